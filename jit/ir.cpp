@@ -151,6 +151,7 @@ void visit_fields(V& v, const inst::View& x) {
     v.field("asc", x.asc);
     v.field("len", x.len);
     v.field("mutable", x.mutable_);
+    v.field("words", x.words);
 }
 template <class V>
 void visit_fields(V& v, const inst::Load8& x) {

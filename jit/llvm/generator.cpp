@@ -701,7 +701,7 @@ void Lowering::lower(const JitInst& i) {
                 b_.SetInsertPoint(new_block("after_sync"));
             } else if constexpr (std::is_same_v<T, inst::View>) {
                 // The runtime writes the four view words into the call-result area.
-                call_named("vexa_rt_view", {b_.getInt64(x.var), as_word(dresult_), b_.getInt64(x.mutable_ ? 1 : 0),
+                call_named("vexa_rt_view", {b_.getInt64(x.var), as_word(dresult_), b_.getInt64((x.mutable_ ? 1 : 0) | (x.words ? 2 : 0)),
                                             zero(), zero(), zero()});
                 bail_check();
                 set(x.ptr, load64(field_ptr(dresult_, 0)));

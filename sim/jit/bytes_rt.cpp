@@ -331,6 +331,18 @@ extern "C" uint64_t vexa_rt_view(RtContext* ctx, uint64_t slot, uint64_t out, ui
             return bail(ctx);
         };
         auto& slots = st.frame->scope->slots;
+        uint64_t words[4] = {};
+        if (mutable_ & 2) {
+            // A word view; a slot not elaborated yet gives an empty one.
+            if (slot < slots.size() && !slots[slot]) {
+                std::memcpy(bytes_out(out), words, sizeof words);
+                return 0;
+            }
+            if (slot >= slots.size() || !slots[slot]->is_array()) return why("an array");
+            if (!take_word_view(*slots[slot], words)) return why("integers");
+            std::memcpy(bytes_out(out), words, sizeof words);
+            return 0;
+        }
         if (slot >= slots.size() || !slots[slot] || !slots[slot]->is_array()) return why("an array");
         Value& v = *slots[slot];
         if (!v.array().elems.is_bytes()) {
@@ -345,8 +357,10 @@ extern "C" uint64_t vexa_rt_view(RtContext* ctx, uint64_t slot, uint64_t out, ui
             v = array_from_bytes(std::move(bytes), a.left, a.dir);
         }
         const Array& a = mutable_ != 0 ? array_make_mut(v) : v.array();
-        uint64_t words[4] = {a.length() == 0 ? 1 : reinterpret_cast<uint64_t>(a.elems.bytes.data()),
-                             static_cast<uint64_t>(a.left), a.dir == Dir::To ? 1u : 0u, a.length()};
+        words[0] = a.length() == 0 ? 1 : reinterpret_cast<uint64_t>(a.elems.bytes.data());
+        words[1] = static_cast<uint64_t>(a.left);
+        words[2] = a.dir == Dir::To ? 1u : 0u;
+        words[3] = a.length();
         std::memcpy(bytes_out(out), words, sizeof words);
         return 0;
     } catch (...) {

@@ -69,7 +69,8 @@ uint64_t vexa_rt_bytes_cmp(vexa::jit::RtContext* ctx, uint64_t left, uint64_t le
 uint64_t vexa_rt_image_int(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t value, uint64_t, uint64_t, uint64_t,
                            uint64_t) noexcept;
 // The view of the array in `slot` into four words at `out`: address of its first byte (1 when
-// empty), left bound, 1 when ascending, length. With `mutable_` set the array is unshared first.
+// empty), left bound, 1 when ascending, length. With bit 0 of `mutable_` set the array is unshared
+// first; with bit 1 the view is a word view (take_word_view), an empty slot giving an empty view.
 uint64_t vexa_rt_view(vexa::jit::RtContext* ctx, uint64_t slot, uint64_t out, uint64_t mutable_, uint64_t,
                       uint64_t, uint64_t) noexcept;
 }

@@ -78,7 +78,7 @@ const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& 
 }
 
 std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, const op::Call& call,
-                                                 uint32_t general) {
+                                                 uint32_t general, std::optional<uint32_t> depth) {
     ExecCtx& ctx = h.proc_ctx();
     const sema::SubprogramData* sub = fast_call_shape(ctx, call);
     if (!sub) return std::nullopt;
@@ -173,7 +173,8 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
         h.proc_emit(b, inst::Arg{static_cast<uint8_t>(i), pairs[i].first, pairs[i].second});
     const uint32_t r = h.proc_new_var();
     h.proc_emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::CallProc)}, r,
-                            {JitOperand::imm(site), JitOperand::imm(0), JitOperand::imm(static_cast<int64_t>(2 * n))}});
+                            {JitOperand::imm(site), depth ? JitOperand::var(*depth) : JitOperand::imm(0),
+                             JitOperand::imm(static_cast<int64_t>(2 * n))}});
     const uint32_t fast = h.proc_new_block();
     h.proc_end(b, term::Branch{r, general, fast});
     // The out words, checked against their actuals' subtypes before any is stored: one outside
@@ -246,7 +247,7 @@ void add_callx_symbols(jit::RuntimeSymbols& s) {
 using vexa::jit::RtContext;
 using namespace vexa::sim;
 
-extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint64_t, uint64_t pairs,
+extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint64_t w2, uint64_t pairs,
                                   uint64_t words) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
     try {
@@ -277,7 +278,9 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
                 return general(kStatRefused);
             args[i] = static_cast<uint64_t>(w);
         }
-        args[n] = static_cast<uint64_t>(kProcessCallDepth);
+        const int64_t depth = w2 == 0 ? kProcessCallDepth : static_cast<int64_t>(w2) - 1;
+        if (depth <= 0) return general(kStatRefused);
+        args[n] = static_cast<uint64_t>(depth);
         uint64_t result[kProcedureResultWords] = {};
         const uint32_t position = ctx->position, file = ctx->file;
         using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);

@@ -78,9 +78,11 @@ const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& 
 // The fast tier of procedure call `call` in block b: its argument pairs and `vexa_rt_callx`,
 // which goes on at block `general` when the call is left to the general tier. Gives the block
 // that follows a call the fast tier made (its out words stored), or none, with nothing emitted,
-// when no call of this shape can take the fast tier.
+// when no call of this shape can take the fast tier. `depth`: the variable of the depth of
+// nested calls the caller has left (a subprogram's code), the callee getting one less; without
+// it the callee gets a process's.
 std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, const op::Call& call,
-                                                 uint32_t general);
+                                                 uint32_t general, std::optional<uint32_t> depth = std::nullopt);
 
 // The general tier: the interpreter makes the call of operation `at` of `frame` to its end, the
 // copy-back to the caller's actuals included; the error it gives, when it fails (located at
@@ -101,7 +103,8 @@ void add_callx_symbols(jit::RuntimeSymbols& s);
 }  // namespace vexa::sim
 
 extern "C" {
-// A call operation of compiled code: `op` is `CallProc` (w1 the site, w2 0), `pairs` the
+// A call operation of compiled code: `op` is `CallProc` (w1 the site, w2 0 from a process, else
+// the caller's depth left: the callee gets one less, none left the general tier), `pairs` the
 // argument pairs, `words` twice their count. 0 when the fast tier made the call, 1 when the
 // general tier makes it.
 uint64_t vexa_rt_callx(vexa::jit::RtContext* ctx, uint64_t op, uint64_t w1, uint64_t w2, uint64_t pairs,

@@ -19,7 +19,9 @@
 #include "sim/interp/types.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/calls.h"
+#include "sim/jit/callx.h"
 #include "sim/jit/deopt.h"
+#include "sim/jit/direct.h"
 #include "sim/jit/inline.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/shared_sites.h"
@@ -89,7 +91,7 @@ bool byte_array_argument(const std::optional<Value>& v) {
 // variable of its own. An operation the form does not take refuses the whole unit.
 // Inlined, the same translation goes into the caller's function: its blocks follow the
 // caller's, the parameters are the argument variables, a return goes to the caller's block.
-class FunctionTranslator : public CallHost, public BytesHost {
+class FunctionTranslator : public CallHost, public BytesHost, public ProcCallHost {
 public:
     FunctionTranslator(ExecCtx& ctx, Frame& frame, JitUnits& units, uint32_t unit, const std::string& name)
         : ctx_(ctx), db_(*ctx.interp.db), frame_(frame), code_(*frame.code), units_(units), unit_(unit),
@@ -189,6 +191,21 @@ public:
         return v;
     }
 
+    // Procedure calls (callx): the fast tier's call from this code, out words into locals.
+    ExecCtx& proc_ctx() override { return ctx_; }
+    Frame& proc_frame() override { return frame_; }
+    uint32_t proc_new_var() override { return new_var(); }
+    uint32_t proc_new_block() override { return new_block(); }
+    void proc_emit(uint32_t b, JitInst i) override { emit(b, std::move(i)); }
+    void proc_end(uint32_t b, JitTerm t) override { f_.blocks[b].term = std::move(t); }
+    std::optional<uint32_t> proc_expr(uint32_t b, const Lx& e) override { return expr(b, e); }
+    std::optional<std::pair<int64_t, int64_t>> proc_range(TypeId t) override { return static_range(t); }
+    std::optional<uint32_t> proc_target(uint32_t slot) override {
+        if (slot < params_ && !writable_param(slot)) return std::nullopt;
+        return slot_var(slot);
+    }
+    void proc_store(uint32_t b, uint32_t var, uint32_t, uint32_t value) override { emit(b, inst::Copy{var, value}); }
+
 private:
     // A byte-array parameter: the variables of its words, its length at translation.
     struct ArrayParam {
@@ -284,6 +301,10 @@ private:
     bool op_block(uint64_t k);
     // A return of byte array `value`: its bytes copied to the caller's place.
     bool array_return(uint32_t b, const Lx& value, TypeId ty);
+    // Procedure call statement `c` (operation k) as a call of the callee's code; when that
+    // code does not take it at run time the whole unit gives up and the interpreter makes the
+    // call of this unit again.
+    bool procedure_call(uint32_t b, uint64_t k, const op::Call& c);
     // A procedure's return: the words of its out and inout parameters are the result.
     void procedure_return(uint32_t b) {
         const uint32_t first = f_.var_count;
@@ -692,6 +713,19 @@ void FunctionTranslator::go(uint32_t b, uint64_t to, uint64_t from) {
     f_.blocks[b].term = term::Branch{spent, *leave_, op_blk(to)};
 }
 
+bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& c) {
+    if (inline_) return false;
+    const std::string callee(db_.text(db_.decls[c.proc].name));
+    if (std::optional<std::string> why = direct_call_refusal(ctx_, c, call_region()))
+        return refuse(fmt::format("a call of {}: {}", callee, *why));
+    const uint32_t general = new_block();
+    f_.blocks[general].term = term::GiveUp{};
+    std::optional<uint32_t> fast = translate_procedure_call(*this, b, c, general, depth_);
+    if (!fast) return refuse(fmt::format("a call of {}", callee));
+    go(*fast, k + 1, k);
+    return true;
+}
+
 bool FunctionTranslator::op_block(uint64_t k) {
     const uint32_t b = op_blk(k);
     const CodeOp& op = code_.ops[k];
@@ -805,6 +839,8 @@ bool FunctionTranslator::op_block(uint64_t k) {
             go(again, fn.body, k);
             return true;
         }
+        case CodeOpTag::Call:
+            return procedure_call(b, k, *op.get_if<op::Call>());
         case CodeOpTag::Return: {
             const auto& r = *op.get_if<op::Return>();
             if (procedure_ && !r.value) {

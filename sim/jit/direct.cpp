@@ -1,10 +1,16 @@
 #include "sim/jit/direct.h"
 
+#include <fmt/format.h>
+
 #include <variant>
 #include <vector>
 
 #include "platform/check.h"
 #include "sim/code.h"
+#include "sim/interp/interp.h"
+#include "sim/interp/subprograms.h"
+#include "sim/jit/compile.h"
+#include "sim/jit/hoist.h"
 #include "sim/lower.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
@@ -257,6 +263,47 @@ void drop_releases(JitFunc& f, std::span<const uint32_t> entries) {
         }
         list = std::move(kept);
     }
+}
+
+std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& call, std::optional<sema::RegionId> own) {
+    if (!ctx.interp.db) return std::nullopt;
+    const sema::Db& db = *ctx.interp.db;
+    const auto* sub = db.decls[call.proc].get_if<sema::SubprogramData>();
+    if (!sub || sub->is_predefined()) return std::nullopt;
+    // A nested procedure reaches the caller's frame; a waiting one needs a resumable caller.
+    if (sub->return_type || sub->params.size() != call.args.size() || (own && db.decls[call.proc].region == *own) ||
+        may_wait(ctx, call.proc))
+        return "nested, or may wait";
+    if (call.object) return "a method without its object";
+    for (size_t i = 0; i < sub->params.size(); ++i) {
+        const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
+        if (!o) return std::nullopt;
+        if (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant)
+            return "a signal or file parameter";
+        if (o->mode == sema::Mode::Buffer || o->mode == sema::Mode::Linkage) return fmt::format("argument {}", i);
+        if (const auto* a = db.types[sema::base_type(db, o->type)].get_if<sema::AccessDef>()) {
+            if (o->mode == sema::Mode::Out && is_byte_array_type(db, a->designated))
+                return fmt::format("out parameter {}: a line", i);
+            return "an access parameter";
+        }
+        if (!word_valued(db, o->type)) return fmt::format("a parameter of type {}", sema::type_display_name(db, o->type));
+    }
+    // A variable given to an out or inout parameter and named by another argument.
+    for (size_t i = 0; i < sub->params.size(); ++i) {
+        const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
+        const auto* r = std::get_if<lx::ActualArg>(&call.args[i].kind);
+        const auto* l = o->mode != sema::Mode::In && r && r->actual ? r->actual->get_if<lx::Local>() : nullptr;
+        if (!l) continue;
+        for (size_t j = 0; j < call.args.size(); ++j) {
+            if (j == i) continue;
+            const Lx* other = nullptr;
+            if (const auto* v = std::get_if<lx::ValueArg>(&call.args[j].kind)) other = &v->value;
+            else if (const auto* y = std::get_if<lx::ActualArg>(&call.args[j].kind); y && y->actual) other = y->actual.get();
+            const auto* m = other ? other->get_if<lx::Local>() : nullptr;
+            if (m && m->slot == l->slot) return fmt::format("argument {} named by another argument", j);
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace vexa::sim

@@ -1,19 +1,26 @@
 #pragma once
-// Direct code: shifts and rotations of byte arrays by counts known only at run time, and the two
-// finishing passes that drop the position marks and arena releases compiled code does not need.
+// Direct code: shifts and rotations of byte arrays by counts known only at run time, the two
+// finishing passes that drop the position marks and arena releases compiled code does not need,
+// and the reasons a procedure call in a subprogram's direct form is not a direct call.
 
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "jit/ir.h"
 #include "sim/jit/bytes.h"
+#include "vhdl-sema/ids.h"
 
 namespace vexa::sim {
 
+struct ExecCtx;
 namespace lx {
 struct Binary;
 }  // namespace lx
+namespace op {
+struct Call;
+}  // namespace op
 
 // `v sll k`, `srl`, `sla`, `sra`, `rol` and `ror` of a byte array, the count any integer
 // expression compiled code computes: a negative count shifts the other way, a count past the
@@ -33,5 +40,10 @@ void drop_position_marks(jit::JitFunc& f);
 // already. `entries` are the blocks entered from outside (the arena state open there), besides
 // the function's entry block.
 void drop_releases(jit::JitFunc& f, std::span<const uint32_t> entries);
+
+// Why procedure call `call` in the direct form of a subprogram declared in region `own` cannot
+// be a direct call, in the words `VEXA_JIT_WHY` gives after "a call of {}: " (a parameter by
+// its position from 0); none when its parameters and callee allow one.
+std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& call, std::optional<sema::RegionId> own);
 
 }  // namespace vexa::sim

@@ -126,18 +126,35 @@ bool is_byte_array_type(const sema::Db& db, TypeId t) {
     return en && en->literals.size() <= 256;
 }
 
-std::vector<uint32_t> hoisted_arrays(const sema::Db& db, const Code& code, uint64_t at, std::optional<RegionId> own) {
-    if (at >= code.ops.size()) return {};
-    const auto* fi = code.ops[at].get_if<op::ForInit>();
-    if (!fi || fi->exit <= at || fi->exit > code.ops.size()) return {};
+namespace {
+
+// What a loop body reads and writes: its expressions' scan, the slots it writes through one
+// index (`t(i) := x`), those it replaces as a whole (`t := x`), and those written any other way
+// (declarations, loop parameters, call actuals, slices, fields).
+struct LoopScan {
     HoistScan scan;
-    std::vector<uint32_t> written;
+    std::vector<uint32_t> element_stores, whole_stores, other_writes;
     bool refused = false;
-    auto target = [&](const Lx& t) {
+};
+
+LoopScan scan_loop(const sema::Db& db, const Code& code, uint64_t at, std::optional<RegionId> own) {
+    LoopScan out;
+    const auto* fi = at < code.ops.size() ? code.ops[at].get_if<op::ForInit>() : nullptr;
+    if (!fi || fi->exit <= at || fi->exit > code.ops.size()) {
+        out.refused = true;
+        return out;
+    }
+    HoistScan& scan = out.scan;
+    bool& refused = out.refused;
+    auto target = [&](const Lx& t, bool assigned) {
         const lx::Local* l = target_local(t);
+        const auto* i = t.get_if<lx::Index>();
         if (!l) refused = true;
-        else written.push_back(l->slot);
-        if (const auto* i = t.get_if<lx::Index>())
+        else if (assigned && t.get_if<lx::Local>()) out.whole_stores.push_back(l->slot);
+        else if (assigned && i && i->indexes.size() == 1 && i->prefix->get_if<lx::Local>())
+            out.element_stores.push_back(l->slot);
+        else out.other_writes.push_back(l->slot);
+        if (i)
             for (const Lx& x : i->indexes) scan_hoist_expr(db, x, own, scan);
         else if (!t.get_if<lx::Local>())
             scan_hoist_expr(db, t, own, scan);
@@ -153,14 +170,14 @@ std::vector<uint32_t> hoisted_arrays(const sema::Db& db, const Code& code, uint6
             case CodeOpTag::Elab: {
                 const auto& e = *op.get_if<op::Elab>();
                 if (!e.plain) refused = true;
-                else written.push_back(e.plain->first);
+                else out.other_writes.push_back(e.plain->first);
                 if (e.init) scan_hoist_expr(db, *e.init, own, scan);
                 if (e.shape) scan_hoist_expr(db, *e.shape, own, scan);
                 break;
             }
             case CodeOpTag::VarAssign: {
                 const auto& a = *op.get_if<op::VarAssign>();
-                target(a.target);
+                target(a.target, true);
                 scan_hoist_expr(db, a.value, own, scan);
                 break;
             }
@@ -185,7 +202,7 @@ std::vector<uint32_t> hoisted_arrays(const sema::Db& db, const Code& code, uint6
                 break;
             case CodeOpTag::ForInit: {
                 const auto& f = *op.get_if<op::ForInit>();
-                written.push_back(f.slot);
+                out.other_writes.push_back(f.slot);
                 scan_range(db, f.range, own, scan);
                 break;
             }
@@ -197,7 +214,7 @@ std::vector<uint32_t> hoisted_arrays(const sema::Db& db, const Code& code, uint6
                     if (const auto* v = std::get_if<lx::ValueArg>(&a.kind)) {
                         scan_hoist_expr(db, v->value, own, scan);
                     } else if (const auto* r = std::get_if<lx::ActualArg>(&a.kind); r && r->actual) {
-                        target(*r->actual);
+                        target(*r->actual, false);
                         scan_hoist_expr(db, *r->actual, own, scan);
                     }
                 }
@@ -212,15 +229,57 @@ std::vector<uint32_t> hoisted_arrays(const sema::Db& db, const Code& code, uint6
                 break;
         }
     }
-    if (refused || scan.not_hoistable) return {};
-    std::vector<uint32_t> out;
-    for (const auto& [slot, ty] : scan.indexed) {
-        if (std::find(written.begin(), written.end(), slot) != written.end()) continue;
-        if (std::find(out.begin(), out.end(), slot) != out.end()) continue;
-        out.push_back(slot);
-    }
-    std::sort(out.begin(), out.end());
+    if (scan.not_hoistable) refused = true;
     return out;
+}
+
+// The declared type of the object in `slot`, or none.
+TypeId slot_type(const sema::Db& db, const Code& code, uint32_t slot) {
+    if (!code.slots || slot >= code.slots->order.size()) return {};
+    const auto* o = db.decls[code.slots->order[slot]].get_if<sema::ObjectData>();
+    return o ? o->type : TypeId{};
+}
+
+bool holds(const std::vector<uint32_t>& v, uint32_t x) {
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
+
+std::vector<uint32_t> sorted_unique(std::vector<uint32_t> v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
+}
+
+}  // namespace
+
+std::vector<uint32_t> hoisted_arrays(const sema::Db& db, const Code& code, uint64_t at, std::optional<RegionId> own) {
+    const LoopScan l = scan_loop(db, code, at, own);
+    if (l.refused) return {};
+    std::vector<uint32_t> out;
+    for (const auto& [slot, ty] : l.scan.indexed)
+        if (!holds(l.other_writes, slot) && is_byte_array_type(db, slot_type(db, code, slot))) out.push_back(slot);
+    return sorted_unique(std::move(out));
+}
+
+std::vector<uint32_t> hoisted_word_arrays(const sema::Db& db, const Code& code, uint64_t at,
+                                          std::optional<RegionId> own) {
+    const LoopScan l = scan_loop(db, code, at, own);
+    if (l.refused) return {};
+    std::vector<uint32_t> out;
+    auto consider = [&](uint32_t slot) {
+        const TypeId t = slot_type(db, code, slot);
+        if (!t.valid() || is_byte_array_type(db, t)) return;
+        const auto* a = db.types[sema::base_type(db, t)].get_if<sema::ArrayDef>();
+        if (!a || a->indexes.size() != 1) return;
+        const sema::TypeDef& e = db.types[sema::base_type(db, a->element)];
+        const bool words = e.get_if<sema::IntegerDef>() || e.get_if<sema::EnumerationDef>() ||
+                           e.get_if<sema::PhysicalDef>();
+        if (words && !holds(l.other_writes, slot) && !holds(l.whole_stores, slot) && !holds(l.scan.reads, slot))
+            out.push_back(slot);
+    };
+    for (const auto& [slot, ty] : l.scan.indexed) consider(slot);
+    for (uint32_t slot : l.element_stores) consider(slot);
+    return sorted_unique(std::move(out));
 }
 
 }  // namespace vexa::sim

@@ -37,9 +37,17 @@ void scan_hoist_expr(const sema::Db& db, const Lx& e, std::optional<RegionId> ow
 bool is_byte_array_type(const sema::Db& db, TypeId t);
 
 // The byte-array locals whose views the body of the loop whose `ForInit` is operation `at` keeps
-// (sorted): read through one index in the body, not written there in any way, passed to no
-// call. Empty when the body holds a statement that forbids hoisting (a signal assignment, a wait,
-// a call through an object or of the unit's own subprogram).
+// (sorted): read through one index in the body, written there only by assignments to the whole
+// local or to one element (compiled code takes the view again after each), passed to no call as
+// an actual. Empty when the body holds a statement that forbids hoisting (a signal assignment, a
+// wait, a call through an object or of the unit's own subprogram).
 std::vector<uint32_t> hoisted_arrays(const sema::Db& db, const Code& code, uint64_t at, std::optional<RegionId> own);
+
+// The array locals whose word views (the address of their element values) the same loop body
+// keeps (sorted): one-dimensional arrays of integer, enumeration or physical elements other than
+// byte arrays, read or written through one index only, never read, replaced or passed as a
+// whole, so that nothing in the body shares or moves their elements.
+std::vector<uint32_t> hoisted_word_arrays(const sema::Db& db, const Code& code, uint64_t at,
+                                          std::optional<RegionId> own);
 
 }  // namespace vexa::sim

@@ -489,7 +489,7 @@ namespace {
 
 // Word `k` of the frame area from the frame: false when its slot holds something compiled code
 // cannot take; the Waited word is left alone.
-bool unit_word(const ProcessUnit& u, const Frame& f, uint64_t budget, size_t k, uint64_t* words) {
+bool unit_word(const ProcessUnit& u, Frame& f, uint64_t budget, size_t k, uint64_t* words) {
     const auto& slots = f.scope->slots;
     {
         const UnitWord& w = u.words[k];
@@ -531,6 +531,15 @@ bool unit_word(const ProcessUnit& u, const Frame& f, uint64_t budget, size_t k, 
                     x = 0;
                     break;
                 }
+                if (w.value_word == kWordView) {
+                    uint64_t view[4];
+                    if (!v->is_array() || !take_word_view(*f.scope->slots[w.index], view)) return false;
+                    x = w.kind == UnitWord::Kind::ViewPtr    ? view[0]
+                        : w.kind == UnitWord::Kind::ViewLeft ? view[1]
+                        : w.kind == UnitWord::Kind::ViewLen  ? view[3]
+                                                             : view[2];
+                    break;
+                }
                 if (!v->is_array() || !v->array().elems.is_bytes()) return false;
                 const Array& a = v->array();
                 x = w.kind == UnitWord::Kind::ViewPtr    ? reinterpret_cast<uint64_t>(a.elems.bytes.data())
@@ -552,13 +561,42 @@ bool unit_word(const ProcessUnit& u, const Frame& f, uint64_t budget, size_t k, 
 
 }  // namespace
 
-bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint64_t* words) {
+bool take_word_view(Value& v, uint64_t words[4]) {
+    // The integer of an Int value lies in its second 8 bytes.
+    static const bool layout = [] {
+        const Value probe = Value::of_int(0x0123456789abcdef);
+        int64_t i = 0;
+        std::memcpy(&i, reinterpret_cast<const uint8_t*>(&probe) + 8, sizeof i);
+        return i == 0x0123456789abcdef;
+    }();
+    if (!layout || !v.is_array()) return false;
+    // Arrays of integer elements hold Int values only: the first stands for them all.
+    const Array& a = v.array();
+    if (!a.elems.is_bytes() && !a.elems.vals.empty() && !a.elems.vals[0].is_int()) return false;
+    Array& m = array_make_mut(v);
+    if (m.elems.is_bytes()) {
+        std::vector<Value> vals;
+        vals.reserve(m.elems.bytes.size());
+        for (uint8_t b : m.elems.bytes) vals.push_back(Value::of_int(b));
+        m.elems.vals = std::move(vals);
+        m.elems.bytes = std::vector<uint8_t>();
+        m.elems.kind = ArrayElems::Kind::Vals;
+    }
+    static_assert(sizeof(Value) == 16);
+    words[0] = m.elems.vals.empty() ? 1 : reinterpret_cast<uint64_t>(m.elems.vals.data()) + 8;
+    words[1] = static_cast<uint64_t>(m.left);
+    words[2] = m.dir == Dir::To ? 1 : 0;
+    words[3] = m.elems.vals.size();
+    return true;
+}
+
+bool fill_unit_words(const ProcessUnit& u, Frame& f, uint64_t budget, uint64_t* words) {
     for (size_t k = 0; k < u.words.size(); ++k)
         if (!unit_word(u, f, budget, k, words)) return false;
     return true;
 }
 
-bool reload_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint64_t* words, uint64_t op) {
+bool reload_unit_words(const ProcessUnit& u, Frame& f, uint64_t budget, uint64_t* words, uint64_t op) {
     if (op >= u.reloads.size() || u.reloads[op].first == kReloadAll) return fill_unit_words(u, f, budget, words);
     for (uint32_t i = u.reloads[op].first; i < u.reloads[op].second; ++i)
         if (!unit_word(u, f, budget, u.reload_words[i], words)) return false;

@@ -97,12 +97,18 @@ uint64_t runtime_bail(jit::RtContext* ctx);
 // Keeps the exception being handled for the caller of compiled code and bails out.
 uint64_t runtime_keep_fault(jit::RtContext* ctx);
 
+// The word view of the array `v`, for compiled code that reads and writes its integer elements
+// in place: `words` get the address of element 0's integer word (elements lie 16 bytes apart),
+// the left index, 1 when it ascends, and the length. The array is unshared and its elements
+// become one value each; false (nothing changed) when an element is not an integer.
+bool take_word_view(Value& v, uint64_t words[4]);
+
 // Frame words from the interpreter's slots and loop states; false when a slot the unit reads
 // holds no integer now.
-bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint64_t* words);
+bool fill_unit_words(const ProcessUnit& u, Frame& f, uint64_t budget, uint64_t* words);
 // The words that handed-over operation `op` may have changed, from the frame (every word
 // when the unit does not narrow them for it).
-bool reload_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint64_t* words, uint64_t op);
+bool reload_unit_words(const ProcessUnit& u, Frame& f, uint64_t budget, uint64_t* words, uint64_t op);
 // The slots and loop states that compiled code changed, from the words.
 void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words);
 

@@ -252,6 +252,17 @@ private:
     // The view words (address, left, length, ascending) of the byte array in `slot`, when the
     // operation being translated may read it through them (hoist).
     std::optional<std::array<uint32_t, 4>> view_vars(uint32_t slot);
+    // Whether `slot` is declared of a one-dimensional array of integer words that is not a byte
+    // array, and its word view words where the loop being translated keeps them.
+    bool word_array_slot(uint32_t slot) const;
+    std::optional<std::array<uint32_t, 4>> word_view_vars(uint32_t slot);
+    // At the `ForInit` of loop `k`: the word views its body keeps are taken before it runs.
+    void take_loop_word_views(uint32_t b, uint64_t k);
+    // The position of `index` in view `w` from its left; one outside it leaves the operation
+    // to the interpreter, which reports it.
+    uint32_t view_position(uint32_t b, const std::array<uint32_t, 4>& w, uint32_t index);
+    // The address of element `index`'s integer word in the word view of `slot`, or none.
+    std::optional<uint32_t> word_address(uint32_t b, uint32_t slot, uint32_t index);
     std::optional<uint32_t> element(uint32_t b, uint32_t slot, uint32_t index);
     std::optional<uint32_t> bound(uint32_t b, uint32_t slot, uint8_t which);
     // The value of an integer expression in a new variable, or none when it is not one that
@@ -362,9 +373,18 @@ private:
     struct LoopBody {
         uint64_t first = 0, end = 0;
         std::vector<uint32_t> hoisted;
+        std::vector<uint32_t> words;  // the integer arrays it keeps word views of
     };
     std::vector<LoopBody> loop_bodies_;
+    // The innermost loop body holding operation `k`, or none.
+    const LoopBody* innermost_loop(uint64_t k) const {
+        const LoopBody* in = nullptr;
+        for (const LoopBody& l : loop_bodies_)
+            if (k >= l.first && k < l.end && (!in || l.first > in->first)) in = &l;
+        return in;
+    }
     std::map<uint32_t, std::array<uint32_t, 4>> views_;
+    std::map<uint32_t, std::array<uint32_t, 4>> word_views_;
     std::map<uint32_t, uint32_t> signal_entries_;  // row -> its signal-table entry
     std::vector<uint32_t> signal_rows_;
     std::vector<DrivenSignal> driven_;
@@ -396,6 +416,7 @@ private:
         size_t at = 0;
         uint32_t slot = 0;
         std::optional<std::array<uint32_t, 4>> vars;
+        bool words = false;  // the slot's word view
     };
     std::vector<ViewRefresh> refreshes_;
     void view_refresh(uint32_t b, uint32_t slot, std::optional<std::array<uint32_t, 4>> vars) {
@@ -409,6 +430,13 @@ private:
 void Translator::place_view_refreshes() {
     // From the last, so that earlier places in a block stay where they were.
     for (auto it = refreshes_.rbegin(); it != refreshes_.rend(); ++it) {
+        if (it->words) {
+            const auto [ptr, left, len, asc] = word_views_.at(it->slot);
+            std::vector<JitInst>& list = insts(it->block);
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(it->at),
+                        JitInst{inst::View{it->slot, ptr, left, asc, len, true, true}});
+            continue;
+        }
         auto v = views_.find(it->slot);
         if (v == views_.end()) continue;
         const auto [ptr, left, len, asc] = v->second;
@@ -494,10 +522,54 @@ std::optional<std::array<uint32_t, 4>> Translator::view_vars(uint32_t slot) {
     return it->second;
 }
 
-std::optional<uint32_t> Translator::element(uint32_t b, uint32_t slot, uint32_t index) {
-    std::optional<std::array<uint32_t, 4>> w = view_vars(slot);
-    if (!w) return std::nullopt;
-    const auto [ptr, left, len, asc] = *w;
+bool Translator::word_array_slot(uint32_t slot) const {
+    if (!array_slot(slot)) return false;
+    const sema::Db& db = *ctx_.interp.db;
+    const auto* o = db.decls[code_.slots->order[slot]].get_if<sema::ObjectData>();
+    const auto* a = db.types[sema::base_type(db, o->type)].get_if<sema::ArrayDef>();
+    return a && a->indexes.size() == 1 && word_type(a->element) && !is_byte_array_type(db, o->type);
+}
+
+std::optional<std::array<uint32_t, 4>> Translator::word_view_vars(uint32_t slot) {
+    const jit::JitSettings& s = jit::jit_settings();
+    if (s.noviews || s.nohoist) return std::nullopt;
+    // Taken at the loop's start (or an enclosing loop's that keeps it too); nothing in the body
+    // shares or moves the elements.
+    const LoopBody* in = innermost_loop(cur_op_);
+    if (!in || !std::binary_search(in->words.begin(), in->words.end(), slot)) return std::nullopt;
+    auto it = word_views_.find(slot);
+    if (it == word_views_.end()) return std::nullopt;
+    return it->second;
+}
+
+void Translator::take_loop_word_views(uint32_t b, uint64_t k) {
+    const jit::JitSettings& s = jit::jit_settings();
+    if (s.noviews || s.nohoist) return;
+    const LoopBody* body = nullptr;
+    for (const LoopBody& l : loop_bodies_)
+        if (l.first == k + 1) body = &l;
+    if (!body) return;
+    const LoopBody* outer = innermost_loop(k);
+    for (uint32_t slot : body->words) {
+        if (!word_array_slot(slot)) continue;
+        if (outer && std::binary_search(outer->words.begin(), outer->words.end(), slot)) continue;
+        if (!word_views_.contains(slot)) {
+            std::array<uint32_t, 4> vars{};
+            const UnitWord::Kind kinds[4] = {UnitWord::Kind::ViewPtr, UnitWord::Kind::ViewLeft,
+                                             UnitWord::Kind::ViewLen, UnitWord::Kind::ViewAsc};
+            for (int w = 0; w < 4; ++w) {
+                vars[w] = new_var();
+                f_.saved_vars.push_back(vars[w]);
+                words_.push_back({kinds[w], slot, kWordView});
+            }
+            word_views_.emplace(slot, vars);
+        }
+        refreshes_.push_back({b, insts(b).size(), slot, std::nullopt, true});
+    }
+}
+
+uint32_t Translator::view_position(uint32_t b, const std::array<uint32_t, 4>& w, uint32_t index) {
+    const auto [ptr, left, len, asc] = w;
     // The position from the left: index - left ascending, left - index descending; one outside
     // the view leaves the operation to the interpreter, which reports it.
     const uint32_t up = new_var(), down = new_var(), pos = new_var();
@@ -511,8 +583,35 @@ std::optional<uint32_t> Translator::element(uint32_t b, uint32_t slot, uint32_t 
     emit(b, inst::Bin{JitBinOp::Ge, past, pos, len});
     emit(b, inst::Bin{JitBinOp::Or, bad, below, past});
     emit(b, inst::FailIf{bad, rt(OpKind::IndexError), {}});
+    return pos;
+}
+
+std::optional<uint32_t> Translator::word_address(uint32_t b, uint32_t slot, uint32_t index) {
+    std::optional<std::array<uint32_t, 4>> w = word_view_vars(slot);
+    if (!w) return std::nullopt;
+    // Elements 16 bytes apart: the position doubled four times.
+    uint32_t off = view_position(b, *w, index);
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t twice = new_var();
+        emit(b, inst::Bin{JitBinOp::WrapAdd, twice, off, off});
+        off = twice;
+    }
+    const uint32_t addr = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapAdd, addr, (*w)[0], off});
+    return addr;
+}
+
+std::optional<uint32_t> Translator::element(uint32_t b, uint32_t slot, uint32_t index) {
+    if (std::optional<uint32_t> addr = word_address(b, slot, index)) {
+        const uint32_t out = new_var();
+        emit(b, inst::Load64{out, *addr});
+        return out;
+    }
+    std::optional<std::array<uint32_t, 4>> w = view_vars(slot);
+    if (!w) return std::nullopt;
+    const uint32_t pos = view_position(b, *w, index);
     const uint32_t out = new_var();
-    emit(b, inst::Load8{out, ptr, pos});
+    emit(b, inst::Load8{out, (*w)[0], pos});
     return out;
 }
 
@@ -1222,6 +1321,8 @@ std::optional<uint32_t> Translator::element_read(uint32_t b, const lx::Index& x,
     if (sig ? sig->row == lx::kNoRow : !local || !array_slot(local->slot)) return std::nullopt;
     std::optional<uint32_t> i = expr(b, x.indexes[0]);
     if (!i) return std::nullopt;
+    if (local)
+        if (std::optional<uint32_t> v = element(b, local->slot, *i)) return v;
     const uint32_t t = new_var();
     if (sig)
         emit(b, inst::Rt{rt(OpKind::SigConst), t,
@@ -1244,11 +1345,16 @@ bool Translator::element_store(uint32_t b, const lx::Index& x, TypeId ty, const 
         return false;
     }
     emit(b, inst::Check{*v, range->first, range->second, ty.value, true});
+    bytes_written_.push_back(local->slot);
+    // Through the word view in place: the body neither shares nor moves the elements.
+    if (std::optional<uint32_t> addr = word_address(b, local->slot, *i)) {
+        emit(b, inst::Store64{*addr, *v});
+        return true;
+    }
     emit(b, inst::Rt{rt(OpKind::Set), std::nullopt,
                      {JitOperand::imm(local->slot), JitOperand::var(*i), JitOperand::var(*v)}});
     // The store may have unshared the array: view words of it take its bytes again.
     view_refresh(b, local->slot, std::nullopt);
-    bytes_written_.push_back(local->slot);
     return true;
 }
 
@@ -2358,7 +2464,11 @@ void Translator::collect_reloads(ProcessUnit& u) const {
                 case UnitWord::Kind::ViewLeft:
                 case UnitWord::Kind::ViewLen:
                 case UnitWord::Kind::ViewAsc:
-                    if (std::binary_search(w.slots.begin(), w.slots.end(), word.index)) u.reload_words.push_back(i);
+                    // A word view is taken again after any: a handed-over read may share the
+                    // elements it writes in place.
+                    if (word.value_word == kWordView ||
+                        std::binary_search(w.slots.begin(), w.slots.end(), word.index))
+                        u.reload_words.push_back(i);
                     break;
                 default:
                     break;
@@ -2399,7 +2509,8 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     words_.push_back({UnitWord::Kind::Budget, 0, 0});
     for (uint64_t k = 0; k < n; ++k)
         if (const auto* fi = code_.ops[k].get_if<op::ForInit>())
-            loop_bodies_.push_back({k + 1, fi->exit, hoisted_arrays(real_db(), code_, k, ctx_.process.region)});
+            loop_bodies_.push_back({k + 1, fi->exit, hoisted_arrays(real_db(), code_, k, ctx_.process.region),
+                                    hoisted_word_arrays(real_db(), code_, k, ctx_.process.region)});
     for (uint64_t k = 0; k < n; ++k) {
         const uint32_t b = static_cast<uint32_t>(k);
         cur_op_ = k;
@@ -2411,6 +2522,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
         const CodeOpTag tag = code_.ops[k].tag();
         const bool plain = tag == CodeOpTag::Jump || tag == CodeOpTag::FastFor || tag == CodeOpTag::End ||
                            tag == CodeOpTag::Wait;
+        if (tag == CodeOpTag::ForInit) take_loop_word_views(b, k);
         const size_t refreshes = refreshes_.size();
         op_charges_.clear();
         if (op_block(k)) {

@@ -54,9 +54,12 @@ struct UnitWord {
     };
     Kind kind = Kind::Slot;
     uint32_t index = 0;
-    uint32_t value_word = 0;  // Present: the word of the slot's value
+    uint32_t value_word = 0;  // Present: the word of the slot's value; views: kWordView or 0
     bool operator==(const UnitWord&) const = default;
 };
+// The value_word of the view words of an array of integer elements: the address is that of
+// element 0's integer (elements 16 bytes apart), the array unshared when the view is taken.
+inline constexpr uint32_t kWordView = 1;
 
 // The two forms of a process unit. The direct form leaves to the interpreter at the first
 // operation it does not translate and is kept only when a loop runs natively; the frame form

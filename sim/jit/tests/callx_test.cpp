@@ -68,6 +68,7 @@ constexpr const char* kTwice = R"(
   end procedure;
   procedure twice(x : inout integer) is
   begin
+    assert x < 1000000 report "large";
     bump(x); bump(x);
   end procedure;)";
 

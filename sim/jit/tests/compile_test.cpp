@@ -187,7 +187,7 @@ const Case kCases[] = {
   end function;)",
      R"(report integer'image(f(4)); report integer'image(g(1)); report integer'image(f(integer'high - 1));)",
      {"f", "g"}},
-    {"refused: impure functions, procedure calls", R"(
+    {"an impure function refused, a procedure call compiled", R"(
   signal sg : integer := 5;
   impure function tick return integer is
     variable r : integer := 0;
@@ -205,7 +205,7 @@ const Case kCases[] = {
     incr(r);
     return 2 * r;
   end function;)",
-     R"(report integer'image(tick) & integer'image(twice(2));)", {}},
+     R"(report integer'image(tick) & integer'image(twice(2));)", {"twice"}},
     // Byte-array parameters: the length of the first call is the one the code relies on where
     // an operation needs it (`or v`, `a = b`); other lengths, an index out of range and recursion
     // on slices are the interpreter's. `nibble` passes its parameter on to compiled `ones`.

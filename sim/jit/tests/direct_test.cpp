@@ -1,6 +1,6 @@
-// Direct code: element stores into array locals, shifts and rotations of byte arrays by counts
-// computed at run time (against the interpreter), and the finishing passes that drop position
-// marks and arena releases.
+// Direct code: element stores into array locals, procedure calls in subprograms' code, shifts and
+// rotations of byte arrays by counts computed at run time (against the interpreter), and the
+// finishing passes that drop position marks and arena releases.
 
 #include <gtest/gtest.h>
 
@@ -21,28 +21,32 @@ using namespace jit;
 
 class DirectCode : public testing::JitFixture {
 protected:
-    // The lines of process p of `design` compiled in the direct form must be the interpreter's;
-    // gives the IR dump.
-    std::string direct_ir(const std::string& design) {
+    // The lines of process p of `design` compiled at once under `s` must be the interpreter's;
+    // gives what the JIT wrote to standard error.
+    std::string compiled_err(const std::string& design, JitSettings s) {
         JitSettings off;
         off.enabled = false;
         use(off);
         build(design, {"p"});
         const Lines interpreted = run();
-        JitSettings s;
         s.hot = 0;
         s.background = false;
-        s.dbody = 2;
-        s.ir = "p";
         s.why = true;
-        s.why_ops = true;
         use(s);
         build(design, {"p"});
         ::testing::internal::CaptureStderr();
         const Lines compiled = run();
-        const std::string ir = ::testing::internal::GetCapturedStderr();
+        const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(compiled, interpreted);
-        return ir;
+        return err;
+    }
+    // The same in the direct form; gives the IR dump.
+    std::string direct_ir(const std::string& design) {
+        JitSettings s;
+        s.dbody = 2;
+        s.ir = "p";
+        s.why_ops = true;
+        return compiled_err(design, s);
     }
 };
 
@@ -64,20 +68,26 @@ TEST_F(DirectCode, ElementStoresGiveTheInterpretersValues) {
     struct Case {
         const char* name;
         const char* statements;
+        const char* store;  // how the loop stores: through the word view or the runtime
     };
+    const char* const view = "Store64 {";
+    const char* const runtime = "Rt { op: Set";
     const Case cases[] = {
-        {"integer elements", "      t(k) := t((k + 1) mod 8) * 3 + k + n;\n      s := s + t(k);\n"},
-        {"a store the next pass reads", "      t(7 - k) := t(k) - n;\n      s := s + t(7 - k);\n"},
-        {"an element outside its subtype", "      u(k) := 5 - k - n;\n"},
-        {"an index outside the range", "      t(k + n) := k;\n"},
-        {"a read outside the range", "      t(k) := t(k + n) + 1;\n"},
-        {"byte elements given integers past 255", "      t(k) := 250 + k * 3 + n;\n      s := s + t(k);\n"},
-        {"a store into a null array", "      t(k) := k;\n      if n = 2 then z(k) := t(k); end if;\n"},
-        {"a read of a null array", "      t(k) := k;\n      if n = 2 then t(k) := z(k + 1); end if;\n"},
+        {"integer elements", "      t(k) := t((k + 1) mod 8) * 3 + k + n;\n      s := s + t(k);\n", view},
+        {"a store the next pass reads", "      t(7 - k) := t(k) - n;\n      s := s + t(7 - k);\n", view},
+        {"an element outside its subtype", "      u(k) := 5 - k - n;\n", view},
+        {"an index outside the range", "      t(k + n) := k;\n", view},
+        {"a read outside the range", "      t(k) := t(k + n) + 1;\n", view},
+        {"byte elements given integers past 255", "      t(k) := 250 + k * 3 + n;\n      s := s + t(k);\n", view},
+        {"a store into a null array", "      t(k) := k;\n      if n = 2 then z(k) := t(k); end if;\n", view},
+        {"a read of a null array", "      t(k) := k;\n      if n = 2 then t(k) := z(k + 1); end if;\n", view},
         {"a string element", "      str(k + 1) := character'val(65 + k + n);\n"
-                             "      if str(k + 1) = 'C' then s := s + 1; end if;\n"},
+                             "      if str(k + 1) = 'C' then s := s + 1; end if;\n", runtime},
         {"a bit element read after the store", "      bv(k) := '1';\n      if bv(k) = '1' then s := s + k; end if;\n"
-                                              "      bv(k) := '0';\n"},
+                                              "      bv(k) := '0';\n", runtime},
+        {"a descending array below zero", "      w(3 - k) := w(k - 4) * 2 + k + n;\n      s := (s + w(k - 4)) mod 1000;\n",
+         view},
+        {"a nested loop", "      for j in 0 to k loop t(j) := t(k - j) + j; end loop;\n      s := s + t(k);\n", view},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,9 +96,11 @@ architecture a of top is
   type int8 is array (0 to 7) of integer;
   type nat8 is array (0 to 7) of natural;
   type ints is array (natural range <>) of integer;
+  type down8 is array (3 downto -4) of integer;
 begin
   p: process
     variable t : int8 := (others => 1);
+    variable w : down8 := (others => 2);
     variable u : nat8 := (others => 0);
     variable z : ints(1 to 0);
     variable str : string(1 to 8) := "abcdefgh";
@@ -108,13 +120,13 @@ end architecture;
 )",
                                                c.statements);
         const std::string ir = direct_ir(design);
-        EXPECT_NE(ir.find("Rt { op: Set"), std::string::npos) << ir;
+        EXPECT_NE(ir.find(c.store), std::string::npos) << ir;
         expect_native(ir);
     }
 }
 
 // A store into an array that a constant or another variable shares leaves the other's elements
-// as they were.
+// as they were: the word view the loop takes unshares it.
 TEST_F(DirectCode, AStoreUnsharesTheArray) {
     const std::string ir = direct_ir(R"(entity top is end entity;
 architecture a of top is
@@ -135,7 +147,77 @@ begin
   end process;
 end architecture;
 )");
-    EXPECT_NE(ir.find("Rt { op: Set"), std::string::npos) << ir;
+    EXPECT_NE(ir.find("mutable: true, words: true"), std::string::npos) << ir;
+    EXPECT_NE(ir.find("Store64 {"), std::string::npos) << ir;
+}
+
+// Procedure calls in the code of subprograms: calls the callee's code makes with machine words
+// (in, inout and out scalars, a procedure calling a procedure, a function calling both), and
+// the calls refused with their reason; every result is the interpreter's, the range error of an
+// argument outside its formal's subtype too.
+TEST_F(DirectCode, ProcedureCallsFromSubprogramCode) {
+    struct Case {
+        const char* name;
+        const char* call;  // the statements of function f, which has `variable a, b : integer`
+        const char* trace;  // what VEXA_JIT_TRACE or VEXA_JIT_WHY says of f
+    };
+    const Case cases[] = {
+        {"in, inout and out scalars", "step(n, a, h); step(a, a2, h); b := a + a2 + h;", "[jit] f: "},
+        {"a procedure calling a procedure", "twice(n, a); b := a;", "[jit] f: "},
+        {"in a loop", "for i in 0 to n loop step(i, a, h); b := b + h; end loop;", "[jit] f: "},
+        {"an argument outside the formal's subtype", "step(n, a, h); down(n - 3, b);", "[jit] f: "},
+        {"one variable to two inout parameters", "swap(a, a); b := a;",
+         "[jit] f not compiled: a call of swap: argument 1 named by another argument"},
+        {"a procedure of the function", "own(a); b := a;", "[jit] f not compiled: a call of own: nested, or may wait"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string design = fmt::format(R"(entity top is end entity;
+architecture a of top is
+  procedure step(x : in integer; acc : inout integer; hits : out natural) is
+  begin
+    acc := (acc * 3 + x) mod 10007;
+    if acc mod 2 = 0 then hits := 1; else hits := 0; end if;
+  end procedure;
+  procedure twice(x : in integer; acc : inout integer) is
+    variable h : natural;
+  begin
+    step(x, acc, h);
+    step(x + h, acc, h);
+  end procedure;
+  procedure down(x : in natural; acc : inout integer) is
+  begin
+    acc := acc - x;
+  end procedure;
+  procedure swap(x, y : inout integer) is
+    variable t : integer;
+  begin
+    t := x; x := y; y := t;
+  end procedure;
+  function f(n : integer) return integer is
+    variable a, a2, b : integer := 1;
+    variable h : natural := 0;
+    procedure own(x : inout integer) is begin x := x + n; end procedure;
+  begin
+    {}
+    return b;
+  end function;
+begin
+  p: process
+    variable s : integer := 0;
+  begin
+    for k in 1 to 4 loop s := s + f(k); end loop;
+    report integer'image(s);
+    wait;
+  end process;
+end architecture;
+)",
+                                               c.call);
+        JitSettings s;
+        s.trace = true;
+        const std::string err = compiled_err(design, s);
+        EXPECT_NE(err.find(c.trace), std::string::npos) << err;
+    }
 }
 
 // Every shift and rotation operator of bit vectors of 0, 1, 31, 32 and 33 elements by every

@@ -89,22 +89,38 @@ TEST_F(Views, HoistingKeepsViewsOfArraysReadButNeverReplaced) {
         const char* name;
         const char* body;
         std::vector<std::string> hoisted;
+        std::vector<std::string> words = {};  // the integer arrays kept as word views
     };
     const Case cases[] = {
         {"read through an index", "if bv(i) = '1' then n := n + 1; end if;", {"bv"}},
         {"two arrays", "if bv(i) = '1' and s(i mod 3 + 1) = 'a' then n := n + 1; end if;", {"bv", "s"}},
-        {"replaced as a whole", "bv := not bv; if bv(i) = '1' then n := n + 1; end if;", {}},
-        {"written through an index", "bv(i) := '0'; if bv(i) = '1' then n := n + 1; end if;", {}},
+        {"replaced as a whole", "bv := not bv; if bv(i) = '1' then n := n + 1; end if;", {"bv"}},
+        {"written through an index", "bv(i) := '0'; if bv(i) = '1' then n := n + 1; end if;", {"bv"}},
+        {"written through a slice", "bv(i downto 0) := (others => '0'); if bv(i) = '1' then n := n + 1; end if;", {}},
+        {"passed as an actual", "fill(bv); if bv(i) = '1' then n := n + 1; end if;", {}},
         {"a signal assignment", "if bv(i) = '1' then n := n + 1; end if; sig <= bv(i);", {}},
         {"a wait", "if bv(i) = '1' then n := n + 1; end if; wait for 1 ns;", {}},
         {"a procedure of the process", "if bv(i) = '1' then own; end if;", {}},
         {"read only as a whole", "n := n + bv'length;", {}},
+        {"integers read and written through indexes", "t(i) := t(7 - i) + n;", {}, {"t"}},
+        {"integers written only", "t(i) := n;", {}, {"t"}},
+        {"integers read as a whole", "t(i) := n; if t = t then n := 1; end if;", {}, {}},
+        {"integers replaced as a whole", "t := (others => n); n := t(i);", {}, {}},
+        {"integers passed to a function", "n := sum(t) + t(i);", {}, {}},
+        {"integers beside a wait", "t(i) := n; wait for 1 ns;", {}, {}},
+        {"reals", "r(i) := 1.5;", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        build(fmt::format("entity top is end entity;\narchitecture a of top is\n  signal sig : bit;\nbegin\n"
+        build(fmt::format("entity top is end entity;\narchitecture a of top is\n  signal sig : bit;\n"
+                          "  type ints is array (0 to 7) of integer;\n"
+                          "  type reals is array (0 to 7) of real;\n"
+                          "  function sum(x : ints) return integer is begin return x(0); end function;\n"
+                          "  procedure fill(x : inout bit_vector) is begin x := (x'range => '1'); end procedure;\n"
+                          "begin\n"
                           "  p: process\n    variable bv : bit_vector(7 downto 0);\n"
                           "    variable s : string(1 to 3);\n    variable n : integer := 0;\n"
+                          "    variable t : ints;\n    variable r : reals;\n"
                           "    procedure own is begin n := 0; end procedure;\n  begin\n"
                           "    for i in 0 to 7 loop {}\n    end loop;\n    wait;\n  end process;\n"
                           "end architecture;\n",
@@ -115,10 +131,13 @@ TEST_F(Views, HoistingKeepsViewsOfArraysReadButNeverReplaced) {
         uint64_t at = 0;
         while (at < code.ops.size() && code.ops[at].tag() != CodeOpTag::ForInit) ++at;
         ASSERT_LT(at, code.ops.size());
-        std::vector<std::string> got;
-        for (uint32_t slot : hoisted_arrays(db, code, at, states_[0]->info.region))
-            got.emplace_back(db.text(db.decls[code.slots->order[slot]].name));
-        EXPECT_EQ(got, c.hoisted);
+        auto names = [&](const std::vector<uint32_t>& slots) {
+            std::vector<std::string> out;
+            for (uint32_t slot : slots) out.emplace_back(db.text(db.decls[code.slots->order[slot]].name));
+            return out;
+        };
+        EXPECT_EQ(names(hoisted_arrays(db, code, at, states_[0]->info.region)), c.hoisted);
+        EXPECT_EQ(names(hoisted_word_arrays(db, code, at, states_[0]->info.region)), c.words);
     }
 }
 
