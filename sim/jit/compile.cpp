@@ -1429,7 +1429,7 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64
     // when the code gave up.
     if (target.filled || status != 0 || rc.bail_out) {
         ++u.fallbacks;
-        if (u.runs + u.fallbacks >= kFunctionDropCalls && u.fallbacks > u.runs) u.state = State::Never;
+        if (u.runs + u.fallbacks >= kFunctionDropCalls && u.fallbacks > u.runs) u.state = FunctionUnitState::State::Never;
         return std::nullopt;
     }
     ++u.runs;
