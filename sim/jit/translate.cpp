@@ -2345,6 +2345,9 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
     return true;
 }
 
+// Enumerations whose images a byte message selects among in compiled code.
+inline constexpr size_t kImageSelectLiterals = 16;
+
 std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_t b, const Lx& m) {
     using Piece = std::pair<uint32_t, JitOperand>;
     const sema::Db& db = real_db();
@@ -2398,6 +2401,48 @@ std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_
             emit(b, inst::Alloc{dst, constant(b, 24)});
             emit(b, inst::Rt{rt(OpKind::ImageInt), len, {JitOperand::var(dst), JitOperand::var(*v)}});
             return Piece{dst, JitOperand::var(len)};
+        }
+        // The text of an enumeration literal: the literals' texts one after another, the
+        // value's chosen by a chain of selects.
+        if (im.arg && im.literals) {
+            const auto& en = db.types[sema::base_type(db, im.ty)].as<sema::EnumerationDef>();
+            std::vector<uint8_t> texts;
+            std::vector<std::pair<int64_t, int64_t>> spans;  // offset and length per literal
+            // Whether literal k's text is the character of code k, quoted for 'image (CHARACTER).
+            bool codes = true;
+            for (size_t k = 0; k < en.literals.size(); ++k) {
+                const Value pos = Value::of_int(static_cast<int64_t>(k));
+                const std::string t = im.to_string ? element_image(db, im.ty, pos) : composite_image(db, im.ty, pos);
+                const std::string code = im.to_string ? std::string(1, static_cast<char>(k))
+                                                      : std::string{'\'', static_cast<char>(k), '\''};
+                codes = codes && t == code;
+                spans.emplace_back(static_cast<int64_t>(texts.size()), static_cast<int64_t>(t.size()));
+                texts.insert(texts.end(), t.begin(), t.end());
+            }
+            std::optional<uint32_t> v = (codes || en.literals.size() <= kImageSelectLiterals) && word_type(im.arg->ty)
+                                            ? expr(b, *im.arg)
+                                            : std::nullopt;
+            if (!v) return std::nullopt;
+            if (codes) {
+                std::optional<Piece> quoted = text_piece(im.to_string ? std::vector<uint8_t>{0} : std::vector<uint8_t>{'\'', 0, '\''});
+                if (!quoted) return std::nullopt;
+                emit(b, inst::Store8{quoted->first, constant(b, im.to_string ? 0 : 1), *v});
+                return quoted;
+            }
+            std::optional<Piece> all = text_piece(texts);
+            if (!all) return std::nullopt;
+            uint32_t off = constant(b, spans[0].first), len = constant(b, spans[0].second);
+            for (size_t k = 1; k < spans.size(); ++k) {
+                const uint32_t hit = new_var(), o = new_var(), n = new_var();
+                emit(b, inst::Bin{JitBinOp::Eq, hit, *v, constant(b, static_cast<int64_t>(k))});
+                emit(b, inst::Select{o, hit, constant(b, spans[k].first), off});
+                emit(b, inst::Select{n, hit, constant(b, spans[k].second), len});
+                off = o;
+                len = n;
+            }
+            const uint32_t at = new_var();
+            emit(b, inst::Bin{JitBinOp::WrapAdd, at, all->first, off});
+            return Piece{at, JitOperand::var(len)};
         }
         if (im.arg) return std::nullopt;
         if (std::optional<ByteValue> v = place_bytes(b, p)) return Piece{v->ptr, JitOperand::imm(v->len)};

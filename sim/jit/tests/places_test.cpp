@@ -115,7 +115,8 @@ TEST_F(PlaceTranslation, RecordsAndPackageVariablesGiveTheInterpretersValues) {
          "    write(l, string'(\"ab\"));\n    write(l, n);\n    report l.all;\n    d.s := \"xyz\";\n    report d.s;\n"
          "    assert n > 5 report l.all severity warning;\n    assert n < 5 report l.all;\n    deallocate(l);\n"
          "    l := new string'(\"\");\n    report l.all;\n    write(l, n);\n"
-         "    report \"n=\" & integer'image(n - 9) & ' ' & d.s & l.all & \" \" & p'path_name & to_string(sv);\n",
+         "    report \"n=\" & integer'image(n - 9) & ' ' & d.s & l.all & \" \" & p'path_name & to_string(sv);\n"
+         "    report boolean'image(n > 3) & std_logic'image(q.v(1)) & to_string(q.k) & character'image(q.k);\n",
          {"ReportBytes", "LineFetch"}, {}},
         {"a report of a null LINE", "    deallocate(l);\n    report l.all severity warning;\n", {"LineFetch"}, {}},
         {"a real element is not compiled", "    r := (a => integer(2.5), others => 1);\n", {}, {}},

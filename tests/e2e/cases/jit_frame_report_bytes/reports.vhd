@@ -1,6 +1,7 @@
 -- Reports and assertions whose messages are strings held in variables, concatenations of them
--- with integer images and object names, and the text of a LINE compile in the frame form; a
--- failing assertion's message is made only when it fails, and a failure stops the run at once.
+-- with integer and enumeration images and object names, and the text of a LINE compile in the
+-- frame form; a failing assertion's message is made only when it fails, and a failure stops the
+-- run at once.
 library ieee;
 use ieee.std_logic_1164.all;
 use std.textio.all;
@@ -38,6 +39,8 @@ begin
       write(l, n);
       report "n=" & integer'image(n * 1000) & ' ' & s(2 to 4) & l.all & " in " & p'path_name & " " &
         clk'instance_name severity note;
+      report "b=" & boolean'image(n > 2) & " " & std_logic'image(clk) & to_string(clk) & " " &
+        character'image(s(n)) & to_string(s(n + 1)) & severity_level'image(warning);
       deallocate(l);
       if n = 4 then
         report s & " stops" severity failure;
