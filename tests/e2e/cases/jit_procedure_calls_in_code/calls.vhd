@@ -6,8 +6,8 @@ entity pc is end;
 architecture a of pc is
   procedure step(x : in integer; acc : inout integer; hits : out natural) is
   begin
-    acc := (acc * 3 + x) mod 10007;
-    if acc mod 2 = 0 then hits := 1; else hits := 0; end if;
+    acc := (acc * 5 + x + 1) mod 10009;
+    hits := acc mod 3;
   end procedure;
   procedure twice(x : in integer; acc : inout integer) is
     variable h : natural;
