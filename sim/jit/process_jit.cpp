@@ -57,6 +57,8 @@ struct ProcessJit {
     uint64_t* work = nullptr;
     uint64_t unflushed = 0;  // counted here, not added to `work` yet
     uint64_t own = 0;        // this process's part of `work`
+    uint64_t activation_mark = 0;  // `mark` at the current activation's start
+    uint64_t last_steps = 0;       // the activation's steps at the last check
     uint64_t mark = 0;
     bool never = false;  // nothing to compile, or the compile failed
     bool frame_form_only = false;  // the direct form was dropped
@@ -313,6 +315,8 @@ namespace {
 constexpr uint64_t kWorkFlush = 64;
 // A process of a hot body translates once its own work is this share of the threshold.
 constexpr uint64_t kOwnWorkShare = 64;
+// An activation that runs this share of the threshold without waiting compiles then.
+constexpr uint64_t kActivationShare = 16;
 
 // The checks past counting: compiling, taking background code, running compiled code.
 [[gnu::noinline]] TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
@@ -331,13 +335,22 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
         const uint64_t mark = steps - limit;
         const auto ran = static_cast<int64_t>(mark - j.mark);
         j.mark = mark;
+        // A new activation (fewer steps than at the last check): where it started, less any
+        // work inside its steps before this check.
+        if (steps == 0 || steps < j.last_steps) j.activation_mark = mark - steps;
+        j.last_steps = steps;
         j.unflushed += steps == 0 ? 0 : ran < 0 ? steps : static_cast<uint64_t>(ran);
         if (j.hot_work != 0 && j.unflushed < kWorkFlush) return TierUp::Interpret;
         j.own += j.unflushed;
         *j.work += std::exchange(j.unflushed, 0);
+        // A loop that has run a 16th of the threshold within one activation is hot at once;
+        // its work is in no total yet.
+        const bool long_activation = j.hot_work != 0 && mark - j.activation_mark >= j.hot_work / kActivationShare;
         // Each instance translates its own unit: one that has run little does not pay for it.
-        if (j.checks <= j.hot || *j.work < j.hot_work || j.own < j.hot_work / kOwnWorkShare ||
-            (j.hot_work != 0 && *j.work < ctx.interp.run_work / hot_share(*ctx.interp.jit_units)))
+        if (j.checks <= j.hot ||
+            (!long_activation &&
+             (*j.work < j.hot_work || j.own < j.hot_work / kOwnWorkShare ||
+              (j.hot_work != 0 && *j.work < ctx.interp.run_work / hot_share(*ctx.interp.jit_units)))))
             return TierUp::Interpret;
     }
     return tier_up_run(p, ctx, steps, check_at, limit, wait, error, hot_loop);

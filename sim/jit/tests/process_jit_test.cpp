@@ -468,9 +468,9 @@ begin
 )";
 
 // A unit compiles once it has run the work threshold's operations interpreted, however many
-// checks or calls it passed before; a function's work counts over all the scopes it is called
-// from. Each design runs under a threshold above its work and one below, with the
-// interpreter's output both times.
+// checks or calls it passed before (or a 16th of it within one activation); a function's work
+// counts over all the scopes it is called from. Each design runs under a threshold above its
+// work and one below, with the interpreter's output both times.
 TEST_F(ProcessJitRun, UnitsCompileOnlyAfterTheirWork) {
     // Twenty calls of `tri`, about 2,600 operations.
     const std::string calls = R"(    variable s : integer := 0;
@@ -499,6 +499,17 @@ TEST_F(ProcessJitRun, UnitsCompileOnlyAfterTheirWork) {
     wait;
   end process;
 )", {"p"}, "", 1000000, 500},
+        // Its work is a 10th of the threshold, in one activation: more than a 16th of it.
+        {"a long activation", R"(  p: process
+    variable s : integer := 0;
+  begin
+    for k in 1 to 40 loop
+      for i in 0 to 2499 loop s := (s + i * k) mod 1009; end loop;
+    end loop;
+    report integer'image(s);
+    wait;
+  end process;
+)", {"p"}, "", 100000000, 1000000},
         {"short activations", R"(  p: process
     variable s : integer := 0;
   begin
