@@ -231,15 +231,16 @@ struct DriverHint {
 // alone), settled at its first run (`drive_word_element`).
 struct SettledDrive {
     static constexpr uint32_t kNoSource = UINT32_MAX;
+    // What every run reads comes first, in one cache line with the list's head.
     const void* op = nullptr;  // the statement
-    uint32_t driver = 0;
-    uint32_t offset = 0;                // of the element's word in the image
-    uint32_t source = kNoSource;        // the kernel signal whose word is the value; none: `value`
-    uint32_t source_offset = 0;
-    int64_t value = 0;
     int64_t delay = 0;
-    uint8_t width = 8;         // of the element: 8, or 1 for a logic byte
+    uint32_t driver = 0;
+    uint32_t offset = 0;          // of the element's word in the image
+    uint32_t source = kNoSource;  // the kernel signal whose word is the value; none: `value`
+    uint32_t source_offset = 0;
+    uint8_t width = 8;  // of the element: 8, or 1 for a logic byte
     uint8_t source_width = 8;
+    int64_t value = 0;
 };
 
 // The elaborated record of one process (the `process` of an `ExecCtx`).
@@ -283,9 +284,9 @@ struct ProcessInfo {
     // The representation of every signal, shared by the processes; null or empty in the scratch
     // contexts of elaboration, where no signal has a value yet.
     std::shared_ptr<const platform::HashMap<SignalId, kernel::SignalRepr>> signal_layouts;
-    // The element drives settled at their first run, a few at most: the first two held in place,
-    // so that a process of one such drive reads no other block for it.
-    mutable platform::SmallVec<SettledDrive, 2> settled_drives;
+    // The element drives settled at their first run, a few at most: the first held in place, so
+    // that a process of one such drive reads no other block for it.
+    mutable platform::SmallVec<SettledDrive, 1> settled_drives;
 
 private:
     Rc<ScopeNames> names_;

@@ -1375,8 +1375,12 @@ bool drive_word_element(ExecCtx& ctx, const op::SigAssign& a, Frame& frame) {
     if (!t) return false;
     const DriverHint hint = row_driver(ctx, a.target);
     if (hint.signal != t->ref->id) return false;
-    SettledDrive settled{&a, hint.driver, t->offset, SettledDrive::kNoSource, 0, 0, delay,
-                         static_cast<uint8_t>(t->width), 8};
+    SettledDrive settled;
+    settled.op = &a;
+    settled.delay = delay;
+    settled.driver = hint.driver;
+    settled.offset = t->offset;
+    settled.width = static_cast<uint8_t>(t->width);
     bool fixed = row_constant_element(a.target);
     if (const std::optional<int64_t> v = plain_int(ctx, *value, frame)) {
         settled.value = *v;
