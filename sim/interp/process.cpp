@@ -273,8 +273,16 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
         const uint64_t& steps;
         const uint64_t& limit;
         uint64_t full;
-        ~RunWork() { total += steps + (full - limit); }
-    } run_work{p.interp->run_work, steps, limit, full_limit};
+        ProcessState& p;
+        ExecCtx& ctx;
+        ~RunWork() {
+            const uint64_t w = steps + (full - limit);
+            total += w;
+            // An activation that ends inside a procedure counts toward compiling that procedure.
+            if (p.frames.size() > 1) [[unlikely]]
+                count_procedure_work(ctx, p.frames.back(), w);
+        }
+    } run_work{p.interp->run_work, steps, limit, full_limit, p, ctx};
     // Work done inside a step (fast loop iterations, function bodies, native calls) counts
     // against the budget and toward the next look at the stop request.
     enum class Worked : uint8_t { Go, Spent, Stop };

@@ -1461,6 +1461,15 @@ bool resume_words(const std::vector<uint64_t>& layout, const Frame& f, uint64_t 
 // What an entry into a resumable form counts in the step budget, as a call does.
 constexpr uint64_t kResumableEntryWork = 8;
 
+void count_procedure_work(ExecCtx& ctx, Frame& callee, uint64_t work) {
+    const JitSettings& s = jit::jit_settings();
+    if (!s.enabled || s.dbody == 0 || s.hot_work == 0 || !callee.code || !callee.code->subprogram ||
+        !ctx.interp.jit_units)
+        return;
+    FunctionUnitState& u = function_unit(*ctx.interp.jit_units, callee.code.get(), callee.decl_scope.get());
+    if (u.state == FunctionUnitState::State::Counting && u.work) *u.work += work;
+}
+
 bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
     const JitSettings& s = jit::jit_settings();
     if (!s.enabled || s.dbody == 0 || !callee.code || !callee.code->subprogram || !callee.scope ||

@@ -87,6 +87,9 @@ bool translate_inline_body(ExecCtx& ctx, InlineBody& body);
 // take with the frame filled and pc there, or runs to the end with pc at the final operation.
 // False when it did not run or gave up (the frame as it was: the interpreter goes on).
 bool run_resumable_procedure(ExecCtx& ctx, Frame& callee);
+// Adds `work`, the operations an activation ran before it ended in the procedure of frame
+// `callee`, to the count of that procedure's body toward compiling.
+void count_procedure_work(ExecCtx& ctx, Frame& callee, uint64_t work);
 
 // Compiled code nests function calls at most this many deep for each interpreted call; a
 // deeper call gives up and the interpreter runs the whole call (and reports the depth).
