@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sim/code.h"
+#include "sim/interp/decl_text.h"
 #include "sim/interp/native.h"
 #include "sim/interp/subprograms.h"
 #include "sim/lower.h"
@@ -442,6 +443,133 @@ std::optional<ByteValue> logic_words(BytesHost& h, PredefOp op, const ByteValue&
     return ByteValue{*dst, n};
 }
 
+// The lower-cased name and canonical parameter types of an IEEE subprogram of package `package`;
+// none for another.
+struct IeeeSignature {
+    std::string name;
+    std::vector<std::string> params;
+};
+std::optional<IeeeSignature> ieee_signature(BytesHost& h, DeclId f, std::string_view package) {
+    const std::optional<std::string> pkg = ieee_package_name(h.bytes_interp(), f);
+    if (!pkg || *pkg != package) return std::nullopt;
+    const std::string text = decl_signature_text(h.bytes_db(), f);
+    const size_t open = text.find('[');
+    if (open == std::string::npos || text.back() != ']') return std::nullopt;
+    IeeeSignature out;
+    out.name = text.substr(0, open);
+    std::string_view inner = std::string_view(text).substr(open + 1, text.size() - open - 2);
+    if (const size_t r = inner.find(" return "); r != std::string_view::npos) inner = inner.substr(0, r);
+    else if (inner.starts_with("return ")) inner = {};
+    while (!inner.empty()) {
+        const size_t comma = inner.find(',');
+        std::string_view word = inner.substr(0, comma);
+        while (!word.empty() && word.front() == ' ') word.remove_prefix(1);
+        out.params.push_back(canonical_type_word(word));
+        if (comma == std::string_view::npos) break;
+        inner.remove_prefix(comma + 1);
+    }
+    return out;
+}
+
+bool numeric_array(const std::string& t) { return t == "unresolved_unsigned" || t == "unresolved_signed"; }
+
+// numeric_std's logical operators, shifts and rotations of signed and unsigned, and
+// std_logic_1164's conversions of bit vectors to std_ulogic vectors: byte operations of their
+// own. Operands of different lengths and null ones are the package bodies'; a negative count of
+// a function whose count is natural leaves to the interpreter, which reports it.
+// `mine` tells whether the call is one of these (then none means not translated at all).
+std::optional<ByteValue> ieee_bytes(BytesHost& h, const lx::Call& c, bool& mine) {
+    mine = false;
+    if (c.object || c.args.empty() || c.args.size() > 2) return std::nullopt;
+    const Lx* first = arg_value(c.args[0]);
+    const Lx* second = c.args.size() == 2 ? arg_value(c.args[1]) : nullptr;
+    if (!first || (c.args.size() == 2 && !second) || !is_byte_value_type(h.bytes_db(), first->ty)) return std::nullopt;
+    if (std::optional<IeeeSignature> sig = ieee_signature(h, c.func, "numeric_std")) {
+        const std::vector<std::string>& p = sig->params;
+        if (p.empty() || !numeric_array(p[0])) return std::nullopt;
+        if (p.size() == 1 && sig->name == "\"not\"") {
+            mine = true;
+            std::optional<ByteValue> a = translate_bytes_value(h, *first);
+            if (!a || a->len == 0) return std::nullopt;
+            std::optional<uint32_t> dst = place(h, a->len);
+            if (!dst) return std::nullopt;
+            h.bytes_emit(inst::Rt{rt(OpKind::Not8), std::nullopt,
+                                  {JitOperand::var(*dst), JitOperand::var(a->ptr), JitOperand::imm(a->len)}});
+            h.bytes_native_call(a->len);
+            return ByteValue{*dst, a->len};
+        }
+        if (p.size() != 2 || !second) return std::nullopt;
+        if (std::optional<LogicOp> op = logic_op_from_name(sig->name); op && p[1] == p[0]) {
+            mine = true;
+            std::optional<ByteValue> a = translate_bytes_value(h, *first);
+            std::optional<ByteValue> b = a ? translate_bytes_value(h, *second) : std::nullopt;
+            if (!b || a->len == 0 || b->len != a->len) return std::nullopt;
+            std::optional<uint32_t> dst = place(h, a->len);
+            if (!dst) return std::nullopt;
+            h.bytes_emit(inst::Rt{rt(OpKind::Map8), std::nullopt,
+                                  {JitOperand::imm(static_cast<int64_t>(*op)), JitOperand::var(*dst),
+                                   JitOperand::var(a->ptr), JitOperand::var(b->ptr), JitOperand::imm(a->len)}});
+            h.bytes_native_call(2 * uint64_t{a->len});
+            return ByteValue{*dst, a->len};
+        }
+        struct Shift {
+            const char* name;
+            const char* count;
+            PredefOp op;
+        };
+        static constexpr Shift kShifts[] = {
+            {"shift_left", "natural", PredefOp::Sll},  {"shift_right", "natural", PredefOp::Srl},
+            {"rotate_left", "natural", PredefOp::Rol}, {"rotate_right", "natural", PredefOp::Ror},
+            {"\"sll\"", "integer", PredefOp::Sll},     {"\"srl\"", "integer", PredefOp::Srl},
+            {"\"rol\"", "integer", PredefOp::Rol},     {"\"ror\"", "integer", PredefOp::Ror},
+        };
+        for (const Shift& k : kShifts) {
+            if (sig->name != k.name || p[1] != k.count) continue;
+            mine = true;
+            std::optional<ByteValue> a = translate_bytes_value(h, *first);
+            std::optional<uint32_t> count = a ? h.bytes_int_operand(*second) : std::nullopt;
+            if (!count || a->len == 0) return std::nullopt;
+            if (p[1] == "natural") {
+                const uint32_t negative = h.bytes_new_var();
+                h.bytes_emit(inst::Bin{JitBinOp::Lt, negative, *count, constant(h, 0)});
+                h.bytes_emit(inst::FailIf{negative, rt(OpKind::LengthError), {}});
+            }
+            // shift_right of signed repeats the sign; every other shift brings in '0'.
+            const bool sign = k.op == PredefOp::Srl && p[1] == "natural" && p[0] == "unresolved_signed";
+            std::optional<ByteValue> r =
+                shift_value_bytes(h, *a, *count, sign ? PredefOp::Sra : k.op, sign ? std::nullopt : std::optional<int64_t>(kLogic0));
+            if (r) h.bytes_native_call(a->len);
+            return r;
+        }
+        return std::nullopt;
+    }
+    std::optional<IeeeSignature> sig = ieee_signature(h, c.func, "std_logic_1164");
+    if (!sig || second || sig->params.size() != 1 || sig->params[0] != "bit_vector" ||
+        (sig->name != "to_stdlogicvector" && sig->name != "to_stdulogicvector"))
+        return std::nullopt;
+    // '0' and '1' of bit are 0 and 1, of std_ulogic 2 and 3: two added to every byte.
+    mine = true;
+    std::optional<ByteValue> a = translate_bytes_value(h, *first);
+    if (!a || a->len == 0 || a->len > kInlineLogicMax) return std::nullopt;
+    std::optional<uint32_t> dst = place(h, a->len);
+    if (!dst) return std::nullopt;
+    uint32_t off = 0;
+    for (; off + 8 <= a->len; off += 8) {
+        const uint32_t x = h.bytes_new_var(), y = h.bytes_new_var();
+        h.bytes_emit(inst::Load64{x, offset(h, a->ptr, off)});
+        h.bytes_emit(inst::Bin{JitBinOp::Add, y, x, constant(h, 0x0202020202020202ll)});
+        h.bytes_emit(inst::Store64{offset(h, *dst, off), y});
+    }
+    for (; off < a->len; ++off) {
+        const uint32_t x = h.bytes_new_var(), y = h.bytes_new_var();
+        h.bytes_emit(inst::Load8{x, a->ptr, constant(h, off)});
+        h.bytes_emit(inst::Bin{JitBinOp::Add, y, x, constant(h, kLogic0)});
+        h.bytes_emit(inst::Store8{*dst, constant(h, off), y});
+    }
+    h.bytes_native_call(a->len);
+    return ByteValue{*dst, a->len};
+}
+
 }  // namespace
 
 bool is_byte_value_type(const sema::Db& db, TypeId t) { return is_byte_array_type(db, t); }
@@ -518,7 +646,12 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
         }
     }
     if (const auto* x = e.get_if<lx::Slice>()) return slice_bytes(h, *x);
-    if (const auto* c = e.get_if<lx::Call>()) return native_of(h, *c) ? call_bytes(h, *c) : h.bytes_call(e);
+    if (const auto* c = e.get_if<lx::Call>()) {
+        if (native_of(h, *c)) return call_bytes(h, *c);
+        bool mine = false;
+        std::optional<ByteValue> v = ieee_bytes(h, *c, mine);
+        return mine ? v : h.bytes_call(e);
+    }
     return std::nullopt;
 }
 

@@ -69,8 +69,17 @@ std::optional<ByteValue> shift_bytes(BytesHost& h, const lx::Binary& x) {
     // The count is evaluated even for a null array: it may fail.
     std::optional<uint32_t> count = h.bytes_int_operand(*x.b);
     if (!count) return std::nullopt;
+    return shift_value_bytes(h, *v, *count, op, std::nullopt);
+}
+
+std::optional<ByteValue> shift_value_bytes(BytesHost& h, const ByteValue& value, uint32_t count_var, PredefOp op,
+                                           std::optional<int64_t> fill) {
+    const bool rotate = op == PredefOp::Rol || op == PredefOp::Ror;
+    const bool arithmetic = op == PredefOp::Sla || op == PredefOp::Sra;
+    const ByteValue* v = &value;
+    const uint32_t* count = &count_var;
     const uint32_t n = v->len;
-    if (n == 0) return v;
+    if (n == 0) return value;
     std::optional<uint32_t> off = h.bytes_area(n);
     if (!off) return std::nullopt;
     const uint32_t dst = h.bytes_new_var();
@@ -102,6 +111,7 @@ std::optional<ByteValue> shift_bytes(BytesHost& h, const lx::Binary& x) {
     const uint32_t kept = bin(h, JitBinOp::WrapSub, bin(h, JitBinOp::WrapSub, len, l), r);
     // The fills read the source before anything is written (the area is new, so it is not).
     uint32_t fill_left = zero, fill_right = zero;
+    if (fill) fill_left = fill_right = constant(h, *fill);
     if (arithmetic) {
         fill_left = h.bytes_new_var();
         h.bytes_emit(inst::Load8{fill_left, v->ptr, constant(h, n - 1)});

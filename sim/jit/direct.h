@@ -11,6 +11,7 @@
 #include "jit/ir.h"
 #include "sim/jit/bytes.h"
 #include "vhdl-sema/ids.h"
+#include "vhdl-sema/predef_op.h"
 
 namespace vexa::sim {
 
@@ -28,6 +29,10 @@ struct Call;
 // the element type's first value, those of `sla` the rightmost element, those of `sra` the
 // leftmost. None when the operands are not translated or the element subtype is constrained.
 std::optional<ByteValue> shift_bytes(BytesHost& h, const lx::Binary& x);
+// The same shift of the bytes of `v` by the count in variable `count`; vacated elements of
+// `sll`/`srl` take `fill` when given.
+std::optional<ByteValue> shift_value_bytes(BytesHost& h, const ByteValue& v, uint32_t count, sema::PredefOp op,
+                                           std::optional<int64_t> fill);
 
 // Whether instruction `i` reads the position the last `Pos` set (it can fail or leave).
 bool reads_position(const jit::JitInst& i);

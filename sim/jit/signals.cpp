@@ -378,10 +378,23 @@ private:
     ExecCtx& ctx_;
     const sema::Db& db_;
     std::optional<uint32_t> pos_;  // layout 3: the element's position
+    // The waveform element being translated; the drives wait in `drives_` until every element's
+    // value and delay are known.
+    uint32_t k_ = 0;
+    struct Drive {
+        uint32_t record = 0;
+        std::optional<uint32_t> p, v, pos;
+        uint32_t delay = 0;
+        uint64_t extent = 0;
+        int64_t lo = 0, hi = 0;
+    };
+    std::vector<Drive> drives_;
+    bool element();
+    void emit_drives();
 };
 
 std::optional<uint32_t> AssignTranslation::delay() {
-    const std::optional<Lx>& after = a_.waveform[0].second;
+    const std::optional<Lx>& after = a_.waveform[k_].second;
     if (!after) return constant(0);
     return h_.sig_expr(b_, *after);
 }
@@ -462,11 +475,54 @@ bool AssignTranslation::run() {
         why("a pulse rejection limit");
         return false;
     }
-    if (a_.waveform.size() != 1) {
-        why(fmt::format("{} waveform elements", a_.waveform.size()));
-        return false;
+    if (a_.waveform.empty() || ctx_.interp.has_return_identifiers) return false;
+    for (k_ = 0; k_ < a_.waveform.size(); ++k_) {
+        pos_.reset();
+        if (!element()) return false;
     }
-    const std::optional<Lx>& value = a_.waveform[0].first;
+    emit_drives();
+    return true;
+}
+
+// Several elements: the first with the statement's mechanism, each later one a transport drive
+// after the one before, which is what the whole waveform schedules once the delays rise. Delays
+// that do not rise, a negative first one and a word outside its subtype leave the statement to
+// the interpreter before any drive, so no drive gives up after an effect.
+void AssignTranslation::emit_drives() {
+    if (drives_.size() > 1) {
+        auto leave_if = [&](uint32_t cond) { h_.sig_emit(b_, inst::FailIf{cond, rt(OpKind::LengthError), {}}); };
+        const uint32_t negative = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Lt, negative, drives_[0].delay, constant(0)});
+        leave_if(negative);
+        for (size_t k = 0; k < drives_.size(); ++k) {
+            const Drive& x = drives_[k];
+            if (k > 0) {
+                const uint32_t falls = h_.sig_new_var();
+                h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Le, falls, x.delay, drives_[k - 1].delay});
+                leave_if(falls);
+            }
+            if (!x.v) continue;
+            const uint32_t below = h_.sig_new_var(), above = h_.sig_new_var();
+            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Lt, below, *x.v, constant(x.lo)});
+            leave_if(below);
+            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Gt, above, *x.v, constant(x.hi)});
+            leave_if(above);
+        }
+    }
+    for (const Drive& x : drives_) {
+        if (x.v)
+            h_.sig_emit(b_, inst::Rt{rt(OpKind::DriveInt), std::nullopt,
+                                     {JitOperand::imm(x.record), JitOperand::var(*x.v), JitOperand::var(x.delay)}});
+        else
+            h_.sig_emit(b_, inst::Rt{rt(OpKind::Drive8), std::nullopt,
+                                     {JitOperand::imm(x.record), JitOperand::var(*x.p),
+                                      JitOperand::imm(static_cast<int64_t>(x.extent)), JitOperand::var(x.delay),
+                                      x.pos ? JitOperand::var(*x.pos) : JitOperand::imm(0)}});
+    }
+}
+
+bool AssignTranslation::element() {
+    const std::optional<Lx>& value = a_.waveform[k_].first;
     if (!value) {
         why("a null waveform element");
         return false;
@@ -475,9 +531,8 @@ bool AssignTranslation::run() {
         why("a real value");
         return false;
     }
-    if (ctx_.interp.has_return_identifiers) return false;
     DrivenSignal d;
-    d.mechanism = a_.delay == DelayKind::Transport ? 2 : 0;
+    d.mechanism = a_.delay == DelayKind::Transport || k_ > 0 ? 2 : 0;
     d.ty = a_.target.ty.value;
     // The target: a whole signal of the process, or one element or a slice of it at static
     // positions.
@@ -823,14 +878,7 @@ bool AssignTranslation::finish(DrivenSignal& d, std::optional<uint32_t> p, std::
         why("a delay not compiled");
         return false;
     }
-    const uint32_t s = h_.sig_driven(d);
-    if (v)
-        h_.sig_emit(b_, inst::Rt{rt(OpKind::DriveInt), std::nullopt,
-                                 {JitOperand::imm(s), JitOperand::var(*v), JitOperand::var(*delay_v)}});
-    else
-        h_.sig_emit(b_, inst::Rt{rt(OpKind::Drive8), std::nullopt,
-                                 {JitOperand::imm(s), JitOperand::var(*p), JitOperand::imm(static_cast<int64_t>(d.extent)),
-                                  JitOperand::var(*delay_v), pos_ ? JitOperand::var(*pos_) : JitOperand::imm(0)}});
+    drives_.push_back(Drive{h_.sig_driven(d), p, v, pos_, *delay_v, d.extent, d.lo, d.hi});
     return true;
 }
 

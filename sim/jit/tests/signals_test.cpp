@@ -36,7 +36,7 @@ TEST_F(SignalJit, RefusedAssignmentsNameTheirReason) {
     };
     const Case cases[] = {
         {"n <= reject 1 ns inertial n + 1 after 2 ns;", "a pulse rejection limit"},
-        {"n <= n + 1, n + 2 after 1 ns;", "2 waveform elements"},
+        {"x <= 1.0, x + 0.5 after 1 ns;", "a real value"},
         {"x <= x + 0.5;", "a real value"},
     };
     for (const Case& c : cases) {
