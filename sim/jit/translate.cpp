@@ -2347,6 +2347,8 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
 
 // Enumerations whose images a byte message selects among in compiled code.
 inline constexpr size_t kImageSelectLiterals = 16;
+// The longest vector whose to_string text a byte message makes element by element.
+inline constexpr uint32_t kVectorTextMax = 128;
 
 std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_t b, const Lx& m) {
     using Piece = std::pair<uint32_t, JitOperand>;
@@ -2371,6 +2373,70 @@ std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_
         }
         return Piece{p, JitOperand::imm(static_cast<int64_t>(bytes.size()))};
     };
+    // to_string of a vector whose element literals are characters: each element's character
+    // looked up in a table of the literals' texts.
+    auto vector_text = [&](const Lx& p) -> std::optional<Piece> {
+        const auto* c = p.get_if<lx::Call>();
+        const auto* sub = c ? db.decls[c->func].get_if<sema::SubprogramData>() : nullptr;
+        if (!sub || !sub->is_predefined() || sub->body.op != PredefOp::ToString || c->object || c->args.size() != 1)
+            return std::nullopt;
+        const auto* a = std::get_if<lx::ValueArg>(&c->args[0].kind);
+        if (!a || !is_byte_value_type(db, a->value.ty)) return std::nullopt;
+        const auto* arr = db.types[sema::base_type(db, a->value.ty)].get_if<sema::ArrayDef>();
+        const auto* en = arr ? db.types[sema::base_type(db, arr->element)].get_if<sema::EnumerationDef>() : nullptr;
+        if (!en || en->literals.size() > 256) return std::nullopt;
+        std::vector<uint8_t> table;
+        for (size_t k = 0; k < en->literals.size(); ++k) {
+            const std::string t = element_image(db, arr->element, Value::of_int(static_cast<int64_t>(k)));
+            if (t.size() != 1) return std::nullopt;
+            table.push_back(static_cast<uint8_t>(t[0]));
+        }
+        std::optional<ByteValue> v = place_bytes(b, a->value);
+        if (!v || v->len > kVectorTextMax) return std::nullopt;
+        std::optional<Piece> tab = text_piece(table);
+        std::optional<uint32_t> off = tab ? bytes_area(std::max<uint32_t>(v->len, 1)) : std::nullopt;
+        if (!off) return std::nullopt;
+        const uint32_t dst = new_var();
+        emit(b, inst::Area{dst, *off});
+        for (uint32_t i = 0; i < v->len; ++i) {
+            const uint32_t at = constant(b, i), e = new_var(), ch = new_var();
+            emit(b, inst::Load8{e, v->ptr, at});
+            emit(b, inst::Load8{ch, tab->first, e});
+            emit(b, inst::Store8{dst, at, ch});
+        }
+        return Piece{dst, JitOperand::imm(v->len)};
+    };
+    // 'image and to_string of a physical value: its decimal text and the primary unit's name.
+    auto physical_text = [&](const Lx& p) -> std::optional<Piece> {
+        const Lx* arg = nullptr;
+        TypeId ty{};
+        if (const auto* at = p.get_if<lx::Attr>()) {
+            const auto* prefix = std::get_if<lx::TypePrefix>(&at->prefix);
+            if (at->attr != AttrKind::Image || !prefix || !at->arg) return std::nullopt;
+            arg = at->arg.get();
+            ty = prefix->ty;
+        } else if (const auto* c = p.get_if<lx::Call>()) {
+            const auto* sub = db.decls[c->func].get_if<sema::SubprogramData>();
+            const auto* a = c->args.size() == 1 ? std::get_if<lx::ValueArg>(&c->args[0].kind) : nullptr;
+            if (!sub || !sub->is_predefined() || sub->body.op != PredefOp::ToString || c->object || !a)
+                return std::nullopt;
+            arg = &a->value;
+            ty = a->value.ty;
+        }
+        const auto* ph = arg && ty.valid() ? db.types[sema::base_type(db, ty)].get_if<sema::PhysicalDef>() : nullptr;
+        if (!ph || ph->units.empty() || !word_type(arg->ty)) return std::nullopt;
+        const std::string unit = " " + std::string(db.text(ph->units.front().name));
+        std::optional<uint32_t> v = unit.size() <= 64 ? expr(b, *arg) : std::nullopt;
+        if (!v) return std::nullopt;
+        const uint32_t dst = new_var(), len = new_var(), end = new_var(), total = new_var();
+        emit(b, inst::Alloc{dst, constant(b, static_cast<int64_t>(24 + unit.size()))});
+        emit(b, inst::Rt{rt(OpKind::ImageInt), len, {JitOperand::var(dst), JitOperand::var(*v)}});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, end, dst, len});
+        for (size_t i = 0; i < unit.size(); ++i)
+            emit(b, inst::Store8{end, constant(b, static_cast<int64_t>(i)), constant(b, static_cast<uint8_t>(unit[i]))});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, total, len, constant(b, static_cast<int64_t>(unit.size()))});
+        return Piece{dst, JitOperand::var(total)};
+    };
     auto piece = [&](const Lx& p, bool whole) -> std::optional<Piece> {
         if (!whole) {
             // One character.
@@ -2392,6 +2458,8 @@ std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_
             if (!v || !v->is_array() || !v->array().elems.is_bytes()) return std::nullopt;
             return text_piece(v->array().elems.bytes);
         }
+        if (std::optional<Piece> v = vector_text(p)) return v;
+        if (std::optional<Piece> t = physical_text(p)) return t;
         // The decimal text of an integer (`ImageInt`, at most 20 characters).
         const MessageImage im = message_image(db, p);
         if (im.arg && !im.literals) {
