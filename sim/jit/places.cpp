@@ -452,15 +452,14 @@ std::optional<std::pair<uint32_t, uint32_t>> translate_designated_bytes(PlaceHos
     return std::pair{p, len};
 }
 
-bool translate_line_write(PlaceHost& h, uint32_t b, const Lx& line, ByteValue text, jit::JitOperand justified,
-                          jit::JitOperand field) {
+bool translate_line_write(PlaceHost& h, uint32_t b, const Lx& line, uint32_t text, jit::JitOperand len,
+                          jit::JitOperand justified, jit::JitOperand field) {
     std::optional<uint32_t> entry = access_local_entry(h, line);
     if (!entry) return false;
     const uint32_t key = h.place_new_var(), after = h.place_new_var();
     h.place_emit(b, inst::Rt{rt(OpKind::PathInt), key, {JitOperand::imm(*entry), JitOperand::imm(0)}});
     h.place_emit(b, inst::Rt{rt(OpKind::LineWrite), after,
-                             {JitOperand::var(key), JitOperand::var(text.ptr), JitOperand::imm(text.len), justified,
-                              field}});
+                             {JitOperand::var(key), JitOperand::var(text), len, justified, field}});
     store_key(h, b, *entry, after);
     return true;
 }
