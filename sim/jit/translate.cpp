@@ -829,6 +829,8 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
         const size_t mark = insts(b).size();
         if (std::optional<uint32_t> v = binary(b, *x)) return v;
         insts(b).resize(mark);
+        if (std::optional<uint32_t> v = translate_null_compare(*this, b, *x)) return v;
+        insts(b).resize(mark);
         return bytes_scalar(b, e);
     }
     if (const auto* x = e.get_if<lx::ShortCircuit>()) {
