@@ -452,17 +452,33 @@ std::optional<std::pair<uint32_t, uint32_t>> translate_designated_bytes(PlaceHos
     return std::pair{p, len};
 }
 
-bool translate_line_write(PlaceHost& h, uint32_t b, const Lx& line, ByteValue text, jit::JitOperand justified,
-                          jit::JitOperand field) {
+bool translate_line_write(PlaceHost& h, uint32_t b, const Lx& line, uint32_t text, jit::JitOperand len,
+                          jit::JitOperand justified, jit::JitOperand field) {
     std::optional<uint32_t> entry = access_local_entry(h, line);
     if (!entry) return false;
     const uint32_t key = h.place_new_var(), after = h.place_new_var();
     h.place_emit(b, inst::Rt{rt(OpKind::PathInt), key, {JitOperand::imm(*entry), JitOperand::imm(0)}});
     h.place_emit(b, inst::Rt{rt(OpKind::LineWrite), after,
-                             {JitOperand::var(key), JitOperand::var(text.ptr), JitOperand::imm(text.len), justified,
-                              field}});
+                             {JitOperand::var(key), JitOperand::var(text), len, justified, field}});
     store_key(h, b, *entry, after);
     return true;
+}
+
+std::optional<uint32_t> translate_null_compare(PlaceHost& h, uint32_t b, const lx::Binary& x) {
+    if (x.op != PredefOp::Eq && x.op != PredefOp::Ne) return std::nullopt;
+    auto null = [](const Lx& e) {
+        const auto* c = e.get_if<lx::Const>();
+        return c && c->value.is_access() && !c->value.access_key();
+    };
+    const Lx* other = null(*x.b) ? &*x.a : null(*x.a) ? &*x.b : nullptr;
+    std::optional<uint32_t> entry = other ? access_local_entry(h, *other) : std::nullopt;
+    if (!entry) return std::nullopt;
+    // A null access value's word is negative.
+    const uint32_t key = h.place_new_var(), zero = h.place_new_var(), out = h.place_new_var();
+    h.place_emit(b, inst::Rt{rt(OpKind::PathInt), key, {JitOperand::imm(*entry), JitOperand::imm(0)}});
+    h.place_emit(b, inst::Const{zero, 0});
+    h.place_emit(b, inst::Bin{x.op == PredefOp::Eq ? JitBinOp::Lt : JitBinOp::Ge, out, key, zero});
+    return out;
 }
 
 bool translate_deallocate(PlaceHost& h, uint32_t b, const Lx& actual) {

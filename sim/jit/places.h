@@ -24,6 +24,9 @@ namespace vexa::sim {
 
 struct Lx;
 struct FlatLayout;
+namespace lx {
+struct Binary;
+}
 
 // What the place translation asks of the translator that calls it. Instructions go into the
 // block the caller names; a caller that drops a failed translation cuts the block back.
@@ -109,11 +112,14 @@ std::optional<uint32_t> translate_designated_length(PlaceHost& h, uint32_t b, co
 // the entry's byte arena (`LineFetch`, `Alloc`, `ImageCopy`): their address and their count, in
 // new variables; a null access value leaves compiled code. None when `e` is not such a name.
 std::optional<std::pair<uint32_t, uint32_t>> translate_designated_bytes(PlaceHost& h, uint32_t b, const Lx& e);
-// WRITE of the bytes `text` to the LINE in access local `line` (`LineWrite`), justified and in a
-// field as the two words say; the local takes the LINE afterwards.
-bool translate_line_write(PlaceHost& h, uint32_t b, const Lx& line, ByteValue text, jit::JitOperand justified,
-                          jit::JitOperand field);
+// WRITE of the `len` bytes at `text` to the LINE in access local `line` (`LineWrite`), justified
+// and in a field as the two words say; the local takes the LINE afterwards.
+bool translate_line_write(PlaceHost& h, uint32_t b, const Lx& line, uint32_t text, jit::JitOperand len,
+                          jit::JitOperand justified, jit::JitOperand field);
 
+// `a = null` or `a /= null` of an access local `a`: whether its word is negative (1 or 0 in a
+// new variable). None for other operations.
+std::optional<uint32_t> translate_null_compare(PlaceHost& h, uint32_t b, const lx::Binary& x);
 // DEALLOCATE of the access local `actual`: its object freed (`LineFree`) and the local made null.
 bool translate_deallocate(PlaceHost& h, uint32_t b, const Lx& actual);
 

@@ -307,6 +307,8 @@ private:
     bool op_block(uint64_t k);
     bool report_block(uint32_t b, uint64_t k);
     std::optional<std::pair<uint32_t, JitOperand>> message_bytes(uint32_t b, const Lx& m);
+    std::optional<std::pair<uint32_t, JitOperand>> text_bytes(uint32_t b, const std::vector<uint8_t>& bytes);
+    std::optional<std::pair<uint32_t, JitOperand>> logic_text(uint32_t b, const Lx& e);
     bool elab_constant(uint32_t b, const op::Elab& e);
     // DEALLOCATE of an access local.
     bool deallocate_block(uint32_t b, const op::Call& c);
@@ -827,6 +829,8 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
         const size_t mark = insts(b).size();
         if (std::optional<uint32_t> v = binary(b, *x)) return v;
         insts(b).resize(mark);
+        if (std::optional<uint32_t> v = translate_null_compare(*this, b, *x)) return v;
+        insts(b).resize(mark);
         return bytes_scalar(b, e);
     }
     if (const auto* x = e.get_if<lx::ShortCircuit>()) {
@@ -1175,7 +1179,11 @@ bool Translator::line_write_block(uint32_t b, const op::Call& c) {
         std::find(db.native_package_files.begin(), db.native_package_files.end(), file) == db.native_package_files.end())
         return false;
     const auto* value = db.decls[sub->params[1]].get_if<sema::ObjectData>();
-    if (!value || textio_type_class(db, value->type) != TextioClass::String || c.args.size() < 2) return false;
+    if (!value || c.args.size() < 2) return false;
+    // Strings are written as they are, integers as their decimal text, bit vectors as their
+    // elements' characters.
+    const TextioClass cls = textio_type_class(db, value->type);
+    if (cls != TextioClass::String && cls != TextioClass::Integer && cls != TextioClass::BitVector) return false;
     const auto* line = std::get_if<lx::ActualArg>(&c.args[0].kind);
     // The string: a value, or a name whose value the formal takes.
     const Lx* text = nullptr;
@@ -1198,8 +1206,21 @@ bool Translator::line_write_block(uint32_t b, const op::Call& c) {
         if (!w) return undo();
         words[k - 2] = JitOperand::var(*w);
     }
-    std::optional<ByteValue> bytes = place_bytes(b, *text);
-    if (!bytes || !translate_line_write(*this, b, *line->actual, *bytes, words[0], words[1])) return undo();
+    std::optional<std::pair<uint32_t, JitOperand>> bytes;
+    if (cls == TextioClass::String) {
+        if (std::optional<ByteValue> v = place_bytes(b, *text)) bytes = std::pair{v->ptr, JitOperand::imm(v->len)};
+    } else if (cls == TextioClass::Integer) {
+        if (std::optional<uint32_t> v = word_type(text->ty) ? expr(b, *text) : std::nullopt) {
+            const uint32_t dst = new_var(), len = new_var();
+            emit(b, inst::Alloc{dst, constant(b, 24)});
+            emit(b, inst::Rt{rt(OpKind::ImageInt), len, {JitOperand::var(dst), JitOperand::var(*v)}});
+            bytes = std::pair{dst, JitOperand::var(len)};
+        }
+    } else {
+        bytes = logic_text(b, *text);
+    }
+    if (!bytes || !translate_line_write(*this, b, *line->actual, bytes->first, bytes->second, words[0], words[1]))
+        return undo();
     return true;
 }
 
@@ -2347,29 +2368,102 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
 
 // Enumerations whose images a byte message selects among in compiled code.
 inline constexpr size_t kImageSelectLiterals = 16;
+// The longest vector whose to_string text a byte message makes element by element.
+inline constexpr uint32_t kVectorTextMax = 128;
+
+// Text known now at a new place of the scratch area.
+std::optional<std::pair<uint32_t, JitOperand>> Translator::text_bytes(uint32_t b, const std::vector<uint8_t>& bytes) {
+    std::optional<uint32_t> off = bytes_area(static_cast<uint32_t>(std::max<size_t>(bytes.size(), 1)));
+    if (!off || bytes.size() > kByteScratchLimit) return std::nullopt;
+    const uint32_t p = new_var();
+    emit(b, inst::Area{p, *off});
+    for (size_t k = 0; k < bytes.size(); k += 8) {
+        int64_t w = 0;
+        std::memcpy(&w, bytes.data() + k, std::min<size_t>(8, bytes.size() - k));
+        const uint32_t at = new_var();
+        emit(b, inst::Bin{JitBinOp::WrapAdd, at, p, constant(b, static_cast<int64_t>(k))});
+        if (k + 8 <= bytes.size()) {
+            emit(b, inst::Store64{at, constant(b, w)});
+            continue;
+        }
+        for (size_t i = k; i < bytes.size(); ++i)
+            emit(b, inst::Store8{p, constant(b, static_cast<int64_t>(i)), constant(b, bytes[i])});
+    }
+    return std::pair{p, JitOperand::imm(static_cast<int64_t>(bytes.size()))};
+}
+
+// The text of a vector whose element literals are characters (to_string, TEXTIO's WRITE): each
+// element's character looked up in a table of the literals' texts.
+std::optional<std::pair<uint32_t, JitOperand>> Translator::logic_text(uint32_t b, const Lx& e) {
+    const sema::Db& db = real_db();
+    if (!is_byte_value_type(db, e.ty)) return std::nullopt;
+    const auto* arr = db.types[sema::base_type(db, e.ty)].get_if<sema::ArrayDef>();
+    const auto* en = arr ? db.types[sema::base_type(db, arr->element)].get_if<sema::EnumerationDef>() : nullptr;
+    if (!en || en->literals.size() > 256) return std::nullopt;
+    std::vector<uint8_t> table;
+    for (size_t k = 0; k < en->literals.size(); ++k) {
+        const std::string t = element_image(db, arr->element, Value::of_int(static_cast<int64_t>(k)));
+        if (t.size() != 1) return std::nullopt;
+        table.push_back(static_cast<uint8_t>(t[0]));
+    }
+    std::optional<ByteValue> v = place_bytes(b, e);
+    if (!v || v->len > kVectorTextMax) return std::nullopt;
+    std::optional<std::pair<uint32_t, JitOperand>> tab = text_bytes(b, table);
+    std::optional<uint32_t> off = tab ? bytes_area(std::max<uint32_t>(v->len, 1)) : std::nullopt;
+    if (!off) return std::nullopt;
+    const uint32_t dst = new_var();
+    emit(b, inst::Area{dst, *off});
+    for (uint32_t i = 0; i < v->len; ++i) {
+        const uint32_t at = constant(b, i), x = new_var(), ch = new_var();
+        emit(b, inst::Load8{x, v->ptr, at});
+        emit(b, inst::Load8{ch, tab->first, x});
+        emit(b, inst::Store8{dst, at, ch});
+    }
+    return std::pair{dst, JitOperand::imm(v->len)};
+}
 
 std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_t b, const Lx& m) {
     using Piece = std::pair<uint32_t, JitOperand>;
     const sema::Db& db = real_db();
-    // Text known now at a new place of the scratch area.
-    auto text_piece = [&](const std::vector<uint8_t>& bytes) -> std::optional<Piece> {
-        std::optional<uint32_t> off = bytes_area(static_cast<uint32_t>(std::max<size_t>(bytes.size(), 1)));
-        if (!off || bytes.size() > kByteScratchLimit) return std::nullopt;
-        const uint32_t p = new_var();
-        emit(b, inst::Area{p, *off});
-        for (size_t k = 0; k < bytes.size(); k += 8) {
-            int64_t w = 0;
-            std::memcpy(&w, bytes.data() + k, std::min<size_t>(8, bytes.size() - k));
-            const uint32_t at = new_var();
-            emit(b, inst::Bin{JitBinOp::WrapAdd, at, p, constant(b, static_cast<int64_t>(k))});
-            if (k + 8 <= bytes.size()) {
-                emit(b, inst::Store64{at, constant(b, w)});
-                continue;
-            }
-            for (size_t i = k; i < bytes.size(); ++i)
-                emit(b, inst::Store8{p, constant(b, static_cast<int64_t>(i)), constant(b, bytes[i])});
+    auto text_piece = [&](const std::vector<uint8_t>& bytes) { return text_bytes(b, bytes); };
+    auto vector_text = [&](const Lx& p) -> std::optional<Piece> {
+        const auto* c = p.get_if<lx::Call>();
+        const auto* sub = c ? db.decls[c->func].get_if<sema::SubprogramData>() : nullptr;
+        if (!sub || !sub->is_predefined() || sub->body.op != PredefOp::ToString || c->object || c->args.size() != 1)
+            return std::nullopt;
+        const auto* a = std::get_if<lx::ValueArg>(&c->args[0].kind);
+        return a ? logic_text(b, a->value) : std::nullopt;
+    };
+    // 'image and to_string of a physical value: its decimal text and the primary unit's name.
+    auto physical_text = [&](const Lx& p) -> std::optional<Piece> {
+        const Lx* arg = nullptr;
+        TypeId ty{};
+        if (const auto* at = p.get_if<lx::Attr>()) {
+            const auto* prefix = std::get_if<lx::TypePrefix>(&at->prefix);
+            if (at->attr != AttrKind::Image || !prefix || !at->arg) return std::nullopt;
+            arg = at->arg.get();
+            ty = prefix->ty;
+        } else if (const auto* c = p.get_if<lx::Call>()) {
+            const auto* sub = db.decls[c->func].get_if<sema::SubprogramData>();
+            const auto* a = c->args.size() == 1 ? std::get_if<lx::ValueArg>(&c->args[0].kind) : nullptr;
+            if (!sub || !sub->is_predefined() || sub->body.op != PredefOp::ToString || c->object || !a)
+                return std::nullopt;
+            arg = &a->value;
+            ty = a->value.ty;
         }
-        return Piece{p, JitOperand::imm(static_cast<int64_t>(bytes.size()))};
+        const auto* ph = arg && ty.valid() ? db.types[sema::base_type(db, ty)].get_if<sema::PhysicalDef>() : nullptr;
+        if (!ph || ph->units.empty() || !word_type(arg->ty)) return std::nullopt;
+        const std::string unit = " " + std::string(db.text(ph->units.front().name));
+        std::optional<uint32_t> v = unit.size() <= 64 ? expr(b, *arg) : std::nullopt;
+        if (!v) return std::nullopt;
+        const uint32_t dst = new_var(), len = new_var(), end = new_var(), total = new_var();
+        emit(b, inst::Alloc{dst, constant(b, static_cast<int64_t>(24 + unit.size()))});
+        emit(b, inst::Rt{rt(OpKind::ImageInt), len, {JitOperand::var(dst), JitOperand::var(*v)}});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, end, dst, len});
+        for (size_t i = 0; i < unit.size(); ++i)
+            emit(b, inst::Store8{end, constant(b, static_cast<int64_t>(i)), constant(b, static_cast<uint8_t>(unit[i]))});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, total, len, constant(b, static_cast<int64_t>(unit.size()))});
+        return Piece{dst, JitOperand::var(total)};
     };
     auto piece = [&](const Lx& p, bool whole) -> std::optional<Piece> {
         if (!whole) {
@@ -2392,6 +2486,8 @@ std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_
             if (!v || !v->is_array() || !v->array().elems.is_bytes()) return std::nullopt;
             return text_piece(v->array().elems.bytes);
         }
+        if (std::optional<Piece> v = vector_text(p)) return v;
+        if (std::optional<Piece> t = physical_text(p)) return t;
         // The decimal text of an integer (`ImageInt`, at most 20 characters).
         const MessageImage im = message_image(db, p);
         if (im.arg && !im.literals) {
