@@ -346,22 +346,19 @@ extern "C" uint64_t vexa_rt_view(RtContext* ctx, uint64_t slot, uint64_t out, ui
         if (slot >= slots.size() || !slots[slot] || !slots[slot]->is_array()) return why("an array");
         Value& v = *slots[slot];
         if (!v.array().elems.is_bytes()) {
-            const Array& a = v.array();
-            std::vector<uint8_t> bytes(a.length());
-            for (uint64_t i = 0; i < a.length(); ++i) {
-                const Value& e = a.elems.vals[i];
-                if (!e.is_int() || e.int_value() < 0 || e.int_value() > 255) return why("bytes");
-                bytes[i] = static_cast<uint8_t>(e.int_value());
-            }
+            if (!byte_elements(v)) return why("bytes");
             if (st.stats) vexa::jit::count_jit_stat(*st.name, -1, static_cast<int64_t>(slot));
-            v = array_from_bytes(std::move(bytes), a.left, a.dir);
         }
         const Array& a = mutable_ != 0 ? array_make_mut(v) : v.array();
-        words[0] = a.length() == 0 ? 1 : reinterpret_cast<uint64_t>(a.elems.bytes.data());
-        words[1] = static_cast<uint64_t>(a.left);
-        words[2] = a.dir == Dir::To ? 1u : 0u;
-        words[3] = a.length();
-        std::memcpy(bytes_out(out), words, sizeof words);
+        // Stored word by word: copying a local array of them reads it back across its four
+        // stores, which stalls.
+        const uint64_t view[4] = {a.length() == 0 ? 1 : reinterpret_cast<uint64_t>(a.elems.bytes.data()),
+                                  static_cast<uint64_t>(a.left), a.dir == Dir::To ? 1u : 0u, a.length()};
+        uint8_t* o = bytes_out(out);
+        std::memcpy(o, &view[0], 8);
+        std::memcpy(o + 8, &view[1], 8);
+        std::memcpy(o + 16, &view[2], 8);
+        std::memcpy(o + 24, &view[3], 8);
         return 0;
     } catch (...) {
         static_cast<RtState*>(ctx->state)->fault = std::current_exception();

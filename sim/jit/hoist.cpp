@@ -256,8 +256,13 @@ std::vector<uint32_t> hoisted_arrays(const sema::Db& db, const Code& code, uint6
     const LoopScan l = scan_loop(db, code, at, own);
     if (l.refused) return {};
     std::vector<uint32_t> out;
-    for (const auto& [slot, ty] : l.scan.indexed)
+    auto consider = [&](uint32_t slot) {
         if (!holds(l.other_writes, slot) && is_byte_array_type(db, slot_type(db, code, slot))) out.push_back(slot);
+    };
+    for (const auto& [slot, ty] : l.scan.indexed) consider(slot);
+    // Read or replaced as a whole (`u := u + 1`): the same words serve, taken again after each store.
+    for (uint32_t slot : l.scan.reads) consider(slot);
+    for (uint32_t slot : l.whole_stores) consider(slot);
     return sorted_unique(std::move(out));
 }
 

@@ -37,7 +37,8 @@ void scan_hoist_expr(const sema::Db& db, const Lx& e, std::optional<RegionId> ow
 bool is_byte_array_type(const sema::Db& db, TypeId t);
 
 // The byte-array locals whose views the body of the loop whose `ForInit` is operation `at` keeps
-// (sorted): read through one index in the body, written there only by assignments to the whole
+// (sorted): read through one index or as a whole in the body, or replaced there as a whole;
+// written there only by assignments to the whole
 // local or to one element (compiled code takes the view again after each), passed to no call as
 // an actual. Empty when the body holds a statement that forbids hoisting (a signal assignment, a
 // wait, a call through an object or of the unit's own subprogram).

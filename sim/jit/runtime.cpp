@@ -540,7 +540,7 @@ bool unit_word(const ProcessUnit& u, Frame& f, uint64_t budget, size_t k, uint64
                                                              : view[2];
                     break;
                 }
-                if (!v->is_array() || !v->array().elems.is_bytes()) return false;
+                if (!byte_elements(*f.scope->slots[w.index])) return false;
                 const Array& a = v->array();
                 x = w.kind == UnitWord::Kind::ViewPtr    ? reinterpret_cast<uint64_t>(a.elems.bytes.data())
                     : w.kind == UnitWord::Kind::ViewLeft ? static_cast<uint64_t>(a.left)
@@ -587,6 +587,20 @@ bool take_word_view(Value& v, uint64_t words[4]) {
     words[1] = static_cast<uint64_t>(m.left);
     words[2] = m.dir == Dir::To ? 1 : 0;
     words[3] = m.elems.vals.size();
+    return true;
+}
+
+bool byte_elements(Value& v) {
+    if (!v.is_array()) return false;
+    const Array& a = v.array();
+    if (a.elems.is_bytes()) return true;
+    std::vector<uint8_t> bytes(a.length());
+    for (uint64_t i = 0; i < a.length(); ++i) {
+        const Value& e = a.elems.vals[i];
+        if (!e.is_int() || e.int_value() < 0 || e.int_value() > 255) return false;
+        bytes[i] = static_cast<uint8_t>(e.int_value());
+    }
+    v = array_from_bytes(std::move(bytes), a.left, a.dir);
     return true;
 }
 

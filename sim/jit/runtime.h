@@ -103,6 +103,10 @@ uint64_t runtime_keep_fault(jit::RtContext* ctx);
 // become one value each; false (nothing changed) when an element is not an integer.
 bool take_word_view(Value& v, uint64_t words[4]);
 
+// Holds the elements of the array `v` one byte each, as compiled code reads them in place
+// (operations may leave them one value each); false (nothing changed) when one is no byte.
+bool byte_elements(Value& v);
+
 // Frame words from the interpreter's slots and loop states; false when a slot the unit reads
 // holds no integer now.
 bool fill_unit_words(const ProcessUnit& u, Frame& f, uint64_t budget, uint64_t* words);

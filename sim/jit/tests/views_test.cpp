@@ -102,6 +102,10 @@ TEST_F(Views, HoistingKeepsViewsOfArraysReadButNeverReplaced) {
         {"a wait", "if bv(i) = '1' then n := n + 1; end if; wait for 1 ns;", {}},
         {"a procedure of the process", "if bv(i) = '1' then own; end if;", {}},
         {"read only as a whole", "n := n + bv'length;", {}},
+        {"compared as a whole", "if bv = x\"00\" then n := n + 1; end if;", {"bv"}},
+        {"replaced from itself", "bv := bv rol 1;", {"bv"}},
+        {"read as a whole beside a slice write", "bv(3 downto 0) := x\"0\"; if bv = x\"00\" then n := 1; end if;", {}},
+        {"read as a whole by a call", "n := n + count(s);", {"s"}},
         {"integers read and written through indexes", "t(i) := t(7 - i) + n;", {}, {"t"}},
         {"integers written only", "t(i) := n;", {}, {"t"}},
         {"integers read as a whole", "t(i) := n; if t = t then n := 1; end if;", {}, {}},
@@ -117,6 +121,7 @@ TEST_F(Views, HoistingKeepsViewsOfArraysReadButNeverReplaced) {
                           "  type reals is array (0 to 7) of real;\n"
                           "  function sum(x : ints) return integer is begin return x(0); end function;\n"
                           "  procedure fill(x : inout bit_vector) is begin x := (x'range => '1'); end procedure;\n"
+                          "  function count(x : string) return integer is begin return x'length; end function;\n"
                           "begin\n"
                           "  p: process\n    variable bv : bit_vector(7 downto 0);\n"
                           "    variable s : string(1 to 3);\n    variable n : integer := 0;\n"
@@ -138,6 +143,58 @@ TEST_F(Views, HoistingKeepsViewsOfArraysReadButNeverReplaced) {
         };
         EXPECT_EQ(names(hoisted_arrays(db, code, at, states_[0]->info.region)), c.hoisted);
         EXPECT_EQ(names(hoisted_word_arrays(db, code, at, states_[0]->info.region)), c.words);
+    }
+}
+
+// A loop that reads or replaces a byte array as a whole takes no view of it at each pass: its
+// reads use the words the unit keeps, a store takes the one unshared view it writes through.
+TEST_F(Views, WholeReadsInALoopTakeNoViewAtEachPass) {
+    struct Case {
+        const char* name;
+        const char* statement;
+        const char* marker;  // an instruction of the statement's block
+        size_t views;        // in that block
+    };
+    const Case cases[] = {
+        {"an addition in place", "u := u + 1;", "Arith8", 1},
+        {"a relation of two arrays", "if u = v then n := n + 1; end if;", "Cmp8", 0},
+        {"a conversion", "n := n + to_integer(u(3 downto 0));", "ToInt8", 0},
+        {"an operator on both", "v := u xor v;", "Map8", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string design = fmt::format(R"(library ieee;
+use ieee.std_logic_1164.all; use ieee.numeric_std.all;
+entity top is end entity;
+architecture a of top is begin
+  p: process
+    variable u : unsigned(15 downto 0) := x"00F3";
+    variable v : unsigned(15 downto 0) := x"0F0F";
+    variable n : integer := 0;
+  begin
+    for i in 1 to 50 loop
+      {}
+      u := u + 1;
+    end loop;
+    report to_hstring(u) & " " & to_hstring(v) & " " & integer'image(n);
+    wait;
+  end process;
+end architecture;
+)",
+                                               c.statement);
+        jit::JitSettings s = direct_form(false, false);
+        s.dbody = 0;
+        const std::string ir = compiled_stderr(design, s);
+        // The block of the marker: from its header to the next.
+        const size_t at = ir.find(c.marker);
+        ASSERT_NE(at, std::string::npos) << ir;
+        const size_t first = ir.rfind("block ", at), last = ir.find("block ", at);
+        const std::string block = ir.substr(first, last == std::string::npos ? std::string::npos : last - first);
+        size_t views = 0;
+        for (size_t k = block.find("View {"); k != std::string::npos; k = block.find("View {", k + 1)) ++views;
+        EXPECT_EQ(views, c.views) << block;
+        EXPECT_EQ(block.find("mutable: false"), std::string::npos) << block;
+        compare_faults_and_noviews(design, s);
     }
 }
 
