@@ -349,7 +349,7 @@ extern "C" uint64_t vexa_rt_view(RtContext* ctx, uint64_t slot, uint64_t out, ui
             const Array& a = v.array();
             std::vector<uint8_t> bytes(a.length());
             for (uint64_t i = 0; i < a.length(); ++i) {
-                const Value& e = a.elems.vals[i];
+                const Value e = array_get(a, i);
                 if (!e.is_int() || e.int_value() < 0 || e.int_value() > 255) return why("bytes");
                 bytes[i] = static_cast<uint8_t>(e.int_value());
             }
