@@ -242,6 +242,10 @@ uint64_t signal_element(jit::RtContext* ctx, uint64_t row, int64_t i) {
     RtState& st = state_of(ctx);
     const std::vector<Value>& rows = st.exec->process.signal_rows;
     if (row >= rows.size() || !rows[row].is_signal()) return leave(ctx);
+    // The element straight from the kernel's image, as the interpreter reads an indexed name.
+    const Place at = Place::index(i);
+    if (std::optional<Value> e = read_signal_part(*st.exec, rows[row].signal(), std::span(&at, 1)))
+        return e->is_int() ? static_cast<uint64_t>(e->int_value()) : leave(ctx);
     EvalResult v = read_signal(*st.exec, rows[row].signal());
     if (!v) return leave(ctx);
     const std::optional<uint64_t> w = element_word(*v, i);
