@@ -42,6 +42,20 @@ std::string image_text(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
+// The kernel image of `v` for a signal of `repr`, as a text value.
+Value signal_image(kernel::SignalRepr repr, const Value& v) {
+    auto k = store_signal_bytes(repr, v);
+    if (!k) return string_value(k.error());
+    return string_value(image_text(std::vector<uint8_t>(k->bytes().begin(), k->bytes().end())));
+}
+
+// The image `encode` gives of `v`, as a text value.
+Value encoded(void (*encode)(const Value&, std::vector<uint8_t>&), const Value& v) {
+    std::vector<uint8_t> image;
+    encode(v, image);
+    return string_value(image_text(image));
+}
+
 const int64_t kBig = int64_t{1} << 40;
 
 struct Case {
@@ -114,32 +128,11 @@ TEST(ArrayForms, WordsAndValsAgreeOnEveryOperation) {
              return decode_value_words(v, image, at);
          },
          true},
-        {"words image",
-         [](Value v) {
-             std::vector<uint8_t> image;
-             encode_value_words(v, image);
-             return string_value(image_text(image));
-         },
-         false},
-        {"byte image",
-         [](Value v) {
-             std::vector<uint8_t> image;
-             encode_value_bytes(v, image);
-             return string_value(image_text(image));
-         },
-         false},
+        {"words image", [](Value v) { return encoded(encode_value_words, v); }, false},
+        {"byte image", [](Value v) { return encoded(encode_value_bytes, v); }, false},
         {"logic signal image",
-         [](Value v) {
-             auto k = store_signal_bytes(kernel::SignalRepr{kernel::ReprKind::Logic, false, 4}, v);
-             return string_value(image_text(std::vector<uint8_t>(k->bytes().begin(), k->bytes().end())));
-         },
-         false},
-        {"composite signal image",
-         [](Value v) {
-             auto k = store_signal_bytes(kernel::SignalRepr::bytes(32), v);
-             return string_value(image_text(std::vector<uint8_t>(k->bytes().begin(), k->bytes().end())));
-         },
-         false},
+         [](Value v) { return signal_image(kernel::SignalRepr{kernel::ReprKind::Logic, false, 4}, v); }, false},
+        {"composite signal image", [](Value v) { return signal_image(kernel::SignalRepr::bytes(32), v); }, false},
         {"scalar count", [](Value v) { return Value::of_int(static_cast<int64_t>(scalar_count(v))); }, false},
         {"text bytes", [](Value v) { return string_value(value_bytes(v)); }, false},
         {"element shape", [](Value v) { return *element_shape(v); }, false},
