@@ -14,6 +14,10 @@
 // - BM_PipelineElaborate/S: elaboration of the pipeline shape (analysis outside the timing); heap
 //   bytes live after it, and the program's peak resident size (alone under a filter, the
 //   elaboration's peak).
+// - BM_IntegerMemory/N/J: a memory `array (0 to N - 1) of integer` in a variable, 16 elements
+//   written and 32 read per activation (one time step), and one element of a signal of the same
+//   type driven and one read; activations per second, heap allocations per activation, heap
+//   bytes live after elaboration; J as for the ring.
 // The *Cpp variants are the kernel's rates with C++ bodies: the same signals and drivers (RAM,
 // ring over one array signal), and the ring of separate signals of the kernel's benchmarks.
 
@@ -198,6 +202,34 @@ void BM_RamShapeCpp(benchmark::State& state) {
 BENCHMARK(BM_RamShapeCpp)->Arg(1024)->Arg(65536)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------------------------------------
+// Integer memory
+
+const char* kIntMemoryDesign = R"(
+entity int_memory is generic (N : positive := 1024); end entity;
+architecture a of int_memory is
+  type mem_t is array (0 to N - 1) of integer;
+  signal table : mem_t := (others => -1);
+begin
+  p: process
+    variable m : mem_t := (others => integer'low);
+    variable addr : natural := 0;
+    variable acc : integer := 0;
+  begin
+    for k in 0 to 15 loop
+      m(addr) := m((addr + N / 2) mod N) / 2 + m((addr + 1) mod N) / 4 + addr;
+      acc := (acc + m(addr)) mod 1000000;
+      addr := (addr + 7) mod N;
+    end loop;
+    table(addr) <= acc + 100000;
+    acc := (acc + table((addr + 1) mod N)) mod 1000000;
+    wait for 1 ns;
+  end process;
+end architecture;
+)";
+
+constexpr uint64_t kIntMemorySlice = 1000;  // activations per benchmark iteration
+
+// ---------------------------------------------------------------------------------------------
 // Ring shape
 
 const char* kRingDesign = R"(
@@ -247,6 +279,37 @@ struct JitFor {
     }
     ~JitFor() { jit::set_jit_settings(before); }
 };
+
+void BM_IntegerMemory(benchmark::State& state) {
+    const JitFor jit(state.range(1) == 0);
+    const double before = heap_in_use();
+    std::optional<api::Simulation> sim =
+        simulate(state, kIntMemoryDesign, "int_memory", "N", state.range(0));
+    if (!sim) return;
+    state.counters["elab_MB"] = (heap_in_use() - before) / 1e6;
+    kernel::Kernel& k = sim->kernel();
+    if (!run_to(state, k, 10 * kNs)) return;
+    uint64_t done = 0;
+    const uint64_t allocations = g_allocations.load();
+    CALLGRIND_TOGGLE_COLLECT;
+    for (auto _ : state) {
+        if (!run_to(state, k, k.state.now + kIntMemorySlice * kNs)) break;
+        done += kIntMemorySlice;
+    }
+    CALLGRIND_TOGGLE_COLLECT;
+    std::fprintf(stderr, "collected activations: %llu\n", static_cast<unsigned long long>(done));
+    state.SetItemsProcessed(static_cast<int64_t>(done));
+    state.counters["activations"] =
+        benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+    state.counters["allocs_per_activation"] =
+        static_cast<double>(g_allocations.load() - allocations) / static_cast<double>(done == 0 ? 1 : done);
+}
+BENCHMARK(BM_IntegerMemory)
+    ->Args({1024, 0})
+    ->Args({65536, 0})
+    ->Args({1024, 1})
+    ->Args({65536, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // BM_RingShape/N/J: J 0 the JIT off, 1 the default settings.
 void BM_RingShape(benchmark::State& state) {

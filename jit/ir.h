@@ -100,7 +100,7 @@ struct DResume {
 struct View {
     uint32_t var = 0, ptr = 0, left = 0, asc = 0, len = 0;
     bool mutable_ = false;
-    bool words = false;  // the address of element 0's integer word, elements 16 bytes apart
+    bool words = false;  // the address of element 0's integer word, elements 8 bytes apart
     bool operator==(const View&) const = default;
 };
 struct Load8 { uint32_t dst = 0, ptr = 0, off = 0; bool operator==(const Load8&) const = default; };

@@ -365,6 +365,8 @@ void format_debug(DebugWriter& w, Dir d) {
 void format_debug(DebugWriter& w, const ArrayElems& e) {
     if (e.is_bytes())
         w.tuple("Bytes", e.bytes);
+    else if (e.is_words())
+        w.tuple("Words", e.words);
     else
         w.tuple("Vals", e.vals);
 }

@@ -37,6 +37,7 @@ const Array* array_of(const Value& v) {
 [[gnu::always_inline]] inline std::optional<int64_t> element_at(const Array& a, uint64_t pos) {
     if (pos >= a.length()) return std::nullopt;
     if (a.elems.is_bytes()) return a.elems.bytes[pos];
+    if (a.elems.is_words()) return a.elems.words[pos];
     const Value& e = a.elems.vals[pos];
     if (!e.is_int()) return std::nullopt;
     return e.int_value();
@@ -582,6 +583,8 @@ bool store_element(Frame& frame, uint32_t slot, int64_t index, int64_t v) {
     const uint64_t pos = static_cast<uint64_t>(a.dir == Dir::To ? index - a.left : a.left - index);
     if (a.elems.is_bytes() && v >= 0 && v <= 255)
         a.elems.bytes[pos] = static_cast<uint8_t>(v);
+    else if (a.elems.is_words())
+        a.elems.words[pos] = v;
     else
         array_set(a, pos, Value::of_int(v));
     return true;

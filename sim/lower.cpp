@@ -580,9 +580,10 @@ bool same_folded_value(const Value& a, const Value& b) {
     if (x.row.has_value() != y.row.has_value()) return false;
     if (x.row && !same_folded_value(*x.row, *y.row)) return false;
     if (x.elems.is_bytes() && y.elems.is_bytes()) return x.elems.bytes == y.elems.bytes;
+    if (x.elems.is_words() && y.elems.is_words()) return x.elems.words == y.elems.words;
     for (uint64_t i = 0; i < x.length(); ++i) {
-        const Value ex = x.elems.is_bytes() ? Value::of_int(x.elems.bytes[i]) : x.elems.vals[i];
-        const Value ey = y.elems.is_bytes() ? Value::of_int(y.elems.bytes[i]) : y.elems.vals[i];
+        const Value ex = array_get(x, i);
+        const Value ey = array_get(y, i);
         if (!same_folded_value(ex, ey)) return false;
     }
     return true;

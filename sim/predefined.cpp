@@ -169,13 +169,13 @@ Value map_elements(const Array& a, Fn&& fn) {
     if (a.elems.is_bytes()) {
         for (size_t i = 0; i < out.size(); ++i) out[i] = fn(a.elems.bytes[i] != 0, i);
     } else {
-        for (size_t i = 0; i < out.size(); ++i) out[i] = fn(truth(a.elems.vals[i]), i);
+        for (size_t i = 0; i < out.size(); ++i) out[i] = fn(truth(array_get(a, i)), i);
     }
     return array_from_bytes(std::move(out), a.left, a.dir);
 }
 
 bool element_truth(const Array& a, uint64_t pos) {
-    return a.elems.is_bytes() ? a.elems.bytes[pos] != 0 : truth(a.elems.vals[pos]);
+    return a.elems.is_bytes() ? a.elems.bytes[pos] != 0 : truth(array_get(a, pos));
 }
 
 EvalResult eval_logical(PredefOp op, std::span<const Value> args) {
@@ -251,7 +251,7 @@ EvalResult eval_concat(PredefContext& ctx, std::span<const Value> args,
     };
     Value joined = concat_values(left, dir, parts);
     const Array& j = joined.array();
-    if (j.length() == 0 || j.elems.is_bytes()) return joined;
+    if (j.length() == 0 || !j.elems.is_vals()) return joined;
     const Value first = j.elems.vals[0];
     if (!first.is_array()) return joined;
     for (uint64_t pos = 1; pos < j.length(); ++pos) {
@@ -443,7 +443,7 @@ std::string array_bytes(const Value& v) {
     const Array& a = as_array(v);
     if (a.elems.is_bytes()) return std::string(a.elems.bytes.begin(), a.elems.bytes.end());
     std::string out;
-    for (const Value& e : a.elems.vals) out += static_cast<char>(as_int(e) & 0xFF);
+    for (uint64_t i = 0; i < a.length(); ++i) out += static_cast<char>(as_int(array_get(a, i)) & 0xFF);
     return out;
 }
 

@@ -35,7 +35,7 @@ bool is_composite_of_composites(const Value& v) {
     if (v.is_record()) return true;
     if (!v.is_array() || v.array().length() == 0) return false;
     const Array& a = v.array();
-    if (a.elems.is_bytes()) return false;
+    if (!a.elems.is_vals()) return false;
     const Value& first = a.elems.vals[0];
     return first.is_array() || first.is_record();
 }
@@ -57,6 +57,8 @@ void encode_value_bytes(const Value& v, std::vector<uint8_t>& out) {
             const Array& a = v.array();
             if (a.elems.is_bytes()) {
                 out.insert(out.end(), a.elems.bytes.begin(), a.elems.bytes.end());
+            } else if (a.elems.is_words()) {
+                for (int64_t x : a.elems.words) out.push_back(static_cast<uint8_t>(x));
             } else {
                 for (const Value& e : a.elems.vals) encode_value_bytes(e, out);
             }
@@ -90,6 +92,14 @@ void encode_value_words(const Value& v, std::vector<uint8_t>& out) {
             if (a.elems.is_bytes()) {
                 out.reserve(out.size() + 8 * a.elems.bytes.size());
                 for (uint8_t b : a.elems.bytes) append_word(out, b);
+            } else if (a.elems.is_words()) {
+                const size_t at = out.size();
+                out.resize(at + 8 * a.elems.words.size());
+                uint8_t* d = out.data() + at;
+                for (int64_t x : a.elems.words) {
+                    store_image_word(d, static_cast<uint64_t>(x));
+                    d += 8;
+                }
             } else {
                 for (const Value& e : a.elems.vals) encode_value_words(e, out);
             }
@@ -159,6 +169,10 @@ std::expected<KernelValue, std::string> store_signal_bytes(kernel::SignalRepr re
         if (a.elems.is_bytes()) return KernelValue(a.elems.bytes);
         KernelValue out = KernelValue::zeros(width);
         uint8_t* d = out.data();
+        if (a.elems.is_words()) {
+            for (size_t i = 0; i < a.elems.words.size(); ++i) d[i] = static_cast<uint8_t>(a.elems.words[i]);
+            return out;
+        }
         for (size_t i = 0; i < a.elems.vals.size(); ++i) {
             const Value& e = a.elems.vals[i];
             if (!e.is_int())
@@ -180,7 +194,7 @@ Value decode_logic_value(const Value& shape, std::span<const uint8_t> bytes, uin
         case ValueTag::Array: {
             const Array& a = shape.array();
             const uint64_t n = a.length();
-            if (a.elems.is_bytes() && offset <= bytes.size() && bytes.size() - offset >= n) {
+            if (!a.elems.is_vals() && offset <= bytes.size() && bytes.size() - offset >= n) {
                 uint8_t* out;
                 Value v = new_byte_array(n, a.left, a.dir, out);
                 if (n != 0) std::memcpy(out, bytes.data() + offset, n);
@@ -189,7 +203,7 @@ Value decode_logic_value(const Value& shape, std::span<const uint8_t> bytes, uin
             }
             std::vector<Value> vals;
             vals.reserve(n);
-            if (a.elems.is_bytes()) {
+            if (!a.elems.is_vals()) {
                 for (uint64_t i = 0; i < n; ++i) {
                     vals.push_back(Value::of_int(offset < bytes.size() ? bytes[offset] : 0));
                     ++offset;
@@ -230,17 +244,25 @@ Value decode_value_words(const Value& shape, std::span<const uint8_t> bytes, uin
         }
         case ValueTag::Array: {
             const Array& a = shape.array();
-            std::vector<Value> vals;
-            vals.reserve(a.length());
-            if (a.elems.is_bytes()) {
-                for (uint64_t i = 0; i < a.length(); ++i) {
-                    vals.push_back(Value::of_int(static_cast<int64_t>(read_word(bytes, offset))));
-                    offset += 8;
+            if (!a.elems.is_vals()) {
+                // Integer elements: Words, or Bytes when every one is from 0 to 255.
+                const uint64_t n = a.length();
+                bool small = true;
+                for (uint64_t i = 0; i < n && small; ++i) small = read_word(bytes, offset + 8 * i) < 256;
+                if (small) {
+                    uint8_t* b;
+                    Value out = new_byte_array(n, a.left, a.dir, b);
+                    for (uint64_t i = 0; i < n; ++i, offset += 8) b[i] = static_cast<uint8_t>(read_word(bytes, offset));
+                    return out;
                 }
-            } else {
-                vals = decode_each(a.elems.vals, [&](const Value& e) { return decode_value_words(e, bytes, offset); });
+                int64_t* w;
+                Value out = new_word_array(n, a.left, a.dir, w);
+                for (uint64_t i = 0; i < n; ++i, offset += 8) w[i] = static_cast<int64_t>(read_word(bytes, offset));
+                return out;
             }
-            return array_from_values(std::move(vals), a.left, a.dir);
+            return array_from_values(
+                decode_each(a.elems.vals, [&](const Value& e) { return decode_value_words(e, bytes, offset); }),
+                a.left, a.dir);
         }
         case ValueTag::Record:
             return Value::record(decode_each(

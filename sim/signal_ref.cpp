@@ -41,7 +41,7 @@ std::unexpected<std::string> out_of_range(std::string_view what, int64_t i, cons
 
 // The scalars of the first `k` elements of an array (its elements share one subtype).
 uint64_t scalars_before(const Array& a, uint64_t k) {
-    if (k == 0 || a.elems.is_bytes()) return k;
+    if (k == 0 || !a.elems.is_vals()) return k;
     return k * scalar_count(a.elems.vals[0]);
 }
 

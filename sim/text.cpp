@@ -106,8 +106,8 @@ std::string value_bytes(const Value& v) {
     if (a.elems.is_bytes()) {
         raw.assign(a.elems.bytes.begin(), a.elems.bytes.end());
     } else {
-        raw.reserve(a.elems.vals.size());
-        for (const Value& e : a.elems.vals) raw += static_cast<char>(as_int(e) & 0xFF);
+        raw.reserve(a.length());
+        for (uint64_t i = 0; i < a.length(); ++i) raw += static_cast<char>(as_int(array_get(a, i)) & 0xFF);
     }
     if (all_ascii(raw) || valid_utf8(raw)) return raw;
     std::string latin1;

@@ -49,11 +49,21 @@ bool fits_byte(const Value& v) {
 
 void to_vals(ArrayElems& e) {
     std::vector<Value> vals;
-    vals.reserve(e.bytes.size());
-    for (uint8_t b : e.bytes) vals.push_back(Value::of_int(b));
+    vals.reserve(e.size());
+    if (e.is_bytes())
+        for (uint8_t b : e.bytes) vals.push_back(Value::of_int(b));
+    else
+        for (int64_t x : e.words) vals.push_back(Value::of_int(x));
     e.vals = std::move(vals);
     e.bytes = std::vector<uint8_t>();
+    e.words = std::vector<int64_t>();
     e.kind = ArrayElems::Kind::Vals;
+}
+
+void bytes_to_words(ArrayElems& e) {
+    e.words.assign(e.bytes.begin(), e.bytes.end());
+    e.bytes = std::vector<uint8_t>();
+    e.kind = ArrayElems::Kind::Words;
 }
 
 Value new_array(ArrayElems elems, int64_t left, Dir dir) {
@@ -142,7 +152,7 @@ struct KeptReaper {
 void recycle_array(Array* a) {
     KeptArrays& k = kept_arrays;
     if (k.gone || k.count >= kKeptArrays || a->elems.bytes.capacity() > kKeptBytes ||
-        !a->elems.vals.empty() || a->row) {
+        a->elems.words.capacity() > kKeptBytes / 8 || !a->elems.vals.empty() || a->row) {
         delete a;
         return;
     }
@@ -153,14 +163,17 @@ void recycle_array(Array* a) {
             return;
         }
     }
-    // The bytes stay as they are: a new array of the same length takes them without filling.
+    // The bytes and words stay as they are: a new array of the same length takes them without
+    // filling.
     a->elems.kind = ArrayElems::Kind::Bytes;
     a->pool_next = k.head;
     k.head = a;
     k.count += 1;
 }
 
-Value new_byte_array(uint64_t size, int64_t left, Dir dir, uint8_t*& data) {
+namespace {
+
+Array* kept_or_new(int64_t left, Dir dir) {
     KeptArrays& k = kept_arrays;
     Array* a;
     if (k.head) {
@@ -174,8 +187,25 @@ Value new_byte_array(uint64_t size, int64_t left, Dir dir, uint8_t*& data) {
     }
     a->left = left;
     a->dir = dir;
+    return a;
+}
+
+}  // namespace
+
+Value new_byte_array(uint64_t size, int64_t left, Dir dir, uint8_t*& data) {
+    Array* a = kept_or_new(left, dir);
+    a->elems.words.clear();
     if (a->elems.bytes.size() != size) a->elems.bytes.resize(size);
     data = a->elems.bytes.data();
+    return Value::of_array(Rc<Array>::adopt(a));
+}
+
+Value new_word_array(uint64_t size, int64_t left, Dir dir, int64_t*& data) {
+    Array* a = kept_or_new(left, dir);
+    a->elems.kind = ArrayElems::Kind::Words;
+    a->elems.bytes.clear();
+    if (a->elems.words.size() != size) a->elems.words.resize(size);
+    data = a->elems.words.data();
     return Value::of_array(Rc<Array>::adopt(a));
 }
 
@@ -199,6 +229,7 @@ std::optional<uint64_t> array_position(const Array& a, int64_t index) {
 Value array_get(const Array& a, uint64_t pos) {
     VEXA_CHECK_INDEX(pos, a.length(), "array element");
     if (a.elems.is_bytes()) return Value::of_int(a.elems.bytes[pos]);
+    if (a.elems.is_words()) return Value::of_int(a.elems.words[pos]);
     return a.elems.vals[pos];
 }
 
@@ -208,6 +239,14 @@ void array_set(Array& a, uint64_t pos, Value v) {
     if (a.elems.is_bytes()) {
         if (fits_byte(v)) {
             a.elems.bytes[pos] = static_cast<uint8_t>(v.int_value());
+            return;
+        }
+        if (v.is_int()) bytes_to_words(a.elems);
+        else to_vals(a.elems);
+    }
+    if (a.elems.is_words()) {
+        if (v.is_int()) {
+            a.elems.words[pos] = v.int_value();
             return;
         }
         to_vals(a.elems);
@@ -239,8 +278,18 @@ std::vector<Value>& record_make_mut(Value& v) {
 }
 
 Value array_from_values(std::vector<Value> vals, int64_t left, Dir dir) {
-    for (const Value& v : vals)
-        if (!fits_byte(v)) return new_array(vals_elems(std::move(vals)), left, dir);
+    bool bytes = true;
+    for (const Value& v : vals) {
+        if (fits_byte(v)) continue;
+        if (!v.is_int()) return new_array(vals_elems(std::move(vals)), left, dir);
+        bytes = false;
+    }
+    if (!bytes) {
+        int64_t* words;
+        Value out = new_word_array(vals.size(), left, dir, words);
+        for (size_t i = 0; i < vals.size(); ++i) words[i] = vals[i].int_value();
+        return out;
+    }
     uint8_t* data;
     Value out = new_byte_array(vals.size(), left, dir, data);
     for (size_t i = 0; i < vals.size(); ++i) data[i] = static_cast<uint8_t>(vals[i].int_value());
@@ -259,6 +308,12 @@ Value array_filled(int64_t left, Dir dir, Value fill, uint64_t count) {
         return out;
     }
     if (count == 0) return new_array(ArrayElems{}, left, dir);
+    if (fill.is_int()) {
+        int64_t* words;
+        Value out = new_word_array(count, left, dir, words);
+        std::fill(words, words + count, fill.int_value());
+        return out;
+    }
     return new_array(vals_elems(std::vector<Value>(count, fill)), left, dir);
 }
 
@@ -275,19 +330,28 @@ Value array_slice_copy(const Array& a, uint64_t first, uint64_t last, int64_t le
         std::memcpy(data, a.elems.bytes.data() + first, last + 1 - first);
         return out;
     }
+    if (a.elems.is_words()) {
+        int64_t* data;
+        Value out = new_word_array(last + 1 - first, left, dir, data);
+        std::memcpy(data, a.elems.words.data() + first, (last + 1 - first) * sizeof(int64_t));
+        return out;
+    }
     const Value* v = a.elems.vals.data();
     return new_array(vals_elems(std::vector<Value>(v + first, v + last + 1)), left, dir);
 }
 
 Value concat_values(int64_t left, Dir dir, std::span<const ConcatPart> parts) {
-    bool bytes = true;
+    bool bytes = true, ints = true;
     uint64_t total = 0;
     for (const ConcatPart& p : parts) {
         if (p.kind == ConcatPart::Kind::Array) {
-            bytes = bytes && p.array->elems.is_bytes();
+            const ArrayElems& e = p.array->elems;
+            bytes = bytes && e.is_bytes();
+            ints = ints && (!e.is_vals() || e.vals.empty());
             total += p.array->length();
         } else {
             bytes = bytes && fits_byte(*p.element);
+            ints = ints && p.element->is_int();
             total += 1;
         }
     }
@@ -305,6 +369,22 @@ Value concat_values(int64_t left, Dir dir, std::span<const ConcatPart> parts) {
         }
         return out;
     }
+    if (ints && total != 0) {
+        int64_t* data;
+        Value out = new_word_array(total, left, dir, data);
+        for (const ConcatPart& p : parts) {
+            if (p.kind == ConcatPart::Kind::Element) {
+                *data++ = p.element->int_value();
+            } else if (p.array->elems.is_bytes()) {
+                for (uint8_t b : p.array->elems.bytes) *data++ = b;
+            } else if (p.array->elems.is_words()) {
+                const std::vector<int64_t>& w = p.array->elems.words;
+                if (!w.empty()) std::memcpy(data, w.data(), w.size() * sizeof(int64_t));
+                data += w.size();
+            }
+        }
+        return out;
+    }
     std::vector<Value> out;
     out.reserve(total);
     for (const ConcatPart& p : parts) {
@@ -312,6 +392,8 @@ Value concat_values(int64_t left, Dir dir, std::span<const ConcatPart> parts) {
             out.push_back(*p.element);
         } else if (p.array->elems.is_bytes()) {
             for (uint8_t b : p.array->elems.bytes) out.push_back(Value::of_int(b));
+        } else if (p.array->elems.is_words()) {
+            for (int64_t x : p.array->elems.words) out.push_back(Value::of_int(x));
         } else {
             out.insert(out.end(), p.array->elems.vals.begin(), p.array->elems.vals.end());
         }
@@ -343,6 +425,9 @@ bool value_eq(const Value& a, const Value& b) {
             if (n != y.length()) return false;
             if (x.elems.is_bytes() && y.elems.is_bytes())
                 return n == 0 || std::memcmp(x.elems.bytes.data(), y.elems.bytes.data(), n) == 0;
+            if (x.elems.is_words() && y.elems.is_words())
+                return n == 0 ||
+                       std::memcmp(x.elems.words.data(), y.elems.words.data(), n * sizeof(int64_t)) == 0;
             for (uint64_t i = 0; i < n; ++i)
                 if (!value_eq(array_get(x, i), array_get(y, i))) return false;
             return true;
@@ -371,7 +456,7 @@ uint64_t scalar_count(const Value& v) {
         }
         case ValueTag::Array: {
             const Array& a = v.array();
-            if (a.elems.is_bytes()) return a.length();
+            if (!a.elems.is_vals()) return a.length();
             uint64_t n = 0;
             for (const Value& e : a.elems.vals) n += scalar_count(e);
             return n;

@@ -176,15 +176,21 @@ static_assert(sizeof(Value) == 16);
 using EvalResult = std::expected<Value, std::string>;
 
 // The elements of an array by position: one byte per element while every element is an Int from
-// 0 to 255 (Bytes), else one Value per element (Vals). Only the vector of the form is used.
+// 0 to 255 (Bytes), one int64 per element while every element is an Int (Words), else one Value
+// per element (Vals). Only the vector of the form is used.
 struct ArrayElems {
-    enum class Kind : uint8_t { Bytes = 0, Vals = 1 };
+    enum class Kind : uint8_t { Bytes = 0, Vals = 1, Words = 2 };
     Kind kind = Kind::Bytes;
     std::vector<uint8_t> bytes;
     std::vector<Value> vals;
+    std::vector<int64_t> words;
 
     bool is_bytes() const { return kind == Kind::Bytes; }
-    uint64_t size() const { return is_bytes() ? bytes.size() : vals.size(); }
+    bool is_vals() const { return kind == Kind::Vals; }
+    bool is_words() const { return kind == Kind::Words; }
+    uint64_t size() const {
+        return kind == Kind::Bytes ? bytes.size() : kind == Kind::Words ? words.size() : vals.size();
+    }
 };
 
 // An array value: `left` is the index of position 0; the length is the number of elements.
@@ -206,6 +212,8 @@ struct Array : RcCounted {
 // A new array of `size` byte elements (their values unspecified, to be filled through `data`),
 // on a kept record and its storage when there is one.
 Value new_byte_array(uint64_t size, int64_t left, Dir dir, uint8_t*& data);
+// The same with Words storage.
+Value new_word_array(uint64_t size, int64_t left, Dir dir, int64_t*& data);
 // Frees an array whose last holder went, or keeps it for new_byte_array.
 void recycle_array(Array* a);
 
@@ -340,21 +348,21 @@ const Array& as_array(const Value& v);
 // The position of VHDL index `index`, or none when it lies outside the array.
 std::optional<uint64_t> array_position(const Array& a, int64_t index);
 
-// The element at `pos`: an Int of the byte, or a copy of the value.
+// The element at `pos`: an Int of the byte or word, or a copy of the value.
 Value array_get(const Array& a, uint64_t pos);
 inline Value array_get(const Value& v, uint64_t pos) {
     return array_get(as_array(v), pos);
 }
-// Replaces the element at `pos` of an exclusive array; a value that does not fit a byte turns
-// Bytes storage into Vals first.
+// Replaces the element at `pos` of an exclusive array; an Int that does not fit a byte turns
+// Bytes storage into Words first, a value that is no Int turns Bytes or Words into Vals.
 void array_set(Array& a, uint64_t pos, Value v);
 // The array held by `v`, made exclusive: copied first (with `row`) when it is shared.
 Array& array_make_mut(Value& v);
 // The fields of the record held by `v`, made exclusive in the same way.
 std::vector<Value>& record_make_mut(Value& v);
 
-// An array of the values: Bytes when every value is an Int from 0 to 255 (also for none), else
-// Vals holding the vector itself.
+// An array of the values: Bytes when every value is an Int from 0 to 255 (also for none), Words
+// when every value is an Int, else Vals holding the vector itself.
 Value array_from_values(std::vector<Value> vals, int64_t left, Dir dir);
 // A Bytes array of the bytes.
 Value array_from_bytes(std::vector<uint8_t> bytes, int64_t left, Dir dir);
@@ -374,7 +382,7 @@ struct ConcatPart {
     static ConcatPart of_array(const sim::Array& a) { return {Kind::Array, &a, nullptr}; }
     static ConcatPart of_element(const Value& v) { return {Kind::Element, nullptr, &v}; }
 };
-// The parts in order, with the given bounds; Bytes when every part allows it.
+// The parts in order, with the given bounds; Bytes or Words when every part allows it.
 Value concat_values(int64_t left, Dir dir, std::span<const ConcatPart> parts);
 
 // The value with an array's index range moved to start at `left` in direction `dir`; shares the

@@ -77,7 +77,7 @@ EvalResult store_array_element(Value whole, std::span<const int64_t> indexes, Va
     Array& a = array_make_mut(whole);
     // The old element leaves the array while its replacement is built, so that a nested store
     // changes it in place instead of copying it.
-    Value old = a.elems.is_bytes() ? array_get(a, *pos) : std::move(a.elems.vals[*pos]);
+    Value old = !a.elems.is_vals() ? array_get(a, *pos) : std::move(a.elems.vals[*pos]);
     EvalResult next = indexes.size() == 1 ? conform_array(old, std::move(element))
                                           : store_array_element(std::move(old), indexes.subspan(1),
                                                                 std::move(element));
@@ -91,11 +91,19 @@ bool store_byte_slice(Value& target, int64_t l, Dir d, int64_t r, const Array& v
     const Array& t = target.array();
     unsigned __int128 n = slice_length(l, d, r);
     if (d != t.dir || n == 0 || n != value.length()) return false;
-    if (!t.elems.is_bytes() || !value.elems.is_bytes()) return false;
+    const bool words = t.elems.is_words() && !value.elems.is_vals();
+    if (!words && (!t.elems.is_bytes() || !value.elems.is_bytes())) return false;
     std::optional<uint64_t> first = array_position(t, l);
     if (!first || !array_position(t, r)) return false;
     Array& own = array_make_mut(target);
-    std::memmove(own.elems.bytes.data() + *first, value.elems.bytes.data(), static_cast<size_t>(n));
+    if (!words) {
+        std::memmove(own.elems.bytes.data() + *first, value.elems.bytes.data(), static_cast<size_t>(n));
+    } else if (value.elems.is_words()) {
+        std::memmove(own.elems.words.data() + *first, value.elems.words.data(),
+                     static_cast<size_t>(n) * sizeof(int64_t));
+    } else {
+        std::copy(value.elems.bytes.begin(), value.elems.bytes.end(), own.elems.words.begin() + *first);
+    }
     return true;
 }
 
@@ -162,7 +170,7 @@ StoreResult store_value_part(Value& target, std::span<const PartStep> steps,
                 array_set(a, *pos, std::move(value));
                 return {};
             }
-            if (a.elems.is_bytes())
+            if (!a.elems.is_vals())
                 return std::unexpected(std::string("not an array of composites"));
             at = &a.elems.vals[*pos];
             continue;
@@ -273,7 +281,7 @@ EvalResult resolve_elementwise(std::span<const Value> drivers, uint32_t depth, R
 
 EvalResult conform_rows(Value v, uint64_t length, int64_t left, Dir dir) {
     const Array& a = as_array(v);
-    if (a.elems.is_bytes()) return v;        // rows of scalars
+    if (!a.elems.is_vals()) return v;        // rows of scalars
     std::optional<std::vector<Value>> rows;  // made at the first row that changes
     for (uint64_t i = 0; i < a.length(); ++i) {
         const Value& row = a.elems.vals[i];

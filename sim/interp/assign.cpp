@@ -122,7 +122,7 @@ Status store_at(Value& whole, std::span<const Place> places, Value v, uint32_t d
                 array_set(array_make_mut(whole), *pos, std::move(*fitted));
                 return done();
             }
-            if (a.elems.is_bytes()) return fail("indexing a value that is not an array");
+            if (!a.elems.is_vals()) return fail("indexing a value that is not an array");
             Array& m = array_make_mut(whole);
             return store_at(m.elems.vals[*pos], places.subspan(1), std::move(v), depth + 1,
                             bound_at);
@@ -462,7 +462,7 @@ EvalResult fit_value_to_target(ExecCtx& ctx, std::optional<Value> current, Value
     if (v.array().left != target.left || v.array().dir != target.dir)
         v = with_array_bounds(v, target.left, target.dir);
     const Array& value = v.array();
-    if (value.elems.is_bytes() || target.elems.is_bytes()) return v;
+    if (!value.elems.is_vals() || !target.elems.is_vals()) return v;
     for (uint64_t i = 0; i < value.length(); ++i) {
         const Value& t = target.elems.vals[i];
         const Value& e = value.elems.vals[i];

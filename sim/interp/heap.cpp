@@ -144,10 +144,10 @@ public:
                 const Array& a = v.array();
                 // Byte arrays hold only small integers. Value arrays are scanned whole: any
                 // element may designate an object, whatever the first one holds.
-                if (a.elems.is_bytes() && !a.row) return;
+                if (!a.elems.is_vals() && !a.row) return;
                 if (!first_visit(v, &a)) return;
                 if (a.row) value(*a.row);
-                if (!a.elems.is_bytes())
+                if (a.elems.is_vals())
                     for (const Value& e : a.elems.vals) value(e);
                 return;
             }

@@ -221,7 +221,7 @@ std::optional<Value> read_signal_part(ExecCtx& ctx, const SignalRef& r,
     const Value& base = r.view ? r.view->shape : *r.shape;
     // One index or slice of an array of scalars: positions straight from the bounds, the value
     // straight from the image.
-    if (places.size() == 1 && base.is_array() && base.array().elems.is_bytes() &&
+    if (places.size() == 1 && base.is_array() && !base.array().elems.is_vals() &&
         places[0].kind != Place::Kind::Field) {
         const Array& a = base.array();
         const Place& p = places[0];
@@ -239,7 +239,7 @@ std::optional<Value> read_signal_part(ExecCtx& ctx, const SignalRef& r,
                     image.size() - offset >= 8 ? load_image_word(image.data() + offset) : 0;
                 return Value::of_int(static_cast<int64_t>(word));
             }
-            return decode_logic_value(Value::of_int(a.elems.bytes[*k]), image, offset);
+            return decode_logic_value(array_get(a, *k), image, offset);
         }
         const bool null_slice = p.dir == Dir::To ? p.left > p.right : p.left < p.right;
         if (!words && !null_slice) {

@@ -146,8 +146,8 @@ std::string value_to_bytes(const Value& v) {
     const Array& a = v.array();
     if (a.elems.is_bytes()) return std::string(a.elems.bytes.begin(), a.elems.bytes.end());
     std::string out;
-    out.reserve(a.elems.vals.size());
-    for (const Value& e : a.elems.vals) out += static_cast<char>(as_int(e) & 0xFF);
+    out.reserve(a.length());
+    for (uint64_t i = 0; i < a.length(); ++i) out += static_cast<char>(as_int(array_get(a, i)) & 0xFF);
     return out;
 }
 

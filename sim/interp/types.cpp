@@ -516,7 +516,7 @@ EvalResult fit_array(ExecCtx& ctx, Value v, TypeId t, const ScalarRangeInfo& inf
     }
     if (const TypeRow& row = type_row(ctx, t); row.is_array() && row.dims == 1) {
         const Array& arr = as_array(v);
-        if (!arr.elems.is_bytes() && arr.length() > 0 && arr.elems.vals[0].is_array()) {
+        if (arr.elems.is_vals() && arr.length() > 0 && arr.elems.vals[0].is_array()) {
             auto er = element_index_ranges(ctx, t, frame);
             if (!er) return fail(std::move(er.error()));
             if (er->size() == 1) {

@@ -242,6 +242,10 @@ uint64_t signal_element(jit::RtContext* ctx, uint64_t row, int64_t i) {
     RtState& st = state_of(ctx);
     const std::vector<Value>& rows = st.exec->process.signal_rows;
     if (row >= rows.size() || !rows[row].is_signal()) return leave(ctx);
+    // The element straight from the kernel's image, as the interpreter reads an indexed name.
+    const Place at = Place::index(i);
+    if (std::optional<Value> e = read_signal_part(*st.exec, rows[row].signal(), std::span(&at, 1)))
+        return e->is_int() ? static_cast<uint64_t>(e->int_value()) : leave(ctx);
     EvalResult v = read_signal(*st.exec, rows[row].signal());
     if (!v) return leave(ctx);
     const std::optional<uint64_t> w = element_word(*v, i);
@@ -261,6 +265,7 @@ uint64_t slot_element(jit::RtContext* ctx, uint64_t slot, int64_t i) {
         const Array& a = v->array();
         if (const std::optional<uint64_t> k = element_position(a, i)) {
             if (a.elems.is_bytes()) return a.elems.bytes[*k];
+            if (a.elems.is_words()) return static_cast<uint64_t>(a.elems.words[*k]);
             const Value& e = a.elems.vals[*k];
             if (e.is_int()) return static_cast<uint64_t>(e.int_value());
         }
@@ -276,11 +281,12 @@ uint64_t store_slot_element(jit::RtContext* ctx, uint64_t slot, int64_t i, int64
     if (slot >= slots.size() || !slots[slot] || !slots[slot]->is_array()) return leave(ctx);
     const Array& a = slots[slot]->array();
     const std::optional<uint64_t> k = element_position(a, i);
-    if (!k || (!a.elems.is_bytes() && !a.elems.vals[*k].is_int())) return leave(ctx);
+    if (!k || (a.elems.is_vals() && !a.elems.vals[*k].is_int())) return leave(ctx);
     st.effect = true;
     Array& m = array_make_mut(*slots[slot]);
     // An integer over an integer, or a byte over a byte, in place; else the array's own rule.
-    if (!m.elems.is_bytes()) m.elems.vals[*k] = Value::of_int(x);
+    if (m.elems.is_words()) m.elems.words[*k] = x;
+    else if (m.elems.is_vals()) m.elems.vals[*k] = Value::of_int(x);
     else if (x >= 0 && x <= 255) m.elems.bytes[*k] = static_cast<uint8_t>(x);
     else array_set(m, *k, Value::of_int(x));
     return 0;
@@ -562,31 +568,27 @@ bool unit_word(const ProcessUnit& u, Frame& f, uint64_t budget, size_t k, uint64
 }  // namespace
 
 bool take_word_view(Value& v, uint64_t words[4]) {
-    // The integer of an Int value lies in its second 8 bytes.
-    static const bool layout = [] {
-        const Value probe = Value::of_int(0x0123456789abcdef);
-        int64_t i = 0;
-        std::memcpy(&i, reinterpret_cast<const uint8_t*>(&probe) + 8, sizeof i);
-        return i == 0x0123456789abcdef;
-    }();
-    if (!layout || !v.is_array()) return false;
+    if (!v.is_array()) return false;
     // Arrays of integer elements hold Int values only: the first stands for them all.
     const Array& a = v.array();
-    if (!a.elems.is_bytes() && !a.elems.vals.empty() && !a.elems.vals[0].is_int()) return false;
+    if (a.elems.is_vals() && !a.elems.vals.empty() && !a.elems.vals[0].is_int()) return false;
     Array& m = array_make_mut(v);
-    if (m.elems.is_bytes()) {
-        std::vector<Value> vals;
-        vals.reserve(m.elems.bytes.size());
-        for (uint8_t b : m.elems.bytes) vals.push_back(Value::of_int(b));
-        m.elems.vals = std::move(vals);
+    if (!m.elems.is_words()) {
+        std::vector<int64_t> w;
+        w.reserve(m.elems.size());
+        if (m.elems.is_bytes())
+            w.assign(m.elems.bytes.begin(), m.elems.bytes.end());
+        else
+            for (const Value& e : m.elems.vals) w.push_back(e.int_value());
+        m.elems.words = std::move(w);
         m.elems.bytes = std::vector<uint8_t>();
-        m.elems.kind = ArrayElems::Kind::Vals;
+        m.elems.vals = std::vector<Value>();
+        m.elems.kind = ArrayElems::Kind::Words;
     }
-    static_assert(sizeof(Value) == 16);
-    words[0] = m.elems.vals.empty() ? 1 : reinterpret_cast<uint64_t>(m.elems.vals.data()) + 8;
+    words[0] = m.elems.words.empty() ? 1 : reinterpret_cast<uint64_t>(m.elems.words.data());
     words[1] = static_cast<uint64_t>(m.left);
     words[2] = m.dir == Dir::To ? 1 : 0;
-    words[3] = m.elems.vals.size();
+    words[3] = m.elems.words.size();
     return true;
 }
 
@@ -596,7 +598,7 @@ bool byte_elements(Value& v) {
     if (a.elems.is_bytes()) return true;
     std::vector<uint8_t> bytes(a.length());
     for (uint64_t i = 0; i < a.length(); ++i) {
-        const Value& e = a.elems.vals[i];
+        const Value e = array_get(a, i);
         if (!e.is_int() || e.int_value() < 0 || e.int_value() > 255) return false;
         bytes[i] = static_cast<uint8_t>(e.int_value());
     }

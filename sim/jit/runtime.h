@@ -98,9 +98,9 @@ uint64_t runtime_bail(jit::RtContext* ctx);
 uint64_t runtime_keep_fault(jit::RtContext* ctx);
 
 // The word view of the array `v`, for compiled code that reads and writes its integer elements
-// in place: `words` get the address of element 0's integer word (elements lie 16 bytes apart),
+// in place: `words` get the address of element 0's integer word (elements lie 8 bytes apart),
 // the left index, 1 when it ascends, and the length. The array is unshared and its elements
-// become one value each; false (nothing changed) when an element is not an integer.
+// become one word each; false (nothing changed) when an element is not an integer.
 bool take_word_view(Value& v, uint64_t words[4]);
 
 // Holds the elements of the array `v` one byte each, as compiled code reads them in place

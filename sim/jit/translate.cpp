@@ -591,9 +591,9 @@ uint32_t Translator::view_position(uint32_t b, const std::array<uint32_t, 4>& w,
 std::optional<uint32_t> Translator::word_address(uint32_t b, uint32_t slot, uint32_t index) {
     std::optional<std::array<uint32_t, 4>> w = word_view_vars(slot);
     if (!w) return std::nullopt;
-    // Elements 16 bytes apart: the position doubled four times.
+    // Elements 8 bytes apart: the position doubled three times.
     uint32_t off = view_position(b, *w, index);
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 3; ++k) {
         const uint32_t twice = new_var();
         emit(b, inst::Bin{JitBinOp::WrapAdd, twice, off, off});
         off = twice;

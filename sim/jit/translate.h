@@ -58,7 +58,7 @@ struct UnitWord {
     bool operator==(const UnitWord&) const = default;
 };
 // The value_word of the view words of an array of integer elements: the address is that of
-// element 0's integer (elements 16 bytes apart), the array unshared when the view is taken.
+// element 0's integer (elements 8 bytes apart), the array unshared when the view is taken.
 inline constexpr uint32_t kWordView = 1;
 
 // The two forms of a process unit. The direct form leaves to the interpreter at the first

@@ -1,5 +1,5 @@
 #pragma once
-// Small values for the tests of the value layer: integer arrays in either storage form, strings,
+// Small values for the tests of the value layer: integer arrays in each storage form, strings,
 // and the elements of an array read back as integers.
 
 #include <initializer_list>
@@ -23,6 +23,15 @@ inline Value int_vals(std::initializer_list<int64_t> xs, int64_t left = 0, Dir d
     Array& a = array_make_mut(v);
     a.elems.kind = ArrayElems::Kind::Vals;
     for (int64_t x : xs) a.elems.vals.push_back(Value::of_int(x));
+    return v;
+}
+
+// The same integers in Words storage.
+inline Value int_words(std::initializer_list<int64_t> xs, int64_t left = 0, Dir dir = Dir::To) {
+    Value v = ints({}, left, dir);
+    Array& a = array_make_mut(v);
+    a.elems.kind = ArrayElems::Kind::Words;
+    a.elems.words.assign(xs.begin(), xs.end());
     return v;
 }
 
