@@ -197,7 +197,7 @@ void add_driver(KernelState& st, std::span<const ByteRange> parts, std::span<con
     d.window_size = w.hi - w.lo;
     if (window_partial(w, size)) {
         d.windowed = true;
-        make_driver_extra(st, d).window_lo = w.lo;
+        d.window_lo = w.lo;
     }
     if (parts_own(parts, w)) {
         d.own_parts = true;

@@ -111,7 +111,11 @@ void spill_held(KernelState& state, Driver& d) {
     Transaction& t = driver_ring(state, d).push_slot();
     t.value.assign(driver_next(state, d).bytes());
     t.time = due;
-    t.part.reset();
+    // A windowed driver's held value is its window, which it drove as a part.
+    if (d.windowed)
+        t.part = driver_window_range(state, d);
+    else
+        t.part.reset();
     t.null = false;
 }
 
@@ -551,6 +555,13 @@ void schedule_part(KernelState& state, DriverId driver, uint32_t offset,
         !unchanged_kept(state, d) && state.now < kNever - delay) [[likely]] {
         // Nothing pending: the driver's value with the part over it is the only transaction.
         const uint64_t due = state.now + delay;
+        if (offset == w.lo && end == w.hi && !d.own_parts) {
+            // The whole window: held in the next slot, like a whole value.
+            copy_value_bytes(state.values.data() + d.next_at, bytes.data(), bytes.size());
+            d.queue.hold(due);
+            mark_driver_later(state, driver, due);
+            return;
+        }
         Transaction& t = driver_ring(state, d).push_slot();
         const ConstValueView current = driver_value(state, d);
         if (t.value.size() == current.size())

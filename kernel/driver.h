@@ -58,7 +58,7 @@ public:
 
 private:
     friend class DriverRing;
-    // 12 bytes on 4-byte alignment, so that a driver record takes 48 bytes.
+    // 12 bytes on 4-byte alignment, so that the record's first fields pack.
     alignas(4) unsigned char held_due_[8] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
     uint32_t count_ = 0;
 };
@@ -138,25 +138,25 @@ struct DriverPartLists {
     std::optional<std::vector<ByteRange>> active_parts;  // absent: the whole value
 };
 
-// What few drivers have: the window's start (windowed drivers), parts other than the window
-// alone, the part lists, and the slots of the projected waveform's ring.
+// What few drivers have: parts other than the window alone, the part lists, and the slots of
+// the projected waveform's ring.
 struct DriverExtra {
     TransactionRing ring;                    // made by the first transaction in the ring
     std::unique_ptr<DriverPartLists> lists;  // made by the first update of a part only
     std::unique_ptr<std::vector<ByteRange>> parts;  // while Driver::own_parts
-    uint32_t window_lo = 0;                         // while Driver::windowed
 };
-static_assert(sizeof(DriverExtra) == 40);
+static_assert(sizeof(DriverExtra) == 32);
 
 inline constexpr uint32_t kNoDriverExtra = (1u << 29) - 1;  // Driver::extra: none
 
 // A driver keeps the bytes of its window only: the span of the signal's value from its first
 // driven byte to its last. Every value it holds (value, next, transactions) has the window's
-// size, and byte i of the signal is byte i - lo there, where lo is 0 unless the driver is
-// windowed (then it lies in the extra). Parts stay in signal positions: the window itself,
-// unless own_parts says they are in the driver's extra.
-// Its value and next value lie in the value arena (driver_value, driver_next).
-struct Driver {
+// size, and byte i of the signal is byte i - lo there, where lo is window_lo (0 unless the
+// driver is windowed). Parts stay in signal positions: the window itself, unless own_parts says
+// they are in the driver's extra.
+// Its value and next value lie in the value arena (driver_value, driver_next). A record takes
+// one cache line, so that a drive and an update of a driver without an extra read one line.
+struct alignas(64) Driver {
     // What the cycle looks at for every transaction first.
     uint64_t last_update = kNever;
     TransactionQueue queue;
@@ -174,8 +174,9 @@ struct Driver {
     bool has_next = false;
     bool next_whole = true;
     bool listed = false;
+    uint32_t window_lo = 0;  // where the window starts in the signal's value
 };
-static_assert(sizeof(Driver) == 48);
+static_assert(sizeof(Driver) == 64);
 
 // The flags of a driver (disconnected, has_next, next_whole, listed) as one little-endian word.
 static_assert(offsetof(Driver, has_next) == offsetof(Driver, disconnected) + 1 &&

@@ -213,8 +213,8 @@ inline uint32_t driver_size(const Driver& d) {
     return d.window_size;
 }
 // Where the driver's window starts in the signal's value.
-inline uint32_t driver_window_lo(const KernelState& st, const Driver& d) {
-    return d.windowed ? st.driver_extras[d.extra].window_lo : 0;
+inline uint32_t driver_window_lo(const KernelState&, const Driver& d) {
+    return d.window_lo;
 }
 // The driver's window in signal positions.
 inline ByteRange driver_window_range(const KernelState& st, const Driver& d) {

@@ -258,5 +258,106 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+// Drives of the driver of one word of an array of words (its window), delayed by the rules of
+// their mechanisms: the word's transactions, by time, are those the drives leave, whether a
+// drive covers the whole window (held as the driver's one transaction) or a part of it.
+struct WindowDrive {
+    uint32_t offset = 8;  // the word's own bytes are [8, 16)
+    std::vector<uint8_t> bytes;
+    uint64_t delay = 0;  // zero: drive_slice
+    DelayMechanism mechanism = DelayMechanism::inertial();
+};
+
+struct WindowCase {
+    const char* name;
+    std::vector<WindowDrive> drives;  // in the driver's first run
+    // Each time the signal is active after time 0, with the word's value then.
+    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> transactions;
+};
+
+std::vector<uint8_t> word(uint8_t b) {
+    return std::vector<uint8_t>(8, b);
+}
+
+class WindowDrives : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowDrives, LeaveTheTransactionsOfTheirMechanisms) {
+    const WindowCase& c = GetParam();
+    KernelDesign d = new_kernel_design();
+    const SignalId s =
+        add_signal(d, "s", SignalRepr::bytes(32), ValueBuf(std::vector<uint8_t>(32, 0)));
+    DriverId driver{};
+    test::add_scripted(
+        d, "p",
+        [&](KernelState& st, uint32_t run) {
+            if (run == 0)
+                for (const WindowDrive& dr : c.drives) {
+                    if (dr.delay == 0)
+                        drive_slice(st, driver, dr.offset, dr.bytes);
+                    else
+                        schedule_part(st, driver, dr.offset, dr.bytes, dr.delay, dr.mechanism);
+                }
+            return ProcessOutcome::forever();
+        },
+        [&](ProcessDrivers& h) { driver = h.add_driver_part(s, 8, 16); });
+    for (uint32_t w : {0u, 2u, 3u})
+        test::add_idle(d, "f" + std::to_string(w),
+                       [&](ProcessDrivers& h) { h.add_driver_part(s, w * 8, w * 8 + 8); });
+    Kernel k = test::build(std::move(d));
+    ASSERT_TRUE(run_until(k, 0, UINT64_MAX).has_value());
+    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> seen;
+    const KernelSignal& sig = k.state.signals[idx(s)];
+    if (sig.last_active_time == 0) {
+        const ConstValueView v = signal_value(k.state, sig);
+        seen.emplace_back(0, std::vector<uint8_t>(v.data() + 8, v.data() + 16));
+    }
+    for (uint64_t t = 1; t <= 20; ++t) {
+        ASSERT_TRUE(run_until(k, t, UINT64_MAX).has_value());
+        if (sig.last_active_time != t) continue;
+        const ConstValueView v = signal_value(k.state, sig);
+        seen.emplace_back(t, std::vector<uint8_t>(v.data() + 8, v.data() + 16));
+    }
+    EXPECT_EQ(seen, c.transactions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernel, WindowDrives,
+    ::testing::Values(
+        WindowCase{"whole_window", {{8, word(5), 3}}, {{3, word(5)}}},
+        WindowCase{"part_of_the_window",
+                   {{12, {7, 7}, 3}},
+                   {{3, {0, 0, 0, 0, 7, 7, 0, 0}}}},
+        // The earlier drive deletes what lies at or after its time in the window, nothing else.
+        WindowCase{"earlier_inertial", {{8, word(5), 10}, {8, word(6), 4}}, {{4, word(6)}}},
+        WindowCase{"earlier_transport",
+                   {{8, word(5), 10}, {8, word(6), 4, DelayMechanism::transport()}},
+                   {{4, word(6)}}},
+        WindowCase{"earlier_part",
+                   {{8, word(5), 10}, {12, {6}, 4, DelayMechanism::transport()}},
+                   {{4, {0, 0, 0, 0, 6, 0, 0, 0}}, {10, {5, 5, 5, 5, 6, 5, 5, 5}}}},
+        WindowCase{"later_transport",
+                   {{8, word(5), 3}, {8, word(6), 7, DelayMechanism::transport()}},
+                   {{3, word(5)}, {7, word(6)}}},
+        // Inertial delay rejects the earlier transaction of another value, keeps an equal one.
+        WindowCase{"later_inertial_rejects", {{8, word(5), 3}, {8, word(6), 7}}, {{7, word(6)}}},
+        WindowCase{"later_inertial_keeps_equal",
+                   {{8, word(5), 3}, {8, word(5), 7}},
+                   {{3, word(5)}, {7, word(5)}}},
+        WindowCase{"later_reject_limit",
+                   {{8, word(5), 3}, {8, word(6), 7, DelayMechanism::reject_limit(2)}},
+                   {{3, word(5)}, {7, word(6)}}},
+        WindowCase{"later_part",
+                   {{8, word(5), 3}, {14, {9, 9}, 7, DelayMechanism::transport()}},
+                   {{3, word(5)}, {7, {5, 5, 5, 5, 5, 5, 9, 9}}}},
+        WindowCase{"part_then_whole_window",
+                   {{10, {4}, 3}, {8, word(6), 7, DelayMechanism::transport()}},
+                   {{3, {0, 0, 4, 0, 0, 0, 0, 0}}, {7, word(6)}}},
+        // A zero-delay drive supersedes the delayed one inside its part.
+        WindowCase{"then_zero_delay", {{8, word(5), 3}, {8, word(6), 0}}, {{0, word(6)}}},
+        WindowCase{"then_zero_delay_part",
+                   {{8, word(5), 3}, {9, {6}, 0}},
+                   {{0, {0, 6, 0, 0, 0, 0, 0, 0}}, {3, {5, 6, 5, 5, 5, 5, 5, 5}}}}),
+    [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace vexa::kernel

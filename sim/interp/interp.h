@@ -256,15 +256,6 @@ struct ProcessInfo {
     Rc<DeclScope> scope;
     std::string label;
     std::optional<RegionId> region;
-    bool has_sensitivity = false;
-    std::optional<uint32_t> sensitivity;  // kernel set of the sensitivity list
-    // The list is written in the source: the body may not wait. The equivalent process of a
-    // concurrent procedure call waits on its set at the end, but its procedure may wait too.
-    bool sensitivity_written = false;
-    bool run_once = false;
-    // The context of evaluations made while elaborating: a report that stops the run does not
-    // end them, the run stops before its first cycle.
-    bool elaborating = false;
     // Per wait index: kind 1 means elaboration interned the wait's set as `set`.
     struct WaitSensitivity {
         uint32_t kind = 0;
@@ -284,14 +275,26 @@ struct ProcessInfo {
     // The representation of every signal, shared by the processes; null or empty in the scratch
     // contexts of elaboration, where no signal has a value yet.
     std::shared_ptr<const platform::HashMap<SignalId, kernel::SignalRepr>> signal_layouts;
-    // The element drives settled at their first run, a few at most: the first held in place, so
-    // that a process of one such drive reads no other block for it.
-    mutable platform::SmallVec<SettledDrive, 1> settled_drives;
 
 private:
     Rc<ScopeNames> names_;
     kernel::PathId name_id_{0};
     mutable std::optional<std::string> name_text_;
+
+public:
+    // What every activation reads comes last, beside the frames of the process that holds it.
+    // The element drives settled at their first run, a few at most: the first held in place, so
+    // that a process of one such drive reads no other block for it.
+    mutable platform::SmallVec<SettledDrive, 1> settled_drives;
+    std::optional<uint32_t> sensitivity;  // kernel set of the sensitivity list
+    bool has_sensitivity = false;
+    // The list is written in the source: the body may not wait. The equivalent process of a
+    // concurrent procedure call waits on its set at the end, but its procedure may wait too.
+    bool sensitivity_written = false;
+    bool run_once = false;
+    // The context of evaluations made while elaborating: a report that stops the run does not
+    // end them, the run stops before its first cycle.
+    bool elaborating = false;
 };
 
 // The process's hierarchical path with ':' separators (":top:u:p"), and its instance name

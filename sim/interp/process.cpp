@@ -31,7 +31,6 @@ ProcessState::ProcessState(Rc<Interp> in, Rc<Code> code, Rc<DeclScope> scope, Pr
             break;
         }
     }
-    frames.reserve(1);
     jit.reset(new_process_jit(*this));
 }
 
@@ -236,7 +235,9 @@ bool return_to_caller(ProcessState& p, ExecCtx& ctx) {
 [[gnu::cold, gnu::noinline]] void adopt_parked_frames(ProcessState& p) {
     Frame current = std::move(p.frames.back());
     p.frames.pop_back();
-    take_saved_frames(*p.interp, current, p.frames);
+    std::vector<Frame> taken;
+    take_saved_frames(*p.interp, current, taken);
+    for (Frame& f : taken) p.frames.push_back(std::move(f));
     p.frames.push_back(std::move(current));
 }
 

@@ -25,9 +25,73 @@ struct SavedWait {
     bool has_trigger = false;  // the kernel tests the condition itself before waking
 };
 
+// The frames of a process, [0] the body's and the last one running. The body's frame is held
+// in place, so that an activation of a process that calls nothing reads the process's own
+// block alone; the frames of procedures it calls lie above it.
+class FrameStack {
+public:
+    template <class S, class F>
+    class Iter {
+    public:
+        Iter(S* stack, size_t i) : stack_(stack), i_(i) {}
+        F& operator*() const { return (*stack_)[i_]; }
+        F* operator->() const { return &(*stack_)[i_]; }
+        Iter& operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator!=(const Iter& o) const { return i_ != o.i_; }
+        bool operator==(const Iter& o) const { return i_ == o.i_; }
+
+    private:
+        S* stack_;
+        size_t i_;
+    };
+    using iterator = Iter<FrameStack, Frame>;
+    using const_iterator = Iter<const FrameStack, const Frame>;
+
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+    Frame& front() { return body_; }
+    const Frame& front() const { return body_; }
+    Frame& back() { return size_ == 1 ? body_ : calls_.back(); }
+    const Frame& back() const { return size_ == 1 ? body_ : calls_.back(); }
+    Frame& operator[](size_t i) { return i == 0 ? body_ : calls_[i - 1]; }
+    const Frame& operator[](size_t i) const { return i == 0 ? body_ : calls_[i - 1]; }
+    iterator begin() { return {this, 0}; }
+    iterator end() { return {this, size_}; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size_}; }
+
+    void push_back(Frame&& f) {
+        if (size_ == 0)
+            body_ = std::move(f);
+        else
+            calls_.push_back(std::move(f));
+        ++size_;
+    }
+    // The top frame goes (a popped body frame releases what it held).
+    void pop_back() {
+        VEXA_CHECK(size_ > 0, "a frame to pop");
+        if (size_ == 1)
+            body_ = Frame();
+        else
+            calls_.pop_back();
+        --size_;
+    }
+
+private:
+    uint32_t size_ = 0;
+    Frame body_;
+    std::vector<Frame> calls_;
+};
+
 // An interpreted process: the kernel owns it as the process's body and calls `run` on each
-// activation, which goes straight into the interpreter.
-class ProcessState final : public kernel::KernelProcess {
+// activation, which goes straight into the interpreter. What an activation reads lies together:
+// the flags, the saved wait and the interpreter in the first cache line; the hot fields of
+// `info`, which it holds last, the restart point, the compiled tier and the body's frame in a
+// run after them.
+class alignas(64) ProcessState final : public kernel::KernelProcess {
 public:
     ProcessState(Rc<Interp> interp, Rc<Code> body, Rc<DeclScope> decl_scope, ProcessInfo info);
     ~ProcessState() override;
@@ -35,23 +99,23 @@ public:
     kernel::ProcessOutcome run(kernel::KernelState& state) override;
     kernel::KernelProcess* concrete() override { return this; }
 
-    Rc<Interp> interp;
-    Rc<Code> body;
-    Rc<DeclScope> decl_scope;
-    ProcessInfo info;
-    std::optional<SavedWait> wait;
-    std::vector<Frame> frames;  // [0] the body's frame; the last one runs
-    uint64_t restart_pc = 0;    // the first operation after the declarations
-    uint32_t body_passes = 0;   // passes through the body without suspending
-    uint32_t hot_count = 0;
-    uint32_t returns = 0;
     bool started = false;
     bool waited = false;
     bool dead = false;
     bool interpret_next = false;
     bool give_up = false;
+    std::optional<SavedWait> wait;
+    Rc<Interp> interp;
+    uint32_t body_passes = 0;  // passes through the body without suspending
+    uint32_t hot_count = 0;
+    uint32_t returns = 0;
+    Rc<Code> body;
+    Rc<DeclScope> decl_scope;
+    ProcessInfo info;
+    uint64_t restart_pc = 0;  // the first operation after the declarations
     // The compiled tier: null when this thread compiles nothing.
     std::unique_ptr<ProcessJit, ProcessJitDeleter> jit;
+    FrameStack frames;  // [0] the body's frame; the last one runs
 };
 
 // How many passes through its body without a wait end a process.
