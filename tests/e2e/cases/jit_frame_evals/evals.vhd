@@ -1,5 +1,6 @@
 -- Integer expressions with calls inside compiled processes, evaluated by the interpreter for
--- compiled code: locals changed just before the expression reads them, calls that report, and
+-- compiled code: locals changed just before the expression reads them, calls that report, calls
+-- skipped by a short-circuit operator, a function of the process that changes its variable, and
 -- calls that report and then fail (`which` picks the failure: 0 inside the called function, 1 the
 -- assigned variable's range, 2 a division after the call), each reported once.
 entity evals is
@@ -29,6 +30,11 @@ begin
     variable x, y, hits : integer := 0;
     variable small : integer range 0 to 12 := 0;
     variable d : integer := 3;
+    impure function bump return integer is
+    begin
+      hits := hits + 1000;
+      return hits;
+    end function;
   begin
     if clk = '1' then
       x := x + 3;
@@ -39,6 +45,14 @@ begin
       x := x - 1;
       if noisy(x) > 10 and hits > 0 then
         hits := hits + 10;
+      end if;
+      -- The second operand runs only when the first holds; a call of the process's own
+      -- function changes its variable.
+      if x > 9 and noisy(-x) < 0 then
+        hits := hits + 2;
+      end if;
+      if bump > 3000 then
+        hits := hits - 1;
       end if;
       if which = 1 then
         small := noisy(x);
