@@ -199,6 +199,10 @@ public:
     std::optional<std::pair<int64_t, int64_t>> proc_range(TypeId t) override { return static_range(t); }
     std::optional<uint32_t> proc_target(uint32_t slot) override { return slot_var(slot, true); }
     void proc_store(uint32_t b, uint32_t var, uint32_t slot, uint32_t value) override { set_slot(b, var, slot, value); }
+    CallHost* proc_call_host(uint32_t b) override {
+        call_block_ = b;
+        return this;
+    }
     // Places reached through the path table (places).
     const sema::Db& place_db() const override { return *ctx_.interp.db; }
     uint32_t place_new_var() override { return new_var(); }
