@@ -767,8 +767,12 @@ std::optional<uint32_t> Translator::runtime_eval(uint32_t b, const Lx& e) {
     EvalEntry entry{static_cast<uint32_t>(cur_op_), *ordinal, reach.effect, {}};
     std::vector<std::pair<uint32_t, uint32_t>> words;
     for (const uint32_t slot : reach.locals) {
-        // Arrays are changed in place: the frame holds their current elements.
-        if (array_slot(slot)) continue;
+        // Arrays are changed in place: the frame holds their current elements. An impure
+        // function could keep them shared where compiled code goes on writing them.
+        if (array_slot(slot)) {
+            if (reach.impure) return std::nullopt;
+            continue;
+        }
         std::optional<uint32_t> v = slot_var(slot, true);
         if (!v) return std::nullopt;
         words.emplace_back(*v, present_.at(slot));

@@ -265,6 +265,8 @@ ExprReach expression_reach(const sema::Db& db, const Lx& root, std::optional<Reg
             if (std::find(r.locals.begin(), r.locals.end(), l->slot) == r.locals.end()) r.locals.push_back(l->slot);
         } else if (const auto* c = e.get_if<lx::Call>()) {
             r.effect = true;
+            const auto* sub = c->func.valid() ? db.decls[c->func].get_if<sema::SubprogramData>() : nullptr;
+            if (!sub || sub->purity != sema::Purity::Pure) r.impure = true;
             if (c->object || !c->func.valid() || (own && db.decls[c->func].region == *own)) r.writes_locals = true;
             // An actual passed as an object may be assigned through its formal.
             for (const LArg& a : c->args)

@@ -43,6 +43,7 @@ SlotWrites operation_writes(const sema::Db& db, const Code& code, uint64_t k, st
 struct ExprReach {
     std::vector<uint32_t> locals;
     bool effect = false;
+    bool impure = false;  // a call of an impure function: it may keep an argument's elements
     bool writes_locals = false;
     bool unknown = false;
 };
