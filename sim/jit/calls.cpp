@@ -155,8 +155,12 @@ bool byte_formal(const sema::Db& db, const CallPlan& plan, size_t i) {
 }
 
 std::optional<ByteArgWords> byte_argument_words(CallHost& h, const CallPlan& plan, size_t i, const Lx& e) {
+    return byte_argument_words(h, plan.checks[i], e);
+}
+
+std::optional<ByteArgWords> byte_argument_words(CallHost& h, const ParamCheck& check, const Lx& e) {
     const sema::Db& db = *h.call_ctx().interp.db;
-    std::optional<ByteArgument> a = byte_argument(h, db, e, plan.checks[i]);
+    std::optional<ByteArgument> a = byte_argument(h, db, e, check);
     if (!a || a->n > UINT32_MAX) return std::nullopt;
     // A null array is passed at address 1; the right bound follows from the others.
     ByteArgWords w;

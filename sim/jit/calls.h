@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "jit/ir.h"
+#include "sim/code.h"
 #include "sim/value.h"
 #include "vhdl-sema/ids.h"
 
@@ -89,6 +90,8 @@ struct ByteArgWords {
 bool byte_formal(const sema::Db& db, const CallPlan& plan, size_t i);
 // The words of argument `e` of formal `i` of `plan`; none when they are not translated.
 std::optional<ByteArgWords> byte_argument_words(CallHost& h, const CallPlan& plan, size_t i, const Lx& e);
+// The same for a formal whose subtype `check` tells (Pass or Array).
+std::optional<ByteArgWords> byte_argument_words(CallHost& h, const ParamCheck& check, const Lx& e);
 // The actual expression of formal `i` of call `c`; null when it is omitted or fixed.
 const Lx* call_argument(const lx::Call& c, size_t i);
 // For an omitted actual of formal `i` of `plan`, a constant holding its static default, an

@@ -11,11 +11,13 @@
 #include "jit/runtime_symbols.h"
 #include "jit/stats.h"
 #include "sim/code.h"
+#include "sim/interp/calls.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
 #include "sim/interp/procedures.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
+#include "sim/jit/bytes.h"
 #include "sim/jit/calls.h"
 #include "sim/jit/compile.h"
 #include "sim/jit/runtime.h"
@@ -39,8 +41,15 @@ const Lx* actual_of(const LArg& a, bool& fixed) {
     return nullptr;
 }
 
+// A constant formal of mode in whose type is a byte array: passed as the array's words.
+bool byte_formal(const sema::Db& db, DeclId param) {
+    const auto* o = db.decls[param].get_if<sema::ObjectData>();
+    return o && o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In && is_byte_value_type(db, o->type);
+}
+
 struct Formal {
     uint8_t mode = 0;  // 0 in, 1 out, 2 inout
+    bool bytes = false;  // a byte array, in
     std::pair<int64_t, int64_t> range;
     int64_t left = 0;  // an out formal's first value
     const Lx* actual = nullptr;
@@ -70,6 +79,7 @@ const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& 
     if (n != call.args.size() || n >= 32) return nullptr;
     for (const DeclId p : sub->params) {
         const auto* o = db.decls[p].get_if<sema::ObjectData>();
+        if (byte_formal(db, p)) continue;
         if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) ||
             !word_valued(db, o->type) || o->mode == sema::Mode::Buffer || o->mode == sema::Mode::Linkage)
             return nullptr;
@@ -90,6 +100,16 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
         Formal& f = formals[i];
         const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
         f.mode = o->mode == sema::Mode::In ? 0 : o->mode == sema::Mode::Out ? 1 : 2;
+        if (byte_formal(db, sub->params[i])) {
+            // The callee reads the caller's bytes where they are: one that may change the
+            // caller's variables (declared in its region) takes the general tier.
+            bool fixed = false;
+            f.bytes = true;
+            f.actual = actual_of(call.args[i], fixed);
+            if (fixed || !f.actual || (ctx.process.region && db.decls[call.proc].region == *ctx.process.region))
+                return std::nullopt;
+            continue;
+        }
         std::optional<std::pair<int64_t, int64_t>> r = h.proc_range(o->type);
         if (!r) return std::nullopt;
         f.range = *r;
@@ -119,6 +139,16 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
             if (l && l->slot == formals[i].slot) return std::nullopt;
         }
     }
+    // The words of the byte-array arguments, taken before the callee is compiled for them.
+    std::vector<std::optional<ByteArgWords>> arrays(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!formals[i].bytes) continue;
+        CallHost* ch = h.proc_call_host(b);
+        const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
+        const ParamCheck check = argument_check(ctx, o->type, frame);
+        arrays[i] = ch ? byte_argument_words(*ch, check, *formals[i].actual) : std::nullopt;
+        if (!arrays[i]) return std::nullopt;
+    }
     // The callee's direct form, compiled now when it has no unit yet.
     std::expected<Rc<Code>, std::string> code = subprogram_code(ctx.interp, call.proc);
     if (!code) return std::nullopt;
@@ -129,14 +159,21 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
         Frame callee = new_call_frame(*code, frame.decl_scope, ctx.interp, call.proc, sub->body.body->region, frame);
         for (size_t i = 0; i < n; ++i)
             scope_set_slot(*callee.scope, static_cast<uint32_t>(i),
-                           Value::of_int(formals[i].mode == 1 ? formals[i].left : formals[i].range.first));
+                           arrays[i] ? sample_byte_array(arrays[i]->n)
+                                     : Value::of_int(formals[i].mode == 1 ? formals[i].left : formals[i].range.first));
         compile_function(ctx, callee, units, u);
     }
     if (u.state == FunctionUnitState::State::Never || !u.slot) return std::nullopt;
-    // The argument words.
+    // The argument pairs: one per formal, four for a byte array.
     std::vector<std::pair<uint8_t, JitOperand>> pairs(n);
     for (size_t i = 0; i < n; ++i) {
         const Formal& f = formals[i];
+        if (arrays[i]) {
+            const ByteArgWords& w = *arrays[i];
+            const auto tag = static_cast<uint8_t>(kArgBytes);
+            pairs[i] = {tag, JitOperand::var(w.ptr)};
+            continue;
+        }
         if (!f.actual) {
             // A literal default is the word; any other the general tier evaluates.
             const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
@@ -168,13 +205,25 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     for (const Formal& f : formals) {
         s.modes.push_back(f.mode);
         s.ranges.push_back(f.range);
+        s.kinds.push_back(f.bytes ? 1 : 0);
     }
-    for (size_t i = 0; i < n; ++i)
-        h.proc_emit(b, inst::Arg{static_cast<uint8_t>(i), pairs[i].first, pairs[i].second});
+    // A byte array's address, left bound, length and ascending flag, in its formal's place.
+    std::vector<std::pair<uint8_t, JitOperand>> all;
+    for (size_t i = 0; i < n; ++i) {
+        all.push_back(pairs[i]);
+        if (!arrays[i]) continue;
+        const auto tag = static_cast<uint8_t>(kArgBytes);
+        all.push_back({tag, JitOperand::var(arrays[i]->left)});
+        all.push_back({tag, JitOperand::var(arrays[i]->len)});
+        all.push_back({tag, JitOperand::var(arrays[i]->asc)});
+    }
+    if (all.size() > 32) return std::nullopt;
+    for (size_t k = 0; k < all.size(); ++k)
+        h.proc_emit(b, inst::Arg{static_cast<uint8_t>(k), all[k].first, all[k].second});
     const uint32_t r = h.proc_new_var();
     h.proc_emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::CallProc)}, r,
                             {JitOperand::imm(site), depth ? JitOperand::var(*depth) : JitOperand::imm(0),
-                             JitOperand::imm(static_cast<int64_t>(2 * n))}});
+                             JitOperand::imm(static_cast<int64_t>(2 * all.size()))}});
     const uint32_t fast = h.proc_new_block();
     h.proc_end(b, term::Branch{r, general, fast});
     // The out words, checked against their actuals' subtypes before any is stored: one outside
@@ -269,18 +318,40 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
         if (!site.slot) return general(kStatNoTarget);
         if (*site.slot == 0 && !units.pending.empty() && !units.busy) collect_background_compiles(units);
         if (*site.slot == 0) return general(kStatEmptySlot);
-        if (n > kFastArgs || n != site.modes.size()) return general(kStatRefused);
+        // One pair per formal, four for a byte array: its address in the formal's place, its
+        // left bound, right bound, ascending flag and length after the depth.
+        const uint64_t formals = site.modes.size();
+        if (formals > kFastArgs || site.kinds.size() != formals) return general(kStatRefused);
         std::array<uint64_t, kFastWords> args;
-        for (uint64_t i = 0; i < n; ++i) {
-            if (p[2 * i] != kArgWord) return general(kStatRefused);
-            const auto w = static_cast<int64_t>(p[2 * i + 1]);
+        std::array<uint64_t, kFastWords> after;
+        uint64_t at = 0, extra = 0;
+        for (uint64_t i = 0; i < formals; ++i) {
+            if (site.kinds[i] == 1) {
+                if (at + 4 > n || extra + 4 + formals + 1 > kFastWords) return general(kStatRefused);
+                for (uint64_t k = 0; k < 4; ++k)
+                    if (p[2 * (at + k)] != kArgBytes) return general(kStatRefused);
+                const uint64_t left = p[2 * at + 3], len = p[2 * at + 5], asc = p[2 * at + 7];
+                args[i] = p[2 * at + 1];
+                after[extra] = left;
+                after[extra + 1] = asc ? left + len - 1 : left - len + 1;
+                after[extra + 2] = asc;
+                after[extra + 3] = len;
+                extra += 4;
+                at += 4;
+                continue;
+            }
+            if (at >= n || p[2 * at] != kArgWord) return general(kStatRefused);
+            const auto w = static_cast<int64_t>(p[2 * at + 1]);
             if (site.modes[i] != 1 && (w < site.ranges[i].first || w > site.ranges[i].second))
                 return general(kStatRefused);
             args[i] = static_cast<uint64_t>(w);
+            ++at;
         }
+        if (at != n) return general(kStatRefused);
         const int64_t depth = w2 == 0 ? kProcessCallDepth : static_cast<int64_t>(w2) - 1;
         if (depth <= 0) return general(kStatRefused);
-        args[n] = static_cast<uint64_t>(depth);
+        args[formals] = static_cast<uint64_t>(depth);
+        for (uint64_t k = 0; k < extra; ++k) args[formals + 1 + k] = after[k];
         uint64_t result[kProcedureResultWords] = {};
         const uint32_t position = ctx->position, file = ctx->file;
         using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
@@ -297,7 +368,7 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
             return general(kStatRefused);
         }
         uint32_t k = 0;
-        for (uint64_t i = 0; i < n && k < kProcedureResultWords; ++i) {
+        for (uint64_t i = 0; i < formals && k < kProcedureResultWords; ++i) {
             if (site.modes[i] == 0) continue;
             st->out_words[k] = result[k];
             ++k;

@@ -26,6 +26,7 @@ namespace vexa::sim {
 struct ExecCtx;
 struct Frame;
 struct Lx;
+class CallHost;
 namespace op {
 struct Call;
 }
@@ -35,6 +36,7 @@ inline constexpr uint64_t kArgWord = 0;     // a scalar word
 inline constexpr uint64_t kArgSlot = 1;     // the value of a slot of the caller's
 inline constexpr uint64_t kArgDefault = 2;  // no actual: the formal's default
 inline constexpr uint64_t kArgAccess = 3;   // an access value
+inline constexpr uint64_t kArgBytes = 4;    // one of the four words of a byte array
 
 // Room of the fast tier: arguments and argument words, none of them allocated.
 inline constexpr uint32_t kFastArgs = 16;
@@ -65,6 +67,9 @@ public:
     virtual std::optional<uint32_t> proc_target(uint32_t slot) = 0;
     // Block b stores `value` into slot `slot` (its variable `var`).
     virtual void proc_store(uint32_t b, uint32_t var, uint32_t slot, uint32_t value) = 0;
+    // The host's call translation set to emit into block b, for byte-array arguments; none when
+    // the host passes no arrays.
+    virtual CallHost* proc_call_host(uint32_t) { return nullptr; }
 
 protected:
     ~ProcCallHost() = default;

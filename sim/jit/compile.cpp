@@ -915,7 +915,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
     for (uint32_t i = 0; i < params_; ++i) {
         const std::optional<Value>& v = i < frame_.scope->slots.size() ? frame_.scope->slots[i] : std::nullopt;
         const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
-        if (!procedure_ && o && o->cls == sema::ObjectClass::Constant && is_byte_value_type(db_, o->type) &&
+        if ((!procedure_ || !resumable_) && o && o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In &&
+            is_byte_value_type(db_, o->type) &&
             byte_array_argument(v) && words + 4 <= 64) {
             ArrayParam a;
             a.ptr = i;

@@ -119,7 +119,7 @@ bool same_unit(const ProcessUnit& a, const ProcessUnit& b) {
     kb.func.name.clear();
     return a.words == b.words && a.budget_word == b.budget_word && a.interpreted == b.interpreted &&
            a.written == b.written && a.writes_all == b.writes_all && a.signal_rows == b.signal_rows &&
-           a.driven == b.driven && a.byte_sites == b.byte_sites && a.paths == b.paths && a.reloads == b.reloads &&
+           a.driven == b.driven && a.byte_sites == b.byte_sites && a.paths == b.paths && a.evals == b.evals && a.reloads == b.reloads &&
            a.reload_words == b.reload_words && ka == kb &&
            std::equal(a.constants.begin(), a.constants.end(), b.constants.begin(), b.constants.end(), same_constant);
 }
@@ -437,6 +437,7 @@ TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& che
         rc.now = ctx.kernel.now;
         if (rc.arena) rc.arena->cur = live.arena_base;
         if (u.waited_word) live.words[*u.waited_word] = p.waited ? 1 : 0;
+        const uint64_t entry_pc = frame.pc, entry_steps = steps;
         const jit::EntryResult r = jit::call_compiled_entry(*j.code, &rc, live.words.data(), live.words.size(),
                                                             static_cast<int64_t>(frame.pc));
         // A body's end that compiled code passed keeps the interpreter's rule.
@@ -470,6 +471,9 @@ TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& che
             write_unit_words(u, frame, live.words.data());
             const uint32_t pos = rc.position & ~kLoopLeaveBit;
             if (pos > 0) frame.pc = pos - 1;
+            // An entry that gave its first operation back did no work: the interpreter counts
+            // that operation itself (and does not take a pending stop for work done).
+            if (frame.pc == entry_pc && !st.effect && !(rc.position & kLoopLeaveBit)) steps = entry_steps;
             if (j.stats) jit::count_jit_stat(p.info.name(), -1, static_cast<int64_t>(frame.pc));
             if (!(rc.position & kLoopLeaveBit) || rc.bail_out) {
                 // The body's end of a process with a sensitivity list waits on its set at once.

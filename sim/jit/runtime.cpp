@@ -23,6 +23,7 @@
 #include "sim/interp/names.h"
 #include "sim/interp/signals.h"
 #include "sim/interp/statements.h"
+#include "sim/interp/types.h"
 #include "sim/text.h"
 #include "sim/interp/step_inline.h"
 #include "sim/jit/callx.h"
@@ -33,6 +34,7 @@
 #include "sim/jit/rt_paths.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/translate_real.h"
+#include "sim/jit/writes.h"
 
 namespace vexa::sim {
 
@@ -94,6 +96,43 @@ uint64_t eval_condition(jit::RtContext* ctx, RtState& st, uint64_t at, uint64_t*
 }
 
 uint64_t leave(jit::RtContext* ctx) {
+    ctx->bail_out = 1;
+    return 0;
+}
+
+// `Eval`: entry `index` of the unit's expressions, evaluated by the interpreter on the frame once
+// the words of the written locals it reads (handed over by `ArgInt`, a word and its presence) are
+// stored there. An error after an effect fails the process at the operation: repeating the
+// operation would make the effect twice.
+uint64_t eval_expression(jit::RtContext* ctx, uint64_t index) {
+    RtState& st = state_of(ctx);
+    if (!st.unit || index >= st.unit->evals.size()) return leave(ctx);
+    const EvalEntry& entry = st.unit->evals[index];
+    Frame& frame = *st.frame;
+    if (entry.op >= frame.code->ops.size() || entry.slots.size() > st.args.size()) return leave(ctx);
+    const Lx* e = operation_expr(frame.code->ops[entry.op], entry.ordinal);
+    if (!e) return leave(ctx);
+    auto& slots = frame.scope->slots;
+    for (size_t i = 0; i < entry.slots.size(); ++i) {
+        if (entry.slots[i] >= slots.size()) return leave(ctx);
+        if (st.args[i].second != 0) slots[entry.slots[i]] = Value::of_int(st.args[i].first);
+    }
+    if (entry.effect) st.effect = true;
+    // Errors are placed at the operation.
+    const uint64_t pc = frame.pc;
+    frame.pc = entry.op + 1;
+    EvalResult v = eval_expr(*st.exec, *e, frame);
+    if (v && entry.fit) v = fit_to_subtype(*st.exec, std::move(*v), TypeId{*entry.fit}, frame);
+    if (v && v->is_int()) {
+        frame.pc = pc;
+        return static_cast<uint64_t>(v->int_value());
+    }
+    if (!st.effect) {
+        frame.pc = pc;
+        return leave(ctx);
+    }
+    st.failed = true;
+    st.error = v ? std::string("internal error: an evaluated expression gave no scalar") : std::move(v.error());
     ctx->bail_out = 1;
     return 0;
 }
@@ -707,6 +746,8 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                 return drive_int(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
             case OpKind::Deref:
                 return deref_into_slot(ctx, a0, a1, a2);
+            case OpKind::Eval:
+                return eval_expression(ctx, a1);
             case OpKind::CatArray: {
                 RtState& st = state_of(ctx);
                 const Value* v = slot_array(st, a0);

@@ -199,6 +199,10 @@ public:
     std::optional<std::pair<int64_t, int64_t>> proc_range(TypeId t) override { return static_range(t); }
     std::optional<uint32_t> proc_target(uint32_t slot) override { return slot_var(slot, true); }
     void proc_store(uint32_t b, uint32_t var, uint32_t slot, uint32_t value) override { set_slot(b, var, slot, value); }
+    CallHost* proc_call_host(uint32_t b) override {
+        call_block_ = b;
+        return this;
+    }
     // Places reached through the path table (places).
     const sema::Db& place_db() const override { return *ctx_.interp.db; }
     uint32_t place_new_var() override { return new_var(); }
@@ -268,6 +272,15 @@ private:
     // The value of an integer expression in a new variable, or none when it is not one that
     // compiled code computes.
     std::optional<uint32_t> expr(uint32_t b, const Lx& e);
+    std::optional<uint32_t> expr_by_kind(uint32_t b, const Lx& e);
+    // An integer expression that does not compile, evaluated by the interpreter (`Eval`) after
+    // compiled code has handed over the words of the written locals it reads.
+    std::optional<uint32_t> runtime_eval(uint32_t b, const Lx& e);
+    // After operation `k` translated into block `b` and the blocks from `first_new` on: false
+    // when something after an `Eval` that may make an effect could still leave the operation to
+    // the interpreter, which would repeat the effect; else the operation's exits look at the
+    // stop request first.
+    bool eval_effects_safe(uint32_t b, uint64_t k, uint32_t first_new);
     std::optional<uint32_t> prog(uint32_t b, const Prog& p);
     std::optional<uint32_t> signal_read(uint32_t b, const lx::Signal& s, TypeId ty);
     std::optional<uint32_t> signal_part_read(uint32_t b, const Lx& e);
@@ -351,6 +364,8 @@ private:
     std::vector<Value> constants_;
     std::map<uint32_t, uint32_t> slots_;    // slot -> its variable
     std::map<uint32_t, uint32_t> present_;  // written slot -> its presence variable
+    std::vector<EvalEntry> evals_;
+    uint32_t guarded_ = 0;  // inside an operand that compiled code computes even where VHDL skips it
     std::map<std::pair<uint32_t, uint8_t>, uint32_t> loops_;
     std::map<uint64_t, uint32_t> leave_blocks_;
     uint32_t budget_ = 0;
@@ -730,6 +745,138 @@ std::optional<uint32_t> Translator::prog(uint32_t b, const Prog& p) {
 }
 
 std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
+    const size_t mark = insts(b).size();
+    const size_t blocks = f_.blocks.size();
+    if (std::optional<uint32_t> v = expr_by_kind(b, e)) return v;
+    // Only when the attempt left nothing behind.
+    if (insts(b).size() != mark || f_.blocks.size() != blocks) return std::nullopt;
+    return runtime_eval(b, e);
+}
+
+std::optional<uint32_t> Translator::runtime_eval(uint32_t b, const Lx& e) {
+    if (!frame_form() || !word_type(e.ty) || !ctx_.interp.db || cur_op_ >= code_.ops.size()) return std::nullopt;
+    const CodeOp& op = code_.ops[cur_op_];
+    // A call inside an operation that may wait is the frame form's own hand-over.
+    if (op.tag() == CodeOpTag::Wait || op.tag() == CodeOpTag::Call) return std::nullopt;
+    std::optional<uint32_t> ordinal = operation_expr_ordinal(op, e);
+    if (!ordinal) return std::nullopt;
+    // Nothing the evaluation does may change a local: compiled code takes none back after it.
+    const ExprReach reach = expression_reach(real_db(), e, ctx_.process.region);
+    if (reach.writes_locals || reach.unknown || reach.locals.size() > 16 || (reach.effect && guarded_ > 0))
+        return std::nullopt;
+    EvalEntry entry{static_cast<uint32_t>(cur_op_), *ordinal, reach.effect, {}};
+    std::vector<std::pair<uint32_t, uint32_t>> words;
+    for (const uint32_t slot : reach.locals) {
+        // Arrays are changed in place: the frame holds their current elements. An impure
+        // function could keep them shared where compiled code goes on writing them.
+        if (array_slot(slot)) {
+            if (reach.impure) return std::nullopt;
+            continue;
+        }
+        std::optional<uint32_t> v = slot_var(slot, true);
+        if (!v) return std::nullopt;
+        words.emplace_back(*v, present_.at(slot));
+        entry.slots.push_back(slot);
+    }
+    for (size_t i = 0; i < words.size(); ++i)
+        emit(b, inst::Rt{rt(OpKind::ArgInt), std::nullopt,
+                         {JitOperand::imm(static_cast<int64_t>(i)), JitOperand::var(words[i].first),
+                          JitOperand::var(words[i].second)}});
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{rt(OpKind::Eval), t, {JitOperand::imm(0), JitOperand::imm(static_cast<int64_t>(evals_.size()))}});
+    evals_.push_back(std::move(entry));
+    return t;
+}
+
+bool Translator::eval_effects_safe(uint32_t b, uint64_t k, uint32_t first_new) {
+    auto effect_eval = [&](const JitInst& i) {
+        const auto* r = std::get_if<inst::Rt>(&i);
+        return r && r->op == rt(OpKind::Eval) && static_cast<uint64_t>(r->args[1].v) < evals_.size() &&
+               evals_[static_cast<size_t>(r->args[1].v)].effect;
+    };
+    const auto n = static_cast<uint32_t>(code_.ops.size());
+    std::vector<uint32_t> blocks{b};
+    for (uint32_t x = first_new; x < f_.blocks.size(); ++x) blocks.push_back(x);
+    // Where the first such Eval is: what runs after it is checked.
+    std::optional<std::pair<uint32_t, size_t>> at;
+    for (const uint32_t x : blocks) {
+        const std::vector<JitInst>& list = insts(x);
+        for (size_t i = 0; i < list.size() && !at; ++i)
+            if (effect_eval(list[i])) at = std::make_pair(x, i);
+        if (at) break;
+    }
+    if (!at) return true;
+    auto leave_block = [&](uint32_t x) {
+        const std::vector<JitInst>& list = insts(x);
+        const auto* p = list.size() == 1 ? std::get_if<inst::Pos>(&list[0]) : nullptr;
+        return p && std::holds_alternative<term::GiveUp>(f_.blocks[x].term) && (p->v & ~kLoopLeaveBit) != k + 1;
+    };
+    auto safe_inst = [&](const JitInst& i) {
+        if (std::holds_alternative<inst::Pos>(i) || std::holds_alternative<inst::Const>(i) ||
+            std::holds_alternative<inst::Copy>(i) || std::holds_alternative<inst::Select>(i) ||
+            std::holds_alternative<inst::Stopping>(i))
+            return true;
+        if (const auto* x = std::get_if<inst::Bin>(&i)) {
+            switch (x->op) {
+                case JitBinOp::Add: case JitBinOp::Sub: case JitBinOp::Mul: case JitBinOp::Div:
+                case JitBinOp::Rem: case JitBinOp::Mod: case JitBinOp::Neg: case JitBinOp::Abs:
+                    return false;
+                default:
+                    return true;
+            }
+        }
+        // Later evaluations fail where they are once an effect is made.
+        const auto* r = std::get_if<inst::Rt>(&i);
+        return r && (r->op == rt(OpKind::Eval) || r->op == rt(OpKind::ArgInt));
+    };
+    std::vector<uint32_t> checked;
+    for (const uint32_t x : blocks) {
+        if (x == b && at->first != b) continue;
+        if (leave_block(x)) continue;
+        const std::vector<JitInst>& list = insts(x);
+        const size_t from = x == at->first ? at->second + 1 : 0;
+        for (size_t i = from; i < list.size(); ++i)
+            if (!safe_inst(list[i])) return false;
+        checked.push_back(x);
+    }
+    auto target_ok = [&](uint32_t t) {
+        return t < n || t >= first_new || leave_block(t);
+    };
+    for (const uint32_t x : checked) {
+        const JitTerm& term = f_.blocks[x].term;
+        if (const auto* j = std::get_if<term::Jump>(&term)) {
+            if (!target_ok(j->to)) return false;
+        } else if (const auto* br = std::get_if<term::Branch>(&term)) {
+            if (!target_ok(br->then) || !target_ok(br->other)) return false;
+        } else {
+            return false;
+        }
+    }
+    // A report or a stop inside the evaluation ends compiled code at the next operation.
+    auto stop_check = [&](uint32_t t) {
+        if (t >= n) return t;
+        const uint32_t s = new_block();
+        const uint32_t stop = new_var();
+        emit(s, inst::Stopping{stop});
+        f_.blocks[s].term = term::Branch{stop, leave_at(t, false), t};
+        return s;
+    };
+    for (const uint32_t x : checked) {
+        JitTerm& term = f_.blocks[x].term;
+        if (auto* j = std::get_if<term::Jump>(&term)) {
+            j->to = stop_check(j->to);
+        } else if (auto* br = std::get_if<term::Branch>(&term)) {
+            const uint32_t then = stop_check(br->then);
+            const uint32_t other = stop_check(br->other);
+            auto& again = std::get<term::Branch>(f_.blocks[x].term);
+            again.then = then;
+            again.other = other;
+        }
+    }
+    return true;
+}
+
+std::optional<uint32_t> Translator::expr_by_kind(uint32_t b, const Lx& e) {
     if (const auto* c = e.get_if<lx::Const>()) {
         if (!c->value.is_int()) return std::nullopt;
         return constant(b, c->value.int_value());
@@ -839,7 +986,10 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
         if (x->op != PredefOp::And && x->op != PredefOp::Or && x->op != PredefOp::Nand && x->op != PredefOp::Nor)
             return std::nullopt;
         std::optional<uint32_t> l = expr(b, *x->a);
+        // The second operand runs whatever the first gives: it may not make an effect.
+        ++guarded_;
         std::optional<uint32_t> r = l ? expr(b, *x->b) : std::nullopt;
+        --guarded_;
         if (!r) return std::nullopt;
         const bool is_and = x->op == PredefOp::And || x->op == PredefOp::Nand;
         const uint32_t t = new_var();
@@ -1786,7 +1936,13 @@ bool Translator::op_block(uint64_t k) {
                 insts(b).resize(mark);
                 break;
             }
-            emit(b, inst::Check{*v, range->first, range->second, a.target.ty.value, true});
+            // A value the interpreter evaluated with an effect is checked there: a failed check
+            // here would make the interpreter repeat the effect.
+            const auto* last = std::get_if<inst::Rt>(&insts(b).back());
+            if (last && last->op == rt(OpKind::Eval) && last->dst == *v && evals_.back().effect)
+                evals_.back().fit = a.target.ty.value;
+            else
+                emit(b, inst::Check{*v, range->first, range->second, a.target.ty.value, true});
             set_slot(b, *target, l->slot, *v);
             next();
             return true;
@@ -2666,7 +2822,8 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
         if (tag == CodeOpTag::ForInit) take_loop_word_views(b, k);
         const size_t refreshes = refreshes_.size();
         op_charges_.clear();
-        if (op_block(k)) {
+        const auto blocks_before = static_cast<uint32_t>(f_.blocks.size());
+        if (op_block(k) && eval_effects_safe(b, k, blocks_before)) {
             if (!plain && interpreted_ == before) ++native_;
             if (const uint64_t work = op_work(); work > 0)
                 std::get<inst::Const>(insts(b)[1]).v = static_cast<int64_t>(1 + std::min<uint64_t>(work, INT32_MAX));
@@ -2721,6 +2878,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     u.driven = std::move(driven_);
     u.byte_sites = std::move(byte_sites_);
     u.paths = std::move(paths_);
+    u.evals = std::move(evals_);
     collect_written(u);
     collect_reloads(u);
     return u;

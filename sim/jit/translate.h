@@ -70,6 +70,21 @@ enum class TranslateForm : uint8_t { Direct = 0, Frame = 1 };
 // A translated process body. Per-process data (slot values, loop states, signals) comes in
 // through the frame area and the runtime, never as constants, so one unit serves every process
 // that runs the same code.
+// An expression of operation `op` that compiled code has the interpreter evaluate (`Eval`): the
+// `ordinal`-th in the operation's walk (writes.h), so that units shared between processes find
+// each process's own. Compiled code first hands over the words of the written locals it reads
+// (`slots`, in `ArgInt` order); `effect` when the evaluation may make one (a call, an allocator).
+struct EvalEntry {
+    uint32_t op = 0;
+    uint32_t ordinal = 0;
+    bool effect = false;
+    std::vector<uint32_t> slots;
+    // The value's whole use, an assignment to a local of this subtype (a `TypeId`): the runtime
+    // checks the value against it as the assignment would.
+    std::optional<uint32_t> fit;
+    bool operator==(const EvalEntry&) const = default;
+};
+
 struct ProcessUnit {
     std::string name;  // of the process it was first made for
     jit::JitFunc func;
@@ -95,6 +110,8 @@ struct ProcessUnit {
     std::vector<ByteSite> byte_sites;
     // The places compiled code reads and writes through the runtime, by entry number.
     std::vector<PathEntry> paths;
+    // The expressions `Eval` hands to the interpreter, by entry number.
+    std::vector<EvalEntry> evals;
     // The words taken again after handed-over operation k: `reload_words` from
     // `reloads[k].first` to `reloads[k].second`, or every word when the first is kReloadAll
     // (an operation past the list: every word).

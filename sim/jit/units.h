@@ -121,6 +121,9 @@ struct ProcCallSite {
     // Per parameter: its mode (0 in, 1 out, 2 inout) and the range its word must lie in.
     std::vector<uint8_t> modes;
     std::vector<std::pair<int64_t, int64_t>> ranges;
+    // Per parameter: 0 a word, 1 a byte array (four pairs: address, left bound, length,
+    // ascending; the callee takes the address in its place and the rest after the depth).
+    std::vector<uint8_t> kinds;
     bool plain = true;  // no protected object
 };
 

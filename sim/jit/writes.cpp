@@ -258,6 +258,66 @@ SlotWrites operation_writes(const sema::Db& db, const Code& code, uint64_t k, st
     return w;
 }
 
+ExprReach expression_reach(const sema::Db& db, const Lx& root, std::optional<RegionId> own) {
+    ExprReach r;
+    walk_expr(root, [&](const Lx& e) {
+        if (const auto* l = e.get_if<lx::Local>()) {
+            if (std::find(r.locals.begin(), r.locals.end(), l->slot) == r.locals.end()) r.locals.push_back(l->slot);
+        } else if (const auto* c = e.get_if<lx::Call>()) {
+            r.effect = true;
+            const auto* sub = c->func.valid() ? db.decls[c->func].get_if<sema::SubprogramData>() : nullptr;
+            if (!sub || sub->purity != sema::Purity::Pure) r.impure = true;
+            if (c->object || !c->func.valid() || (own && db.decls[c->func].region == *own)) r.writes_locals = true;
+            // An actual passed as an object may be assigned through its formal.
+            for (const LArg& a : c->args)
+                if (std::holds_alternative<lx::ActualArg>(a.kind)) r.writes_locals = true;
+        } else if (e.get_if<lx::Allocator>()) {
+            r.effect = true;
+        } else if (e.get_if<lx::External>() || e.get_if<lx::Here>()) {
+            r.unknown = true;
+        }
+    });
+    return r;
+}
+
+namespace {
+
+// Visits the operation's subexpressions in the walk's order until `stop` answers true.
+template <class F>
+void walk_operation(const CodeOp& op, F&& stop) {
+    bool done = false;
+    auto expr = [&](const Lx& root) {
+        walk_expr(root, [&](const Lx& e) {
+            if (!done) done = stop(e);
+        });
+    };
+    op_parts(op, expr, [](const Lx&) {});
+}
+
+}  // namespace
+
+const Lx* operation_expr(const CodeOp& op, uint32_t ordinal) {
+    const Lx* found = nullptr;
+    uint32_t n = 0;
+    walk_operation(op, [&](const Lx& e) {
+        if (n++ != ordinal) return false;
+        found = &e;
+        return true;
+    });
+    return found;
+}
+
+std::optional<uint32_t> operation_expr_ordinal(const CodeOp& op, const Lx& target) {
+    std::optional<uint32_t> found;
+    uint32_t n = 0;
+    walk_operation(op, [&](const Lx& e) {
+        if (&e == &target) found = n;
+        ++n;
+        return found.has_value();
+    });
+    return found;
+}
+
 bool collect_statement_targets(const sema::Db& db, const CodeOp& op, TargetCollector& c) {
     bool refused = false;
     auto expr = [&](const Lx& root) {

@@ -35,6 +35,24 @@ struct SlotWrites {
 // `own` is the declarative region of the process or subprogram the code belongs to.
 SlotWrites operation_writes(const sema::Db& db, const Code& code, uint64_t k, std::optional<RegionId> own);
 
+// What evaluating an expression reaches: the local slots it reads (distinct, in the order met),
+// whether it calls a subprogram or allocates (an effect the interpreter must not repeat), and
+// whether it may write a local (a call of a subprogram of the unit's own region, of a method, or
+// with an actual passed as an object) or holds a name that cannot be told (an external name, a
+// call-path query).
+struct ExprReach {
+    std::vector<uint32_t> locals;
+    bool effect = false;
+    bool impure = false;  // a call of an impure function: it may keep an argument's elements
+    bool writes_locals = false;
+    bool unknown = false;
+};
+ExprReach expression_reach(const sema::Db& db, const Lx& e, std::optional<RegionId> own);
+// The subexpression of operation `op` met `ordinal`-th when its expressions are walked in their
+// fixed order, and the ordinal of `e` in that walk; none when there is no such expression.
+const Lx* operation_expr(const CodeOp& op, uint32_t ordinal);
+std::optional<uint32_t> operation_expr_ordinal(const CodeOp& op, const Lx& e);
+
 // What the statement walker gathers from one body.
 struct TargetCollector {
     std::vector<DeclId> targets;  // assigned package-level objects, in the order met

@@ -364,6 +364,69 @@ TEST_F(ProcessJitRun, FrameFormNamesEachInterpretedOperation) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 }
 
+// Integer expressions that do not compile are evaluated by the interpreter in place; a statement
+// is handed over whole when an evaluation could change a local, when an effect would run where
+// VHDL skips it, or when something after an effect could still leave the statement.
+TEST_F(ProcessJitRun, EvaluatedExpressionsAndTheStatementsHandedOver) {
+    struct Case {
+        const char* statement;
+        int handed;  // operations handed to the interpreter
+    };
+    const Case cases[] = {
+        {"if noisy(a) = 9 then y := 1; end if;", 0},
+        {"small := noisy(a);", 0},
+        {"y := noisy(a) + 1;", 1},
+        {"if a > 100 and noisy(a) = 9 then y := 2; end if;", 1},
+        {"if noisy(a) < 100 and a > 9 then y := 3; end if;", 0},
+        {"if own = 20 then y := 4; end if;", 1},
+        {"if s'last_value = 0 then y := 5; end if;", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        std::string body;
+        for (int k = 0; k < 12; ++k) body += "      a := a + 1;\n";
+        const std::string design = fmt::format(R"(entity top is end entity;
+architecture a of top is
+  signal s : integer := 0;
+  impure function noisy(n : integer) return integer is
+  begin
+    report "noisy " & integer'image(n);
+    return n mod 10;
+  end function;
+begin
+  p: process
+    variable a, y : integer := 0;
+    variable small : integer range 0 to 9 := 0;
+    impure function own return integer is
+    begin
+      a := a + 1;
+      return a;
+    end function;
+  begin
+{}    {}
+    report integer'image(a) & " " & integer'image(y) & " " & integer'image(small);
+    wait;
+  end process;
+end architecture;
+)",
+                                               body, c.statement);
+        use(off());
+        build(design, {"p"});
+        const Lines interpreted = run();
+        use(frame_form(true));
+        jit::reset_compile_stats();
+        build(design, {"p"});
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run(), interpreted);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        size_t handed = 0;
+        for (size_t at = err.find(" interpreted: "); at != std::string::npos; at = err.find(" interpreted: ", at + 1))
+            ++handed;
+        EXPECT_EQ(handed, static_cast<size_t>(c.handed)) << err;
+        EXPECT_EQ(jit::compile_stats().functions, 1u) << err;
+    }
+}
+
 // Each runtime call of an entry that bails out before any effect leaves the work to the
 // interpreter, which does it again with the same output.
 TEST_F(ProcessJitRun, InjectedFaultsChangeNothing) {

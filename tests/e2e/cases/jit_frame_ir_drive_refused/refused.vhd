@@ -10,8 +10,13 @@ architecture a of refused is
 begin
   p: process (clk)
     variable k : integer := 1;
+    -- Of the process: compiled code has the interpreter evaluate no call that could change k.
+    impure function gap return time is
+    begin
+      return w'last_event;
+    end function;
   begin
-    v <= w xor "0101" after w'last_event;
+    v <= w xor "0101" after gap;
     u <= u xor "0011";
     for i in 1 to 4 loop
       k := (k + i) mod 1000;
