@@ -52,6 +52,10 @@ public:
     bool give_up = false;
     // The compiled tier: null when this thread compiles nothing.
     std::unique_ptr<ProcessJit, ProcessJitDeleter> jit;
+    // Whether branches are tier-up checks (`jit` decides, here where the loop reads it without
+    // touching `jit`): a process only counting toward compiling is checked at its activations'
+    // starts until one runs long.
+    bool jit_branches = true;
 };
 
 // How many passes through its body without a wait end a process.

@@ -322,7 +322,27 @@ constexpr uint64_t kActivationShare = 16;
 [[gnu::noinline]] TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
                                      uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop);
 
+// Whether the code holds a loop: compiled at an activation's start, it is compiled as if at a
+// loop's back edge.
+bool has_loop(const Code& code) {
+    for (size_t i = 0; i < code.ops.size(); ++i) {
+        const CodeOp& op = code.ops[i];
+        if (op.tag() == CodeOpTag::ForNext || op.tag() == CodeOpTag::FastFor) return true;
+        if (const auto* to = op.get_if<op::Jump>(); to && to->to <= i) return true;
+        if (const auto* to = op.get_if<op::JumpIfNot>(); to && to->to <= i) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+void count_activation_work(ProcessJit& j, uint64_t mark, uint64_t start) {
+    if (j.code || j.pending) return;
+    // The work since the activation's last check (its start, when it started in a procedure
+    // and made none).
+    if (const auto ran = static_cast<int64_t>(mark - j.mark); ran > 0) j.unflushed += static_cast<uint64_t>(ran);
+    j.mark = start;
+}
 
 TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
                      uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop) {
@@ -340,6 +360,14 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
         if (steps == 0 || steps < j.last_steps) j.activation_mark = mark - steps;
         j.last_steps = steps;
         j.unflushed += steps == 0 ? 0 : ran < 0 ? steps : static_cast<uint64_t>(ran);
+        // Under a work threshold an activation's branches are checks only once it runs long, at
+        // least the own work an instance needs (the interpreter sets the flag at `check_at`);
+        // a short one counts at its end.
+        if (j.hot_work != 0 && steps == 0) {
+            p.jit_branches = false;
+            check_at = std::min(check_at, j.hot_work / kOwnWorkShare);
+            hot_loop = has_loop(*p.body);
+        }
         if (j.hot_work != 0 && j.unflushed < kWorkFlush) return TierUp::Interpret;
         j.own += j.unflushed;
         *j.work += std::exchange(j.unflushed, 0);
@@ -361,6 +389,8 @@ namespace {
 TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at, uint64_t limit,
                    WaitRequest& wait, std::string& error, bool hot_loop) {
     ProcessJit& j = *p.jit;
+    // Code to enter, a compile to poll or a decision now: every branch is a check again.
+    p.jit_branches = true;
     if (!j.code) {
         if (ctx.interp.trace_ops || vprof_on()) return TierUp::Interpret;
         if (j.pending) {
