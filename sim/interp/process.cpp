@@ -278,7 +278,12 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
         ~RunWork() {
             const uint64_t w = steps + (full - limit);
             total += w;
-            if (p.jit) count_activation_work(*p.jit, steps - limit, 0 - full);
+            if (p.jit) {
+                if (p.jit_branches)
+                    count_activation_work(*p.jit, steps - limit, 0 - full);
+                else
+                    p.jit_countdown -= static_cast<int64_t>(w);
+            }
             // An activation that ends inside a procedure counts toward compiling that procedure.
             if (p.frames.size() > 1) [[unlikely]]
                 count_procedure_work(ctx, p.frames.back(), w);
@@ -337,7 +342,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
         }
         return std::nullopt;
     };
-    if (p.jit && p.frames.size() == 1) [[unlikely]]
+    if (p.jit && p.frames.size() == 1 && (p.jit_branches || p.jit_countdown <= 0)) [[unlikely]]
         if (std::optional<ProcessOutcome> o = compiled(false)) return *o;
     // A procedure that waited goes on compiled from where its wait left it.
     if (p.frames.size() > 1) [[unlikely]]

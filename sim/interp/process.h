@@ -52,10 +52,12 @@ public:
     bool give_up = false;
     // The compiled tier: null when this thread compiles nothing.
     std::unique_ptr<ProcessJit, ProcessJitDeleter> jit;
-    // Whether branches are tier-up checks (`jit` decides, here where the loop reads it without
-    // touching `jit`): a process only counting toward compiling is checked at its activations'
-    // starts until one runs long.
+    // Kept here, where the activation loop reads them without touching `jit`: whether branches
+    // are tier-up checks (a process only counting toward compiling is checked at activations'
+    // starts, at branches once an activation runs long), and while they are not, the work its
+    // activations may still do before a start is a check.
     bool jit_branches = true;
+    int64_t jit_countdown = 0;
 };
 
 // How many passes through its body without a wait end a process.
