@@ -16,6 +16,7 @@
 
 #include "jit/backend.h"
 #include "sim/interp/native.h"
+#include "sim/jit/writes.h"
 #include "vhdl-sema/ids.h"
 
 namespace vexa::sim {
@@ -175,7 +176,13 @@ struct JitUnits {
     // The compiled-code cell of each unit that calls use; the first record stays.
     std::unordered_map<uint32_t, std::optional<CompiledUnit>> cells;
     bool busy = false;  // never used re-entrantly
+    // What subprograms may write or report, for the calls compiled code makes.
+    WriteSets write_sets;
 };
+
+// The slot of the direct calls of functions that never compile: it never holds code, so the
+// runtime makes each call through the interpreter.
+inline const uint64_t kNoCodeSlot = 0;
 
 inline uint64_t hot_share(const JitUnits& units) { return units.compiled_any ? jit::kHotShare : kFirstHotShare; }
 
