@@ -1095,6 +1095,7 @@ namespace {
 
 std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, uint64_t budget) {
     KernelState& st = kernel.state;
+    st.stop_time = stop;
     if (!kernel.started) {
         auto r = initialise(kernel);
         flush_changes(st);

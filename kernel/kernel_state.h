@@ -113,6 +113,7 @@ struct KernelState {
     uint64_t delta_cycles = 0;
     uint64_t time_steps = 0;
     uint64_t now = 0;
+    uint64_t stop_time = kNever;  // where the running `run_until` stops
     uint64_t cycle = 0;
     uint64_t timer_seq = 0;
     uint32_t delta = 0;

@@ -279,6 +279,12 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
         ~RunWork() {
             const uint64_t w = steps + (full - limit);
             total += w;
+            if (p.jit) {
+                if (p.jit_branches)
+                    count_activation_work(*p.jit, steps - limit, 0 - full);
+                else
+                    p.jit_countdown -= static_cast<int64_t>(w);
+            }
             // An activation that ends inside a procedure counts toward compiling that procedure.
             if (p.frames.size() > 1) [[unlikely]]
                 count_procedure_work(ctx, p.frames.back(), w);
@@ -292,6 +298,8 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
         limit = limit > w ? limit - w : 0;
         if (steps > limit) return Worked::Spent;
         work_unchecked += w;
+        // A long activation: its branches are tier-up checks.
+        if (steps + (full_limit - limit) >= check_at) p.jit_branches = true;
         if (work_unchecked >= kStopCheckSteps) {
             work_unchecked = 0;
             if (stop_request_seen(kernel) != StopSeen::None) return Worked::Stop;
@@ -335,7 +343,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
         }
         return std::nullopt;
     };
-    if (p.jit && p.frames.size() == 1) [[unlikely]]
+    if (p.jit && p.frames.size() == 1 && (p.jit_branches || p.jit_countdown <= 0)) [[unlikely]]
         if (std::optional<ProcessOutcome> o = compiled(false)) return *o;
     // A procedure that waited goes on compiled from where its wait left it.
     if (p.frames.size() > 1) [[unlikely]]
@@ -358,7 +366,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                     if (std::optional<ProcessOutcome> o = after_work()) return *o;
                 // Every move but to the next operation (a loop, a branch, a fast loop run) is a
                 // tier-up check; a backward move or a fast loop run is a loop's.
-                if (p.jit && top.pc - pc_before != 1 && p.frames.size() == 1) [[unlikely]]
+                if (p.jit_branches && p.jit && top.pc - pc_before != 1 && p.frames.size() == 1) [[unlikely]]
                     if (std::optional<ProcessOutcome> o = compiled(
                             top.pc < pc_before || top.code->ops[pc_before].tag() == CodeOpTag::FastFor))
                         return *o;
@@ -366,6 +374,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 // stop sets the kernel's stop, a pause yields this process alone.
                 if (steps >= check_at) [[unlikely]] {
                     check_at = steps + kStopCheckSteps;
+                    p.jit_branches = true;  // a long activation: its branches are tier-up checks
                     if (stop_request_seen(kernel) != StopSeen::None) return yield(p);
                 }
                 continue;

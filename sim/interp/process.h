@@ -104,6 +104,11 @@ public:
     bool dead = false;
     bool interpret_next = false;
     bool give_up = false;
+    // Read by the activation loop without touching `jit`: whether branches are tier-up checks
+    // (a process only counting toward compiling is checked at activations' starts, at branches
+    // once an activation runs long), and while they are not, the work its activations may still
+    // do before a start is a check.
+    bool jit_branches = true;
     std::optional<SavedWait> wait;
     Rc<Interp> interp;
     uint32_t body_passes = 0;  // passes through the body without suspending
@@ -113,6 +118,7 @@ public:
     Rc<DeclScope> decl_scope;
     ProcessInfo info;
     uint64_t restart_pc = 0;  // the first operation after the declarations
+    int64_t jit_countdown = 0;  // see `jit_branches`
     // The compiled tier: null when this thread compiles nothing.
     std::unique_ptr<ProcessJit, ProcessJitDeleter> jit;
     FrameStack frames;  // [0] the body's frame; the last one runs

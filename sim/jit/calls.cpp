@@ -266,10 +266,17 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
         }
         compile_function(ctx, callee, units, u);
     }
-    if (u.state == FunctionUnitState::State::Never || !u.slot) return std::nullopt;
+    // A callee without code: the runtime makes each call from a process when running it again
+    // (after the caller gave up) shows nothing.
+    const uint64_t* slot = u.slot;
+    if (u.state == FunctionUnitState::State::Never || !slot) {
+        if (array_result || !h.call_from_process() || subprogram_may_report(ctx.interp, units.write_sets, plan->func))
+            return std::nullopt;
+        slot = &kNoCodeSlot;
+    }
     // A byte-array result: the length the callee's code writes, into the caller's scratch area.
     auto written = units.result_lengths.find(u.unit);
-    if (array_result != (written != units.result_lengths.end())) return std::nullopt;
+    if (slot != &kNoCodeSlot && array_result != (written != units.result_lengths.end())) return std::nullopt;
     DirectCall r;
     if (array_result) {
         r.len = written->second;
@@ -281,7 +288,7 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     }
     const auto site = static_cast<uint32_t>(units.call_sites.size());
     units.call_sites.push_back(plan);
-    units.site_slots.push_back(u.slot);
+    units.site_slots.push_back(slot);
     units.site_results.resize(site);
     units.site_results.push_back(array_result ? r.len : UINT32_MAX);
     for (size_t i = 0; i < n; ++i) h.call_emit(jit::inst::DArg{static_cast<uint8_t>(i), args[i]});
@@ -289,7 +296,7 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     h.call_emit(jit::inst::DArg{static_cast<uint8_t>(n), depth});
     for (size_t i = n + 1; i < words; ++i) h.call_emit(jit::inst::DArg{static_cast<uint8_t>(i), args[i]});
     const uint32_t out = h.call_new_var();
-    h.call_emit(jit::inst::DCall{site, static_cast<int64_t>(reinterpret_cast<uintptr_t>(u.slot)), out,
+    h.call_emit(jit::inst::DCall{site, static_cast<int64_t>(reinterpret_cast<uintptr_t>(slot)), out,
                                  static_cast<uint8_t>(words), 1, 0, h.call_position(), std::nullopt});
     r.out = array_result ? args[words - 1] : out;
     return r;

@@ -3,8 +3,9 @@
 // becomes a direct call through the callee unit's slot, compiling the callee when it has no unit
 // yet. A byte-array argument is its address word, with its left bound, right bound, ascending
 // flag and length after the depth word. A call the callee's code cannot make (no code in the
-// slot yet, or it gave up) the runtime makes through the interpreter; calls of anything else are
-// not translated.
+// slot yet, or it gave up) the runtime makes through the interpreter, and so every call from a
+// process of a function that does not compile, when nothing it reaches reports (a call given up
+// after its callee ran is made again); calls of anything else are not translated.
 
 #include <cstdint>
 #include <optional>
@@ -52,6 +53,9 @@ public:
     virtual std::optional<uint32_t> call_arg(const Lx& e) = 0;
     // The position the running operation leaves with (its `Pos`).
     virtual uint32_t call_position() const = 0;
+    // Whether the calls are made from a process's code, whose slow path the runtime makes
+    // itself (from a function's code a call without code gives the whole call up).
+    virtual bool call_from_process() const { return true; }
     // A new variable with the depth of nested calls the callee may still make: from a process
     // `kProcessCallDepth`, from a function's code its own less one.
     virtual uint32_t call_depth() {

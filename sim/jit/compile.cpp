@@ -113,6 +113,7 @@ public:
     void call_emit(JitInst i) override { emit(call_block_, std::move(i)); }
     std::optional<uint32_t> call_arg(const Lx& e) override { return expr(call_block_, e); }
     uint32_t call_position() const override { return inline_ ? inline_->outer.call_position() : 0; }
+    bool call_from_process() const override { return inline_ && inline_->outer.call_from_process(); }
     uint32_t call_depth() override {
         const uint32_t v = new_var();
         emit(call_block_, inst::Bin{JitBinOp::WrapSub, v, depth_, constant(call_block_, 1)});
@@ -1321,7 +1322,8 @@ bool unit_ready(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState&
                 return false;
             }
             if (u.calls < s.hot || *u.work < s.hot_work ||
-                (s.hot_work != 0 && *u.work < ctx.interp.run_work / hot_share(units))) {
+                (s.hot_work != 0 && *u.work < ctx.interp.run_work / hot_share(units)) ||
+                !expects_enough_work(units, *u.work, s.hot_work, ctx.kernel.now, ctx.kernel.stop_time)) {
                 if (u.calls < UINT32_MAX) ++u.calls;
                 if (work) *work = u.work;
                 return false;

@@ -60,6 +60,7 @@ struct ProcessJit {
     uint64_t activation_mark = 0;  // `mark` at the current activation's start
     uint64_t last_steps = 0;       // the activation's steps at the last check
     uint64_t mark = 0;
+    int64_t countdown = 0;  // `ProcessState::jit_countdown` as the last check left it
     bool never = false;  // nothing to compile, or the compile failed
     bool frame_form_only = false;  // the direct form was dropped
     std::shared_ptr<const ProcessUnit> unit;
@@ -317,12 +318,34 @@ constexpr uint64_t kWorkFlush = 64;
 constexpr uint64_t kOwnWorkShare = 64;
 // An activation that runs this share of the threshold without waiting compiles then.
 constexpr uint64_t kActivationShare = 16;
+// The work of activations between two whose starts are checks, at most (under a work threshold).
+constexpr uint64_t kStartWork = 1024;
 
 // The checks past counting: compiling, taking background code, running compiled code.
 [[gnu::noinline]] TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
                                      uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop);
 
+// Whether the code holds a loop: compiled at an activation's start, it is compiled as if at a
+// loop's back edge.
+bool has_loop(const Code& code) {
+    for (size_t i = 0; i < code.ops.size(); ++i) {
+        const CodeOp& op = code.ops[i];
+        if (op.tag() == CodeOpTag::ForNext || op.tag() == CodeOpTag::FastFor) return true;
+        if (const auto* to = op.get_if<op::Jump>(); to && to->to <= i) return true;
+        if (const auto* to = op.get_if<op::JumpIfNot>(); to && to->to <= i) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+void count_activation_work(ProcessJit& j, uint64_t mark, uint64_t start) {
+    if (j.code || j.pending) return;
+    // The work since the activation's last check (its start, when it started in a procedure
+    // and made none).
+    if (const auto ran = static_cast<int64_t>(mark - j.mark); ran > 0) j.unflushed += static_cast<uint64_t>(ran);
+    j.mark = start;
+}
 
 TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
                      uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop) {
@@ -340,6 +363,17 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
         if (steps == 0 || steps < j.last_steps) j.activation_mark = mark - steps;
         j.last_steps = steps;
         j.unflushed += steps == 0 ? 0 : ran < 0 ? steps : static_cast<uint64_t>(ran);
+        // The work of activations that made no check.
+        j.unflushed += static_cast<uint64_t>(j.countdown - p.jit_countdown);
+        p.jit_countdown = j.countdown;
+        // Under a work threshold an activation's branches are checks only once it runs long, at
+        // least the own work an instance needs (the interpreter sets the flag at `check_at`);
+        // a short one counts at its end.
+        if (j.hot_work != 0 && steps == 0) {
+            p.jit_branches = false;
+            check_at = std::min(check_at, j.hot_work / kOwnWorkShare);
+            j.countdown = p.jit_countdown = static_cast<int64_t>(std::min(kStartWork, j.hot_work / kOwnWorkShare));
+        }
         if (j.hot_work != 0 && j.unflushed < kWorkFlush) return TierUp::Interpret;
         j.own += j.unflushed;
         *j.work += std::exchange(j.unflushed, 0);
@@ -350,8 +384,10 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
         if (j.checks <= j.hot ||
             (!long_activation &&
              (*j.work < j.hot_work || j.own < j.hot_work / kOwnWorkShare ||
-              (j.hot_work != 0 && *j.work < ctx.interp.run_work / hot_share(*ctx.interp.jit_units)))))
+              (j.hot_work != 0 && *j.work < ctx.interp.run_work / hot_share(*ctx.interp.jit_units)) ||
+              !expects_enough_work(*ctx.interp.jit_units, *j.work, j.hot_work, ctx.kernel.now, ctx.kernel.stop_time))))
             return TierUp::Interpret;
+        if (j.hot_work != 0 && steps == 0) hot_loop = has_loop(*p.body);
     }
     return tier_up_run(p, ctx, steps, check_at, limit, wait, error, hot_loop);
 }
@@ -361,6 +397,8 @@ namespace {
 TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at, uint64_t limit,
                    WaitRequest& wait, std::string& error, bool hot_loop) {
     ProcessJit& j = *p.jit;
+    // Code to enter, a compile to poll or a decision now: every branch is a check again.
+    p.jit_branches = true;
     if (!j.code) {
         if (ctx.interp.trace_ops || vprof_on()) return TierUp::Interpret;
         if (j.pending) {

@@ -42,4 +42,9 @@ enum class TierUp : uint8_t {
 TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
                      uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop = false);
 
+// An activation has ended at `mark` (`steps - limit`, as a check computes it): the work since
+// its last check counts; the next activation's checks count from `start` (the mark of an
+// activation's first operation).
+void count_activation_work(ProcessJit& j, uint64_t mark, uint64_t start);
+
 }  // namespace vexa::sim

@@ -33,8 +33,8 @@ uint64_t bail(RtContext* ctx) {
 // code (whose callee is itself: `kNoCallSite`, even inside a process's call) compiled code gives
 // up and the interpreter makes the outermost call again. Callees are pure functions of scalars and byte arrays (copied from the words), so
 // nothing is lost either way.
-// Under `VEXA_JIT_STATS` each such call counts under the callee's name: kind -15 when its slot
-// holds no code yet, -16 when its code gave the call up.
+// Under `VEXA_JIT_STATS` each such call counts under the callee's name: kind -14 when the callee
+// never compiles, -15 when its slot holds no code yet, -16 when its code gave the call up.
 extern "C" uint64_t vexa_rt_call_slow(RtContext* ctx, uint64_t site, uint64_t args, uint64_t,
                                       uint64_t result) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
@@ -46,7 +46,8 @@ extern "C" uint64_t vexa_rt_call_slow(RtContext* ctx, uint64_t site, uint64_t ar
         if (st->stats) {
             const vexa::sema::Db& db = *st->exec->interp.db;
             const auto slot = units.site_slots.size() > site ? units.site_slots[site] : nullptr;
-            vexa::jit::count_jit_stat(std::string(db.text(db.decls[plan.func].name)), slot && *slot ? -16 : -15, 0);
+            vexa::jit::count_jit_stat(std::string(db.text(db.decls[plan.func].name)),
+                                      slot == &kNoCodeSlot ? -14 : slot && *slot ? -16 : -15, 0);
         }
         const auto* in = reinterpret_cast<const uint64_t*>(args);
         LoanedArgs pooled;

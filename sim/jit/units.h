@@ -16,6 +16,7 @@
 
 #include "jit/backend.h"
 #include "sim/interp/native.h"
+#include "sim/jit/writes.h"
 #include "vhdl-sema/ids.h"
 
 namespace vexa::sim {
@@ -178,9 +179,29 @@ struct JitUnits {
     // The compiled-code cell of each unit that calls use; the first record stays.
     std::unordered_map<uint32_t, std::optional<CompiledUnit>> cells;
     bool busy = false;  // never used re-entrantly
+    // What subprograms may write or report, for the calls compiled code makes.
+    WriteSets write_sets;
 };
 
+// The slot of the direct calls of functions that never compile: it never holds code, so the
+// runtime makes each call through the interpreter.
+inline const uint64_t kNoCodeSlot = 0;
+
 inline uint64_t hot_share(const JitUnits& units) { return units.compiled_any ? jit::kHotShare : kFirstHotShare; }
+
+// A compile must also expect to pay for itself: the work a unit would run until the run's stop
+// time, at the rate it ran so far, must reach the work threshold, `kFirstCompileWork` times it
+// for the run's first compile (which loads the code generator).
+inline constexpr uint64_t kFirstCompileWork = 8;
+
+// Whether a unit that ran `work` operations by `now` is expected to run enough more before the
+// run stops at `stop`; without a stop time, or at time 0, it is.
+inline bool expects_enough_work(const JitUnits& units, uint64_t work, uint64_t hot_work, uint64_t now, uint64_t stop) {
+    if (hot_work == 0 || stop == UINT64_MAX || now == 0) return true;
+    if (stop <= now) return false;
+    const unsigned __int128 ahead = static_cast<unsigned __int128>(work) * (stop - now) / now;
+    return ahead >= static_cast<unsigned __int128>(hot_work) * (units.compiled_any ? 1 : kFirstCompileWork);
+}
 
 // The unit's slot (numbering it at its first request); `has_slot` false past the table's end.
 struct UnitSlot {

@@ -355,6 +355,10 @@ bool WriteSet::contains(DeclId d) const {
 
 namespace {
 
+// The bits of `WriteSets::flags`.
+constexpr uint8_t kUnknownFlag = 1;  // the call path is used, or something cannot be analysed
+constexpr uint8_t kReportFlag = 2;   // a report or assertion may run
+
 struct Facts {
     std::vector<DeclId> callees;
     std::optional<std::vector<DeclId>> targets;  // none: unknown
@@ -376,22 +380,31 @@ struct Walk {
         const sema::Db& db = *interp.db;
         Facts f;
         const auto* sub = a.valid() ? db.decls[a].get_if<sema::SubprogramData>() : nullptr;
-        if (!sub) return {{}, std::nullopt, 1};
+        if (!sub) return {{}, std::nullopt, kUnknownFlag | kReportFlag};
         if (sub->is_predefined()) return {{}, std::vector<DeclId>{}, 0};
         auto code = subprogram_code(interp, a);
-        if (!code) return {{}, std::nullopt, 1};
+        if (!code) return {{}, std::nullopt, kUnknownFlag | kReportFlag};
         TargetCollector c;
         bool all = true;
-        for (const CodeOp& op : (*code)->ops)
-            if (!collect_statement_targets(db, op, c)) {
+        bool told = true;  // every operation that may report was seen
+        uint8_t reports = 0;
+        for (const CodeOp& op : (*code)->ops) {
+            if (op.tag() == CodeOpTag::Report || op.tag() == CodeOpTag::Assert) reports = kReportFlag;
+            // A fast loop's statements follow it as ordinary code.
+            if (op.tag() == CodeOpTag::FastFor) {
                 all = false;
+                continue;
+            }
+            if (!collect_statement_targets(db, op, c)) {
+                all = told = false;
                 break;
             }
+        }
         f.callees = c.callees;
         std::sort(f.callees.begin(), f.callees.end(), [](DeclId x, DeclId y) { return x.value < y.value; });
         f.callees.erase(std::unique(f.callees.begin(), f.callees.end()), f.callees.end());
         if (all && !c.unknown) f.targets = c.targets;
-        f.flag = !all || c.call_path ? 1 : 0;
+        f.flag = static_cast<uint8_t>((!all || c.call_path ? kUnknownFlag : 0) | (told ? reports : kReportFlag));
         return f;
     }
 
@@ -430,7 +443,7 @@ struct Walk {
                 if (s == cache.sets.end() || !s->second) merged.reset();
                 else if (merged) merged->insert(merged->end(), s->second->objects.begin(), s->second->objects.end());
                 auto fl = cache.flags.find(c.value);
-                flag |= fl == cache.flags.end() ? 1 : fl->second;
+                flag |= fl == cache.flags.end() ? kUnknownFlag | kReportFlag : fl->second;
             }
         }
         std::shared_ptr<const WriteSet> set;
@@ -456,11 +469,23 @@ std::shared_ptr<const WriteSet> subprogram_write_set(Interp& interp, WriteSets& 
     return it == cache.sets.end() ? nullptr : it->second;
 }
 
-uint8_t subprogram_write_flags(Interp& interp, WriteSets& cache, DeclId s) {
+namespace {
+
+uint8_t all_flags(Interp& interp, WriteSets& cache, DeclId s) {
     if (auto it = cache.flags.find(s.value); it != cache.flags.end()) return it->second;
     (void)subprogram_write_set(interp, cache, s);
     auto it = cache.flags.find(s.value);
-    return it == cache.flags.end() ? 1 : it->second;
+    return it == cache.flags.end() ? kUnknownFlag | kReportFlag : it->second;
+}
+
+}  // namespace
+
+uint8_t subprogram_write_flags(Interp& interp, WriteSets& cache, DeclId s) {
+    return all_flags(interp, cache, s) & kUnknownFlag;
+}
+
+bool subprogram_may_report(Interp& interp, WriteSets& cache, DeclId s) {
+    return (all_flags(interp, cache, s) & kReportFlag) != 0;
 }
 
 bool callee_write_check(Interp& interp, WriteSets& cache, DeclId callee, uint8_t value_class, const Lx& arg) {

@@ -79,6 +79,8 @@ struct WriteSets {
 std::shared_ptr<const WriteSet> subprogram_write_set(Interp& interp, WriteSets& cache, DeclId s);
 // 1 when `s` or anything it calls uses the call path or cannot be analysed, else 0.
 uint8_t subprogram_write_flags(Interp& interp, WriteSets& cache, DeclId s);
+// Whether `s` or anything it calls may run a report or an assertion (or cannot be analysed).
+bool subprogram_may_report(Interp& interp, WriteSets& cache, DeclId s);
 // Whether `callee` may receive the object of argument `arg` (of value class `value_class`) by
 // address: always for classes other than 7 (flat records); for a shared variable only when the
 // callee's write set is known and leaves it alone; never for a protected type's private object.

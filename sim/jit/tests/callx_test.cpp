@@ -220,8 +220,11 @@ TEST_F(CompiledProcedureCalls, CompiledProcessesReportWhatTheInterpreterReports)
                 EXPECT_LE(kinds[kind], count);
                 EXPECT_GE(kinds[kind] + 3, count);
             }
-            for (const auto& [kind, count] : kinds)
-                if (!c.kinds.contains(kind)) EXPECT_EQ(count, 0u) << kind;
+            for (const auto& [kind, count] : kinds) {
+                if (!c.kinds.contains(kind)) {
+                    EXPECT_EQ(count, 0u) << kind;
+                }
+            }
         }
     }
 }

@@ -639,6 +639,42 @@ end architecture;
     }
 }
 
+// The run's first compile loads the code generator: it waits until the unit's rate of work
+// promises eight thresholds of work before the stop time. `tri`, called every nanosecond, passes
+// the threshold by 7 ns.
+TEST_F(ProcessJitRun, AFirstCompileNeedsWorkAheadBeforeTheStopTime) {
+    const std::string design = kTriDesign + R"(  p: process
+    variable s : integer := 0;
+  begin
+    s := (s + tri(50)) mod 1009;
+    if now = 35 ns then report integer'image(s); end if;
+    if now = 500 ns then report "end"; wait; end if;
+    wait for 1 ns;
+  end process;
+end architecture;
+)";
+    constexpr uint64_t kNs = 1'000'000;
+    const struct {
+        uint64_t stop;
+        uint32_t compiled;
+    } cases[] = {{40 * kNs, 0}, {1000 * kNs, 1}, {UINT64_MAX, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stop);
+        jit::JitSettings s;
+        s.background = false;
+        s.skip = jit::parse_skip_list("p");
+        s.hot_work = 1000;
+        use(off());
+        build(design, {"p"});
+        const Lines interpreted = run(c.stop);
+        use(s);
+        jit::reset_compile_stats();
+        build(design, {"p"});
+        EXPECT_EQ(run(c.stop), interpreted);
+        EXPECT_EQ(jit::compile_stats().functions, c.compiled);
+    }
+}
+
 TEST_F(ProcessJitRun, SkippedUnitsStayInterpreted) {
     jit::JitSettings s = eager();
     s.skip = jit::parse_skip_list("Q, P");
