@@ -121,7 +121,7 @@ std::optional<ByteValue> slice_bytes(BytesHost& h, const lx::Slice& x) {
     if ((!l && !x.prefix->get_if<lx::Signal>()) || !r) return std::nullopt;
     std::optional<int64_t> first = h.bytes_static_int(r->left);
     std::optional<int64_t> last = first ? h.bytes_static_int(r->right) : std::nullopt;
-    if (!last) return std::nullopt;
+    if (!last) return l ? h.bytes_slice(x) : std::nullopt;
     const bool up = r->dir == Dir::To;
     __int128 count = up ? __int128(*last) - *first + 1 : __int128(*first) - *last + 1;
     if (count > kByteScratchLimit) return std::nullopt;
