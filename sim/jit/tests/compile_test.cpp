@@ -328,6 +328,42 @@ const Case kCases[] = {
            integer'image(over(x"0F", x"10", 0)) & integer'image(over(x"03", x"10", 3)) &
            integer'image(over(x"03", x"10", -1));)",
      {"is_bad", "over", "sval", "val"}, 0, false, true},
+    // Byte-array locals: of a parameter's range, of a scalar parameter's length, static with an
+    // initial value; stored by element, slice and whole. A length other than the first call's, a
+    // slice or an element outside the local and a bound outside the index subtype are the
+    // interpreter's (the run's last call fails).
+    {"byte-array locals", R"(
+  function weight(a : std_ulogic_vector) return integer is
+    variable r : std_ulogic_vector(a'range);
+    variable t : std_ulogic_vector(0 to 3) := "0110";
+    variable n : integer := 0;
+  begin
+    for i in a'range loop
+      r(i) := a(i) xor t(i mod 4);
+    end loop;
+    r(r'low to r'low + 1) := t(1 to 2);
+    t := r(r'high - 3 to r'high);
+    for i in r'range loop
+      if r(i) = '1' then n := n + i; end if;
+    end loop;
+    return n * 16 + to_integer(unsigned(t));
+  end function;
+  function stripes(n : integer; k : integer) return integer is
+    variable r : std_ulogic_vector(n - 1 downto 0);
+  begin
+    for i in 0 to n - 1 loop
+      if i mod 2 = 0 then r(i) := '1'; else r(i) := '0'; end if;
+    end loop;
+    r(k) := 'X';
+    return to_integer(unsigned(r(n - 1 downto 1)));
+  end function;)",
+     R"(
+    report integer'image(weight("10110010")) & integer'image(weight(x"5A"));
+    report integer'image(weight("101100")) & integer'image(weight("10110010"));
+    report integer'image(stripes(8, 0)) & integer'image(stripes(8, 7)) & integer'image(stripes(5, 0));
+    report integer'image(stripes(8, 3));
+    report integer'image(stripes(0, 0)) & integer'image(stripes(-5, 0));)",
+     {"is_bad", "stripes", "weight"}, 0, false, true},
 };
 
 TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {
