@@ -98,6 +98,12 @@ public:
         (void)e;
         return std::nullopt;
     }
+    // The slot under which the host keeps the bytes alias `e` (an `lx::Alias`) names, when it
+    // keeps them as a local's.
+    virtual std::optional<uint32_t> bytes_alias_slot(const Lx& e) {
+        (void)e;
+        return std::nullopt;
+    }
     // Slice `x` of a local whose bounds are not static, in place; none when it is not taken so.
     virtual std::optional<ByteValue> bytes_slice(const lx::Slice& x) {
         (void)x;

@@ -192,6 +192,12 @@ public:
     }
 
     std::optional<ByteValue> bytes_slice(const lx::Slice& x) override { return slice_place(bytes_block_, x); }
+    std::optional<uint32_t> bytes_alias_slot(const Lx& e) override {
+        const auto* a = e.get_if<lx::Alias>();
+        auto it = a ? alias_slots_.find(a->decl.value) : alias_slots_.end();
+        if (it == alias_slots_.end()) return std::nullopt;
+        return it->second;
+    }
 
     // Procedure calls (callx): the fast tier's call from this code, out words into locals.
     ExecCtx& proc_ctx() override { return ctx_; }
@@ -224,6 +230,13 @@ private:
     // A byte-array variable or constant: its bytes in the scratch area, its bounds computed
     // where it is declared, a length other than the translated call's giving up.
     bool array_local(uint32_t b, uint64_t k, const op::Elab& e);
+    // The index range of array subtype `t` into `a`'s bound words, its length in `a.n`.
+    bool index_bounds(uint32_t b, TypeId t, const ScalarRangeInfo& info, ArrayParam& a);
+    // An alias of a whole byte-array local or parameter: the same bytes under its own bounds.
+    bool array_alias(uint32_t b, uint64_t k, const op::Elab& e);
+    // Aliases get slots of their own from here on.
+    static constexpr uint32_t kAliasSlots = 0xC0000000u;
+    std::map<uint32_t, uint32_t> alias_slots_;  // by declaration
     // Stores into a byte-array local: one element, or the whole array.
     bool array_store(uint32_t b, const op::VarAssign& a);
     // Slice `x` of a byte-array local or parameter in place: bounds computed here, their
@@ -238,10 +251,18 @@ private:
     static std::optional<int64_t> known_bound(const ArrayParam& a, uint8_t which);
     std::map<uint32_t, int64_t> known_;        // constants' values in the translated call
     std::vector<uint64_t> array_locals_;       // the operations declaring byte-array locals
+    // The slot of a byte-array local or parameter, or of an alias of one the code keeps.
+    std::optional<uint32_t> array_slot(const Lx& e) const {
+        if (const auto* l = e.get_if<lx::Local>()) return l->slot;
+        if (const auto* a = e.get_if<lx::Alias>()) {
+            auto it = alias_slots_.find(a->decl.value);
+            if (it != alias_slots_.end()) return it->second;
+        }
+        return std::nullopt;
+    }
     const ArrayParam* array_param(const Lx& e) const {
-        const auto* l = e.get_if<lx::Local>();
-        if (!l) return nullptr;
-        auto it = arrays_.find(l->slot);
+        std::optional<uint32_t> slot = array_slot(e);
+        auto it = slot ? arrays_.find(*slot) : arrays_.end();
         return it == arrays_.end() ? nullptr : &it->second;
     }
     std::optional<uint32_t> element_read(uint32_t b, const lx::Index& x, TypeId ty);
@@ -551,6 +572,11 @@ std::optional<uint32_t> FunctionTranslator::prog(uint32_t b, const Prog& p) {
             auto a = arrays_.find(el->slot);
             if (a == arrays_.end() || el->dst >= 16 || el->idx >= 16 || !regs[el->idx]) return std::nullopt;
             regs[el->dst] = element(b, a->second.ptr, a->second, *regs[el->idx]);
+        } else if (const auto* ae = std::get_if<prog::AliasElem>(&op)) {
+            auto as = alias_slots_.find(ae->alias.value);
+            auto a = as == alias_slots_.end() ? arrays_.end() : arrays_.find(as->second);
+            if (a == arrays_.end() || ae->dst >= 16 || ae->idx >= 16 || !regs[ae->idx]) return std::nullopt;
+            regs[ae->dst] = element(b, a->second.ptr, a->second, *regs[ae->idx]);
         } else if (const auto* bd = std::get_if<prog::Bound>(&op)) {
             auto a = arrays_.find(bd->slot);
             if (a == arrays_.end() || bd->dst >= 16 || bd->which > 4) return std::nullopt;
@@ -778,6 +804,10 @@ bool FunctionTranslator::op_block(uint64_t k) {
         }
         case CodeOpTag::Elab: {
             const auto& e = *op.get_if<op::Elab>();
+            if (!e.plain && array_alias(b, k, e)) {
+                next();
+                return true;
+            }
             if (e.plain && !e.shape && !word_type(db_, e.plain->second) && array_local(b, k, e)) {
                 next();
                 return true;
@@ -939,6 +969,14 @@ std::optional<int64_t> known_arith(ProgBinOp op, int64_t a, int64_t b) {
         case ProgBinOp::Add: return __builtin_add_overflow(a, b, &out) ? std::nullopt : std::optional(out);
         case ProgBinOp::Sub: return __builtin_sub_overflow(a, b, &out) ? std::nullopt : std::optional(out);
         case ProgBinOp::Mul: return __builtin_mul_overflow(a, b, &out) ? std::nullopt : std::optional(out);
+        case ProgBinOp::Div:
+        case ProgBinOp::Rem:
+        case ProgBinOp::Mod: {
+            if (b == 0 || (a == INT64_MIN && b == -1)) return std::nullopt;
+            if (op == ProgBinOp::Div) return a / b;
+            const int64_t r = a % b;
+            return op == ProgBinOp::Mod && r != 0 && ((r < 0) != (b < 0)) ? r + b : r;
+        }
         default: return std::nullopt;
     }
 }
@@ -999,6 +1037,9 @@ std::optional<int64_t> FunctionTranslator::known_int(const Lx& e) const {
             case PredefOp::Add: return known_arith(ProgBinOp::Add, *l, *r);
             case PredefOp::Sub: return known_arith(ProgBinOp::Sub, *l, *r);
             case PredefOp::Mul: return known_arith(ProgBinOp::Mul, *l, *r);
+            case PredefOp::Div: return known_arith(ProgBinOp::Div, *l, *r);
+            case PredefOp::Mod: return known_arith(ProgBinOp::Mod, *l, *r);
+            case PredefOp::Rem: return known_arith(ProgBinOp::Rem, *l, *r);
             default: return std::nullopt;
         }
     }
@@ -1021,13 +1062,35 @@ bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) 
     if (!element || element->fast_kind != 3 || element->dir > 1) return false;
     ArrayParam a;
     a.local = true;
-    if (info->fast_kind == 2) {
+    if (!index_bounds(b, o->type, *info, a)) return false;
+    std::optional<uint32_t> off = bytes_area(std::max<uint32_t>(a.n, 1));
+    if (!off) return refuse("byte-array locals beyond the scratch area");
+    a.ptr = new_var();
+    emit(b, inst::Area{a.ptr, *off});
+    if (e.init) {
+        std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, *e.init); });
+        if (!v) return false;
+        if (v->len != a.n) return refuse("a byte-array local of another length than its value");
+        if (a.n > 0) emit(b, inst::MemMove{a.ptr, v->ptr, a.len});
+    } else if (a.n > 0) {
+        // The element subtype's left value in every element.
+        emit(b, inst::MemFill{a.ptr, a.len, constant(b, element->left)});
+    }
+    arrays_.emplace(*slot, a);
+    array_locals_.push_back(k);
+    return true;
+}
+
+bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInfo& info, ArrayParam& a) {
+    const RunTypes& types = ctx_.interp.run_types;
+    const TypeRow& row = types[t];
+    if (info.fast_kind == 2) {
         // A static index range.
-        if (info->fast_b < 0 || info->fast_b > kFunctionAreaBytes) return refuse("a byte-array local too large");
-        a.n = static_cast<uint32_t>(info->fast_b);
-        a.at_asc = info->fast_dir == 0;
+        if (info.fast_b < 0 || info.fast_b > kFunctionAreaBytes) return refuse("a byte-array local too large");
+        a.n = static_cast<uint32_t>(info.fast_b);
+        a.at_asc = info.fast_dir == 0;
         const int64_t steps = a.n == 0 ? -1 : static_cast<int64_t>(a.n) - 1;
-        a.at = std::pair(info->fast_a, a.at_asc ? info->fast_a + steps : info->fast_a - steps);
+        a.at = std::pair(info.fast_a, a.at_asc ? info.fast_a + steps : info.fast_a - steps);
         a.left = constant(b, a.at->first);
         a.right = constant(b, a.at->second);
         a.asc = constant(b, a.at_asc ? 1 : 0);
@@ -1102,27 +1165,42 @@ bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) 
         emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
         a.len = constant(b, a.n);
     }
-    std::optional<uint32_t> off = bytes_area(std::max<uint32_t>(a.n, 1));
-    if (!off) return refuse("byte-array locals beyond the scratch area");
-    a.ptr = new_var();
-    emit(b, inst::Area{a.ptr, *off});
-    if (e.init) {
-        std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, *e.init); });
-        if (!v) return false;
-        if (v->len != a.n) return refuse("a byte-array local of another length than its value");
-        if (a.n > 0) emit(b, inst::MemMove{a.ptr, v->ptr, a.len});
-    } else if (a.n > 0) {
-        // The element subtype's left value in every element.
-        emit(b, inst::MemFill{a.ptr, a.len, constant(b, element->left)});
+    return true;
+}
+
+bool FunctionTranslator::array_alias(uint32_t b, uint64_t k, const op::Elab& e) {
+    const auto* al = db_.decls[e.decl].get_if<sema::ObjectAliasData>();
+    if (!al || resumable_ || !code_.slots) return false;
+    const Lx target = lower_expr(LowerCtx{db_, code_.slots.get(), nullptr}, al->target);
+    const TypeId t = db_.exprs[al->target].ty;
+    const ArrayParam* of = array_param(target);
+    if (!of || !is_byte_value_type(db_, t)) return false;
+    const uint32_t of_slot = array_slot(target).value_or(0);
+    auto info = cached_scalar_range(ctx_, t, frame_);
+    if (!info || info->elem_check != 0) return false;
+    ArrayParam a = *of;
+    a.local = false;
+    a.fixed = false;
+    if (info->fast_kind != 1) {
+        // Its own bounds, over the same elements (another length is the interpreter's error).
+        if (!index_bounds(b, t, *info, a)) return false;
+        if (a.n != of->n) return refuse("an alias of another length than its object");
+        const uint32_t other = new_var();
+        emit(b, inst::Bin{JitBinOp::Ne, other, of->len, constant(b, of->n)});
+        emit(b, inst::FailIf{other, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
+        a.ptr = of->ptr;
     }
-    arrays_.emplace(*slot, a);
+    if (!of->local) arrays_[of_slot].fixed = true;
+    const uint32_t slot = kAliasSlots + static_cast<uint32_t>(alias_slots_.size());
+    alias_slots_.emplace(e.decl.value, slot);
+    arrays_.emplace(slot, a);
     array_locals_.push_back(k);
     return true;
 }
 
 std::optional<ByteValue> FunctionTranslator::slice_place(uint32_t b, const lx::Slice& x) {
-    const auto* l = x.prefix->get_if<lx::Local>();
-    auto it = l ? arrays_.find(l->slot) : arrays_.end();
+    std::optional<uint32_t> slot = array_slot(*x.prefix);
+    auto it = slot ? arrays_.find(*slot) : arrays_.end();
     const auto* r = x.range ? std::get_if<lx::Explicit>(&x.range->kind) : nullptr;
     if (it == arrays_.end() || !r) return std::nullopt;
     const ArrayParam a = it->second;
