@@ -619,6 +619,12 @@ std::optional<uint32_t> FunctionTranslator::binary(uint32_t b, const lx::Binary&
 // call through the unit's slot: the arguments checked against their formals, the depth less
 // one). Calls of other subprograms stay with the interpreter.
 std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, TypeId ty, uint32_t pos) {
+    const auto* own = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+    if (std::optional<std::string> why =
+            function_call_refusal(ctx_, c, own && own->purity == sema::Purity::Pure && own->return_type)) {
+        refuse(fmt::format("a call of {}: {}", db_.text(db_.decls[c.func].name), *why));
+        return std::nullopt;
+    }
     if (c.object || !word_type(db_, ty)) return std::nullopt;
     const auto* sub = db_.decls[c.func].get_if<sema::SubprogramData>();
     if (!sub) return std::nullopt;
