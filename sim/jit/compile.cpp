@@ -343,6 +343,9 @@ private:
         return en && en->literals.size() == 2;
     }
     void go(uint32_t b, uint64_t to, uint64_t from);
+    // A case statement on a word whose choices are static values, ranges and others: a test per
+    // choice in order.
+    bool case_block(uint32_t b, uint64_t k, const op::Case& c);
     bool op_block(uint64_t k);
     // A return of byte array `value`: its bytes copied to the caller's place.
     bool array_return(uint32_t b, const Lx& value, TypeId ty);
@@ -769,6 +772,67 @@ void FunctionTranslator::go(uint32_t b, uint64_t to, uint64_t from) {
     f_.blocks[b].term = term::Branch{spent, *leave_, op_blk(to)};
 }
 
+bool FunctionTranslator::case_block(uint32_t b, uint64_t k, const op::Case& c) {
+    if (c.matching.value_or(false) || !word_type(db_, c.expr.ty)) return false;
+    struct Test {
+        int64_t lo = 0, hi = 0;
+        bool others = false;
+        uint64_t to = 0;
+    };
+    std::vector<Test> tests;
+    auto value = [&](const Lx& e) -> std::optional<int64_t> {
+        std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
+        if (!v || !v->is_int()) return std::nullopt;
+        return v->int_value();
+    };
+    for (const auto& [choices, to] : c.alts) {
+        for (const LChoice& ch : choices) {
+            if (std::holds_alternative<lx::OthersChoice>(ch.kind)) {
+                tests.push_back({0, 0, true, to});
+            } else if (const Lx* e = std::get_if<Lx>(&ch.kind)) {
+                std::optional<int64_t> v = value(*e);
+                if (!v) return false;
+                tests.push_back({*v, *v, false, to});
+            } else if (const LRange* r = std::get_if<LRange>(&ch.kind)) {
+                const auto* ex = std::get_if<lx::Explicit>(&r->kind);
+                std::optional<int64_t> lo = ex ? value(ex->left) : std::nullopt;
+                std::optional<int64_t> hi = lo ? value(ex->right) : std::nullopt;
+                if (!hi) return false;
+                if (ex->dir == Dir::Downto) std::swap(*lo, *hi);
+                // A null range chooses nothing.
+                if (*lo <= *hi) tests.push_back({*lo, *hi, false, to});
+            } else {
+                return false;
+            }
+        }
+    }
+    std::optional<uint32_t> x = expr(b, c.expr);
+    if (!x) return false;
+    uint32_t at = b;
+    for (const Test& t : tests) {
+        if (t.others) {
+            go(at, t.to, k);
+            return true;
+        }
+        const uint32_t in = new_var();
+        if (t.lo == t.hi) {
+            emit(at, inst::Bin{JitBinOp::Eq, in, *x, constant(at, t.lo)});
+        } else {
+            const uint32_t ge = new_var(), le = new_var();
+            emit(at, inst::Bin{JitBinOp::Ge, ge, *x, constant(at, t.lo)});
+            emit(at, inst::Bin{JitBinOp::Le, le, *x, constant(at, t.hi)});
+            emit(at, inst::Bin{JitBinOp::And, in, ge, le});
+        }
+        const uint32_t hit = new_block(), miss = new_block();
+        f_.blocks[at].term = term::Branch{in, hit, miss};
+        go(hit, t.to, k);
+        at = miss;
+    }
+    // No choice holds the value: the interpreter reports it.
+    f_.blocks[at].term = term::GiveUp{};
+    return true;
+}
+
 bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& c) {
     if (inline_) return false;
     const std::string callee(db_.text(db_.decls[c.proc].name));
@@ -915,6 +979,8 @@ bool FunctionTranslator::op_block(uint64_t k) {
         }
         case CodeOpTag::Call:
             return procedure_call(b, k, *op.get_if<op::Call>());
+        case CodeOpTag::Case:
+            return case_block(b, k, *op.get_if<op::Case>());
         case CodeOpTag::Return: {
             const auto& r = *op.get_if<op::Return>();
             if (procedure_ && !r.value) {

@@ -364,6 +364,53 @@ const Case kCases[] = {
     report integer'image(stripes(8, 3));
     report integer'image(stripes(0, 0)) & integer'image(stripes(-5, 0));)",
      {"is_bad", "stripes", "weight"}, 0, false, true},
+    // Case statements on words: literals, ranges both ways, a null range, others; one without
+    // others over a subtype it covers.
+    {"case statements", R"(
+  type color is (red, green, blue, black);
+  function unknown(s : std_ulogic) return boolean is
+  begin
+    case s is
+      when 'U' | 'X' | 'Z' | 'W' | '-' => return true;
+      when others => null;
+    end case;
+    return false;
+  end function;
+  function unknowns(v : std_ulogic_vector) return integer is
+    variable n : integer := 0;
+  begin
+    for i in v'range loop
+      if unknown(v(i)) then n := n + 1; end if;
+    end loop;
+    return n;
+  end function;
+  function band(n : integer) return integer is
+  begin
+    case n is
+      when integer'low to -1 => return -1;
+      when 0 => return 0;
+      when 10 downto 1 => return 1;
+      when 20 to 19 => return 5;
+      when 11 to 99 | 200 => return 2;
+      when others => return 3;
+    end case;
+  end function;
+  function warm(c : color) return integer is
+    variable r : integer := 0;
+  begin
+    case c is
+      when red => r := 10;
+      when green | blue => r := 20;
+      when black => r := 30;
+    end case;
+    return r + color'pos(c);
+  end function;)",
+     R"(
+    report integer'image(unknowns("01XZUW-LH")) & " " & boolean'image(unknown('1')) & " " & boolean'image(unknown('-'));
+    report integer'image(band(-5)) & integer'image(band(0)) & integer'image(band(7)) & integer'image(band(20))
+           & integer'image(band(200)) & integer'image(band(150));
+    report integer'image(warm(red)) & integer'image(warm(blue)) & integer'image(warm(black));)",
+     {"band", "unknown", "unknowns", "warm"}, 0, false, true},
 };
 
 TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {
