@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include <fmt/format.h>
@@ -266,6 +267,19 @@ private:
         return it == arrays_.end() ? nullptr : &it->second;
     }
     std::optional<uint32_t> element_read(uint32_t b, const lx::Index& x, TypeId ty);
+    // An element of a declared constant array of one or two dimensions whose elements fit a byte
+    // (a lookup table): its bytes are copied into the scratch area at the unit's entry, an
+    // index outside a range gives the call to the interpreter.
+    std::optional<uint32_t> table_read(uint32_t b, const lx::Index& x, TypeId ty);
+    struct Table {
+        uint32_t off = 0;
+        int64_t left[2] = {0, 0};
+        bool asc[2] = {true, true};
+        uint32_t len[2] = {1, 1};
+        uint32_t dims = 1;
+    };
+    std::map<uint32_t, Table> tables_;  // by declaration
+    uint32_t tables_end_ = 0;            // the end of the last table in the scratch area
     std::optional<uint32_t> array_bound(uint32_t b, const lx::Attr& at, TypeId ty);
     uint32_t element(uint32_t b, uint32_t slot, const ArrayParam& a, uint32_t i);
     // `which`: 0 left, 1 right, 2 high, 3 low, 4 length.
@@ -281,7 +295,7 @@ private:
         auto v = translate();
         if (!v || sites_) {
             f_.blocks[b].insts.resize(mark);
-            f_.area_size = area;
+            f_.area_size = std::max(area, tables_end_);  // tables stay where they are filled
             return std::nullopt;
         }
         return v;
@@ -454,6 +468,98 @@ std::optional<uint32_t> FunctionTranslator::element_read(uint32_t b, const lx::I
     std::optional<uint32_t> i = expr(b, x.indexes[0]);
     if (!i) return std::nullopt;
     return element(b, a->ptr, *a, *i);
+}
+
+std::optional<uint32_t> FunctionTranslator::table_read(uint32_t b, const lx::Index& x, TypeId ty) {
+    const auto* name = x.prefix->get_if<lx::Name>();
+    const auto* o = name ? db_.decls[name->decl].get_if<sema::ObjectData>() : nullptr;
+    if (!o || o->cls != sema::ObjectClass::Constant || x.indexes.empty() || x.indexes.size() > 2 ||
+        !word_type(db_, ty))
+        return std::nullopt;
+    auto it = tables_.find(name->decl.value);
+    if (it == tables_.end()) {
+        // A constant's value: reading it has no effect.
+        EvalResult v = eval_expr(ctx_, *x.prefix, frame_);
+        if (!v || !v->is_array()) return std::nullopt;
+        Table t;
+        t.dims = static_cast<uint32_t>(x.indexes.size());
+        std::vector<uint8_t> bytes;
+        auto shape = [&](const Array& a, uint32_t d) {
+            if (a.length() == 0 || a.length() > kFunctionAreaBytes) return false;
+            t.left[d] = a.left;
+            t.asc[d] = a.dir == Dir::To;
+            t.len[d] = static_cast<uint32_t>(a.length());
+            return true;
+        };
+        auto row = [&](const Array& a) {
+            if (!a.elems.is_bytes() || a.length() != t.len[t.dims - 1]) return false;
+            bytes.insert(bytes.end(), a.elems.bytes.begin(), a.elems.bytes.end());
+            return true;
+        };
+        const Array& top = v->array();
+        if (!shape(top, 0)) return std::nullopt;
+        if (t.dims == 1) {
+            if (!row(top)) return std::nullopt;
+        } else {
+            if (top.elems.is_bytes()) return std::nullopt;
+            for (const Value& r : top.elems.vals) {
+                if (!r.is_array()) return std::nullopt;
+                if (bytes.empty() && !shape(r.array(), 1)) return std::nullopt;
+                if (!row(r.array()) || r.array().left != t.left[1] || (r.array().dir == Dir::To) != t.asc[1])
+                    return std::nullopt;
+            }
+        }
+        if (bytes.size() > kFunctionAreaBytes / 2) return std::nullopt;
+        std::optional<uint32_t> off = bytes_area(static_cast<uint32_t>(bytes.size()));
+        if (!off) return std::nullopt;
+        t.off = *off;
+        tables_end_ = f_.area_size;
+        // Filled where the unit (or the inlined body) is entered.
+        const uint32_t at = inline_ ? inline_->outer.call_block() : f_.entry;
+        const uint32_t p = new_var();
+        emit(at, inst::Area{p, t.off});
+        size_t k = 0;
+        for (; k + 8 <= bytes.size(); k += 8) {
+            int64_t w = 0;
+            std::memcpy(&w, bytes.data() + k, 8);
+            const uint32_t q = new_var(), c = new_var();
+            emit(at, inst::Bin{JitBinOp::Add, q, p, constant(at, static_cast<int64_t>(k))});
+            emit(at, inst::Const{c, w});
+            emit(at, inst::Store64{q, c});
+        }
+        for (; k < bytes.size(); ++k)
+            emit(at, inst::Store8{p, constant(at, static_cast<int64_t>(k)), constant(at, bytes[k])});
+        it = tables_.emplace(name->decl.value, t).first;
+    }
+    const Table t = it->second;
+    // The position: the row's times the row length plus the column's, each checked.
+    uint32_t pos = 0;
+    const uint32_t bad = new_var();
+    emit(b, inst::Const{bad, 0});
+    for (uint32_t d = 0; d < t.dims; ++d) {
+        std::optional<uint32_t> i = expr(b, x.indexes[d]);
+        if (!i) return std::nullopt;
+        const uint32_t at = new_var(), below = new_var(), past = new_var();
+        if (t.asc[d]) emit(b, inst::Bin{JitBinOp::WrapSub, at, *i, constant(b, t.left[d])});
+        else emit(b, inst::Bin{JitBinOp::WrapSub, at, constant(b, t.left[d]), *i});
+        emit(b, inst::Bin{JitBinOp::Lt, below, at, constant(b, 0)});
+        emit(b, inst::Bin{JitBinOp::Ge, past, at, constant(b, t.len[d])});
+        emit(b, inst::Bin{JitBinOp::Or, bad, bad, below});
+        emit(b, inst::Bin{JitBinOp::Or, bad, bad, past});
+        if (d == 0) {
+            pos = at;
+        } else {
+            const uint32_t scaled = new_var(), sum = new_var();
+            emit(b, inst::Bin{JitBinOp::Mul, scaled, pos, constant(b, t.len[1])});
+            emit(b, inst::Bin{JitBinOp::Add, sum, scaled, at});
+            pos = sum;
+        }
+    }
+    emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::IndexError)}, {}});
+    const uint32_t p = new_var(), out = new_var();
+    emit(b, inst::Area{p, t.off});
+    emit(b, inst::Load8{out, p, pos});
+    return out;
 }
 
 uint32_t FunctionTranslator::element(uint32_t b, uint32_t ptr, const ArrayParam& pa, uint32_t i) {
@@ -702,7 +808,10 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         return t;
     }
     if (const auto* p = e.get_if<lx::ProgNode>()) return prog(b, p->prog);
-    if (const auto* x = e.get_if<lx::Index>()) return element_read(b, *x, e.ty);
+    if (const auto* x = e.get_if<lx::Index>()) {
+        if (x->prefix->get_if<lx::Name>()) return table_read(b, *x, e.ty);
+        return element_read(b, *x, e.ty);
+    }
     if (const auto* x = e.get_if<lx::Binary>()) {
         const size_t mark = f_.blocks[b].insts.size();
         if (std::optional<uint32_t> v = binary(b, *x)) return v;

@@ -411,6 +411,40 @@ const Case kCases[] = {
            & integer'image(band(200)) & integer'image(band(150));
     report integer'image(warm(red)) & integer'image(warm(blue)) & integer'image(warm(black));)",
      {"band", "unknown", "unknowns", "warm"}, 0, false, true},
+    // Lookup tables: a constant of two dimensions indexed by std_ulogic values, one of integers
+    // below 256 over a descending range, one whose values need more than a byte (the
+    // interpreter's); an index outside a table is the interpreter's error.
+    {"lookup tables", R"(
+  type table_t is array (std_ulogic, std_ulogic) of boolean;
+  constant tbl : table_t := (
+    '-' => (others => true),
+    '0' => ('0' | 'L' | '-' => true, others => false),
+    '1' => ('1' | 'H' | '-' => true, others => false),
+    others => (others => false));
+  type squares_t is array (natural range 7 downto 0) of natural;
+  constant squares : squares_t := (49, 36, 25, 16, 9, 4, 1, 0);
+  constant cubes : squares_t := (343, 216, 125, 64, 27, 8, 1, 0);
+  function matches(l, r : std_ulogic_vector) return boolean is
+  begin
+    for i in l'range loop
+      if not tbl(l(i), r(i)) then return false; end if;
+    end loop;
+    return true;
+  end function;
+  function sq(n : integer) return integer is
+  begin
+    return squares(n) + squares(7 - n) * 100;
+  end function;
+  function cube(n : integer) return integer is
+  begin
+    return cubes(n);
+  end function;)",
+     R"(
+    report boolean'image(matches("1X0-", "1X0-")) & boolean'image(matches("1H0L", "1-0-"))
+           & boolean'image(matches("10", "1-"));
+    report integer'image(sq(0)) & integer'image(sq(3)) & integer'image(sq(7)) & integer'image(cube(3));
+    report integer'image(sq(8));)",
+     {"matches", "sq"}, 0, false, true},
 };
 
 TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {

@@ -1,6 +1,6 @@
 -- Case statements in compiled functions: std_ulogic literals with others, integer ranges in
 -- both directions, a null range, an enumeration covered without others, a case inside a loop
--- over a vector; called from a compiled loop. A value outside the subtype a case covers without
+-- over a vector; lookup tables of one and two dimensions; called from a compiled loop. A value outside the subtype a case covers without
 -- others (the interpreter reports it at the assignment) ends the run.
 library ieee;
 use ieee.std_logic_1164.all;
@@ -8,6 +8,21 @@ entity function_cases is end entity;
 architecture a of function_cases is
   type color is (red, green, blue, black);
   subtype small is integer range 0 to 3;
+  type table_t is array (std_ulogic, std_ulogic) of boolean;
+  constant tbl : table_t := (
+    '-' => (others => true),
+    '0' => ('0' | 'L' | '-' => true, others => false),
+    '1' => ('1' | 'H' | '-' => true, others => false),
+    others => (others => false));
+  type weights_t is array (natural range 9 downto 2) of natural;
+  constant weights : weights_t := (3, 1, 4, 1, 5, 9, 2, 6);
+  function matches(l, r : std_ulogic_vector) return boolean is
+  begin
+    for i in l'range loop
+      if not tbl(l(i), r(i)) then return false; end if;
+    end loop;
+    return true;
+  end function;
   function unknown(s : std_ulogic) return boolean is
   begin
     case s is
@@ -67,6 +82,7 @@ begin
       v := v(6 downto 0) & v(7);
       acc := (acc * 3 + unknowns(v) + band(i) + warm(color'val(abs i mod 4)) + pick(abs i mod 4)) mod 1000003;
       if unknown(v(0)) then acc := acc + 1; end if;
+      if matches("-1-0----", v) then acc := acc + weights(2 + abs i mod 8); end if;
       if i mod 50 = 0 then report integer'image(i) & " " & integer'image(acc); end if;
     end loop;
     report integer'image(pick(4));
