@@ -277,8 +277,9 @@ private:
         bool asc[2] = {true, true};
         uint32_t len[2] = {1, 1};
         uint32_t dims = 1;
+        Value keep;  // the constant's array, whose address keys the table
     };
-    std::map<uint32_t, Table> tables_;  // by declaration
+    std::map<uintptr_t, Table> tables_;  // by the constant's array
     uint32_t tables_end_ = 0;            // the end of the last table in the scratch area
     std::optional<uint32_t> array_bound(uint32_t b, const lx::Attr& at, TypeId ty);
     uint32_t element(uint32_t b, uint32_t slot, const ArrayParam& a, uint32_t i);
@@ -471,16 +472,20 @@ std::optional<uint32_t> FunctionTranslator::element_read(uint32_t b, const lx::I
 }
 
 std::optional<uint32_t> FunctionTranslator::table_read(uint32_t b, const lx::Index& x, TypeId ty) {
-    const auto* name = x.prefix->get_if<lx::Name>();
-    const auto* o = name ? db_.decls[name->decl].get_if<sema::ObjectData>() : nullptr;
-    if (!o || o->cls != sema::ObjectClass::Constant || x.indexes.empty() || x.indexes.size() > 2 ||
+    std::optional<DeclId> decl;
+    if (const auto* n = x.prefix->get_if<lx::Name>()) decl = n->decl;
+    if (const auto* g = x.prefix->get_if<lx::Global>()) decl = g->decl;
+    const auto* folded = x.prefix->get_if<lx::Const>();
+    const auto* o = decl ? db_.decls[*decl].get_if<sema::ObjectData>() : nullptr;
+    if ((!folded && (!o || o->cls != sema::ObjectClass::Constant)) || x.indexes.empty() || x.indexes.size() > 2 ||
         !word_type(db_, ty))
         return std::nullopt;
-    auto it = tables_.find(name->decl.value);
+    // A constant's value: reading it has no effect.
+    EvalResult v = folded ? EvalResult(folded->value) : eval_expr(ctx_, *x.prefix, frame_);
+    if (!v || !v->is_array()) return std::nullopt;
+    const auto key = reinterpret_cast<uintptr_t>(&v->array());
+    auto it = tables_.find(key);
     if (it == tables_.end()) {
-        // A constant's value: reading it has no effect.
-        EvalResult v = eval_expr(ctx_, *x.prefix, frame_);
-        if (!v || !v->is_array()) return std::nullopt;
         Table t;
         t.dims = static_cast<uint32_t>(x.indexes.size());
         std::vector<uint8_t> bytes;
@@ -529,7 +534,8 @@ std::optional<uint32_t> FunctionTranslator::table_read(uint32_t b, const lx::Ind
         }
         for (; k < bytes.size(); ++k)
             emit(at, inst::Store8{p, constant(at, static_cast<int64_t>(k)), constant(at, bytes[k])});
-        it = tables_.emplace(name->decl.value, t).first;
+        t.keep = *v;
+        it = tables_.emplace(key, t).first;
     }
     const Table t = it->second;
     // The position: the row's times the row length plus the column's, each checked.
@@ -809,7 +815,8 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     }
     if (const auto* p = e.get_if<lx::ProgNode>()) return prog(b, p->prog);
     if (const auto* x = e.get_if<lx::Index>()) {
-        if (x->prefix->get_if<lx::Name>()) return table_read(b, *x, e.ty);
+        if (x->prefix->get_if<lx::Name>() || x->prefix->get_if<lx::Global>() || x->prefix->get_if<lx::Const>())
+            return table_read(b, *x, e.ty);
         return element_read(b, *x, e.ty);
     }
     if (const auto* x = e.get_if<lx::Binary>()) {

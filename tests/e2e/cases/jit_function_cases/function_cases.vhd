@@ -1,9 +1,16 @@
 -- Case statements in compiled functions: std_ulogic literals with others, integer ranges in
 -- both directions, a null range, an enumeration covered without others, a case inside a loop
--- over a vector; lookup tables of one and two dimensions; called from a compiled loop. A value outside the subtype a case covers without
--- others (the interpreter reports it at the assignment) ends the run.
+-- over a vector; lookup tables of one and two dimensions, one in a package; called from a
+-- compiled loop. A value outside the subtype a case covers without others (the interpreter
+-- reports it at the assignment) ends the run.
+package tables is
+  type primes_t is array (1 to 8) of natural;
+  constant primes : primes_t := (2, 3, 5, 7, 11, 13, 17, 19);
+end package;
+
 library ieee;
 use ieee.std_logic_1164.all;
+use work.tables.all;
 entity function_cases is end entity;
 architecture a of function_cases is
   type color is (red, green, blue, black);
@@ -60,7 +67,7 @@ architecture a of function_cases is
     case c is
       when red => r := 10;
       when green | blue => r := 20;
-      when black => r := 30;
+      when black => r := primes(2 * color'pos(c) + 2);
     end case;
     return r + color'pos(c);
   end function;
