@@ -118,10 +118,11 @@ std::optional<ByteValue> signal_slice_bytes(BytesHost& h, const Lx& prefix, int6
 std::optional<ByteValue> slice_bytes(BytesHost& h, const lx::Slice& x) {
     const auto* l = x.prefix->get_if<lx::Local>();
     const auto* r = x.range ? std::get_if<lx::Explicit>(&x.range->kind) : nullptr;
+    if (x.prefix->get_if<lx::Alias>() && h.bytes_alias_slot(*x.prefix)) return h.bytes_slice(x);
     if ((!l && !x.prefix->get_if<lx::Signal>()) || !r) return std::nullopt;
     std::optional<int64_t> first = h.bytes_static_int(r->left);
     std::optional<int64_t> last = first ? h.bytes_static_int(r->right) : std::nullopt;
-    if (!last) return std::nullopt;
+    if (!last) return l ? h.bytes_slice(x) : std::nullopt;
     const bool up = r->dir == Dir::To;
     __int128 count = up ? __int128(*last) - *first + 1 : __int128(*first) - *last + 1;
     if (count > kByteScratchLimit) return std::nullopt;
@@ -602,6 +603,8 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
     const sema::Db& db = h.bytes_db();
     if (!is_byte_value_type(db, e.ty)) return std::nullopt;
     if (const auto* l = e.get_if<lx::Local>()) return local_bytes(h, l->slot);
+    if (std::optional<uint32_t> slot = e.get_if<lx::Alias>() ? h.bytes_alias_slot(e) : std::nullopt)
+        return local_bytes(h, *slot);
     if (e.get_if<lx::Signal>() || nested_part(e)) {
         std::optional<SignalBytes> s = h.bytes_signal(e);
         if (!s) return std::nullopt;

@@ -23,6 +23,9 @@ namespace vexa::sim {
 
 struct Lx;
 struct Interp;
+namespace lx {
+struct Slice;
+}
 using sema::TypeId;
 
 // The scratch area a translation may place byte results in.
@@ -93,6 +96,17 @@ public:
     // compiled code; none when it is not made so.
     virtual std::optional<ByteValue> bytes_call(const Lx& e) {
         (void)e;
+        return std::nullopt;
+    }
+    // The slot under which the host keeps the bytes alias `e` (an `lx::Alias`) names, when it
+    // keeps them as a local's.
+    virtual std::optional<uint32_t> bytes_alias_slot(const Lx& e) {
+        (void)e;
+        return std::nullopt;
+    }
+    // Slice `x` of a local whose bounds are not static, in place; none when it is not taken so.
+    virtual std::optional<ByteValue> bytes_slice(const lx::Slice& x) {
+        (void)x;
         return std::nullopt;
     }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include <fmt/format.h>
@@ -192,6 +193,14 @@ public:
         return v;
     }
 
+    std::optional<ByteValue> bytes_slice(const lx::Slice& x) override { return slice_place(bytes_block_, x); }
+    std::optional<uint32_t> bytes_alias_slot(const Lx& e) override {
+        const auto* a = e.get_if<lx::Alias>();
+        auto it = a ? alias_slots_.find(a->decl.value) : alias_slots_.end();
+        if (it == alias_slots_.end()) return std::nullopt;
+        return it->second;
+    }
+
     // Procedure calls (callx): the fast tier's call from this code, out words into locals.
     ExecCtx& proc_ctx() override { return ctx_; }
     Frame& proc_frame() override { return frame_; }
@@ -214,14 +223,65 @@ private:
         uint32_t left = 0, right = 0, asc = 0, len = 0;
         uint32_t n = 0;
         bool fixed = false;  // the translation relies on length `n`
+        // A local in the scratch area (its length checked where it is declared), not a parameter.
+        bool local = false;
+        // The bounds of the call that is translated, when known.
+        std::optional<std::pair<int64_t, int64_t>> at;
+        bool at_asc = true;
     };
+    // A byte-array variable or constant: its bytes in the scratch area, its bounds computed
+    // where it is declared, a length other than the translated call's giving up.
+    bool array_local(uint32_t b, uint64_t k, const op::Elab& e);
+    // The index range of array subtype `t` into `a`'s bound words, its length in `a.n`.
+    bool index_bounds(uint32_t b, TypeId t, const ScalarRangeInfo& info, ArrayParam& a);
+    // An alias of a whole byte-array local or parameter: the same bytes under its own bounds.
+    bool array_alias(uint32_t b, uint64_t k, const op::Elab& e);
+    // Aliases get slots of their own from here on.
+    static constexpr uint32_t kAliasSlots = 0xC0000000u;
+    std::map<uint32_t, uint32_t> alias_slots_;  // by declaration
+    // Stores into a byte-array local: one element, or the whole array.
+    bool array_store(uint32_t b, const op::VarAssign& a);
+    // Slice `x` of a byte-array local or parameter in place: bounds computed here, their
+    // count the translated call's (another count, a slice outside the array or against its
+    // direction gives the call to the interpreter).
+    std::optional<ByteValue> slice_place(uint32_t b, const lx::Slice& x);
+    // The value `e` has in the call that is translated, from its parameters and the constants
+    // declared before; none when it is not known so.
+    std::optional<int64_t> known_int(const Lx& e) const;
+    std::optional<int64_t> known_prog(const Prog& p) const;
+    std::optional<int64_t> known_slot(uint32_t slot) const;
+    static std::optional<int64_t> known_bound(const ArrayParam& a, uint8_t which);
+    std::map<uint32_t, int64_t> known_;        // constants' values in the translated call
+    std::vector<uint64_t> array_locals_;       // the operations declaring byte-array locals
+    // The slot of a byte-array local or parameter, or of an alias of one the code keeps.
+    std::optional<uint32_t> array_slot(const Lx& e) const {
+        if (const auto* l = e.get_if<lx::Local>()) return l->slot;
+        if (const auto* a = e.get_if<lx::Alias>()) {
+            auto it = alias_slots_.find(a->decl.value);
+            if (it != alias_slots_.end()) return it->second;
+        }
+        return std::nullopt;
+    }
     const ArrayParam* array_param(const Lx& e) const {
-        const auto* l = e.get_if<lx::Local>();
-        if (!l) return nullptr;
-        auto it = arrays_.find(l->slot);
+        std::optional<uint32_t> slot = array_slot(e);
+        auto it = slot ? arrays_.find(*slot) : arrays_.end();
         return it == arrays_.end() ? nullptr : &it->second;
     }
     std::optional<uint32_t> element_read(uint32_t b, const lx::Index& x, TypeId ty);
+    // An element of a declared constant array of one or two dimensions whose elements fit a byte
+    // (a lookup table): its bytes are copied into the scratch area at the unit's entry, an
+    // index outside a range gives the call to the interpreter.
+    std::optional<uint32_t> table_read(uint32_t b, const lx::Index& x, TypeId ty);
+    struct Table {
+        uint32_t off = 0;
+        int64_t left[2] = {0, 0};
+        bool asc[2] = {true, true};
+        uint32_t len[2] = {1, 1};
+        uint32_t dims = 1;
+        Value keep;  // the constant's array, whose address keys the table
+    };
+    std::map<uintptr_t, Table> tables_;  // by the constant's array
+    uint32_t tables_end_ = 0;            // the end of the last table in the scratch area
     std::optional<uint32_t> array_bound(uint32_t b, const lx::Attr& at, TypeId ty);
     uint32_t element(uint32_t b, uint32_t slot, const ArrayParam& a, uint32_t i);
     // `which`: 0 left, 1 right, 2 high, 3 low, 4 length.
@@ -237,7 +297,7 @@ private:
         auto v = translate();
         if (!v || sites_) {
             f_.blocks[b].insts.resize(mark);
-            f_.area_size = area;
+            f_.area_size = std::max(area, tables_end_);  // tables stay where they are filled
             return std::nullopt;
         }
         return v;
@@ -299,6 +359,9 @@ private:
         return en && en->literals.size() == 2;
     }
     void go(uint32_t b, uint64_t to, uint64_t from);
+    // A case statement on a word whose choices are static values, ranges and others: a test per
+    // choice in order.
+    bool case_block(uint32_t b, uint64_t k, const op::Case& c);
     bool op_block(uint64_t k);
     // A return of byte array `value`: its bytes copied to the caller's place.
     bool array_return(uint32_t b, const Lx& value, TypeId ty);
@@ -407,6 +470,103 @@ std::optional<uint32_t> FunctionTranslator::element_read(uint32_t b, const lx::I
     std::optional<uint32_t> i = expr(b, x.indexes[0]);
     if (!i) return std::nullopt;
     return element(b, a->ptr, *a, *i);
+}
+
+std::optional<uint32_t> FunctionTranslator::table_read(uint32_t b, const lx::Index& x, TypeId ty) {
+    std::optional<DeclId> decl;
+    if (const auto* n = x.prefix->get_if<lx::Name>()) decl = n->decl;
+    if (const auto* g = x.prefix->get_if<lx::Global>()) decl = g->decl;
+    const auto* folded = x.prefix->get_if<lx::Const>();
+    const auto* o = decl ? db_.decls[*decl].get_if<sema::ObjectData>() : nullptr;
+    if ((!folded && (!o || o->cls != sema::ObjectClass::Constant)) || x.indexes.empty() || x.indexes.size() > 2 ||
+        !word_type(db_, ty))
+        return std::nullopt;
+    // A constant's value: reading it has no effect.
+    EvalResult v = folded ? EvalResult(folded->value) : eval_expr(ctx_, *x.prefix, frame_);
+    if (!v || !v->is_array()) return std::nullopt;
+    const auto key = reinterpret_cast<uintptr_t>(&v->array());
+    auto it = tables_.find(key);
+    if (it == tables_.end()) {
+        Table t;
+        t.dims = static_cast<uint32_t>(x.indexes.size());
+        std::vector<uint8_t> bytes;
+        auto shape = [&](const Array& a, uint32_t d) {
+            if (a.length() == 0 || a.length() > kFunctionAreaBytes) return false;
+            t.left[d] = a.left;
+            t.asc[d] = a.dir == Dir::To;
+            t.len[d] = static_cast<uint32_t>(a.length());
+            return true;
+        };
+        auto row = [&](const Array& a) {
+            if (!a.elems.is_bytes() || a.length() != t.len[t.dims - 1]) return false;
+            bytes.insert(bytes.end(), a.elems.bytes.begin(), a.elems.bytes.end());
+            return true;
+        };
+        const Array& top = v->array();
+        if (!shape(top, 0)) return std::nullopt;
+        if (t.dims == 1) {
+            if (!row(top)) return std::nullopt;
+        } else {
+            if (top.elems.is_bytes()) return std::nullopt;
+            for (const Value& r : top.elems.vals) {
+                if (!r.is_array()) return std::nullopt;
+                if (bytes.empty() && !shape(r.array(), 1)) return std::nullopt;
+                if (!row(r.array()) || r.array().left != t.left[1] || (r.array().dir == Dir::To) != t.asc[1])
+                    return std::nullopt;
+            }
+        }
+        if (bytes.size() > kFunctionAreaBytes / 2) return std::nullopt;
+        std::optional<uint32_t> off = bytes_area(static_cast<uint32_t>(bytes.size()));
+        if (!off) return std::nullopt;
+        t.off = *off;
+        tables_end_ = f_.area_size;
+        // Filled where the unit (or the inlined body) is entered.
+        const uint32_t at = inline_ ? inline_->outer.call_block() : f_.entry;
+        const uint32_t p = new_var();
+        emit(at, inst::Area{p, t.off});
+        size_t k = 0;
+        for (; k + 8 <= bytes.size(); k += 8) {
+            int64_t w = 0;
+            std::memcpy(&w, bytes.data() + k, 8);
+            const uint32_t q = new_var(), c = new_var();
+            emit(at, inst::Bin{JitBinOp::Add, q, p, constant(at, static_cast<int64_t>(k))});
+            emit(at, inst::Const{c, w});
+            emit(at, inst::Store64{q, c});
+        }
+        for (; k < bytes.size(); ++k)
+            emit(at, inst::Store8{p, constant(at, static_cast<int64_t>(k)), constant(at, bytes[k])});
+        t.keep = *v;
+        it = tables_.emplace(key, t).first;
+    }
+    const Table t = it->second;
+    // The position: the row's times the row length plus the column's, each checked.
+    uint32_t pos = 0;
+    const uint32_t bad = new_var();
+    emit(b, inst::Const{bad, 0});
+    for (uint32_t d = 0; d < t.dims; ++d) {
+        std::optional<uint32_t> i = expr(b, x.indexes[d]);
+        if (!i) return std::nullopt;
+        const uint32_t at = new_var(), below = new_var(), past = new_var();
+        if (t.asc[d]) emit(b, inst::Bin{JitBinOp::WrapSub, at, *i, constant(b, t.left[d])});
+        else emit(b, inst::Bin{JitBinOp::WrapSub, at, constant(b, t.left[d]), *i});
+        emit(b, inst::Bin{JitBinOp::Lt, below, at, constant(b, 0)});
+        emit(b, inst::Bin{JitBinOp::Ge, past, at, constant(b, t.len[d])});
+        emit(b, inst::Bin{JitBinOp::Or, bad, bad, below});
+        emit(b, inst::Bin{JitBinOp::Or, bad, bad, past});
+        if (d == 0) {
+            pos = at;
+        } else {
+            const uint32_t scaled = new_var(), sum = new_var();
+            emit(b, inst::Bin{JitBinOp::Mul, scaled, pos, constant(b, t.len[1])});
+            emit(b, inst::Bin{JitBinOp::Add, sum, scaled, at});
+            pos = sum;
+        }
+    }
+    emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::IndexError)}, {}});
+    const uint32_t p = new_var(), out = new_var();
+    emit(b, inst::Area{p, t.off});
+    emit(b, inst::Load8{out, p, pos});
+    return out;
 }
 
 uint32_t FunctionTranslator::element(uint32_t b, uint32_t ptr, const ArrayParam& pa, uint32_t i) {
@@ -528,6 +688,11 @@ std::optional<uint32_t> FunctionTranslator::prog(uint32_t b, const Prog& p) {
             auto a = arrays_.find(el->slot);
             if (a == arrays_.end() || el->dst >= 16 || el->idx >= 16 || !regs[el->idx]) return std::nullopt;
             regs[el->dst] = element(b, a->second.ptr, a->second, *regs[el->idx]);
+        } else if (const auto* ae = std::get_if<prog::AliasElem>(&op)) {
+            auto as = alias_slots_.find(ae->alias.value);
+            auto a = as == alias_slots_.end() ? arrays_.end() : arrays_.find(as->second);
+            if (a == arrays_.end() || ae->dst >= 16 || ae->idx >= 16 || !regs[ae->idx]) return std::nullopt;
+            regs[ae->dst] = element(b, a->second.ptr, a->second, *regs[ae->idx]);
         } else if (const auto* bd = std::get_if<prog::Bound>(&op)) {
             auto a = arrays_.find(bd->slot);
             if (a == arrays_.end() || bd->dst >= 16 || bd->which > 4) return std::nullopt;
@@ -570,6 +735,12 @@ std::optional<uint32_t> FunctionTranslator::binary(uint32_t b, const lx::Binary&
 // call through the unit's slot: the arguments checked against their formals, the depth less
 // one). Calls of other subprograms stay with the interpreter.
 std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, TypeId ty, uint32_t pos) {
+    const auto* own = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+    if (std::optional<std::string> why =
+            function_call_refusal(ctx_, c, own && own->purity == sema::Purity::Pure && own->return_type)) {
+        refuse(fmt::format("a call of {}: {}", db_.text(db_.decls[c.func].name), *why));
+        return std::nullopt;
+    }
     if (c.object || !word_type(db_, ty)) return std::nullopt;
     const auto* sub = db_.decls[c.func].get_if<sema::SubprogramData>();
     if (!sub) return std::nullopt;
@@ -644,7 +815,11 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         return t;
     }
     if (const auto* p = e.get_if<lx::ProgNode>()) return prog(b, p->prog);
-    if (const auto* x = e.get_if<lx::Index>()) return element_read(b, *x, e.ty);
+    if (const auto* x = e.get_if<lx::Index>()) {
+        if (x->prefix->get_if<lx::Name>() || x->prefix->get_if<lx::Global>() || x->prefix->get_if<lx::Const>())
+            return table_read(b, *x, e.ty);
+        return element_read(b, *x, e.ty);
+    }
     if (const auto* x = e.get_if<lx::Binary>()) {
         const size_t mark = f_.blocks[b].insts.size();
         if (std::optional<uint32_t> v = binary(b, *x)) return v;
@@ -714,6 +889,67 @@ void FunctionTranslator::go(uint32_t b, uint64_t to, uint64_t from) {
     f_.blocks[b].term = term::Branch{spent, *leave_, op_blk(to)};
 }
 
+bool FunctionTranslator::case_block(uint32_t b, uint64_t k, const op::Case& c) {
+    if (c.matching.value_or(false) || !word_type(db_, c.expr.ty)) return false;
+    struct Test {
+        int64_t lo = 0, hi = 0;
+        bool others = false;
+        uint64_t to = 0;
+    };
+    std::vector<Test> tests;
+    auto value = [&](const Lx& e) -> std::optional<int64_t> {
+        std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
+        if (!v || !v->is_int()) return std::nullopt;
+        return v->int_value();
+    };
+    for (const auto& [choices, to] : c.alts) {
+        for (const LChoice& ch : choices) {
+            if (std::holds_alternative<lx::OthersChoice>(ch.kind)) {
+                tests.push_back({0, 0, true, to});
+            } else if (const Lx* e = std::get_if<Lx>(&ch.kind)) {
+                std::optional<int64_t> v = value(*e);
+                if (!v) return false;
+                tests.push_back({*v, *v, false, to});
+            } else if (const LRange* r = std::get_if<LRange>(&ch.kind)) {
+                const auto* ex = std::get_if<lx::Explicit>(&r->kind);
+                std::optional<int64_t> lo = ex ? value(ex->left) : std::nullopt;
+                std::optional<int64_t> hi = lo ? value(ex->right) : std::nullopt;
+                if (!hi) return false;
+                if (ex->dir == Dir::Downto) std::swap(*lo, *hi);
+                // A null range chooses nothing.
+                if (*lo <= *hi) tests.push_back({*lo, *hi, false, to});
+            } else {
+                return false;
+            }
+        }
+    }
+    std::optional<uint32_t> x = expr(b, c.expr);
+    if (!x) return false;
+    uint32_t at = b;
+    for (const Test& t : tests) {
+        if (t.others) {
+            go(at, t.to, k);
+            return true;
+        }
+        const uint32_t in = new_var();
+        if (t.lo == t.hi) {
+            emit(at, inst::Bin{JitBinOp::Eq, in, *x, constant(at, t.lo)});
+        } else {
+            const uint32_t ge = new_var(), le = new_var();
+            emit(at, inst::Bin{JitBinOp::Ge, ge, *x, constant(at, t.lo)});
+            emit(at, inst::Bin{JitBinOp::Le, le, *x, constant(at, t.hi)});
+            emit(at, inst::Bin{JitBinOp::And, in, ge, le});
+        }
+        const uint32_t hit = new_block(), miss = new_block();
+        f_.blocks[at].term = term::Branch{in, hit, miss};
+        go(hit, t.to, k);
+        at = miss;
+    }
+    // No choice holds the value: the interpreter reports it.
+    f_.blocks[at].term = term::GiveUp{};
+    return true;
+}
+
 bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& c) {
     if (inline_) return false;
     const std::string callee(db_.text(db_.decls[c.proc].name));
@@ -746,13 +982,31 @@ bool FunctionTranslator::op_block(uint64_t k) {
         case CodeOpTag::VarAssign: {
             const auto& a = *op.get_if<op::VarAssign>();
             const auto* l = a.target.get_if<lx::Local>();
-            if (!l || !word_type(db_, a.target.ty)) return false;
+            if (!l || !word_type(db_, a.target.ty)) {
+                if (!array_store(b, a)) return false;
+                next();
+                return true;
+            }
             return store(l->slot, a.target.ty, a.value);
         }
         case CodeOpTag::Elab: {
             const auto& e = *op.get_if<op::Elab>();
+            if (!e.plain && array_alias(b, k, e)) {
+                next();
+                return true;
+            }
+            if (e.plain && !e.shape && !word_type(db_, e.plain->second) && array_local(b, k, e)) {
+                next();
+                return true;
+            }
             if (!e.plain || e.shape || !word_type(db_, e.plain->second)) return false;
-            if (e.init) return store(e.plain->first, e.plain->second, *e.init);
+            if (e.init) {
+                // A constant's value in the translated call, for the bounds of later locals.
+                const auto* o = db_.decls[e.decl].get_if<sema::ObjectData>();
+                if (o && o->cls == sema::ObjectClass::Constant)
+                    if (std::optional<int64_t> v = known_int(*e.init)) known_[e.plain->first] = *v;
+                return store(e.plain->first, e.plain->second, *e.init);
+            }
             // No initial value: the subtype's left bound.
             auto r = cached_scalar_range(ctx_, e.plain->second, frame_);
             if (!r || r->fast_kind != 3 || r->dir > 1) return false;
@@ -842,6 +1096,8 @@ bool FunctionTranslator::op_block(uint64_t k) {
         }
         case CodeOpTag::Call:
             return procedure_call(b, k, *op.get_if<op::Call>());
+        case CodeOpTag::Case:
+            return case_block(b, k, *op.get_if<op::Case>());
         case CodeOpTag::Return: {
             const auto& r = *op.get_if<op::Return>();
             if (procedure_ && !r.value) {
@@ -880,6 +1136,344 @@ bool FunctionTranslator::array_return(uint32_t b, const Lx& value, TypeId ty) {
     result_len_ = v->len;
     emit(b, inst::MemMove{*result_to_, v->ptr, constant(b, v->len)});
     f_.blocks[b].term = term::Return{constant(b, 0)};
+    return true;
+}
+
+std::optional<int64_t> FunctionTranslator::known_bound(const ArrayParam& a, uint8_t which) {
+    if (!a.at) return std::nullopt;
+    const auto [l, r] = *a.at;
+    switch (which) {
+        case 0: return l;
+        case 1: return r;
+        case 2: return a.at_asc ? r : l;
+        case 3: return a.at_asc ? l : r;
+        default: return static_cast<int64_t>(a.n);
+    }
+}
+
+namespace {
+std::optional<int64_t> known_arith(ProgBinOp op, int64_t a, int64_t b) {
+    int64_t out = 0;
+    switch (op) {
+        case ProgBinOp::Add: return __builtin_add_overflow(a, b, &out) ? std::nullopt : std::optional(out);
+        case ProgBinOp::Sub: return __builtin_sub_overflow(a, b, &out) ? std::nullopt : std::optional(out);
+        case ProgBinOp::Mul: return __builtin_mul_overflow(a, b, &out) ? std::nullopt : std::optional(out);
+        case ProgBinOp::Div:
+        case ProgBinOp::Rem:
+        case ProgBinOp::Mod: {
+            if (b == 0 || (a == INT64_MIN && b == -1)) return std::nullopt;
+            if (op == ProgBinOp::Div) return a / b;
+            const int64_t r = a % b;
+            return op == ProgBinOp::Mod && r != 0 && ((r < 0) != (b < 0)) ? r + b : r;
+        }
+        default: return std::nullopt;
+    }
+}
+}  // namespace
+
+std::optional<int64_t> FunctionTranslator::known_slot(uint32_t slot) const {
+    if (auto k = known_.find(slot); k != known_.end()) return k->second;
+    if (slot >= params_ || arrays_.contains(slot)) return std::nullopt;
+    const auto& slots = frame_.scope->slots;
+    if (slot >= slots.size() || !slots[slot] || !slots[slot]->is_int()) return std::nullopt;
+    return slots[slot]->int_value();
+}
+
+std::optional<int64_t> FunctionTranslator::known_prog(const Prog& p) const {
+    std::array<std::optional<int64_t>, 16> regs{};
+    for (const ProgOp& op : p.code) {
+        if (const auto* c = std::get_if<prog::Const>(&op); c && c->dst < 16) {
+            regs[c->dst] = c->v;
+        } else if (const auto* sl = std::get_if<prog::Slot>(&op); sl && sl->dst < 16) {
+            regs[sl->dst] = known_slot(sl->slot);
+        } else if (const auto* x = std::get_if<prog::Bin>(&op);
+                   x && x->dst < 16 && x->a < 16 && x->b < 16 && regs[x->a] && regs[x->b]) {
+            regs[x->dst] = known_arith(x->op, *regs[x->a], *regs[x->b]);
+        } else if (const auto* bd = std::get_if<prog::Bound>(&op); bd && bd->dst < 16) {
+            auto a = arrays_.find(bd->slot);
+            regs[bd->dst] = a == arrays_.end() ? std::nullopt : known_bound(a->second, bd->which);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return p.result < 16 ? regs[p.result] : std::nullopt;
+}
+
+std::optional<int64_t> FunctionTranslator::known_int(const Lx& e) const {
+    if (const auto* c = e.get_if<lx::Const>()) return c->value.is_int() ? std::optional(c->value.int_value()) : std::nullopt;
+    if (const auto* l = e.get_if<lx::Local>()) return known_slot(l->slot);
+    if (const auto* p = e.get_if<lx::ProgNode>()) return known_prog(p->prog);
+    if (const auto* cv = e.get_if<lx::Convert>()) return word_type(db_, cv->operand->ty) ? known_int(*cv->operand) : std::nullopt;
+    if (const auto* at = e.get_if<lx::Attr>()) {
+        const auto* prefix = std::get_if<platform::Box<Lx>>(&at->prefix);
+        const ArrayParam* a = prefix && *prefix && !at->arg ? array_param(**prefix) : nullptr;
+        if (!a) return std::nullopt;
+        switch (at->attr) {
+            case AttrKind::Left: return known_bound(*a, 0);
+            case AttrKind::Right: return known_bound(*a, 1);
+            case AttrKind::High: return known_bound(*a, 2);
+            case AttrKind::Low: return known_bound(*a, 3);
+            case AttrKind::Length: return known_bound(*a, 4);
+            default: return std::nullopt;
+        }
+    }
+    if (const auto* x = e.get_if<lx::Binary>()) {
+        if (x->real) return std::nullopt;
+        std::optional<int64_t> l = known_int(*x->a);
+        std::optional<int64_t> r = l ? known_int(*x->b) : std::nullopt;
+        if (!r) return std::nullopt;
+        switch (x->op) {
+            case PredefOp::Add: return known_arith(ProgBinOp::Add, *l, *r);
+            case PredefOp::Sub: return known_arith(ProgBinOp::Sub, *l, *r);
+            case PredefOp::Mul: return known_arith(ProgBinOp::Mul, *l, *r);
+            case PredefOp::Div: return known_arith(ProgBinOp::Div, *l, *r);
+            case PredefOp::Mod: return known_arith(ProgBinOp::Mod, *l, *r);
+            case PredefOp::Rem: return known_arith(ProgBinOp::Rem, *l, *r);
+            default: return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) {
+    const auto* o = db_.decls[e.decl].get_if<sema::ObjectData>();
+    if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) || e.shape ||
+        !is_byte_value_type(db_, o->type) || resumable_ || !code_.slots)
+        return false;
+    std::optional<uint32_t> slot = code_.slots->find(e.decl);
+    if (!slot || *slot < params_ || arrays_.contains(*slot)) return false;
+    const RunTypes& types = ctx_.interp.run_types;
+    const TypeRow& row = types[o->type];
+    // Elements need no check beyond their type's (std_ulogic, bit, character).
+    auto info = cached_scalar_range(ctx_, o->type, frame_);
+    if (!info || info->elem_check != 0) return refuse("a byte-array local of a narrower element subtype");
+    auto element = cached_scalar_range(ctx_, row.element, frame_);
+    if (!element || element->fast_kind != 3 || element->dir > 1) return false;
+    ArrayParam a;
+    a.local = true;
+    if (!index_bounds(b, o->type, *info, a)) return false;
+    std::optional<uint32_t> off = bytes_area(std::max<uint32_t>(a.n, 1));
+    if (!off) return refuse("byte-array locals beyond the scratch area");
+    a.ptr = new_var();
+    emit(b, inst::Area{a.ptr, *off});
+    if (e.init) {
+        std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, *e.init); });
+        if (!v) return false;
+        if (v->len != a.n) return refuse("a byte-array local of another length than its value");
+        if (a.n > 0) emit(b, inst::MemMove{a.ptr, v->ptr, a.len});
+    } else if (a.n > 0) {
+        // The element subtype's left value in every element.
+        emit(b, inst::MemFill{a.ptr, a.len, constant(b, element->left)});
+    }
+    arrays_.emplace(*slot, a);
+    array_locals_.push_back(k);
+    return true;
+}
+
+bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInfo& info, ArrayParam& a) {
+    const RunTypes& types = ctx_.interp.run_types;
+    const TypeRow& row = types[t];
+    if (info.fast_kind == 2) {
+        // A static index range.
+        if (info.fast_b < 0 || info.fast_b > kFunctionAreaBytes) return refuse("a byte-array local too large");
+        a.n = static_cast<uint32_t>(info.fast_b);
+        a.at_asc = info.fast_dir == 0;
+        const int64_t steps = a.n == 0 ? -1 : static_cast<int64_t>(a.n) - 1;
+        a.at = std::pair(info.fast_a, a.at_asc ? info.fast_a + steps : info.fast_a - steps);
+        a.left = constant(b, a.at->first);
+        a.right = constant(b, a.at->second);
+        a.asc = constant(b, a.at_asc ? 1 : 0);
+        a.len = constant(b, a.n);
+    } else {
+        // An index range computed from the parameters: its length in the translated call is the
+        // one the code takes; another gives the call to the interpreter.
+        const RunConstraint* c = types.constraint_of(row);
+        const sema::RangeId r =
+            c && c->kind == RunConstraintKind::Index && c->index_count == 1 ? types.index_range(*c, 0)
+                                                                           : sema::RangeId::none();
+        if (!r.valid()) return refuse("a byte-array local without an index constraint");
+        const LRange range = lower_range(LowerCtx{db_, code_.slots.get(), nullptr}, r);
+        std::optional<int64_t> kl, kr;
+        if (const auto* ex = std::get_if<lx::Explicit>(&range.kind)) {
+            kl = known_int(ex->left);
+            kr = kl ? known_int(ex->right) : std::nullopt;
+            std::optional<uint32_t> l = kr ? expr(b, ex->left) : std::nullopt;
+            std::optional<uint32_t> rr = l ? expr(b, ex->right) : std::nullopt;
+            if (!rr) return refuse("a byte-array local of bounds not computed here");
+            a.left = *l;
+            a.right = *rr;
+            a.at_asc = ex->dir == Dir::To;
+            a.asc = constant(b, a.at_asc ? 1 : 0);
+        } else if (const auto* of = std::get_if<lx::OfArray>(&range.kind)) {
+            const ArrayParam* p = of->dim == 0 ? array_param(of->prefix) : nullptr;
+            if (!p || !p->at) return refuse("a byte-array local of bounds not computed here");
+            a.left = of->reverse ? p->right : p->left;
+            a.right = of->reverse ? p->left : p->right;
+            kl = of->reverse ? p->at->second : p->at->first;
+            kr = of->reverse ? p->at->first : p->at->second;
+            a.at_asc = of->reverse ? !p->at_asc : p->at_asc;
+            if (of->reverse) {
+                a.asc = new_var();
+                emit(b, inst::Bin{JitBinOp::Xor, a.asc, p->asc, constant(b, 1)});
+            } else {
+                a.asc = p->asc;
+            }
+        } else {
+            return refuse("a byte-array local of bounds not computed here");
+        }
+        const __int128 count = a.at_asc ? __int128(*kr) - *kl + 1 : __int128(*kl) - *kr + 1;
+        if (count > kFunctionAreaBytes) return refuse("a byte-array local too large");
+        a.n = count < 0 ? 0 : static_cast<uint32_t>(count);
+        a.at = std::pair(*kl, *kr);
+        // The length now: right - left + 1 ascending, left - right + 1 descending.
+        const uint32_t up = new_var(), down = new_var(), span = new_var(), count_v = new_var(), bad = new_var();
+        emit(b, inst::Bin{JitBinOp::WrapSub, up, a.right, a.left});
+        emit(b, inst::Bin{JitBinOp::WrapSub, down, a.left, a.right});
+        emit(b, inst::Select{span, a.asc, up, down});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, count_v, span, constant(b, 1)});
+        if (a.n == 0) {
+            emit(b, inst::Bin{JitBinOp::Gt, bad, count_v, constant(b, 0)});
+        } else {
+            // Bounds outside the index subtype are the interpreter's error.
+            std::optional<std::pair<int64_t, int64_t>> in = static_range(row.index);
+            if (!in) return refuse("a byte-array local of an index subtype not static");
+            emit(b, inst::Bin{JitBinOp::Ne, bad, count_v, constant(b, a.n)});
+            const uint32_t lo = new_var(), hi = new_var(), lo_out = new_var(), lo_in = new_var(), hi_out = new_var(),
+                           hi_in = new_var(), out = new_var();
+            emit(b, inst::Select{lo, a.asc, a.left, a.right});
+            emit(b, inst::Select{hi, a.asc, a.right, a.left});
+            emit(b, inst::Bin{JitBinOp::Lt, lo_out, lo, constant(b, in->first)});
+            emit(b, inst::Bin{JitBinOp::Gt, lo_in, lo, constant(b, in->second)});
+            emit(b, inst::Bin{JitBinOp::Lt, hi_out, hi, constant(b, in->first)});
+            emit(b, inst::Bin{JitBinOp::Gt, hi_in, hi, constant(b, in->second)});
+            emit(b, inst::Bin{JitBinOp::Or, out, lo_out, lo_in});
+            emit(b, inst::Bin{JitBinOp::Or, out, out, hi_out});
+            emit(b, inst::Bin{JitBinOp::Or, out, out, hi_in});
+            emit(b, inst::Bin{JitBinOp::Or, bad, bad, out});
+        }
+        emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
+        a.len = constant(b, a.n);
+    }
+    return true;
+}
+
+bool FunctionTranslator::array_alias(uint32_t b, uint64_t k, const op::Elab& e) {
+    const auto* al = db_.decls[e.decl].get_if<sema::ObjectAliasData>();
+    if (!al || resumable_ || !code_.slots) return false;
+    const Lx target = lower_expr(LowerCtx{db_, code_.slots.get(), nullptr}, al->target);
+    const TypeId t = db_.exprs[al->target].ty;
+    const ArrayParam* of = array_param(target);
+    if (!of || !is_byte_value_type(db_, t)) return false;
+    const uint32_t of_slot = array_slot(target).value_or(0);
+    auto info = cached_scalar_range(ctx_, t, frame_);
+    if (!info || info->elem_check != 0) return false;
+    ArrayParam a = *of;
+    a.local = false;
+    a.fixed = false;
+    if (info->fast_kind != 1) {
+        // Its own bounds, over the same elements (another length is the interpreter's error).
+        if (!index_bounds(b, t, *info, a)) return false;
+        if (a.n != of->n) return refuse("an alias of another length than its object");
+        const uint32_t other = new_var();
+        emit(b, inst::Bin{JitBinOp::Ne, other, of->len, constant(b, of->n)});
+        emit(b, inst::FailIf{other, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
+        a.ptr = of->ptr;
+    }
+    if (!of->local) arrays_[of_slot].fixed = true;
+    const uint32_t slot = kAliasSlots + static_cast<uint32_t>(alias_slots_.size());
+    alias_slots_.emplace(e.decl.value, slot);
+    arrays_.emplace(slot, a);
+    array_locals_.push_back(k);
+    return true;
+}
+
+std::optional<ByteValue> FunctionTranslator::slice_place(uint32_t b, const lx::Slice& x) {
+    std::optional<uint32_t> slot = array_slot(*x.prefix);
+    auto it = slot ? arrays_.find(*slot) : arrays_.end();
+    const auto* r = x.range ? std::get_if<lx::Explicit>(&x.range->kind) : nullptr;
+    if (it == arrays_.end() || !r) return std::nullopt;
+    const ArrayParam a = it->second;
+    std::optional<int64_t> kf = known_int(r->left);
+    std::optional<int64_t> kl = kf ? known_int(r->right) : std::nullopt;
+    if (!kl) return std::nullopt;
+    const bool up = r->dir == Dir::To;
+    const __int128 count = up ? __int128(*kl) - *kf + 1 : __int128(*kf) - *kl + 1;
+    if (count > a.n) return std::nullopt;
+    std::optional<uint32_t> f = expr(b, r->left);
+    std::optional<uint32_t> g = f ? expr(b, r->right) : std::nullopt;
+    if (!g) return std::nullopt;
+    const uint32_t span = new_var(), bad = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapSub, span, up ? *g : *f, up ? *f : *g});
+    if (count <= 0) {
+        emit(b, inst::Bin{JitBinOp::Ge, bad, span, constant(b, 0)});
+        emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::SliceError)}, {}});
+        return ByteValue{constant(b, 1), 0};
+    }
+    const uint32_t n = static_cast<uint32_t>(count);
+    const uint32_t upos = new_var(), dpos = new_var(), pos = new_var(), below = new_var(), end = new_var(),
+                   past = new_var(), turned = new_var(), other = new_var();
+    emit(b, inst::Bin{JitBinOp::Ne, other, span, constant(b, n - 1)});
+    emit(b, inst::Bin{JitBinOp::WrapSub, upos, *f, a.left});
+    emit(b, inst::Bin{JitBinOp::WrapSub, dpos, a.left, *f});
+    emit(b, inst::Select{pos, a.asc, upos, dpos});
+    emit(b, inst::Bin{JitBinOp::Lt, below, pos, constant(b, 0)});
+    emit(b, inst::Bin{JitBinOp::WrapAdd, end, pos, constant(b, n)});
+    emit(b, inst::Bin{JitBinOp::Gt, past, end, a.len});
+    emit(b, inst::Bin{JitBinOp::Ne, turned, a.asc, constant(b, up ? 1 : 0)});
+    emit(b, inst::Bin{JitBinOp::Or, bad, below, past});
+    emit(b, inst::Bin{JitBinOp::Or, bad, bad, turned});
+    emit(b, inst::Bin{JitBinOp::Or, bad, bad, other});
+    emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::SliceError)}, {}});
+    const uint32_t p = new_var();
+    emit(b, inst::Bin{JitBinOp::Add, p, a.ptr, pos});
+    return ByteValue{p, n};
+}
+
+bool FunctionTranslator::array_store(uint32_t b, const op::VarAssign& s) {
+    const Lx& target = s.target;
+    if (const auto* x = target.get_if<lx::Slice>()) {
+        const auto* l = x->prefix->get_if<lx::Local>();
+        auto it = l ? arrays_.find(l->slot) : arrays_.end();
+        if (it == arrays_.end() || !it->second.local) return false;
+        std::optional<ByteValue> place = bytes_in(b, [&] { return slice_place(b, *x); });
+        std::optional<ByteValue> v =
+            place ? bytes_in(b, [&] { return translate_bytes_value(*this, s.value); }) : std::nullopt;
+        if (!v) return false;
+        if (v->len != place->len) return refuse("a byte-array store of another length");
+        if (v->len > 0) emit(b, inst::MemMove{place->ptr, v->ptr, constant(b, v->len)});
+        return true;
+    }
+    if (const auto* l = target.get_if<lx::Local>()) {
+        auto it = arrays_.find(l->slot);
+        if (it == arrays_.end() || !it->second.local) return false;
+        const ArrayParam a = it->second;
+        std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, s.value); });
+        if (!v) return false;
+        if (v->len != a.n) return refuse("a byte-array store of another length");
+        if (a.n > 0) emit(b, inst::MemMove{a.ptr, v->ptr, a.len});
+        return true;
+    }
+    const auto* x = target.get_if<lx::Index>();
+    const auto* l = x && x->indexes.size() == 1 ? x->prefix->get_if<lx::Local>() : nullptr;
+    auto it = l ? arrays_.find(l->slot) : arrays_.end();
+    if (it == arrays_.end() || !it->second.local || !word_type(db_, target.ty)) return false;
+    const ArrayParam a = it->second;
+    std::optional<std::pair<int64_t, int64_t>> range = static_range(target.ty);
+    std::optional<uint32_t> i = range ? expr(b, x->indexes[0]) : std::nullopt;
+    std::optional<uint32_t> v = i ? expr(b, s.value) : std::nullopt;
+    if (!v) return false;
+    emit(b, inst::Check{*v, range->first, range->second, target.ty.value, true});
+    // The element's position, checked as an element read checks it.
+    const uint32_t up = new_var(), down = new_var(), pos = new_var(), below = new_var(), past = new_var(),
+                   bad = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapSub, up, *i, a.left});
+    emit(b, inst::Bin{JitBinOp::WrapSub, down, a.left, *i});
+    emit(b, inst::Select{pos, a.asc, up, down});
+    emit(b, inst::Bin{JitBinOp::Lt, below, pos, constant(b, 0)});
+    emit(b, inst::Bin{JitBinOp::Ge, past, pos, a.len});
+    emit(b, inst::Bin{JitBinOp::Or, bad, below, past});
+    emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::IndexError)}, {}});
+    emit(b, inst::Store8{a.ptr, pos, *v});
     return true;
 }
 
@@ -926,6 +1520,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
             a.asc = words + 2;
             a.len = words + 3;
             a.n = static_cast<uint32_t>(v->array().length());
+            a.at = std::pair(v->array().left, v->array().right());
+            a.at_asc = v->array().dir == Dir::To;
             words += 4;
             arrays_.emplace(i, a);
             continue;
@@ -989,7 +1585,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
     // A byte-array argument of another length than the translation relied on: the same.
     auto fixed_lengths = [&] {
         for (const auto& [slot, a] : arrays_) {
-            if (!a.fixed) continue;
+            if (!a.fixed || a.local) continue;
             const uint32_t other = new_var();
             emit(entry, inst::Bin{JitBinOp::Ne, other, a.len, constant(entry, a.n)});
             emit(entry, inst::Bin{JitBinOp::Or, none, none, other});
@@ -1088,6 +1684,12 @@ bool FunctionTranslator::emit_deopts() {
     }
     for (const uint64_t k : deopts_) {
         const uint32_t b = op_blk(k);
+        // The interpreter's frame has no byte-array local the code declared.
+        if (std::any_of(array_locals_.begin(), array_locals_.end(), [&](uint64_t j) { return j < k; })) {
+            refuse(fmt::format("operation {}: a byte-array local to hand to the interpreter", k));
+            failed_ = k;
+            return false;
+        }
         std::vector<uint32_t> words;
         auto word = [&](int64_t v) { words.push_back(constant(b, v)); };
         words.push_back(new_var());  // the count, set below
@@ -1147,6 +1749,13 @@ bool FunctionTranslator::run_inline() {
         a.asc = x.asc;
         a.len = x.len;
         a.n = x.n;
+        if (x.param < frame_.scope->slots.size() && byte_array_argument(frame_.scope->slots[x.param])) {
+            const Array& v = frame_.scope->slots[x.param]->array();
+            if (v.length() == x.n) {
+                a.at = std::pair(v.left, v.right());
+                a.at_asc = v.dir == Dir::To;
+            }
+        }
         arrays_.emplace(x.param, a);
     }
     for (uint32_t i = 0; i < params_; ++i)
@@ -1179,7 +1788,7 @@ bool FunctionTranslator::run_inline() {
     // An argument of another length than the body relies on: the caller gives up before it.
     const uint32_t at = in.outer.call_block();
     for (const auto& [slot, a] : arrays_) {
-        if (!a.fixed) continue;
+        if (!a.fixed || a.local) continue;
         const uint32_t other = new_var();
         emit(at, inst::Bin{JitBinOp::Ne, other, a.len, constant(at, a.n)});
         emit(at, inst::FailIf{other, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});

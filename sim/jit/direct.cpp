@@ -316,4 +316,26 @@ std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& cal
     return std::nullopt;
 }
 
+std::optional<std::string> function_call_refusal(ExecCtx& ctx, const lx::Call& call, bool pure_caller) {
+    if (!ctx.interp.db) return std::nullopt;
+    const sema::Db& db = *ctx.interp.db;
+    const auto* sub = db.decls[call.func].get_if<sema::SubprogramData>();
+    if (!sub || sub->is_predefined() || !sub->return_type) return std::nullopt;
+    if ((pure_caller && sub->purity == sema::Purity::Impure) || sub->params.size() != call.args.size())
+        return "impure from a pure function, out parameters, or a resolution";
+    if (!word_valued(db, *sub->return_type))
+        return fmt::format("a result of type {}", sema::type_display_name(db, *sub->return_type));
+    const sema::RegionId region = db.decls[call.func].region;
+    if (!call.object && region.valid() && db.regions[region].kind == sema::RegionKind::Protected)
+        return "a method without its object";
+    for (const DeclId p : sub->params) {
+        const auto* o = db.decls[p].get_if<sema::ObjectData>();
+        if (!o) return std::nullopt;
+        if (db.types[sema::base_type(db, o->type)].get_if<sema::AccessDef>()) return "an access parameter";
+        if (!word_valued(db, o->type) && !is_byte_array_type(db, o->type))
+            return fmt::format("a parameter of type {}", sema::type_display_name(db, o->type));
+    }
+    return std::nullopt;
+}
+
 }  // namespace vexa::sim

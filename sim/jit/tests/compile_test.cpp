@@ -328,6 +328,123 @@ const Case kCases[] = {
            integer'image(over(x"0F", x"10", 0)) & integer'image(over(x"03", x"10", 3)) &
            integer'image(over(x"03", x"10", -1));)",
      {"is_bad", "over", "sval", "val"}, 0, false, true},
+    // Byte-array locals: of a parameter's range, of a scalar parameter's length, static with an
+    // initial value; stored by element, slice and whole. A length other than the first call's, a
+    // slice or an element outside the local and a bound outside the index subtype are the
+    // interpreter's (the run's last call fails).
+    {"byte-array locals", R"(
+  function weight(a : std_ulogic_vector) return integer is
+    variable r : std_ulogic_vector(a'range);
+    variable t : std_ulogic_vector(0 to 3) := "0110";
+    variable n : integer := 0;
+  begin
+    for i in a'range loop
+      r(i) := a(i) xor t(i mod 4);
+    end loop;
+    r(r'low to r'low + 1) := t(1 to 2);
+    t := r(r'high - 3 to r'high);
+    for i in r'range loop
+      if r(i) = '1' then n := n + i; end if;
+    end loop;
+    return n * 16 + to_integer(unsigned(t));
+  end function;
+  function stripes(n : integer; k : integer) return integer is
+    variable r : std_ulogic_vector(n - 1 downto 0);
+  begin
+    for i in 0 to n - 1 loop
+      if i mod 2 = 0 then r(i) := '1'; else r(i) := '0'; end if;
+    end loop;
+    r(k) := 'X';
+    return to_integer(unsigned(r(n - 1 downto 1)));
+  end function;)",
+     R"(
+    report integer'image(weight("10110010")) & integer'image(weight(x"5A"));
+    report integer'image(weight("101100")) & integer'image(weight("10110010"));
+    report integer'image(stripes(8, 0)) & integer'image(stripes(8, 7)) & integer'image(stripes(5, 0));
+    report integer'image(stripes(8, 3));
+    report integer'image(stripes(0, 0)) & integer'image(stripes(-5, 0));)",
+     {"is_bad", "stripes", "weight"}, 0, false, true},
+    // Case statements on words: literals, ranges both ways, a null range, others; one without
+    // others over a subtype it covers.
+    {"case statements", R"(
+  type color is (red, green, blue, black);
+  function unknown(s : std_ulogic) return boolean is
+  begin
+    case s is
+      when 'U' | 'X' | 'Z' | 'W' | '-' => return true;
+      when others => null;
+    end case;
+    return false;
+  end function;
+  function unknowns(v : std_ulogic_vector) return integer is
+    variable n : integer := 0;
+  begin
+    for i in v'range loop
+      if unknown(v(i)) then n := n + 1; end if;
+    end loop;
+    return n;
+  end function;
+  function band(n : integer) return integer is
+  begin
+    case n is
+      when integer'low to -1 => return -1;
+      when 0 => return 0;
+      when 10 downto 1 => return 1;
+      when 20 to 19 => return 5;
+      when 11 to 99 | 200 => return 2;
+      when others => return 3;
+    end case;
+  end function;
+  function warm(c : color) return integer is
+    variable r : integer := 0;
+  begin
+    case c is
+      when red => r := 10;
+      when green | blue => r := 20;
+      when black => r := 30;
+    end case;
+    return r + color'pos(c);
+  end function;)",
+     R"(
+    report integer'image(unknowns("01XZUW-LH")) & " " & boolean'image(unknown('1')) & " " & boolean'image(unknown('-'));
+    report integer'image(band(-5)) & integer'image(band(0)) & integer'image(band(7)) & integer'image(band(20))
+           & integer'image(band(200)) & integer'image(band(150));
+    report integer'image(warm(red)) & integer'image(warm(blue)) & integer'image(warm(black));)",
+     {"band", "unknown", "unknowns", "warm"}, 0, false, true},
+    // Lookup tables: a constant of two dimensions indexed by std_ulogic values, one of integers
+    // below 256 over a descending range, one whose values need more than a byte (the
+    // interpreter's); an index outside a table is the interpreter's error.
+    {"lookup tables", R"(
+  type table_t is array (std_ulogic, std_ulogic) of boolean;
+  constant tbl : table_t := (
+    '-' => (others => true),
+    '0' => ('0' | 'L' | '-' => true, others => false),
+    '1' => ('1' | 'H' | '-' => true, others => false),
+    others => (others => false));
+  type squares_t is array (natural range 7 downto 0) of natural;
+  constant squares : squares_t := (49, 36, 25, 16, 9, 4, 1, 0);
+  constant cubes : squares_t := (343, 216, 125, 64, 27, 8, 1, 0);
+  function matches(l, r : std_ulogic_vector) return boolean is
+  begin
+    for i in l'range loop
+      if not tbl(l(i), r(i)) then return false; end if;
+    end loop;
+    return true;
+  end function;
+  function sq(n : integer) return integer is
+  begin
+    return squares(n) + squares(7 - n) * 100;
+  end function;
+  function cube(n : integer) return integer is
+  begin
+    return cubes(n);
+  end function;)",
+     R"(
+    report boolean'image(matches("1X0-", "1X0-")) & boolean'image(matches("1H0L", "1-0-"))
+           & boolean'image(matches("10", "1-"));
+    report integer'image(sq(0)) & integer'image(sq(3)) & integer'image(sq(7)) & integer'image(cube(3));
+    report integer'image(sq(8));)",
+     {"matches", "sq"}, 0, false, true},
 };
 
 TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {

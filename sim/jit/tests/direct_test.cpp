@@ -220,6 +220,56 @@ end architecture;
     }
 }
 
+// Function calls in the code of a function that its direct form refuses, each with its reason;
+// the results stay the interpreter's.
+TEST_F(DirectCode, FunctionCallsRefusedWithTheirReasons) {
+    struct Case {
+        const char* name;
+        const char* call;  // the statements of function f, which has `variable b : integer`
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a REAL parameter", "b := half(1.5) + n;", "[jit] f not compiled: a call of half: a parameter of type REAL"},
+        {"a record parameter", "b := sum(pair'(n, 2));", "[jit] f not compiled: a call of sum: a parameter of type PAIR"},
+        {"a method without its object", "b := n;", "[jit] get_twice not compiled: a call of twice: a method without its object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string design = fmt::format(R"(entity top is end entity;
+architecture a of top is
+  type pair is record x, y : integer; end record;
+  function half(x : real) return integer is begin return integer(x / 2.0); end function;
+  function sum(p : pair) return integer is begin return p.x + p.y; end function;
+  type counter_t is protected
+    function get_twice(x : integer) return integer;
+  end protected;
+  type counter_t is protected body
+    function twice(x : integer) return integer is begin return 2 * x; end function;
+    function get_twice(x : integer) return integer is begin return twice(x) + 1; end function;
+  end protected body;
+  shared variable sv : counter_t;
+  function f(n : integer) return integer is
+    variable b : integer := 1;
+  begin
+    {}
+    return b;
+  end function;
+begin
+  p: process
+    variable s : integer := 0;
+  begin
+    for k in 1 to 4 loop s := s + f(k) + sv.get_twice(k); end loop;
+    report integer'image(s);
+    wait;
+  end process;
+end architecture;
+)",
+                                               c.call);
+        const std::string err = compiled_err(design, JitSettings{});
+        EXPECT_NE(err.find(c.why), std::string::npos) << err;
+    }
+}
+
 // Every shift and rotation operator of bit vectors of 0, 1, 31, 32 and 33 elements by every
 // count from -33 to 33, the count known only at run time.
 TEST_F(DirectCode, ShiftsByComputedCountsGiveTheInterpretersValues) {

@@ -47,9 +47,9 @@ TEST_F(Reloads, HandedOverStatementsLeaveWhatTheyWriteToCompiledCode) {
                                              c.statements);
         const std::string design = fmt::format(
             "entity top is end entity;\narchitecture a of top is\n"
-            // Its string local keeps it out of the direct form: compiled code hands the call over.
+            // Its REAL local keeps it out of the direct form: compiled code hands the call over.
             "  procedure set(variable x : out integer; y : integer) is\n"
-            "    variable t : string(1 to 2) := \"ab\";\n"
+            "    variable t : real := 0.5;\n"
             "  begin x := y mod 7; end procedure;\n"
             "begin\n{}end architecture;\n",
             body);
