@@ -40,8 +40,9 @@ std::string without_depth(std::string line) {
 class FunctionCompile : public testing::JitFixture {
 protected:
     // The deoptimisations (kind -20, all of `unit`) of `c` compiled at once, its output equal
-    // to the interpreter's; `p` stays interpreted unless `from_process`.
-    uint64_t deopts_of(const Case& c, const char* unit, bool from_process) {
+    // to the interpreter's; `p` stays interpreted unless `from_process`. `fault` is
+    // VEXA_JIT_FAULT.
+    uint64_t deopts_of(const Case& c, const char* unit, bool from_process, uint32_t fault = 0) {
         jit::JitSettings off;
         off.enabled = false;
         use(off);
@@ -51,6 +52,7 @@ protected:
         s.hot = 0;
         s.background = false;
         s.stats = true;
+        s.fault = fault;
         if (!from_process) s.skip = {"p"};
         use(s);
         (void)jit::take_jit_stats();
@@ -671,6 +673,74 @@ TEST_F(FunctionCompile, FunctionCodeThatKeepsDeoptimisingIsGivenUp) {
     report "done";)",
                  {}};
     EXPECT_EQ(deopts_of(c, "tally", false), 64u);
+}
+
+// The outcomes of a call of compiled code made by the interpreter: Done (the code ran the call
+// to its end), Error (it gave the call back and the interpreter reports the failure), Fallback
+// (it gave up and the interpreter ran the whole call) and Frame (it deoptimised: the interpreter
+// went on from the frame it filled). Each row makes three calls; the output is the
+// interpreter's.
+TEST_F(FunctionCompile, EachOutcomeOfACompiledCall) {
+    struct Row {
+        Case c;
+        const char* unit;
+        uint64_t runs, fallbacks, deopts;
+        uint32_t fault = 0;  // VEXA_JIT_FAULT
+    };
+    const Row rows[] = {
+        {{"done", R"(
+  function tri(n : integer) return integer is
+    variable s : integer := 0;
+  begin
+    for i in 1 to n loop s := s + i; end loop;
+    return s;
+  end function;)",
+          R"(report integer'image(tri(3)); report integer'image(tri(10)); report integer'image(tri(0));)", {}},
+         "tri", 3, 0, 0},
+        {{"error", R"(
+  subtype small is integer range 0 to 100;
+  function twice(n : integer) return small is
+    variable r : integer := n;
+  begin
+    r := r * 2;
+    return r;
+  end function;)",
+          R"(report integer'image(twice(3)); report integer'image(twice(40)); report integer'image(twice(70));)", {}},
+         "twice", 2, 1, 0},
+        // Its first runtime call bails out (VEXA_JIT_FAULT=1).
+        {{"fallback", R"(
+  function val(v : std_ulogic_vector) return natural is
+  begin
+    return to_integer(unsigned(v)) + 1;
+  end function;)",
+          R"(report integer'image(val("0101")); report integer'image(val("11")); report integer'image(val("1"));)", {},
+          0, false, true},
+         "val", 0, 3, 0, 1},
+        {{"frame", R"(
+  function walk(n : integer) return integer is
+    variable s : integer := 0;
+  begin
+    for i in 1 to n loop
+      if i = 4 then report "four of " & integer'image(n); end if;
+      s := s + i;
+    end loop;
+    return s;
+  end function;)",
+          R"(report integer'image(walk(3)); report integer'image(walk(6)); report integer'image(walk(9));)", {}},
+         "walk", 1, 2, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.c.name);
+        EXPECT_EQ(deopts_of(r.c, r.unit, false, r.fault), r.deopts);
+        uint64_t runs = 0, fallbacks = 0;
+        ASSERT_TRUE(interp_->jit_units);
+        for (const auto& [key, f] : interp_->jit_units->functions) {
+            runs += f.runs;
+            fallbacks += f.fallbacks;
+        }
+        EXPECT_EQ(runs, r.runs);
+        EXPECT_EQ(fallbacks, r.fallbacks);
+    }
 }
 
 }  // namespace
