@@ -314,6 +314,7 @@ private:
     bool deallocate_block(uint32_t b, const op::Call& c);
     // TEXTIO's WRITE of a STRING to a LINE in an access local.
     bool line_write_block(uint32_t b, const op::Call& c);
+    bool write_line_block(uint32_t b, const op::Call& c);
     bool static_init(const Lx& e);
     bool fill_block(uint32_t b, uint32_t slot, const Lx& value);
     // Hands the integer images of message `m` to the runtime; false when a part is not a
@@ -1224,6 +1225,29 @@ bool Translator::line_write_block(uint32_t b, const op::Call& c) {
     return true;
 }
 
+bool Translator::write_line_block(uint32_t b, const op::Call& c) {
+    const sema::Db& db = real_db();
+    const auto* sub = db.decls[c.proc].get_if<sema::SubprogramData>();
+    if (!sub || sub->body.kind == sema::SubprogramImplKind::Body || c.object || c.args.size() != 2 ||
+        sub->params.size() != 2)
+        return false;
+    const std::string_view name = db.text(db.decls[c.proc].name);
+    if (name != "writeline" && name != "tee") return false;
+    const sema::FileId file = sema::decl_file(db, c.proc);
+    if (sub->body.kind != sema::SubprogramImplKind::Predefined &&
+        std::find(db.native_package_files.begin(), db.native_package_files.end(), file) == db.native_package_files.end())
+        return false;
+    const auto* f = std::get_if<lx::ActualArg>(&c.args[0].kind);
+    const auto* l = std::get_if<lx::ActualArg>(&c.args[1].kind);
+    if (!f || !f->actual || !l || !l->actual) return false;
+    const size_t mark = insts(b).size();
+    const size_t paths = paths_.size();
+    if (translate_write_line(*this, b, *f->actual, *l->actual, name == "tee")) return true;
+    insts(b).resize(mark);
+    paths_.resize(paths);
+    return false;
+}
+
 bool Translator::place_store(uint32_t b, const Lx& target, const Lx& value) {
     const size_t mark = insts(b).size();
     const uint32_t area = f_.area_size;
@@ -1718,8 +1742,11 @@ bool Translator::frame_form_accepts(const std::string& name) {
             const sema::Decl& decl = db.decls[d];
             // Statement labels are declared here too; they hold nothing.
             if (decl.kind() == sema::DeclKind::Subprogram || decl.kind() == sema::DeclKind::Label) continue;
+            // Files are opened by their declarations, which the interpreter elaborates.
             if (const auto* o = decl.get_if<sema::ObjectData>())
-                if (o->cls == sema::ObjectClass::Constant || o->cls == sema::ObjectClass::Variable) continue;
+                if (o->cls == sema::ObjectClass::Constant || o->cls == sema::ObjectClass::Variable ||
+                    o->cls == sema::ObjectClass::File)
+                    continue;
             refuse(name, fmt::format("declaration {}", db.text(decl.name)));
             return false;
         }
@@ -2050,7 +2077,8 @@ bool Translator::op_block(uint64_t k) {
             f_.blocks[b].term = term::GiveUp{};
             return true;
         case CodeOpTag::Call: {
-            if (deallocate_block(b, *op.get_if<op::Call>()) || line_write_block(b, *op.get_if<op::Call>())) {
+            if (deallocate_block(b, *op.get_if<op::Call>()) || line_write_block(b, *op.get_if<op::Call>()) ||
+                write_line_block(b, *op.get_if<op::Call>())) {
                 next();
                 return true;
             }
@@ -2733,13 +2761,13 @@ namespace {
 // The operations that count against those handed over, and those the frame form always hands
 // over: when these alone pass the limit, the unit is refused without translating it (nothing
 // allocated for a process that cannot compile).
-// Calls of the system's DEALLOCATE and WRITE, which compiled code may make itself.
+// Calls of the system's DEALLOCATE, WRITE and WRITELINE, which compiled code may make itself.
 bool may_compile_call(const sema::Db* db, const op::Call& c) {
     if (!db) return false;
     const auto* sub = db->decls[c.proc].get_if<sema::SubprogramData>();
     if (!sub || sub->body.kind == sema::SubprogramImplKind::Body) return false;
     const std::string_view name = db->text(db->decls[c.proc].name);
-    return name == "deallocate" || name == "write";
+    return name == "deallocate" || name == "write" || name == "writeline" || name == "tee";
 }
 
 bool frame_form_hopeless(const ExecCtx& ctx, const Code& code) {
