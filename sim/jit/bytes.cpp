@@ -443,12 +443,8 @@ std::optional<ByteValue> logic_words(BytesHost& h, PredefOp op, const ByteValue&
     return ByteValue{*dst, n};
 }
 
-// The lower-cased name and canonical parameter types of an IEEE subprogram of package `package`;
-// none for another.
-struct IeeeSignature {
-    std::string name;
-    std::vector<std::string> params;
-};
+}  // namespace
+
 std::optional<IeeeSignature> ieee_signature(BytesHost& h, DeclId f, std::string_view package) {
     const std::optional<std::string> pkg = ieee_package_name(h.bytes_interp(), f);
     if (!pkg || *pkg != package) return std::nullopt;
@@ -470,6 +466,8 @@ std::optional<IeeeSignature> ieee_signature(BytesHost& h, DeclId f, std::string_
     }
     return out;
 }
+
+namespace {
 
 bool numeric_array(const std::string& t) { return t == "unresolved_unsigned" || t == "unresolved_signed"; }
 

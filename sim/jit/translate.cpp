@@ -69,6 +69,15 @@ void why_line(const std::string& line) {
     std::fflush(stderr);
 }
 
+// How a digit text (to_hstring, to_ostring) extends a vector on the left to whole digits: with
+// 'Z' when its leftmost element is 'Z' and '0' otherwise, with its leftmost element (signed), or
+// with '0' (bit vectors).
+enum class DigitPad : uint8_t { ZeroOrZ, Sign, Zero };
+struct DigitText {
+    unsigned width = 4;  // elements per digit
+    DigitPad pad = DigitPad::ZeroOrZ;
+};
+
 class Translator : public RealHost, public SignalHost, public BytesHost, public CallHost, public ProcCallHost,
                    public PlaceHost {
 public:
@@ -309,6 +318,8 @@ private:
     std::optional<std::pair<uint32_t, JitOperand>> message_bytes(uint32_t b, const Lx& m);
     std::optional<std::pair<uint32_t, JitOperand>> text_bytes(uint32_t b, const std::vector<uint8_t>& bytes);
     std::optional<std::pair<uint32_t, JitOperand>> logic_text(uint32_t b, const Lx& e);
+    std::optional<DigitText> digit_function(DeclId f);
+    std::optional<std::pair<uint32_t, JitOperand>> digit_text(uint32_t b, const Lx& e, DigitText d);
     bool elab_constant(uint32_t b, const op::Elab& e);
     // DEALLOCATE of an access local.
     bool deallocate_block(uint32_t b, const op::Call& c);
@@ -1168,23 +1179,47 @@ bool Translator::deallocate_block(uint32_t b, const op::Call& c) {
     return p && p->actual && translate_deallocate(*this, b, *p->actual);
 }
 
+// The WRITE, HWRITE and OWRITE of std_logic_1164 and numeric_std for vectors: none for
+// another procedure, else the digits of HWRITE and OWRITE, or none inside for WRITE (the
+// elements' characters).
+std::optional<std::optional<DigitText>> ieee_vector_write(BytesHost& h, DeclId proc) {
+    std::optional<IeeeSignature> sig = ieee_signature(h, proc, "std_logic_1164");
+    if (!sig) sig = ieee_signature(h, proc, "numeric_std");
+    if (!sig || sig->params.size() != 4) return std::nullopt;
+    const std::string& t = sig->params[1];
+    if (t != "std_ulogic_vector" && t != "unresolved_unsigned" && t != "unresolved_signed") return std::nullopt;
+    const DigitPad pad = t == "unresolved_signed" ? DigitPad::Sign : DigitPad::ZeroOrZ;
+    if (sig->name == "write") return std::optional<DigitText>{};
+    if (sig->name == "hwrite" || sig->name == "hex_write") return std::optional<DigitText>{DigitText{4, pad}};
+    if (sig->name == "owrite" || sig->name == "octal_write") return std::optional<DigitText>{DigitText{3, pad}};
+    return std::nullopt;
+}
+
 bool Translator::line_write_block(uint32_t b, const op::Call& c) {
     const sema::Db& db = real_db();
     const auto* sub = db.decls[c.proc].get_if<sema::SubprogramData>();
-    if (!sub || sub->body.kind == sema::SubprogramImplKind::Body || c.object || c.args.size() > 4 ||
-        sub->params.size() != 4 || db.text(db.decls[c.proc].name) != "write")
-        return false;
-    // Only the system's own TEXTIO, as the interpreter tells it.
-    const sema::FileId file = sema::decl_file(db, c.proc);
-    if (sub->body.kind != sema::SubprogramImplKind::Predefined &&
-        std::find(db.native_package_files.begin(), db.native_package_files.end(), file) == db.native_package_files.end())
-        return false;
-    const auto* value = db.decls[sub->params[1]].get_if<sema::ObjectData>();
-    if (!value || c.args.size() < 2) return false;
-    // Strings are written as they are, integers as their decimal text, bit vectors as their
-    // elements' characters.
-    const TextioClass cls = textio_type_class(db, value->type);
-    if (cls != TextioClass::String && cls != TextioClass::Integer && cls != TextioClass::BitVector) return false;
+    if (!sub || c.object || c.args.size() > 4 || sub->params.size() != 4 || c.args.size() < 2) return false;
+    // WRITE of the system's own TEXTIO, as the interpreter tells it: strings are written as they
+    // are, integers as their decimal text, bit vectors as their elements' characters. The IEEE
+    // packages' WRITE of std_ulogic vectors writes their elements' characters too, and HWRITE
+    // and OWRITE their digits.
+    TextioClass cls = TextioClass::String;
+    std::optional<std::optional<DigitText>> ieee;
+    if (sub->body.kind == sema::SubprogramImplKind::Body) {
+        ieee = ieee_vector_write(*this, c.proc);
+        if (!ieee) return false;
+    } else {
+        const sema::FileId file = sema::decl_file(db, c.proc);
+        if (db.text(db.decls[c.proc].name) != "write" ||
+            (sub->body.kind != sema::SubprogramImplKind::Predefined &&
+             std::find(db.native_package_files.begin(), db.native_package_files.end(), file) ==
+                 db.native_package_files.end()))
+            return false;
+        const auto* value = db.decls[sub->params[1]].get_if<sema::ObjectData>();
+        if (!value) return false;
+        cls = textio_type_class(db, value->type);
+        if (cls != TextioClass::String && cls != TextioClass::Integer && cls != TextioClass::BitVector) return false;
+    }
     const auto* line = std::get_if<lx::ActualArg>(&c.args[0].kind);
     // The string: a value, or a name whose value the formal takes.
     const Lx* text = nullptr;
@@ -1208,7 +1243,9 @@ bool Translator::line_write_block(uint32_t b, const op::Call& c) {
         words[k - 2] = JitOperand::var(*w);
     }
     std::optional<std::pair<uint32_t, JitOperand>> bytes;
-    if (cls == TextioClass::String) {
+    if (ieee) {
+        bytes = *ieee ? digit_text(b, *text, **ieee) : logic_text(b, *text);
+    } else if (cls == TextioClass::String) {
         if (std::optional<ByteValue> v = place_bytes(b, *text)) bytes = std::pair{v->ptr, JitOperand::imm(v->len)};
     } else if (cls == TextioClass::Integer) {
         if (std::optional<uint32_t> v = word_type(text->ty) ? expr(b, *text) : std::nullopt) {
@@ -2450,6 +2487,101 @@ std::optional<std::pair<uint32_t, JitOperand>> Translator::logic_text(uint32_t b
     return std::pair{dst, JitOperand::imm(v->len)};
 }
 
+std::optional<DigitText> Translator::digit_function(DeclId f) {
+    const sema::Db& db = real_db();
+    auto width = [](std::string_view n) -> unsigned {
+        if (n == "to_hstring" || n == "to_hex_string") return 4;
+        if (n == "to_ostring" || n == "to_octal_string") return 3;
+        return 0;
+    };
+    for (const char* package : {"std_logic_1164", "numeric_std"}) {
+        std::optional<IeeeSignature> sig = ieee_signature(*this, f, package);
+        if (!sig) continue;
+        const unsigned w = sig->params.size() == 1 ? width(sig->name) : 0;
+        const std::string& t = w ? sig->params[0] : std::string();
+        if (t == "std_ulogic_vector" || t == "unresolved_unsigned") return DigitText{w, DigitPad::ZeroOrZ};
+        if (t == "unresolved_signed") return DigitText{w, DigitPad::Sign};
+        return std::nullopt;
+    }
+    // std.standard's, of bit vectors.
+    const auto* sub = db.decls[f].get_if<sema::SubprogramData>();
+    const auto* p = sub && sub->is_predefined() && sub->params.size() == 1
+                        ? db.decls[sub->params[0]].get_if<sema::ObjectData>()
+                        : nullptr;
+    const auto* arr = p ? db.types[sema::base_type(db, p->type)].get_if<sema::ArrayDef>() : nullptr;
+    const auto* en = arr ? db.types[sema::base_type(db, arr->element)].get_if<sema::EnumerationDef>() : nullptr;
+    const unsigned w = en && en->literals.size() == 2 ? width(db.text(db.decls[f].name)) : 0;
+    if (!w) return std::nullopt;
+    return DigitText{w, DigitPad::Zero};
+}
+
+// The digits of a std_ulogic or bit vector: each element's class (0, 1, 'Z', other) from a
+// table, a digit's classes joined into an index, the index's character from a second table
+// ('X' for any other, 'Z' for all 'Z', 'X' for some 'Z').
+std::optional<std::pair<uint32_t, JitOperand>> Translator::digit_text(uint32_t b, const Lx& e, DigitText d) {
+    std::optional<ByteValue> v = is_byte_value_type(real_db(), e.ty) ? place_bytes(b, e) : std::nullopt;
+    if (!v || v->len == 0 || v->len > kVectorTextMax) return std::nullopt;
+    const unsigned w = d.width;
+    const std::vector<uint8_t> classes =
+        d.pad == DigitPad::Zero ? std::vector<uint8_t>{0, 1} : std::vector<uint8_t>{3, 3, 0, 1, 2, 3, 0, 1, 3};
+    std::vector<uint8_t> chars(size_t{1} << (2 * w));
+    for (size_t idx = 0; idx < chars.size(); ++idx) {
+        unsigned digit = 0, z = 0;
+        bool other = false;
+        for (unsigned j = 0; j < w; ++j) {
+            const unsigned c = (idx >> (2 * (w - 1 - j))) & 3;
+            digit = digit * 2 + (c == 1);
+            z += c == 2;
+            other = other || c == 3;
+        }
+        chars[idx] = other || (z > 0 && z < w) ? 'X' : z == w ? 'Z' : "0123456789ABCDEF"[digit];
+    }
+    std::optional<std::pair<uint32_t, JitOperand>> cls = text_bytes(b, classes);
+    std::optional<std::pair<uint32_t, JitOperand>> tab = cls ? text_bytes(b, chars) : std::nullopt;
+    const uint32_t n = (v->len + w - 1) / w, pads = n * w - v->len;
+    std::optional<uint32_t> off = tab ? bytes_area(n) : std::nullopt;
+    if (!off) return std::nullopt;
+    const uint32_t dst = new_var(), four = constant(b, 4);
+    emit(b, inst::Area{dst, *off});
+    auto element = [&](uint32_t i) {
+        const uint32_t x = new_var(), c = new_var();
+        emit(b, inst::Load8{x, v->ptr, constant(b, i)});
+        emit(b, inst::Load8{c, cls->first, x});
+        return c;
+    };
+    uint32_t pad = constant(b, 0);
+    if (pads > 0 && d.pad != DigitPad::Zero) {
+        const uint32_t first = element(0);
+        if (d.pad == DigitPad::Sign) {
+            pad = first;
+        } else {
+            const uint32_t z = new_var(), p = new_var();
+            emit(b, inst::Bin{JitBinOp::Eq, z, first, constant(b, 2)});
+            emit(b, inst::Select{p, z, constant(b, 2), pad});
+            pad = p;
+        }
+    }
+    for (uint32_t k = 0; k < n; ++k) {
+        uint32_t acc = 0;
+        for (uint32_t j = 0; j < w; ++j) {
+            const uint32_t at = k * w + j;
+            const uint32_t c = at < pads ? pad : element(at - pads);
+            if (j == 0) {
+                acc = c;
+                continue;
+            }
+            const uint32_t t = new_var(), u = new_var();
+            emit(b, inst::Bin{JitBinOp::Mul, t, acc, four});
+            emit(b, inst::Bin{JitBinOp::WrapAdd, u, t, c});
+            acc = u;
+        }
+        const uint32_t ch = new_var();
+        emit(b, inst::Load8{ch, tab->first, acc});
+        emit(b, inst::Store8{dst, constant(b, k), ch});
+    }
+    return std::pair{dst, JitOperand::imm(n)};
+}
+
 std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_t b, const Lx& m) {
     using Piece = std::pair<uint32_t, JitOperand>;
     const sema::Db& db = real_db();
@@ -2515,6 +2647,13 @@ std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_
             return text_piece(v->array().elems.bytes);
         }
         if (std::optional<Piece> v = vector_text(p)) return v;
+        if (const auto* c = p.get_if<lx::Call>(); c && !c->object && c->args.size() == 1) {
+            // The argument: a value, or a name whose value the formal takes.
+            const Lx* arg = nullptr;
+            if (const auto* a = std::get_if<lx::ValueArg>(&c->args[0].kind)) arg = &a->value;
+            if (const auto* a = std::get_if<lx::ActualArg>(&c->args[0].kind); a && a->actual) arg = &*a->actual;
+            if (std::optional<DigitText> d = arg ? digit_function(c->func) : std::nullopt) return digit_text(b, *arg, *d);
+        }
         if (std::optional<Piece> t = physical_text(p)) return t;
         // The decimal text of an integer (`ImageInt`, at most 20 characters).
         const MessageImage im = message_image(db, p);
