@@ -2900,12 +2900,19 @@ namespace {
 // The operations that count against those handed over, and those the frame form always hands
 // over: when these alone pass the limit, the unit is refused without translating it (nothing
 // allocated for a process that cannot compile).
-// Calls of the system's DEALLOCATE, WRITE and WRITELINE, which compiled code may make itself.
-bool may_compile_call(const sema::Db* db, const op::Call& c) {
+// Calls of the system's DEALLOCATE, WRITE and WRITELINE and the IEEE packages' WRITE, HWRITE
+// and OWRITE, which compiled code may make itself.
+bool may_compile_call(const ExecCtx& ctx, const op::Call& c) {
+    const sema::Db* db = ctx.interp.db;
     if (!db) return false;
     const auto* sub = db->decls[c.proc].get_if<sema::SubprogramData>();
-    if (!sub || sub->body.kind == sema::SubprogramImplKind::Body) return false;
+    if (!sub) return false;
     const std::string_view name = db->text(db->decls[c.proc].name);
+    if (sub->body.kind == sema::SubprogramImplKind::Body) {
+        const std::optional<std::string> pkg = ieee_package_name(ctx.interp, c.proc);
+        return pkg && (*pkg == "std_logic_1164" || *pkg == "numeric_std") &&
+               (name == "write" || name == "hwrite" || name == "owrite");
+    }
     return name == "deallocate" || name == "write" || name == "writeline" || name == "tee";
 }
 
@@ -2922,7 +2929,7 @@ bool frame_form_hopeless(const ExecCtx& ctx, const Code& code) {
                 break;
             case CodeOpTag::Call:
                 // A call the fast tier or compiled code itself may make is not handed over.
-                if (!fast_call_shape(ctx, *op.get_if<op::Call>()) && !may_compile_call(ctx.interp.db, *op.get_if<op::Call>()))
+                if (!fast_call_shape(ctx, *op.get_if<op::Call>()) && !may_compile_call(ctx, *op.get_if<op::Call>()))
                     ++handed;
                 break;
             case CodeOpTag::Force:
