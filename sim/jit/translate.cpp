@@ -92,6 +92,7 @@ public:
     void real_emit(JitInst i) override { emit(real_block_, i); }
     std::optional<uint32_t> real_local(uint32_t slot) override { return slot_var(slot, false, true); }
     std::optional<uint32_t> real_int_operand(const Lx& e) override { return expr(real_block_, e); }
+    std::optional<uint32_t> real_signal(const Lx& e) override;
     std::optional<double> real_static(const Lx& e) override {
         std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
         if (!v || !v->is_real()) return std::nullopt;
@@ -1049,6 +1050,22 @@ std::optional<uint32_t> Translator::signal_read(uint32_t b, const lx::Signal& s,
         }
     }
     emit(b, inst::Rt{rt(OpKind::SigConst), t, {JitOperand::imm(s.row)}});
+    return t;
+}
+
+std::optional<uint32_t> Translator::real_signal(const Lx& e) {
+    // A whole REAL signal of the process: its word (the double's bits) in the signal table.
+    const auto* s = e.get_if<lx::Signal>();
+    if (!s || s->row == lx::kNoRow || s->row >= ctx_.process.signal_rows.size() ||
+        !ctx_.process.signal_rows[s->row].is_signal() || !ctx_.process.signal_layouts ||
+        ctx_.process.signal_layouts->empty())
+        return std::nullopt;
+    const SignalRef& r = ctx_.process.signal_rows[s->row].signal();
+    if (r.view || r.parts || kernel::idx(r.id) >= ctx_.kernel.signal_ids) return std::nullopt;
+    const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r.id)];
+    if (ks.repr.kind != kernel::ReprKind::Int || ks.size() != 8) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(real_block_, inst::SigLoad64{t, sig_entry(s->row), 0});
     return t;
 }
 
@@ -2625,6 +2642,26 @@ std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_
         emit(b, inst::Bin{JitBinOp::WrapAdd, total, len, constant(b, static_cast<int64_t>(unit.size()))});
         return Piece{dst, JitOperand::var(total)};
     };
+    // 'image and to_string of a REAL (`RealImage`).
+    auto real_text = [&](const Lx& p) -> std::optional<Piece> {
+        const Lx* arg = nullptr;
+        if (const auto* at = p.get_if<lx::Attr>()) {
+            const auto* prefix = std::get_if<lx::TypePrefix>(&at->prefix);
+            if (at->attr == AttrKind::Image && prefix && at->arg && is_real_class(db, prefix->ty)) arg = at->arg.get();
+        } else if (const auto* c = p.get_if<lx::Call>()) {
+            const auto* sub = db.decls[c->func].get_if<sema::SubprogramData>();
+            const auto* a = c->args.size() == 1 ? std::get_if<lx::ValueArg>(&c->args[0].kind) : nullptr;
+            if (sub && sub->is_predefined() && sub->body.op == PredefOp::ToString && !c->object && a &&
+                is_real_class(db, a->value.ty))
+                arg = &a->value;
+        }
+        std::optional<uint32_t> v = arg ? real_expr(b, *arg) : std::nullopt;
+        if (!v) return std::nullopt;
+        const uint32_t dst = new_var(), len = new_var();
+        emit(b, inst::Alloc{dst, constant(b, static_cast<int64_t>(kRealImageMax))});
+        emit(b, inst::Rt{rt(OpKind::RealImage), len, {JitOperand::var(dst), JitOperand::var(*v)}});
+        return Piece{dst, JitOperand::var(len)};
+    };
     auto piece = [&](const Lx& p, bool whole) -> std::optional<Piece> {
         if (!whole) {
             // One character.
@@ -2655,6 +2692,7 @@ std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_
             if (std::optional<DigitText> d = arg ? digit_function(c->func) : std::nullopt) return digit_text(b, *arg, *d);
         }
         if (std::optional<Piece> t = physical_text(p)) return t;
+        if (std::optional<Piece> t = real_text(p)) return t;
         // The decimal text of an integer (`ImageInt`, at most 20 characters).
         const MessageImage im = message_image(db, p);
         if (im.arg && !im.literals) {
