@@ -331,9 +331,9 @@ private:
         if (const auto* arr = d.get_if<sema::ArrayDef>()) return arr->element;
         return db_.types[sema::base_type(db_, t)].as<sema::ArrayDef>().element;
     }
-    // The address of `n` value bytes for a part or whole of one-byte elements; none when the
-    // value is not one of the forms compiled here.
-    std::optional<uint32_t> value_bytes(const Lx& value, uint32_t n, bool scalar);
+    // The address of `n` value bytes for a part or whole of one-byte elements (of type `ty`, the
+    // target's when not given); none when the value is not one of the forms compiled here.
+    std::optional<uint32_t> value_bytes(const Lx& value, uint32_t n, bool scalar, std::optional<TypeId> ty = std::nullopt);
     std::optional<uint32_t> delay();
     // A target below a field of a record signal, or within an element or a slice, at places known
     // here or below an element at a run-time index: the drive's record and the value's bytes; none
@@ -346,6 +346,11 @@ private:
     // The bytes of a record value of `n` bytes stored as the target's are (one per element, or
     // eight): another signal of the process of the target's type, whole or a part.
     std::optional<uint32_t> signal_copy(const Lx& value, uint32_t n, bool logic);
+    // The bytes of record aggregate `agg` stored as whole record signal `r` stores its value
+    // (`logic`: one byte per element, else eight), field by field into the scratch area: scalars
+    // checked against their subtypes, std_ulogic vectors as their bytes (widened to words in a
+    // signal of words). None when a field is of another kind or its value is not compiled.
+    std::optional<uint32_t> record_aggregate(const Lx& e, const SignalRef& r, uint32_t n, bool logic);
     // The delay and the drive itself, of bytes at `p` or of the word `v`.
     bool finish(DrivenSignal& d, std::optional<uint32_t> p, std::optional<uint32_t> v);
     // The word in `word`, checked against the target's subtype unless that is the whole of
@@ -399,7 +404,9 @@ std::optional<uint32_t> AssignTranslation::delay() {
     return h_.sig_expr(b_, *after);
 }
 
-std::optional<uint32_t> AssignTranslation::value_bytes(const Lx& value, uint32_t n, bool scalar) {
+std::optional<uint32_t> AssignTranslation::value_bytes(const Lx& value, uint32_t n, bool scalar,
+                                                       std::optional<TypeId> ty) {
+    const TypeId target = ty.value_or(a_.target.ty);
     if (scalar) {
         if (n != 1) return std::nullopt;
         std::optional<uint32_t> v = h_.sig_expr(b_, value);
@@ -438,7 +445,7 @@ std::optional<uint32_t> AssignTranslation::value_bytes(const Lx& value, uint32_t
         if (!r) return std::nullopt;
         const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r->id)];
         if (ks.repr.kind != kernel::ReprKind::Logic || ks.repr.count != n ||
-            sema::base_type(db_, value.ty) != sema::base_type(db_, a_.target.ty))
+            sema::base_type(db_, value.ty) != sema::base_type(db_, target))
             return std::nullopt;
         const uint32_t p = h_.sig_new_var();
         h_.sig_emit(b_, inst::SigAddr{p, h_.sig_entry(s->row), n});
@@ -448,7 +455,7 @@ std::optional<uint32_t> AssignTranslation::value_bytes(const Lx& value, uint32_t
     if (value.tag() != LxTag::Str && value.tag() != LxTag::Const) {
         // Any other byte-array expression of the target's length; another length is the
         // interpreter's to report.
-        if (sema::base_type(db_, value.ty) != sema::base_type(db_, a_.target.ty)) return std::nullopt;
+        if (sema::base_type(db_, value.ty) != sema::base_type(db_, target)) return std::nullopt;
         std::optional<std::pair<uint32_t, uint32_t>> bytes = h_.sig_bytes(b_, value);
         if (!bytes || bytes->second != n) return std::nullopt;
         return bytes->first;
@@ -725,6 +732,10 @@ bool AssignTranslation::element() {
     } else if (sema::base_kind(db_, a_.target.ty) == sema::TypeKind::Record) {
         // A whole record signal from another record signal of the process, or from a part of one.
         p = ks.size() <= UINT32_MAX ? signal_copy(*value, static_cast<uint32_t>(ks.size()), logic) : std::nullopt;
+        const Lx* x = &*value;
+        while (const auto* q = x->get_if<lx::Qualified>()) x = &*q->operand;
+        if (!p && x->tag() == LxTag::Aggregate && ks.size() <= UINT32_MAX)
+            p = record_aggregate(*x, *r, static_cast<uint32_t>(ks.size()), logic);
         if (!p) {
             why(fmt::format("a record value of kind {}", lx_kind_name(*value)));
             return false;
@@ -870,6 +881,77 @@ std::optional<uint32_t> AssignTranslation::signal_copy(const Lx& value, uint32_t
     const uint32_t at = h_.sig_new_var();
     h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, p, constant(part->first)});
     return at;
+}
+
+std::optional<uint32_t> AssignTranslation::record_aggregate(const Lx& e, const SignalRef& r, uint32_t n, bool logic) {
+    const TypeId ty = a_.target.ty;
+    const auto* rec = db_.types[sema::base_type(db_, ty)].get_if<sema::RecordDef>();
+    if (!rec || !r.shape || !r.shape->is_record() || !fixed_layout(ctx_, a_.target) || !e.ty.valid() ||
+        sema::base_type(db_, e.ty) != sema::base_type(db_, ty))
+        return std::nullopt;
+    const lx::Aggregate& agg = *e.get_if<lx::Aggregate>();
+    const size_t fields = rec->elements.size();
+    // The value of each field, positional before named, `others` for the rest.
+    std::vector<const Lx*> values(fields, nullptr);
+    bool named = false;
+    for (size_t k = 0; k < agg.elements.size(); ++k) {
+        const LElement& el = agg.elements[k];
+        if (el.choices.empty()) {
+            if (named || k >= fields) return std::nullopt;
+            values[k] = &el.value;
+        }
+        for (const LChoice& c : el.choices) {
+            named = true;
+            if (const auto* f = std::get_if<lx::FieldChoice>(&c.kind)) {
+                if (f->field >= fields) return std::nullopt;
+                values[f->field] = &el.value;
+            } else if (std::holds_alternative<lx::OthersChoice>(c.kind)) {
+                for (const Lx*& v : values)
+                    if (!v) v = &el.value;
+            } else {
+                return std::nullopt;
+            }
+        }
+    }
+    const std::optional<uint32_t> off = h_.sig_area(n);
+    if (!off) return std::nullopt;
+    const uint32_t p = h_.sig_new_var();
+    h_.sig_emit(b_, inst::Area{p, *off});
+    const uint64_t width = logic ? 1 : 8;
+    for (size_t i = 0; i < fields; ++i) {
+        const Place place = Place::field_of(static_cast<uint32_t>(i));
+        ValuePartResult sel = values[i] ? select_value_part(*r.shape, std::span(&place, 1)) : ValuePartResult{};
+        if (!sel) return std::nullopt;
+        const uint64_t first = sel->offset * width, bytes = scalar_count(sel->part) * width;
+        const TypeId ft = rec->elements[i].type;
+        if (bytes == 0 || first + bytes > n) return std::nullopt;
+        const uint32_t at = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, p, constant(static_cast<int64_t>(first))});
+        const std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(ft);
+        if (range && bytes == width) {
+            const std::optional<uint32_t> word = h_.sig_expr(b_, *values[i]);
+            if (!word) return std::nullopt;
+            if (!logic || range->first != 0 || range->second != 8)
+                h_.sig_emit(b_, inst::Check{*word, range->first, range->second, ft.value, true});
+            if (logic)
+                h_.sig_emit(b_, inst::Store8{at, constant(0), *word});
+            else
+                h_.sig_emit(b_, inst::Store64{at, *word});
+        } else if (full_logic_elements(ft) && (logic || bytes / 8 <= kWordVectorMax)) {
+            const uint32_t count = static_cast<uint32_t>(bytes / width);
+            const std::optional<uint32_t> v = value_bytes(*values[i], count, false, ft);
+            if (!v) return std::nullopt;
+            if (logic)
+                h_.sig_emit(b_, inst::MemMove{at, *v, constant(count)});
+            else
+                h_.sig_emit(b_, inst::Rt{rt(OpKind::Copy8), std::nullopt,
+                                         {JitOperand::var(at), JitOperand::var(*v), JitOperand::imm(count),
+                                          JitOperand::imm(static_cast<int64_t>(kCopyWiden))}});
+        } else {
+            return std::nullopt;
+        }
+    }
+    return p;
 }
 
 bool AssignTranslation::finish(DrivenSignal& d, std::optional<uint32_t> p, std::optional<uint32_t> v) {
