@@ -97,6 +97,13 @@ public:
         (void)e;
         return std::nullopt;
     }
+    // The value in the running process of integer expression `e` made of literals, constants,
+    // generics and generate parameters (not static when code is shared between instances); none
+    // for any other expression.
+    virtual std::optional<int64_t> bytes_instance_int(const Lx& e) {
+        (void)e;
+        return std::nullopt;
+    }
 
 protected:
     ~BytesHost() = default;

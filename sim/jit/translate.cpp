@@ -147,6 +147,7 @@ public:
         if (!v || !v->is_int()) return std::nullopt;
         return v->int_value();
     }
+    std::optional<int64_t> bytes_instance_int(const Lx& e) override;
     std::optional<uint32_t> bytes_area(uint32_t n) override {
         if (n > kByteScratchLimit - f_.area_size) return std::nullopt;
         const uint32_t off = f_.area_size;
@@ -1051,6 +1052,36 @@ std::optional<uint32_t> Translator::signal_read(uint32_t b, const lx::Signal& s,
     }
     emit(b, inst::Rt{rt(OpKind::SigConst), t, {JitOperand::imm(s.row)}});
     return t;
+}
+
+std::optional<int64_t> Translator::bytes_instance_int(const Lx& e) {
+    const sema::Db& db = real_db();
+    // Only what cannot change while the process runs.
+    auto fixed = [&](auto& self, const Lx& x, int depth) -> bool {
+        if (depth > 32) return false;
+        switch (x.tag()) {
+            case LxTag::Const:
+                return true;
+            case LxTag::Name:
+            case LxTag::Global: {
+                const DeclId d = x.tag() == LxTag::Name ? x.get_if<lx::Name>()->decl : x.get_if<lx::Global>()->decl;
+                if (db.decls[d].kind() == sema::DeclKind::LoopParameter) return true;
+                const auto* o = db.decls[d].get_if<sema::ObjectData>();
+                return o && o->cls == sema::ObjectClass::Constant;
+            }
+            case LxTag::Binary: {
+                const auto& b = *x.get_if<lx::Binary>();
+                const auto* sub = db.decls[b.func].get_if<sema::SubprogramData>();
+                return sub && sub->is_predefined() && self(self, *b.a, depth + 1) && (!b.b || self(self, *b.b, depth + 1));
+            }
+            default:
+                return false;
+        }
+    };
+    if (!word_type(e.ty) || !fixed(fixed, e, 0)) return std::nullopt;
+    EvalResult v = eval_expr(ctx_, e, frame_);
+    if (!v || !v->is_int()) return std::nullopt;
+    return v->int_value();
 }
 
 std::optional<uint32_t> Translator::real_signal(const Lx& e) {
