@@ -11,6 +11,7 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/process.h"
 #include "sim/interp/signals.h"
+#include "sim/jit/bytes.h"
 #include "sim/jit/bytes_rt.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/static_eval.h"
@@ -330,6 +331,22 @@ private:
         const sema::TypeDef& d = db_.types[t];
         if (const auto* arr = d.get_if<sema::ArrayDef>()) return arr->element;
         return db_.types[sema::base_type(db_, t)].as<sema::ArrayDef>().element;
+    }
+    // The element count of whole signal `r` when it is a vector of an enumeration of at most
+    // 256 literals stored as a word per element and its element subtype is the whole type; 0
+    // otherwise.
+    uint32_t word_vector_count(const SignalRef& r, const kernel::KernelSignal& ks) {
+        const TypeId t = a_.target.ty;
+        const uint64_t count = r.shape && r.shape->is_array() ? r.shape->array().length() : 0;
+        if (ks.repr.kind != kernel::ReprKind::Bytes || count == 0 || count > kWordVectorMax || ks.size() != 8 * count ||
+            !is_byte_value_type(db_, t) || !db_.types[sema::base_type(db_, t)].get_if<sema::ArrayDef>())
+            return 0;
+        const TypeId elem = element_subtype(t);
+        const auto* en = db_.types[sema::base_type(db_, elem)].get_if<sema::EnumerationDef>();
+        const std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(elem);
+        if (!en || !range || range->first != 0 || range->second != static_cast<int64_t>(en->literals.size()) - 1)
+            return 0;
+        return static_cast<uint32_t>(count);
     }
     // The address of `n` value bytes for a part or whole of one-byte elements (of type `ty`, the
     // target's when not given); none when the value is not one of the forms compiled here.
@@ -754,6 +771,21 @@ bool AssignTranslation::element() {
         d.extent = ks.repr.count;
     } else if (ks.repr.kind == kernel::ReprKind::Int && ks.size() == 8) {
         if (!scalar_value(1)) return false;
+    } else if (const uint32_t count = word_vector_count(*r, ks)) {
+        // A vector stored as a word per element (bit_vector): the value's bytes widened.
+        const std::optional<uint32_t> bytes = value_bytes(*value, count, false);
+        const std::optional<uint32_t> off = bytes ? h_.sig_area(8 * count) : std::nullopt;
+        if (!off) {
+            why(fmt::format("a value of kind {}", lx_kind_name(*value)));
+            return false;
+        }
+        p = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Area{*p, *off});
+        h_.sig_emit(b_, inst::Rt{rt(OpKind::Copy8), std::nullopt,
+                                 {JitOperand::var(*p), JitOperand::var(*bytes), JitOperand::imm(count),
+                                  JitOperand::imm(static_cast<int64_t>(kCopyWiden))}});
+        d.layout = 2;
+        d.extent = 8 * uint64_t{count};
     } else {
         why("a signal stored as bytes");
         return false;

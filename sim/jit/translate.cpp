@@ -957,6 +957,21 @@ std::optional<SignalBytes> Translator::bytes_signal(const Lx& e) {
         return SignalBytes{ByteValue{p, static_cast<uint32_t>(*n)}, 0, false, false};
     }
     const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r.id)];
+    const uint64_t count = r.shape && r.shape->is_array() ? r.shape->array().length() : 0;
+    if (ks.repr.kind == kernel::ReprKind::Bytes && count > 0 && count <= kWordVectorMax && ks.size() == 8 * count &&
+        is_byte_value_type(real_db(), e.ty)) {
+        // A vector stored as a word per element (bit_vector): each word narrowed to its byte.
+        const uint32_t n = static_cast<uint32_t>(count);
+        std::optional<uint32_t> off = bytes_area(n);
+        if (!off) return std::nullopt;
+        const uint32_t p = new_var(), out = new_var();
+        emit(bytes_block_, inst::SigAddr{p, sig_entry(s->row), 8 * n});
+        emit(bytes_block_, inst::Area{out, *off});
+        emit(bytes_block_, inst::Rt{rt(OpKind::Copy8), std::nullopt,
+                                    {JitOperand::var(out), JitOperand::var(p), JitOperand::imm(n),
+                                     JitOperand::imm(static_cast<int64_t>(kCopyNarrow))}});
+        return SignalBytes{ByteValue{out, n}, r.left, r.dir == Dir::To, true};
+    }
     if (ks.repr.kind != kernel::ReprKind::Logic || ks.repr.count == 0 || ks.repr.count > kByteScratchLimit)
         return std::nullopt;
     const uint32_t n = static_cast<uint32_t>(ks.repr.count);
