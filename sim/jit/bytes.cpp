@@ -115,6 +115,39 @@ std::optional<ByteValue> local_bytes(BytesHost& h, uint32_t slot) {
 // array or against its direction leaves to the interpreter, which reports it.
 std::optional<ByteValue> signal_slice_bytes(BytesHost& h, const Lx& prefix, int64_t first, __int128 count, bool up);
 
+// A slice of a signal at bounds computed at run time (a generate parameter's): as many bytes
+// as the bounds span in the running process, at the left bound's position. Bounds that span
+// another length leave to the interpreter, and so does a slice outside the signal.
+std::optional<ByteValue> signal_run_time_slice(BytesHost& h, const Lx& prefix, const lx::Explicit& r) {
+    const bool up = r.dir == Dir::To;
+    std::optional<int64_t> left_now = h.bytes_instance_int(r.left);
+    std::optional<int64_t> right_now = left_now ? h.bytes_instance_int(r.right) : std::nullopt;
+    if (!right_now) return std::nullopt;
+    const __int128 count = up ? __int128(*right_now) - *left_now + 1 : __int128(*left_now) - *right_now + 1;
+    if (count <= 0 || count > kByteScratchLimit) return std::nullopt;
+    std::optional<SignalBytes> s = h.bytes_signal(prefix);
+    if (!s || !s->sliceable || s->ascending != up || count > s->v.len) return std::nullopt;
+    std::optional<uint32_t> left = h.bytes_int_operand(r.left);
+    std::optional<uint32_t> right = left ? h.bytes_int_operand(r.right) : std::nullopt;
+    if (!right) return std::nullopt;
+    const uint32_t n = static_cast<uint32_t>(count);
+    const uint32_t span = h.bytes_new_var(), other = h.bytes_new_var();
+    h.bytes_emit(up ? inst::Bin{JitBinOp::WrapSub, span, *right, *left} : inst::Bin{JitBinOp::WrapSub, span, *left, *right});
+    h.bytes_emit(inst::Bin{JitBinOp::Ne, other, span, constant(h, int64_t{n} - 1)});
+    h.bytes_emit(inst::FailIf{other, rt(OpKind::LengthError), {}});
+    const uint32_t pos = h.bytes_new_var(), sl = constant(h, s->left);
+    h.bytes_emit(up ? inst::Bin{JitBinOp::WrapSub, pos, *left, sl} : inst::Bin{JitBinOp::WrapSub, pos, sl, *left});
+    const uint32_t below = h.bytes_new_var(), end = h.bytes_new_var(), past = h.bytes_new_var(), bad = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::Lt, below, pos, constant(h, 0)});
+    h.bytes_emit(inst::Bin{JitBinOp::WrapAdd, end, pos, constant(h, n)});
+    h.bytes_emit(inst::Bin{JitBinOp::Gt, past, end, constant(h, s->v.len)});
+    h.bytes_emit(inst::Bin{JitBinOp::Or, bad, below, past});
+    h.bytes_emit(inst::FailIf{bad, rt(OpKind::SliceError), {}});
+    const uint32_t p = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::WrapAdd, p, s->v.ptr, pos});
+    return ByteValue{p, n};
+}
+
 std::optional<ByteValue> slice_bytes(BytesHost& h, const lx::Slice& x) {
     const auto* l = x.prefix->get_if<lx::Local>();
     const auto* r = x.range ? std::get_if<lx::Explicit>(&x.range->kind) : nullptr;
@@ -122,7 +155,7 @@ std::optional<ByteValue> slice_bytes(BytesHost& h, const lx::Slice& x) {
     if ((!l && !x.prefix->get_if<lx::Signal>()) || !r) return std::nullopt;
     std::optional<int64_t> first = h.bytes_static_int(r->left);
     std::optional<int64_t> last = first ? h.bytes_static_int(r->right) : std::nullopt;
-    if (!last) return l ? h.bytes_slice(x) : std::nullopt;
+    if (!last) return l ? h.bytes_slice(x) : signal_run_time_slice(h, *x.prefix, *r);
     const bool up = r->dir == Dir::To;
     __int128 count = up ? __int128(*last) - *first + 1 : __int128(*first) - *last + 1;
     if (count > kByteScratchLimit) return std::nullopt;
@@ -444,12 +477,8 @@ std::optional<ByteValue> logic_words(BytesHost& h, PredefOp op, const ByteValue&
     return ByteValue{*dst, n};
 }
 
-// The lower-cased name and canonical parameter types of an IEEE subprogram of package `package`;
-// none for another.
-struct IeeeSignature {
-    std::string name;
-    std::vector<std::string> params;
-};
+}  // namespace
+
 std::optional<IeeeSignature> ieee_signature(BytesHost& h, DeclId f, std::string_view package) {
     const std::optional<std::string> pkg = ieee_package_name(h.bytes_interp(), f);
     if (!pkg || *pkg != package) return std::nullopt;
@@ -471,6 +500,8 @@ std::optional<IeeeSignature> ieee_signature(BytesHost& h, DeclId f, std::string_
     }
     return out;
 }
+
+namespace {
 
 bool numeric_array(const std::string& t) { return t == "unresolved_unsigned" || t == "unresolved_signed"; }
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -109,6 +111,13 @@ public:
         (void)x;
         return std::nullopt;
     }
+    // The value in the running process of integer expression `e` made of literals, constants,
+    // generics and generate parameters (not static when code is shared between instances); none
+    // for any other expression.
+    virtual std::optional<int64_t> bytes_instance_int(const Lx& e) {
+        (void)e;
+        return std::nullopt;
+    }
 
 protected:
     ~BytesHost() = default;
@@ -135,5 +144,13 @@ struct ByteArgs {
 };
 struct LArg;
 std::optional<ByteArgs> translate_byte_op_args(BytesHost& h, const std::vector<LArg>& args);
+
+// The lower-cased name and canonical parameter types of an IEEE subprogram of package `package`;
+// none for another.
+struct IeeeSignature {
+    std::string name;
+    std::vector<std::string> params;
+};
+std::optional<IeeeSignature> ieee_signature(BytesHost& h, sema::DeclId f, std::string_view package);
 
 }  // namespace vexa::sim

@@ -16,6 +16,7 @@
 #include "sim/jit/runtime.h"
 #include "sim/jit/shared_sites.h"
 #include "sim/jit/translate.h"
+#include "sim/text_forms.h"
 
 namespace vexa::sim {
 
@@ -108,6 +109,7 @@ void add_byte_runtime_rows(jit::RuntimeSymbols& s) {
     row(OpKind::Reduce8, "vexa_rt_reduce8", &vexa_rt_reduce8);
     row(OpKind::BytesCmp, "vexa_rt_bytes_cmp", &vexa_rt_bytes_cmp);
     row(OpKind::ImageInt, "vexa_rt_image_int", &vexa_rt_image_int);
+    row(OpKind::RealImage, "vexa_rt_real_image", &vexa_rt_real_image);
     row(OpKind::SliceCopy, "vexa_rt_slice_copy", &vexa_rt_slice_copy);
     row(OpKind::ToInt8, "vexa_rt_to_int8", &vexa_rt_to_int8);
     row(OpKind::Fill64, "vexa_rt_fill64", &vexa_rt_fill64);
@@ -314,6 +316,22 @@ extern "C" uint64_t vexa_rt_image_int(RtContext* ctx, uint64_t dst, uint64_t val
     state_of(ctx).effect = true;
     std::memcpy(bytes_out(dst), text, n);
     return n;
+}
+
+extern "C" uint64_t vexa_rt_real_image(RtContext* ctx, uint64_t dst, uint64_t bits, uint64_t, uint64_t, uint64_t,
+                                       uint64_t) noexcept {
+    if (runtime_fault_injected(ctx)) return 0;
+    double x = 0;
+    std::memcpy(&x, &bits, sizeof x);
+    std::string text;
+    try {
+        text = real_image_text(x);
+    } catch (...) {
+        return runtime_keep_fault(ctx);
+    }
+    if (text.size() > kRealImageMax) return bail(ctx);
+    std::memcpy(bytes_out(dst), text.data(), text.size());
+    return text.size();
 }
 
 extern "C" uint64_t vexa_rt_view(RtContext* ctx, uint64_t slot, uint64_t out, uint64_t mutable_, uint64_t,

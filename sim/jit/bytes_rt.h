@@ -41,6 +41,8 @@ void add_byte_runtime_rows(jit::RuntimeSymbols& s);
 // The forms of `vexa_rt_copy8`: `len` bytes as they are, each byte widened to a little-endian
 // word, or each of `len` words narrowed to its low byte.
 inline constexpr uint64_t kCopyBytes = 0, kCopyWiden = 1, kCopyNarrow = 2;
+// The longest 'IMAGE text of a REAL that `vexa_rt_real_image` writes.
+inline constexpr uint64_t kRealImageMax = 32;
 
 }  // namespace vexa::sim
 
@@ -68,6 +70,10 @@ uint64_t vexa_rt_bytes_cmp(vexa::jit::RtContext* ctx, uint64_t left, uint64_t le
                            uint64_t right_len, uint64_t, uint64_t) noexcept;
 uint64_t vexa_rt_image_int(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t value, uint64_t, uint64_t, uint64_t,
                            uint64_t) noexcept;
+// The 'IMAGE text of the REAL whose bits are `bits` at `dst` (at most kRealImageMax bytes); its
+// length.
+uint64_t vexa_rt_real_image(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t bits, uint64_t, uint64_t, uint64_t,
+                            uint64_t) noexcept;
 // The view of the array in `slot` into four words at `out`: address of its first byte (1 when
 // empty), left bound, 1 when ascending, length. With bit 0 of `mutable_` set the array is unshared
 // first; with bit 1 the view is a word view (take_word_view), an empty slot giving an empty view.

@@ -464,6 +464,35 @@ bool translate_line_write(PlaceHost& h, uint32_t b, const Lx& line, uint32_t tex
     return true;
 }
 
+bool translate_write_line(PlaceHost& h, uint32_t b, const Lx& file, const Lx& line, bool tee) {
+    const sema::Db& db = h.place_db();
+    if (!file.ty.valid() || sema::base_kind(db, file.ty) != sema::TypeKind::File) return false;
+    PathEntry f;
+    if (const auto* l = file.get_if<lx::Local>()) {
+        f.root_kind = PathRoot::Slot;
+        f.slot = l->slot;
+        f.root = l->decl;
+    } else if (const auto* g = file.get_if<lx::Global>()) {
+        f.root_kind = PathRoot::Package;
+        f.root = g->decl;
+    } else if (const auto* n = file.get_if<lx::Name>()) {
+        f.root_kind = PathRoot::Scope;
+        f.root = n->decl;
+    } else {
+        return false;
+    }
+    f.object_type = f.type = file.ty;
+    std::optional<uint32_t> entry = access_local_entry(h, line);
+    if (!entry) return false;
+    const uint32_t fe = h.place_add_path(std::move(f));
+    const uint32_t key = h.place_new_var(), after = h.place_new_var();
+    h.place_emit(b, inst::Rt{rt(OpKind::PathInt), key, {JitOperand::imm(*entry), JitOperand::imm(0)}});
+    h.place_emit(b, inst::Rt{rt(OpKind::WriteLine), after,
+                             {JitOperand::imm(fe), JitOperand::var(key), JitOperand::imm(tee ? 1 : 0)}});
+    store_key(h, b, *entry, after);
+    return true;
+}
+
 std::optional<uint32_t> translate_null_compare(PlaceHost& h, uint32_t b, const lx::Binary& x) {
     if (x.op != PredefOp::Eq && x.op != PredefOp::Ne) return std::nullopt;
     auto null = [](const Lx& e) {

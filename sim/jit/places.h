@@ -117,6 +117,11 @@ std::optional<std::pair<uint32_t, uint32_t>> translate_designated_bytes(PlaceHos
 bool translate_line_write(PlaceHost& h, uint32_t b, const Lx& line, uint32_t text, jit::JitOperand len,
                           jit::JitOperand justified, jit::JitOperand field);
 
+// WRITELINE (TEE with `tee`) of the LINE in access local `line` to file object `file`, a local,
+// a package object or an object of an enclosing scope (`WriteLine`); the local takes the LINE
+// afterwards.
+bool translate_write_line(PlaceHost& h, uint32_t b, const Lx& file, const Lx& line, bool tee);
+
 // `a = null` or `a /= null` of an access local `a`: whether its word is negative (1 or 0 in a
 // new variable). None for other operations.
 std::optional<uint32_t> translate_null_compare(PlaceHost& h, uint32_t b, const lx::Binary& x);

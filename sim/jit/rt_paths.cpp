@@ -9,6 +9,7 @@
 #include "sim/code.h"
 #include "sim/interp/assign.h"
 #include "sim/interp/eval.h"
+#include "sim/interp/files.h"
 #include "sim/interp/heap.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
@@ -282,6 +283,7 @@ void add_path_runtime_rows(jit::RuntimeSymbols& s) {
     row(OpKind::LineNew, "vexa_rt_line_new", &vexa_rt_line_new);
     row(OpKind::LineWrite, "vexa_rt_line_write", &vexa_rt_line_write);
     row(OpKind::LineFree, "vexa_rt_line_free", &vexa_rt_line_free);
+    row(OpKind::WriteLine, "vexa_rt_write_line", &vexa_rt_write_line);
     row(OpKind::ReportBytes, "vexa_rt_report_bytes", &vexa_rt_report_bytes);
 }
 
@@ -440,6 +442,32 @@ extern "C" uint64_t vexa_rt_line_free(RtContext* ctx, uint64_t line, uint64_t, u
         st.effect = true;
         (void)deallocate_access(st.exec->interp, l);  // live, as looked at above
         return static_cast<uint64_t>(kNullLine);
+    });
+}
+
+extern "C" uint64_t vexa_rt_write_line(RtContext* ctx, uint64_t file, uint64_t line, uint64_t tee, uint64_t,
+                                       uint64_t, uint64_t) noexcept {
+    return with_entry(ctx, file, [&](RtState& st, const PathEntry& e) -> uint64_t {
+        std::optional<Value> f = root_value(st, e);
+        FileEntry* fe = f && f->is_int() ? file_entry(st.exec->interp, *f) : nullptr;
+        // Only writes that cannot fail but for the system's own error; the interpreter reports
+        // the rest.
+        const bool writable = fe && (fe->state == FileState::Writing || fe->state == FileState::StandardOutput ||
+                                     (fe->state == FileState::Loaded && fe->open_kind != FileOpenKind::ReadMode));
+        const bool null = static_cast<int64_t>(line) < 0;
+        if (!writable || (!null && !line_array(st, line))) return bail(ctx);
+        std::array<Value, 2> args{*f, null ? Value::access(std::nullopt) : Value::access_of_key(line)};
+        st.effect = true;
+        std::optional<EvalResult> r = call_file_operation(*st.exec, DeclId{}, tee == 1 ? "tee" : "writeline", args, {},
+                                                          *st.frame);
+        if (r && !*r) {
+            st.failed = true;
+            st.error = std::move(r->error());
+            const uint32_t pos = ctx->position & 0x7FFFFFFFu;
+            if (pos > 0) st.frame->pc = pos - 1;
+            return bail(ctx);
+        }
+        return line_word(args[1]);
     });
 }
 

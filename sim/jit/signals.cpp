@@ -11,6 +11,7 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/process.h"
 #include "sim/interp/signals.h"
+#include "sim/jit/bytes.h"
 #include "sim/jit/bytes_rt.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/static_eval.h"
@@ -331,9 +332,25 @@ private:
         if (const auto* arr = d.get_if<sema::ArrayDef>()) return arr->element;
         return db_.types[sema::base_type(db_, t)].as<sema::ArrayDef>().element;
     }
-    // The address of `n` value bytes for a part or whole of one-byte elements; none when the
-    // value is not one of the forms compiled here.
-    std::optional<uint32_t> value_bytes(const Lx& value, uint32_t n, bool scalar);
+    // The element count of whole signal `r` when it is a vector of an enumeration of at most
+    // 256 literals stored as a word per element and its element subtype is the whole type; 0
+    // otherwise.
+    uint32_t word_vector_count(const SignalRef& r, const kernel::KernelSignal& ks) {
+        const TypeId t = a_.target.ty;
+        const uint64_t count = r.shape && r.shape->is_array() ? r.shape->array().length() : 0;
+        if (ks.repr.kind != kernel::ReprKind::Bytes || count == 0 || count > kWordVectorMax || ks.size() != 8 * count ||
+            !is_byte_value_type(db_, t) || !db_.types[sema::base_type(db_, t)].get_if<sema::ArrayDef>())
+            return 0;
+        const TypeId elem = element_subtype(t);
+        const auto* en = db_.types[sema::base_type(db_, elem)].get_if<sema::EnumerationDef>();
+        const std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(elem);
+        if (!en || !range || range->first != 0 || range->second != static_cast<int64_t>(en->literals.size()) - 1)
+            return 0;
+        return static_cast<uint32_t>(count);
+    }
+    // The address of `n` value bytes for a part or whole of one-byte elements (of type `ty`, the
+    // target's when not given); none when the value is not one of the forms compiled here.
+    std::optional<uint32_t> value_bytes(const Lx& value, uint32_t n, bool scalar, std::optional<TypeId> ty = std::nullopt);
     std::optional<uint32_t> delay();
     // A target below a field of a record signal, or within an element or a slice, at places known
     // here or below an element at a run-time index: the drive's record and the value's bytes; none
@@ -346,6 +363,11 @@ private:
     // The bytes of a record value of `n` bytes stored as the target's are (one per element, or
     // eight): another signal of the process of the target's type, whole or a part.
     std::optional<uint32_t> signal_copy(const Lx& value, uint32_t n, bool logic);
+    // The bytes of record aggregate `agg` stored as whole record signal `r` stores its value
+    // (`logic`: one byte per element, else eight), field by field into the scratch area: scalars
+    // checked against their subtypes, std_ulogic vectors as their bytes (widened to words in a
+    // signal of words). None when a field is of another kind or its value is not compiled.
+    std::optional<uint32_t> record_aggregate(const Lx& e, const SignalRef& r, uint32_t n, bool logic);
     // The delay and the drive itself, of bytes at `p` or of the word `v`.
     bool finish(DrivenSignal& d, std::optional<uint32_t> p, std::optional<uint32_t> v);
     // The word in `word`, checked against the target's subtype unless that is the whole of
@@ -399,7 +421,9 @@ std::optional<uint32_t> AssignTranslation::delay() {
     return h_.sig_expr(b_, *after);
 }
 
-std::optional<uint32_t> AssignTranslation::value_bytes(const Lx& value, uint32_t n, bool scalar) {
+std::optional<uint32_t> AssignTranslation::value_bytes(const Lx& value, uint32_t n, bool scalar,
+                                                       std::optional<TypeId> ty) {
+    const TypeId target = ty.value_or(a_.target.ty);
     if (scalar) {
         if (n != 1) return std::nullopt;
         std::optional<uint32_t> v = h_.sig_expr(b_, value);
@@ -438,7 +462,7 @@ std::optional<uint32_t> AssignTranslation::value_bytes(const Lx& value, uint32_t
         if (!r) return std::nullopt;
         const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r->id)];
         if (ks.repr.kind != kernel::ReprKind::Logic || ks.repr.count != n ||
-            sema::base_type(db_, value.ty) != sema::base_type(db_, a_.target.ty))
+            sema::base_type(db_, value.ty) != sema::base_type(db_, target))
             return std::nullopt;
         const uint32_t p = h_.sig_new_var();
         h_.sig_emit(b_, inst::SigAddr{p, h_.sig_entry(s->row), n});
@@ -448,7 +472,7 @@ std::optional<uint32_t> AssignTranslation::value_bytes(const Lx& value, uint32_t
     if (value.tag() != LxTag::Str && value.tag() != LxTag::Const) {
         // Any other byte-array expression of the target's length; another length is the
         // interpreter's to report.
-        if (sema::base_type(db_, value.ty) != sema::base_type(db_, a_.target.ty)) return std::nullopt;
+        if (sema::base_type(db_, value.ty) != sema::base_type(db_, target)) return std::nullopt;
         std::optional<std::pair<uint32_t, uint32_t>> bytes = h_.sig_bytes(b_, value);
         if (!bytes || bytes->second != n) return std::nullopt;
         return bytes->first;
@@ -725,6 +749,10 @@ bool AssignTranslation::element() {
     } else if (sema::base_kind(db_, a_.target.ty) == sema::TypeKind::Record) {
         // A whole record signal from another record signal of the process, or from a part of one.
         p = ks.size() <= UINT32_MAX ? signal_copy(*value, static_cast<uint32_t>(ks.size()), logic) : std::nullopt;
+        const Lx* x = &*value;
+        while (const auto* q = x->get_if<lx::Qualified>()) x = &*q->operand;
+        if (!p && x->tag() == LxTag::Aggregate && ks.size() <= UINT32_MAX)
+            p = record_aggregate(*x, *r, static_cast<uint32_t>(ks.size()), logic);
         if (!p) {
             why(fmt::format("a record value of kind {}", lx_kind_name(*value)));
             return false;
@@ -743,6 +771,21 @@ bool AssignTranslation::element() {
         d.extent = ks.repr.count;
     } else if (ks.repr.kind == kernel::ReprKind::Int && ks.size() == 8) {
         if (!scalar_value(1)) return false;
+    } else if (const uint32_t count = word_vector_count(*r, ks)) {
+        // A vector stored as a word per element (bit_vector): the value's bytes widened.
+        const std::optional<uint32_t> bytes = value_bytes(*value, count, false);
+        const std::optional<uint32_t> off = bytes ? h_.sig_area(8 * count) : std::nullopt;
+        if (!off) {
+            why(fmt::format("a value of kind {}", lx_kind_name(*value)));
+            return false;
+        }
+        p = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Area{*p, *off});
+        h_.sig_emit(b_, inst::Rt{rt(OpKind::Copy8), std::nullopt,
+                                 {JitOperand::var(*p), JitOperand::var(*bytes), JitOperand::imm(count),
+                                  JitOperand::imm(static_cast<int64_t>(kCopyWiden))}});
+        d.layout = 2;
+        d.extent = 8 * uint64_t{count};
     } else {
         why("a signal stored as bytes");
         return false;
@@ -870,6 +913,77 @@ std::optional<uint32_t> AssignTranslation::signal_copy(const Lx& value, uint32_t
     const uint32_t at = h_.sig_new_var();
     h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, p, constant(part->first)});
     return at;
+}
+
+std::optional<uint32_t> AssignTranslation::record_aggregate(const Lx& e, const SignalRef& r, uint32_t n, bool logic) {
+    const TypeId ty = a_.target.ty;
+    const auto* rec = db_.types[sema::base_type(db_, ty)].get_if<sema::RecordDef>();
+    if (!rec || !r.shape || !r.shape->is_record() || !fixed_layout(ctx_, a_.target) || !e.ty.valid() ||
+        sema::base_type(db_, e.ty) != sema::base_type(db_, ty))
+        return std::nullopt;
+    const lx::Aggregate& agg = *e.get_if<lx::Aggregate>();
+    const size_t fields = rec->elements.size();
+    // The value of each field, positional before named, `others` for the rest.
+    std::vector<const Lx*> values(fields, nullptr);
+    bool named = false;
+    for (size_t k = 0; k < agg.elements.size(); ++k) {
+        const LElement& el = agg.elements[k];
+        if (el.choices.empty()) {
+            if (named || k >= fields) return std::nullopt;
+            values[k] = &el.value;
+        }
+        for (const LChoice& c : el.choices) {
+            named = true;
+            if (const auto* f = std::get_if<lx::FieldChoice>(&c.kind)) {
+                if (f->field >= fields) return std::nullopt;
+                values[f->field] = &el.value;
+            } else if (std::holds_alternative<lx::OthersChoice>(c.kind)) {
+                for (const Lx*& v : values)
+                    if (!v) v = &el.value;
+            } else {
+                return std::nullopt;
+            }
+        }
+    }
+    const std::optional<uint32_t> off = h_.sig_area(n);
+    if (!off) return std::nullopt;
+    const uint32_t p = h_.sig_new_var();
+    h_.sig_emit(b_, inst::Area{p, *off});
+    const uint64_t width = logic ? 1 : 8;
+    for (size_t i = 0; i < fields; ++i) {
+        const Place place = Place::field_of(static_cast<uint32_t>(i));
+        ValuePartResult sel = values[i] ? select_value_part(*r.shape, std::span(&place, 1)) : ValuePartResult{};
+        if (!sel) return std::nullopt;
+        const uint64_t first = sel->offset * width, bytes = scalar_count(sel->part) * width;
+        const TypeId ft = rec->elements[i].type;
+        if (bytes == 0 || first + bytes > n) return std::nullopt;
+        const uint32_t at = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, p, constant(static_cast<int64_t>(first))});
+        const std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(ft);
+        if (range && bytes == width) {
+            const std::optional<uint32_t> word = h_.sig_expr(b_, *values[i]);
+            if (!word) return std::nullopt;
+            if (!logic || range->first != 0 || range->second != 8)
+                h_.sig_emit(b_, inst::Check{*word, range->first, range->second, ft.value, true});
+            if (logic)
+                h_.sig_emit(b_, inst::Store8{at, constant(0), *word});
+            else
+                h_.sig_emit(b_, inst::Store64{at, *word});
+        } else if (full_logic_elements(ft) && (logic || bytes / 8 <= kWordVectorMax)) {
+            const uint32_t count = static_cast<uint32_t>(bytes / width);
+            const std::optional<uint32_t> v = value_bytes(*values[i], count, false, ft);
+            if (!v) return std::nullopt;
+            if (logic)
+                h_.sig_emit(b_, inst::MemMove{at, *v, constant(count)});
+            else
+                h_.sig_emit(b_, inst::Rt{rt(OpKind::Copy8), std::nullopt,
+                                         {JitOperand::var(at), JitOperand::var(*v), JitOperand::imm(count),
+                                          JitOperand::imm(static_cast<int64_t>(kCopyWiden))}});
+        } else {
+            return std::nullopt;
+        }
+    }
+    return p;
 }
 
 bool AssignTranslation::finish(DrivenSignal& d, std::optional<uint32_t> p, std::optional<uint32_t> v) {

@@ -69,6 +69,15 @@ void why_line(const std::string& line) {
     std::fflush(stderr);
 }
 
+// How a digit text (to_hstring, to_ostring) extends a vector on the left to whole digits: with
+// 'Z' when its leftmost element is 'Z' and '0' otherwise, with its leftmost element (signed), or
+// with '0' (bit vectors).
+enum class DigitPad : uint8_t { ZeroOrZ, Sign, Zero };
+struct DigitText {
+    unsigned width = 4;  // elements per digit
+    DigitPad pad = DigitPad::ZeroOrZ;
+};
+
 class Translator : public RealHost, public SignalHost, public BytesHost, public CallHost, public ProcCallHost,
                    public PlaceHost {
 public:
@@ -83,6 +92,7 @@ public:
     void real_emit(JitInst i) override { emit(real_block_, i); }
     std::optional<uint32_t> real_local(uint32_t slot) override { return slot_var(slot, false, true); }
     std::optional<uint32_t> real_int_operand(const Lx& e) override { return expr(real_block_, e); }
+    std::optional<uint32_t> real_signal(const Lx& e) override;
     std::optional<double> real_static(const Lx& e) override {
         std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
         if (!v || !v->is_real()) return std::nullopt;
@@ -137,6 +147,7 @@ public:
         if (!v || !v->is_int()) return std::nullopt;
         return v->int_value();
     }
+    std::optional<int64_t> bytes_instance_int(const Lx& e) override;
     std::optional<uint32_t> bytes_area(uint32_t n) override {
         if (n > kByteScratchLimit - f_.area_size) return std::nullopt;
         const uint32_t off = f_.area_size;
@@ -322,11 +333,14 @@ private:
     std::optional<std::pair<uint32_t, JitOperand>> message_bytes(uint32_t b, const Lx& m);
     std::optional<std::pair<uint32_t, JitOperand>> text_bytes(uint32_t b, const std::vector<uint8_t>& bytes);
     std::optional<std::pair<uint32_t, JitOperand>> logic_text(uint32_t b, const Lx& e);
+    std::optional<DigitText> digit_function(DeclId f);
+    std::optional<std::pair<uint32_t, JitOperand>> digit_text(uint32_t b, const Lx& e, DigitText d);
     bool elab_constant(uint32_t b, const op::Elab& e);
     // DEALLOCATE of an access local.
     bool deallocate_block(uint32_t b, const op::Call& c);
     // TEXTIO's WRITE of a STRING to a LINE in an access local.
     bool line_write_block(uint32_t b, const op::Call& c);
+    bool write_line_block(uint32_t b, const op::Call& c);
     bool static_init(const Lx& e);
     bool fill_block(uint32_t b, uint32_t slot, const Lx& value);
     // Hands the integer images of message `m` to the runtime; false when a part is not a
@@ -1093,6 +1107,21 @@ std::optional<SignalBytes> Translator::bytes_signal(const Lx& e) {
         return SignalBytes{ByteValue{p, static_cast<uint32_t>(*n)}, 0, false, false};
     }
     const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r.id)];
+    const uint64_t count = r.shape && r.shape->is_array() ? r.shape->array().length() : 0;
+    if (ks.repr.kind == kernel::ReprKind::Bytes && count > 0 && count <= kWordVectorMax && ks.size() == 8 * count &&
+        is_byte_value_type(real_db(), e.ty)) {
+        // A vector stored as a word per element (bit_vector): each word narrowed to its byte.
+        const uint32_t n = static_cast<uint32_t>(count);
+        std::optional<uint32_t> off = bytes_area(n);
+        if (!off) return std::nullopt;
+        const uint32_t p = new_var(), out = new_var();
+        emit(bytes_block_, inst::SigAddr{p, sig_entry(s->row), 8 * n});
+        emit(bytes_block_, inst::Area{out, *off});
+        emit(bytes_block_, inst::Rt{rt(OpKind::Copy8), std::nullopt,
+                                    {JitOperand::var(out), JitOperand::var(p), JitOperand::imm(n),
+                                     JitOperand::imm(static_cast<int64_t>(kCopyNarrow))}});
+        return SignalBytes{ByteValue{out, n}, r.left, r.dir == Dir::To, true};
+    }
     if (ks.repr.kind != kernel::ReprKind::Logic || ks.repr.count == 0 || ks.repr.count > kByteScratchLimit)
         return std::nullopt;
     const uint32_t n = static_cast<uint32_t>(ks.repr.count);
@@ -1187,6 +1216,52 @@ std::optional<uint32_t> Translator::signal_read(uint32_t b, const lx::Signal& s,
         }
     }
     emit(b, inst::Rt{rt(OpKind::SigConst), t, {JitOperand::imm(s.row)}});
+    return t;
+}
+
+std::optional<int64_t> Translator::bytes_instance_int(const Lx& e) {
+    const sema::Db& db = real_db();
+    // Only what cannot change while the process runs.
+    auto fixed = [&](auto& self, const Lx& x, int depth) -> bool {
+        if (depth > 32) return false;
+        switch (x.tag()) {
+            case LxTag::Const:
+                return true;
+            case LxTag::Name:
+            case LxTag::Global: {
+                const DeclId d = x.tag() == LxTag::Name ? x.get_if<lx::Name>()->decl : x.get_if<lx::Global>()->decl;
+                if (db.decls[d].kind() == sema::DeclKind::LoopParameter) return true;
+                const auto* o = db.decls[d].get_if<sema::ObjectData>();
+                return o && o->cls == sema::ObjectClass::Constant;
+            }
+            case LxTag::Binary: {
+                const auto& b = *x.get_if<lx::Binary>();
+                const auto* sub = db.decls[b.func].get_if<sema::SubprogramData>();
+                return sub && sub->is_predefined() && self(self, *b.a, depth + 1) && (!b.b || self(self, *b.b, depth + 1));
+            }
+            default:
+                return false;
+        }
+    };
+    if (!word_type(e.ty) || !fixed(fixed, e, 0)) return std::nullopt;
+    EvalResult v = eval_expr(ctx_, e, frame_);
+    if (!v || !v->is_int()) return std::nullopt;
+    return v->int_value();
+}
+
+std::optional<uint32_t> Translator::real_signal(const Lx& e) {
+    // A whole REAL signal of the process: its word (the double's bits) in the signal table.
+    const auto* s = e.get_if<lx::Signal>();
+    if (!s || s->row == lx::kNoRow || s->row >= ctx_.process.signal_rows.size() ||
+        !ctx_.process.signal_rows[s->row].is_signal() || !ctx_.process.signal_layouts ||
+        ctx_.process.signal_layouts->empty())
+        return std::nullopt;
+    const SignalRef& r = ctx_.process.signal_rows[s->row].signal();
+    if (r.view || r.parts || kernel::idx(r.id) >= ctx_.kernel.signal_ids) return std::nullopt;
+    const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r.id)];
+    if (ks.repr.kind != kernel::ReprKind::Int || ks.size() != 8) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(real_block_, inst::SigLoad64{t, sig_entry(s->row), 0});
     return t;
 }
 
@@ -1317,23 +1392,47 @@ bool Translator::deallocate_block(uint32_t b, const op::Call& c) {
     return p && p->actual && translate_deallocate(*this, b, *p->actual);
 }
 
+// The WRITE, HWRITE and OWRITE of std_logic_1164 and numeric_std for vectors: none for
+// another procedure, else the digits of HWRITE and OWRITE, or none inside for WRITE (the
+// elements' characters).
+std::optional<std::optional<DigitText>> ieee_vector_write(BytesHost& h, DeclId proc) {
+    std::optional<IeeeSignature> sig = ieee_signature(h, proc, "std_logic_1164");
+    if (!sig) sig = ieee_signature(h, proc, "numeric_std");
+    if (!sig || sig->params.size() != 4) return std::nullopt;
+    const std::string& t = sig->params[1];
+    if (t != "std_ulogic_vector" && t != "unresolved_unsigned" && t != "unresolved_signed") return std::nullopt;
+    const DigitPad pad = t == "unresolved_signed" ? DigitPad::Sign : DigitPad::ZeroOrZ;
+    if (sig->name == "write") return std::optional<DigitText>{};
+    if (sig->name == "hwrite" || sig->name == "hex_write") return std::optional<DigitText>{DigitText{4, pad}};
+    if (sig->name == "owrite" || sig->name == "octal_write") return std::optional<DigitText>{DigitText{3, pad}};
+    return std::nullopt;
+}
+
 bool Translator::line_write_block(uint32_t b, const op::Call& c) {
     const sema::Db& db = real_db();
     const auto* sub = db.decls[c.proc].get_if<sema::SubprogramData>();
-    if (!sub || sub->body.kind == sema::SubprogramImplKind::Body || c.object || c.args.size() > 4 ||
-        sub->params.size() != 4 || db.text(db.decls[c.proc].name) != "write")
-        return false;
-    // Only the system's own TEXTIO, as the interpreter tells it.
-    const sema::FileId file = sema::decl_file(db, c.proc);
-    if (sub->body.kind != sema::SubprogramImplKind::Predefined &&
-        std::find(db.native_package_files.begin(), db.native_package_files.end(), file) == db.native_package_files.end())
-        return false;
-    const auto* value = db.decls[sub->params[1]].get_if<sema::ObjectData>();
-    if (!value || c.args.size() < 2) return false;
-    // Strings are written as they are, integers as their decimal text, bit vectors as their
-    // elements' characters.
-    const TextioClass cls = textio_type_class(db, value->type);
-    if (cls != TextioClass::String && cls != TextioClass::Integer && cls != TextioClass::BitVector) return false;
+    if (!sub || c.object || c.args.size() > 4 || sub->params.size() != 4 || c.args.size() < 2) return false;
+    // WRITE of the system's own TEXTIO, as the interpreter tells it: strings are written as they
+    // are, integers as their decimal text, bit vectors as their elements' characters. The IEEE
+    // packages' WRITE of std_ulogic vectors writes their elements' characters too, and HWRITE
+    // and OWRITE their digits.
+    TextioClass cls = TextioClass::String;
+    std::optional<std::optional<DigitText>> ieee;
+    if (sub->body.kind == sema::SubprogramImplKind::Body) {
+        ieee = ieee_vector_write(*this, c.proc);
+        if (!ieee) return false;
+    } else {
+        const sema::FileId file = sema::decl_file(db, c.proc);
+        if (db.text(db.decls[c.proc].name) != "write" ||
+            (sub->body.kind != sema::SubprogramImplKind::Predefined &&
+             std::find(db.native_package_files.begin(), db.native_package_files.end(), file) ==
+                 db.native_package_files.end()))
+            return false;
+        const auto* value = db.decls[sub->params[1]].get_if<sema::ObjectData>();
+        if (!value) return false;
+        cls = textio_type_class(db, value->type);
+        if (cls != TextioClass::String && cls != TextioClass::Integer && cls != TextioClass::BitVector) return false;
+    }
     const auto* line = std::get_if<lx::ActualArg>(&c.args[0].kind);
     // The string: a value, or a name whose value the formal takes.
     const Lx* text = nullptr;
@@ -1357,7 +1456,9 @@ bool Translator::line_write_block(uint32_t b, const op::Call& c) {
         words[k - 2] = JitOperand::var(*w);
     }
     std::optional<std::pair<uint32_t, JitOperand>> bytes;
-    if (cls == TextioClass::String) {
+    if (ieee) {
+        bytes = *ieee ? digit_text(b, *text, **ieee) : logic_text(b, *text);
+    } else if (cls == TextioClass::String) {
         if (std::optional<ByteValue> v = place_bytes(b, *text)) bytes = std::pair{v->ptr, JitOperand::imm(v->len)};
     } else if (cls == TextioClass::Integer) {
         if (std::optional<uint32_t> v = word_type(text->ty) ? expr(b, *text) : std::nullopt) {
@@ -1372,6 +1473,29 @@ bool Translator::line_write_block(uint32_t b, const op::Call& c) {
     if (!bytes || !translate_line_write(*this, b, *line->actual, bytes->first, bytes->second, words[0], words[1]))
         return undo();
     return true;
+}
+
+bool Translator::write_line_block(uint32_t b, const op::Call& c) {
+    const sema::Db& db = real_db();
+    const auto* sub = db.decls[c.proc].get_if<sema::SubprogramData>();
+    if (!sub || sub->body.kind == sema::SubprogramImplKind::Body || c.object || c.args.size() != 2 ||
+        sub->params.size() != 2)
+        return false;
+    const std::string_view name = db.text(db.decls[c.proc].name);
+    if (name != "writeline" && name != "tee") return false;
+    const sema::FileId file = sema::decl_file(db, c.proc);
+    if (sub->body.kind != sema::SubprogramImplKind::Predefined &&
+        std::find(db.native_package_files.begin(), db.native_package_files.end(), file) == db.native_package_files.end())
+        return false;
+    const auto* f = std::get_if<lx::ActualArg>(&c.args[0].kind);
+    const auto* l = std::get_if<lx::ActualArg>(&c.args[1].kind);
+    if (!f || !f->actual || !l || !l->actual) return false;
+    const size_t mark = insts(b).size();
+    const size_t paths = paths_.size();
+    if (translate_write_line(*this, b, *f->actual, *l->actual, name == "tee")) return true;
+    insts(b).resize(mark);
+    paths_.resize(paths);
+    return false;
 }
 
 bool Translator::place_store(uint32_t b, const Lx& target, const Lx& value) {
@@ -1868,8 +1992,11 @@ bool Translator::frame_form_accepts(const std::string& name) {
             const sema::Decl& decl = db.decls[d];
             // Statement labels are declared here too; they hold nothing.
             if (decl.kind() == sema::DeclKind::Subprogram || decl.kind() == sema::DeclKind::Label) continue;
+            // Files are opened by their declarations, which the interpreter elaborates.
             if (const auto* o = decl.get_if<sema::ObjectData>())
-                if (o->cls == sema::ObjectClass::Constant || o->cls == sema::ObjectClass::Variable) continue;
+                if (o->cls == sema::ObjectClass::Constant || o->cls == sema::ObjectClass::Variable ||
+                    o->cls == sema::ObjectClass::File)
+                    continue;
             refuse(name, fmt::format("declaration {}", db.text(decl.name)));
             return false;
         }
@@ -2206,7 +2333,8 @@ bool Translator::op_block(uint64_t k) {
             f_.blocks[b].term = term::GiveUp{};
             return true;
         case CodeOpTag::Call: {
-            if (deallocate_block(b, *op.get_if<op::Call>()) || line_write_block(b, *op.get_if<op::Call>())) {
+            if (deallocate_block(b, *op.get_if<op::Call>()) || line_write_block(b, *op.get_if<op::Call>()) ||
+                write_line_block(b, *op.get_if<op::Call>())) {
                 next();
                 return true;
             }
@@ -2578,6 +2706,101 @@ std::optional<std::pair<uint32_t, JitOperand>> Translator::logic_text(uint32_t b
     return std::pair{dst, JitOperand::imm(v->len)};
 }
 
+std::optional<DigitText> Translator::digit_function(DeclId f) {
+    const sema::Db& db = real_db();
+    auto width = [](std::string_view n) -> unsigned {
+        if (n == "to_hstring" || n == "to_hex_string") return 4;
+        if (n == "to_ostring" || n == "to_octal_string") return 3;
+        return 0;
+    };
+    for (const char* package : {"std_logic_1164", "numeric_std"}) {
+        std::optional<IeeeSignature> sig = ieee_signature(*this, f, package);
+        if (!sig) continue;
+        const unsigned w = sig->params.size() == 1 ? width(sig->name) : 0;
+        const std::string& t = w ? sig->params[0] : std::string();
+        if (t == "std_ulogic_vector" || t == "unresolved_unsigned") return DigitText{w, DigitPad::ZeroOrZ};
+        if (t == "unresolved_signed") return DigitText{w, DigitPad::Sign};
+        return std::nullopt;
+    }
+    // std.standard's, of bit vectors.
+    const auto* sub = db.decls[f].get_if<sema::SubprogramData>();
+    const auto* p = sub && sub->is_predefined() && sub->params.size() == 1
+                        ? db.decls[sub->params[0]].get_if<sema::ObjectData>()
+                        : nullptr;
+    const auto* arr = p ? db.types[sema::base_type(db, p->type)].get_if<sema::ArrayDef>() : nullptr;
+    const auto* en = arr ? db.types[sema::base_type(db, arr->element)].get_if<sema::EnumerationDef>() : nullptr;
+    const unsigned w = en && en->literals.size() == 2 ? width(db.text(db.decls[f].name)) : 0;
+    if (!w) return std::nullopt;
+    return DigitText{w, DigitPad::Zero};
+}
+
+// The digits of a std_ulogic or bit vector: each element's class (0, 1, 'Z', other) from a
+// table, a digit's classes joined into an index, the index's character from a second table
+// ('X' for any other, 'Z' for all 'Z', 'X' for some 'Z').
+std::optional<std::pair<uint32_t, JitOperand>> Translator::digit_text(uint32_t b, const Lx& e, DigitText d) {
+    std::optional<ByteValue> v = is_byte_value_type(real_db(), e.ty) ? place_bytes(b, e) : std::nullopt;
+    if (!v || v->len == 0 || v->len > kVectorTextMax) return std::nullopt;
+    const unsigned w = d.width;
+    const std::vector<uint8_t> classes =
+        d.pad == DigitPad::Zero ? std::vector<uint8_t>{0, 1} : std::vector<uint8_t>{3, 3, 0, 1, 2, 3, 0, 1, 3};
+    std::vector<uint8_t> chars(size_t{1} << (2 * w));
+    for (size_t idx = 0; idx < chars.size(); ++idx) {
+        unsigned digit = 0, z = 0;
+        bool other = false;
+        for (unsigned j = 0; j < w; ++j) {
+            const unsigned c = (idx >> (2 * (w - 1 - j))) & 3;
+            digit = digit * 2 + (c == 1);
+            z += c == 2;
+            other = other || c == 3;
+        }
+        chars[idx] = other || (z > 0 && z < w) ? 'X' : z == w ? 'Z' : "0123456789ABCDEF"[digit];
+    }
+    std::optional<std::pair<uint32_t, JitOperand>> cls = text_bytes(b, classes);
+    std::optional<std::pair<uint32_t, JitOperand>> tab = cls ? text_bytes(b, chars) : std::nullopt;
+    const uint32_t n = (v->len + w - 1) / w, pads = n * w - v->len;
+    std::optional<uint32_t> off = tab ? bytes_area(n) : std::nullopt;
+    if (!off) return std::nullopt;
+    const uint32_t dst = new_var(), four = constant(b, 4);
+    emit(b, inst::Area{dst, *off});
+    auto element = [&](uint32_t i) {
+        const uint32_t x = new_var(), c = new_var();
+        emit(b, inst::Load8{x, v->ptr, constant(b, i)});
+        emit(b, inst::Load8{c, cls->first, x});
+        return c;
+    };
+    uint32_t pad = constant(b, 0);
+    if (pads > 0 && d.pad != DigitPad::Zero) {
+        const uint32_t first = element(0);
+        if (d.pad == DigitPad::Sign) {
+            pad = first;
+        } else {
+            const uint32_t z = new_var(), p = new_var();
+            emit(b, inst::Bin{JitBinOp::Eq, z, first, constant(b, 2)});
+            emit(b, inst::Select{p, z, constant(b, 2), pad});
+            pad = p;
+        }
+    }
+    for (uint32_t k = 0; k < n; ++k) {
+        uint32_t acc = 0;
+        for (uint32_t j = 0; j < w; ++j) {
+            const uint32_t at = k * w + j;
+            const uint32_t c = at < pads ? pad : element(at - pads);
+            if (j == 0) {
+                acc = c;
+                continue;
+            }
+            const uint32_t t = new_var(), u = new_var();
+            emit(b, inst::Bin{JitBinOp::Mul, t, acc, four});
+            emit(b, inst::Bin{JitBinOp::WrapAdd, u, t, c});
+            acc = u;
+        }
+        const uint32_t ch = new_var();
+        emit(b, inst::Load8{ch, tab->first, acc});
+        emit(b, inst::Store8{dst, constant(b, k), ch});
+    }
+    return std::pair{dst, JitOperand::imm(n)};
+}
+
 std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_t b, const Lx& m) {
     using Piece = std::pair<uint32_t, JitOperand>;
     const sema::Db& db = real_db();
@@ -2621,6 +2844,26 @@ std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_
         emit(b, inst::Bin{JitBinOp::WrapAdd, total, len, constant(b, static_cast<int64_t>(unit.size()))});
         return Piece{dst, JitOperand::var(total)};
     };
+    // 'image and to_string of a REAL (`RealImage`).
+    auto real_text = [&](const Lx& p) -> std::optional<Piece> {
+        const Lx* arg = nullptr;
+        if (const auto* at = p.get_if<lx::Attr>()) {
+            const auto* prefix = std::get_if<lx::TypePrefix>(&at->prefix);
+            if (at->attr == AttrKind::Image && prefix && at->arg && is_real_class(db, prefix->ty)) arg = at->arg.get();
+        } else if (const auto* c = p.get_if<lx::Call>()) {
+            const auto* sub = db.decls[c->func].get_if<sema::SubprogramData>();
+            const auto* a = c->args.size() == 1 ? std::get_if<lx::ValueArg>(&c->args[0].kind) : nullptr;
+            if (sub && sub->is_predefined() && sub->body.op == PredefOp::ToString && !c->object && a &&
+                is_real_class(db, a->value.ty))
+                arg = &a->value;
+        }
+        std::optional<uint32_t> v = arg ? real_expr(b, *arg) : std::nullopt;
+        if (!v) return std::nullopt;
+        const uint32_t dst = new_var(), len = new_var();
+        emit(b, inst::Alloc{dst, constant(b, static_cast<int64_t>(kRealImageMax))});
+        emit(b, inst::Rt{rt(OpKind::RealImage), len, {JitOperand::var(dst), JitOperand::var(*v)}});
+        return Piece{dst, JitOperand::var(len)};
+    };
     auto piece = [&](const Lx& p, bool whole) -> std::optional<Piece> {
         if (!whole) {
             // One character.
@@ -2643,7 +2886,15 @@ std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_
             return text_piece(v->array().elems.bytes);
         }
         if (std::optional<Piece> v = vector_text(p)) return v;
+        if (const auto* c = p.get_if<lx::Call>(); c && !c->object && c->args.size() == 1) {
+            // The argument: a value, or a name whose value the formal takes.
+            const Lx* arg = nullptr;
+            if (const auto* a = std::get_if<lx::ValueArg>(&c->args[0].kind)) arg = &a->value;
+            if (const auto* a = std::get_if<lx::ActualArg>(&c->args[0].kind); a && a->actual) arg = &*a->actual;
+            if (std::optional<DigitText> d = arg ? digit_function(c->func) : std::nullopt) return digit_text(b, *arg, *d);
+        }
         if (std::optional<Piece> t = physical_text(p)) return t;
+        if (std::optional<Piece> t = real_text(p)) return t;
         // The decimal text of an integer (`ImageInt`, at most 20 characters).
         const MessageImage im = message_image(db, p);
         if (im.arg && !im.literals) {
@@ -2891,13 +3142,20 @@ namespace {
 // The operations that count against those handed over, and those the frame form always hands
 // over: when these alone pass the limit, the unit is refused without translating it (nothing
 // allocated for a process that cannot compile).
-// Calls of the system's DEALLOCATE and WRITE, which compiled code may make itself.
-bool may_compile_call(const sema::Db* db, const op::Call& c) {
+// Calls of the system's DEALLOCATE, WRITE and WRITELINE and the IEEE packages' WRITE, HWRITE
+// and OWRITE, which compiled code may make itself.
+bool may_compile_call(const ExecCtx& ctx, const op::Call& c) {
+    const sema::Db* db = ctx.interp.db;
     if (!db) return false;
     const auto* sub = db->decls[c.proc].get_if<sema::SubprogramData>();
-    if (!sub || sub->body.kind == sema::SubprogramImplKind::Body) return false;
+    if (!sub) return false;
     const std::string_view name = db->text(db->decls[c.proc].name);
-    return name == "deallocate" || name == "write";
+    if (sub->body.kind == sema::SubprogramImplKind::Body) {
+        const std::optional<std::string> pkg = ieee_package_name(ctx.interp, c.proc);
+        return pkg && (*pkg == "std_logic_1164" || *pkg == "numeric_std") &&
+               (name == "write" || name == "hwrite" || name == "owrite");
+    }
+    return name == "deallocate" || name == "write" || name == "writeline" || name == "tee";
 }
 
 bool frame_form_hopeless(const ExecCtx& ctx, const Code& code) {
@@ -2913,7 +3171,7 @@ bool frame_form_hopeless(const ExecCtx& ctx, const Code& code) {
                 break;
             case CodeOpTag::Call:
                 // A call the fast tier or compiled code itself may make is not handed over.
-                if (!fast_call_shape(ctx, *op.get_if<op::Call>()) && !may_compile_call(ctx.interp.db, *op.get_if<op::Call>()))
+                if (!fast_call_shape(ctx, *op.get_if<op::Call>()) && !may_compile_call(ctx, *op.get_if<op::Call>()))
                     ++handed;
                 break;
             case CodeOpTag::Force:

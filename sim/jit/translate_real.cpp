@@ -95,6 +95,8 @@ std::optional<uint32_t> translate_real_expr(RealHost& h, const Lx& e) {
             h.real_emit(inst::Const{t, bits(v.real_value())});
             return t;
         }
+        case LxTag::Signal:
+            return h.real_signal(e);
         case LxTag::Local: {
             std::optional<uint32_t> v = h.real_local(e.get_if<lx::Local>()->slot);
             if (!v) return std::nullopt;

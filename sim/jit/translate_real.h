@@ -45,6 +45,11 @@ public:
     };
     virtual std::optional<RealBounds> real_bounds(TypeId t) = 0;
     virtual std::optional<std::pair<int64_t, int64_t>> real_int_bounds(TypeId t) = 0;
+    // The word of whole REAL signal `e` (an `lx::Signal`) read now; none when it is not read here.
+    virtual std::optional<uint32_t> real_signal(const Lx& e) {
+        (void)e;
+        return std::nullopt;
+    }
 
 protected:
     ~RealHost() = default;

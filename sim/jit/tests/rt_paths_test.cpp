@@ -40,6 +40,7 @@ protected:
     variable l : line_ptr;
     variable e : line_ptr;
     variable iv : integer_vector(0 to 2) := (1, 2, 3);
+    file shut : std.textio.text;
   begin
     l := new string'("hi");
     wait;
@@ -223,6 +224,24 @@ TEST_F(PathRuntime, LineFunctions) {
     EXPECT_FALSE(st_.effect);
 }
 
+TEST_F(PathRuntime, WriteLineLeavesFilesNotOpenForWritingToTheInterpreter) {
+    const uint64_t file = entry("shut", {});
+    const uint64_t key = line_key("l");
+    // A closed file with a LINE and with the null LINE, and an entry that reads no file object.
+    const struct {
+        uint64_t file, line;
+    } cases[] = {{file, key}, {file, static_cast<uint64_t>(kNullLine)}, {entry("r", {}), key}};
+    for (const auto& c : cases) {
+        for (uint64_t tee : {0, 1}) {
+            fresh();
+            EXPECT_EQ(vexa_rt_write_line(&rc_, c.file, c.line, tee, 0, 0, 0), 0u);
+            EXPECT_EQ(rc_.bail_out, 1);
+            EXPECT_FALSE(st_.effect);
+        }
+    }
+    EXPECT_EQ(line_text(*interp_, slot("l")).codes, "hi");
+}
+
 TEST_F(PathRuntime, ReportSeveritiesAreClamped) {
     struct Case {
         int64_t severity;
@@ -335,6 +354,7 @@ TEST_F(PathRuntime, InjectedFaultsComeBeforeAnyChange) {
         +[](jit::RtContext* c, uint64_t e, uint64_t, uint64_t) { return vexa_rt_path_set_int(c, e, 0, 9, 0, 0, 0); },
         +[](jit::RtContext* c, uint64_t, uint64_t k, uint64_t p) { return vexa_rt_line_write(c, k, p, 1, 0, 0, 0); },
         +[](jit::RtContext* c, uint64_t, uint64_t k, uint64_t) { return vexa_rt_line_free(c, k, 0, 0, 0, 0, 0); },
+        +[](jit::RtContext* c, uint64_t, uint64_t k, uint64_t) { return vexa_rt_write_line(c, 0, k, 0, 0, 0, 0); },
         +[](jit::RtContext* c, uint64_t, uint64_t, uint64_t p) { return vexa_rt_line_new(c, p, 1, 1, 1, 0, 0); },
         +[](jit::RtContext* c, uint64_t, uint64_t, uint64_t p) { return vexa_rt_report_bytes(c, p, 1, 0, 0, 0, 0); },
     };
