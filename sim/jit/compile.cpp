@@ -343,6 +343,19 @@ private:
     // Operations translated that compute (assignments, branches, loops): a resumable form
     // without any would only leave again at each entry.
     uint32_t computed_ops_ = 0;
+    // The resumable form's signal assignments: the block that fills the frame for the next
+    // operation, the assignment, and the block that drives.
+    struct FrameDrive {
+        uint32_t fill = 0;
+        uint64_t op = 0;
+        uint32_t drive = 0;
+    };
+    std::vector<FrameDrive> drives_;
+    bool frame_signal(const Lx& target) const;
+    bool frame_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
+    // The words of the interpreter's frame at operation `k`, handed over in block `b`.
+    bool fill_frame(uint32_t b, uint64_t k, const std::map<uint32_t, uint64_t>& declared,
+                    const std::map<uint32_t, uint64_t>& loop_set);
     // The resumable form's entry: every variable the frame holds is loaded from it.
     void resumable_entry();
     std::optional<uint32_t> budget_;
@@ -742,6 +755,8 @@ bool FunctionTranslator::op_block(uint64_t k) {
         return true;
     };
     switch (op.tag()) {
+        case CodeOpTag::SigAssign:
+            return resumable_ && frame_drive(b, k, *op.get_if<op::SigAssign>());
         case CodeOpTag::VarAssign: {
             const auto& a = *op.get_if<op::VarAssign>();
             const auto* l = a.target.get_if<lx::Local>();
@@ -1036,7 +1051,7 @@ bool FunctionTranslator::body_ops() {
         if (op_block(k)) {
             const CodeOpTag tag = code_.ops[k].tag();
             if (tag != CodeOpTag::Elab && tag != CodeOpTag::Jump && tag != CodeOpTag::FastFor &&
-                tag != CodeOpTag::Return)
+                tag != CodeOpTag::Return && tag != CodeOpTag::SigAssign)
                 ++computed_ops_;
             continue;
         }
@@ -1077,7 +1092,7 @@ bool FunctionTranslator::may_deopt(uint64_t k) const {
 }
 
 bool FunctionTranslator::emit_deopts() {
-    if (deopts_.empty()) return true;
+    if (deopts_.empty() && drives_.empty()) return true;
     // Where each local is declared and each loop state set first.
     std::map<uint32_t, uint64_t> declared, loop_set;
     for (uint64_t j = 0; j < code_.ops.size(); ++j) {
@@ -1086,41 +1101,100 @@ bool FunctionTranslator::emit_deopts() {
     }
     for (const uint64_t k : deopts_) {
         const uint32_t b = op_blk(k);
-        std::vector<uint32_t> words;
-        auto word = [&](int64_t v) { words.push_back(constant(b, v)); };
-        words.push_back(new_var());  // the count, set below
-        words.push_back(depth_);
-        for (const uint32_t p : outs_) {
-            if (!resumable_) break;
-            word(static_cast<int64_t>(kDeoptSlot << 32 | p));
-            words.push_back(p);
-        }
-        // A local declared at or after the point has no value yet: the interpreter elaborates it.
-        for (const auto& [slot, var] : slots_) {
-            auto d = declared.find(slot);
-            if (d != declared.end() && d->second >= k) continue;
-            word(static_cast<int64_t>(kDeoptSlot << 32 | slot));
-            words.push_back(var);
-        }
-        for (const auto& [key, var] : loops_) {
-            if (key.second != 0) continue;
-            auto l = loop_set.find(key.first);
-            auto step = loops_.find({key.first, 1});
-            if (l == loop_set.end() || l->second >= k || step == loops_.end()) continue;
-            word(static_cast<int64_t>(kDeoptLoop << 32 | key.first));
-            words.push_back(var);
-            words.push_back(step->second);
-        }
-        if (words.size() > 64) {
-            refuse(fmt::format("operation {}: too many values to hand to the interpreter", k));
-            failed_ = k;
-            return false;
-        }
-        emit(b, inst::Const{words[0], static_cast<int64_t>(words.size() - 1)});
-        for (size_t i = 0; i < words.size(); ++i) emit(b, inst::DArg{static_cast<uint8_t>(i), words[i]});
-        emit(b, inst::Deopt{static_cast<uint32_t>(k), 0, false, std::nullopt});
+        if (!fill_frame(b, k, declared, loop_set)) return false;
         f_.blocks[b].term = term::Deopted{};
     }
+    for (const FrameDrive& d : drives_) {
+        if (!fill_frame(d.fill, d.op + 1, declared, loop_set)) return false;
+        f_.blocks[d.fill].term = term::Jump{d.drive};
+    }
+    return true;
+}
+
+bool FunctionTranslator::fill_frame(uint32_t b, uint64_t k, const std::map<uint32_t, uint64_t>& declared,
+                                    const std::map<uint32_t, uint64_t>& loop_set) {
+    std::vector<uint32_t> words;
+    auto word = [&](int64_t v) { words.push_back(constant(b, v)); };
+    words.push_back(new_var());  // the count, set below
+    words.push_back(depth_);
+    for (const uint32_t p : outs_) {
+        if (!resumable_) break;
+        word(static_cast<int64_t>(kDeoptSlot << 32 | p));
+        words.push_back(p);
+    }
+    // A local declared at or after the point has no value yet: the interpreter elaborates it.
+    for (const auto& [slot, var] : slots_) {
+        auto d = declared.find(slot);
+        if (d != declared.end() && d->second >= k) continue;
+        word(static_cast<int64_t>(kDeoptSlot << 32 | slot));
+        words.push_back(var);
+    }
+    for (const auto& [key, var] : loops_) {
+        if (key.second != 0) continue;
+        auto l = loop_set.find(key.first);
+        auto step = loops_.find({key.first, 1});
+        if (l == loop_set.end() || l->second >= k || step == loops_.end()) continue;
+        word(static_cast<int64_t>(kDeoptLoop << 32 | key.first));
+        words.push_back(var);
+        words.push_back(step->second);
+    }
+    if (words.size() > 64) {
+        refuse(fmt::format("operation {}: too many values to hand to the interpreter", k));
+        failed_ = std::min<uint64_t>(k, code_.ops.size() - 1);
+        return false;
+    }
+    emit(b, inst::Const{words[0], static_cast<int64_t>(words.size() - 1)});
+    for (size_t i = 0; i < words.size(); ++i) emit(b, inst::DArg{static_cast<uint8_t>(i), words[i]});
+    emit(b, inst::Deopt{static_cast<uint32_t>(k), 0, false, std::nullopt});
+    return true;
+}
+
+// A signal, a signal parameter, or a field or element of one at constant indexes: the
+// interpreter's frame names it as compiled code would (no variable compiled code keeps).
+bool FunctionTranslator::frame_signal(const Lx& t) const {
+    if (t.tag() == LxTag::Signal) return true;
+    auto signal_decl = [&](DeclId d) {
+        const auto* o = db_.decls[d].get_if<sema::ObjectData>();
+        return o && o->cls == sema::ObjectClass::Signal;
+    };
+    if (const auto* n = t.get_if<lx::Name>()) return signal_decl(n->decl);
+    if (const auto* g = t.get_if<lx::Global>()) return signal_decl(g->decl);
+    if (const auto* l = t.get_if<lx::Local>()) {
+        if (l->slot >= params_ || !code_.subprogram) return false;
+        const auto* sub = db_.decls[*code_.subprogram].get_if<sema::SubprogramData>();
+        const auto* o = sub ? db_.decls[sub->params[l->slot]].get_if<sema::ObjectData>() : nullptr;
+        return o && o->cls == sema::ObjectClass::Signal;
+    }
+    if (const auto* f = t.get_if<lx::Field>()) return frame_signal(*f->prefix);
+    if (const auto* ix = t.get_if<lx::Index>()) {
+        for (const Lx& i : ix->indexes)
+            if (i.tag() != LxTag::Const) return false;
+        return frame_signal(*ix->prefix);
+    }
+    return false;
+}
+
+// `s <= v [after d]` of a scalar word value: the frame is filled for the next operation, the
+// value driven through it, and the code goes on; a drive that fails leaves at the assignment.
+bool FunctionTranslator::frame_drive(uint32_t b, uint64_t k, const op::SigAssign& a) {
+    if (a.reject || a.waveform.size() != 1 || !a.waveform[0].first || !word_type(db_, a.target.ty) ||
+        !frame_signal(a.target))
+        return false;
+    if (const std::optional<Lx>& after = a.waveform[0].second) {
+        const auto* c = after->get_if<lx::Const>();
+        if (!c || !c->value.is_int() || c->value.int_value() < 0) return false;
+    }
+    std::optional<uint32_t> v = expr(b, *a.waveform[0].first);
+    if (!v) return false;
+    FrameDrive d{new_block(), k, new_block()};
+    f_.blocks[b].term = term::Jump{d.fill};
+    const uint32_t failed = new_var(), left = new_block(), go_on = new_block();
+    emit(d.drive, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigParamDrive)}, failed,
+                           {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::var(*v)}});
+    f_.blocks[d.drive].term = term::Branch{failed, left, go_on};
+    f_.blocks[left].term = term::Deopted{};
+    go(go_on, k + 1, k);
+    drives_.push_back(d);
     return true;
 }
 
