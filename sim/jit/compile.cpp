@@ -69,6 +69,22 @@ void why_text(const std::string& line) {
 
 bool word_type(const sema::Db& db, TypeId t) { return word_valued(db, t); }
 
+// Under `VEXA_JIT_FRAMED=1`, a procedure that does not wait but has a signal parameter, outside a
+// protected type: compiled in the resumable form too, which keeps the interpreter's frame.
+bool framed_procedure(ExecCtx& ctx, const Frame& f) {
+    if (!jit::jit_settings().framed || !ctx.interp.db || !f.code || !f.code->subprogram ||
+        (f.decl_scope && f.decl_scope->protected_type))
+        return false;
+    const sema::Db& db = *ctx.interp.db;
+    const auto* sub = db.decls[*f.code->subprogram].get_if<sema::SubprogramData>();
+    if (!sub || sub->purity != sema::Purity::Procedure || sub->return_type) return false;
+    for (const DeclId p : sub->params) {
+        const auto* o = db.decls[p].get_if<sema::ObjectData>();
+        if (o && o->cls == sema::ObjectClass::Signal) return true;
+    }
+    return false;
+}
+
 // A constant or variable parameter whose value is a word (the resumable form's entry words).
 bool word_parameter(const sema::Db& db, DeclId d) {
     const auto* o = db.decls[d].get_if<sema::ObjectData>();
@@ -901,7 +917,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
     const uint64_t n = code_.ops.size();
     const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
     procedure_ = sub && sub->purity == sema::Purity::Procedure && !sub->return_type;
-    resumable_ = procedure_ && jit::jit_settings().dbody != 0 && may_wait(ctx_, *code_.subprogram);
+    resumable_ = procedure_ && jit::jit_settings().dbody != 0 &&
+                 (may_wait(ctx_, *code_.subprogram) || framed_procedure(ctx_, frame_));
     if (n == 0 || n >= UINT32_MAX / 4 || !sub ||
         (!procedure_ && (!sub->return_type || sub->purity != sema::Purity::Pure))) {
         refuse("not a pure function");
@@ -1319,6 +1336,7 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     auto info = std::make_shared<UnitInfo>();
     info->name = name;
     info->resumable = u.resumable;
+    info->framed = u.resumable && !may_wait(ctx, *callee.code->subprogram);
     CompiledUnit templ;
     templ.info = info;
     const uint64_t blocks = func->blocks.size();
@@ -1540,8 +1558,9 @@ void count_procedure_work(ExecCtx& ctx, Frame& callee, uint64_t work) {
     if (!s.enabled || s.dbody == 0 || s.hot_work == 0 || !callee.code || !callee.code->subprogram ||
         !ctx.interp.jit_units)
         return;
-    FunctionUnitState& u = function_unit(*ctx.interp.jit_units, callee.code.get(), callee.decl_scope.get());
-    if (u.state == FunctionUnitState::State::Counting && u.work) *u.work += work;
+    auto* u = static_cast<FunctionUnitState*>(callee.jit_unit);
+    if (!u) u = &function_unit(*ctx.interp.jit_units, callee.code.get(), callee.decl_scope.get());
+    if (u->state == FunctionUnitState::State::Counting && u->work) *u->work += work;
 }
 
 bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
@@ -1549,10 +1568,15 @@ bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
     if (!s.enabled || s.dbody == 0 || !callee.code || !callee.code->subprogram || !callee.scope ||
         ctx.interp.trace_ops || !ctx.interp.db || callee.pc + 1 >= callee.code->ops.size())
         return false;
-    if (!may_wait(ctx, *callee.code->subprogram)) return false;
-    if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
+    // The frame keeps its unit after the first look (a procedure that may wait).
+    if (!callee.jit_unit) {
+        if (!may_wait(ctx, *callee.code->subprogram) && !framed_procedure(ctx, callee)) return false;
+        if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
+        callee.jit_unit = &function_unit(*ctx.interp.jit_units, callee.code.get(), callee.decl_scope.get());
+    }
     JitUnits& units = *ctx.interp.jit_units;
-    FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
+    FunctionUnitState& u = *static_cast<FunctionUnitState*>(callee.jit_unit);
+    if (u.state == FunctionUnitState::State::Never) return false;
     // Calls count at their start only.
     if (!unit_ready(ctx, callee, units, u, callee.pc == 0) || !u.resumable) return false;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();

@@ -46,6 +46,20 @@ architecture a of drives is
       wait for 3 ns;
     end loop;
   end procedure;
+
+  -- No wait, a signal parameter: compiled when `VEXA_JIT_FRAMED` is 1.
+  procedure strobe(signal s : out std_logic; n : natural) is
+    variable c : natural := 0;
+  begin
+    for i in 1 to n loop
+      c := c + i;
+    end loop;
+    if c mod 2 = 0 then
+      s <= '1';
+    else
+      s <= '0' after 1 ns;
+    end if;
+  end procedure;
 begin
   clk <= not clk after 5 ns when not done;
 
@@ -66,6 +80,10 @@ begin
   pc : process
   begin
     put(clk, b1, 3, 10);
+    for i in 1 to 4 loop
+      strobe(lanes(0), i);
+      wait for 1 ns;
+    end loop;
     wait;
   end process;
 
@@ -119,6 +137,6 @@ begin
   begin
     report std_logic'image(tx_a) & std_logic'image(tx_b) & " " & std_logic'image(b1.valid) &
       integer'image(b1.data) & " " & std_logic'image(b2.valid) & integer'image(b2.data) & " " &
-      std_logic'image(lanes(2)) & integer'image(level) & " " & integer'image(gauge);
+      std_logic'image(lanes(0)) & std_logic'image(lanes(2)) & integer'image(level) & " " & integer'image(gauge);
   end process;
 end;
