@@ -1553,17 +1553,17 @@ bool resume_words(const std::vector<uint64_t>& layout, const Frame& f, uint64_t 
 // What an entry into a resumable form counts in the step budget, as a call does.
 constexpr uint64_t kResumableEntryWork = 8;
 
-void count_procedure_work(ExecCtx& ctx, Frame& callee, uint64_t work) {
-    const JitSettings& s = jit::jit_settings();
-    if (!s.enabled || s.dbody == 0 || s.hot_work == 0 || !callee.code || !callee.code->subprogram ||
-        !ctx.interp.jit_units)
-        return;
+void count_procedure_work(ExecCtx&, Frame& callee, uint64_t work) {
+    // The frame has its unit once the resumable form was looked for (compiling on).
     auto* u = static_cast<FunctionUnitState*>(callee.jit_unit);
-    if (!u) u = &function_unit(*ctx.interp.jit_units, callee.code.get(), callee.decl_scope.get());
-    if (u->state == FunctionUnitState::State::Counting && u->work) *u->work += work;
+    if (u && u->state == FunctionUnitState::State::Counting && u->work) *u->work += work;
 }
 
 bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
+    using State = FunctionUnitState::State;
+    // A unit the frame knows that will not run compiled now: a resume does not count.
+    if (const auto* known = static_cast<const FunctionUnitState*>(callee.jit_unit))
+        if (known->state == State::Never || (known->state == State::Counting && callee.pc != 0)) return false;
     const JitSettings& s = jit::jit_settings();
     if (!s.enabled || s.dbody == 0 || !callee.code || !callee.code->subprogram || !callee.scope ||
         ctx.interp.trace_ops || !ctx.interp.db || callee.pc + 1 >= callee.code->ops.size())
@@ -1576,7 +1576,6 @@ bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
     }
     JitUnits& units = *ctx.interp.jit_units;
     FunctionUnitState& u = *static_cast<FunctionUnitState*>(callee.jit_unit);
-    if (u.state == FunctionUnitState::State::Never) return false;
     // Calls count at their start only.
     if (!unit_ready(ctx, callee, units, u, callee.pc == 0) || !u.resumable) return false;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
