@@ -369,9 +369,10 @@ private:
     std::vector<FrameDrive> drives_;
     bool frame_signal(const Lx& target) const;
     bool frame_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
-    // The words of the interpreter's frame at operation `k`, handed over in block `b`.
+    // The words of the interpreter's frame at operation `k`, handed over in block `b` (a deopt
+    // point, or with `goes_on` the fill before a drive, after which the code goes on).
     bool fill_frame(uint32_t b, uint64_t k, const std::map<uint32_t, uint64_t>& declared,
-                    const std::map<uint32_t, uint64_t>& loop_set);
+                    const std::map<uint32_t, uint64_t>& loop_set, bool goes_on = false);
     // The resumable form's entry: every variable the frame holds is loaded from it.
     void resumable_entry();
     std::optional<uint32_t> budget_;
@@ -1122,14 +1123,14 @@ bool FunctionTranslator::emit_deopts() {
         f_.blocks[b].term = term::Deopted{};
     }
     for (const FrameDrive& d : drives_) {
-        if (!fill_frame(d.fill, d.op + 1, declared, loop_set)) return false;
+        if (!fill_frame(d.fill, d.op + 1, declared, loop_set, true)) return false;
         f_.blocks[d.fill].term = term::Jump{d.drive};
     }
     return true;
 }
 
 bool FunctionTranslator::fill_frame(uint32_t b, uint64_t k, const std::map<uint32_t, uint64_t>& declared,
-                                    const std::map<uint32_t, uint64_t>& loop_set) {
+                                    const std::map<uint32_t, uint64_t>& loop_set, bool goes_on) {
     std::vector<uint32_t> words;
     auto word = [&](int64_t v) { words.push_back(constant(b, v)); };
     words.push_back(new_var());  // the count, set below
@@ -1162,7 +1163,7 @@ bool FunctionTranslator::fill_frame(uint32_t b, uint64_t k, const std::map<uint3
     }
     emit(b, inst::Const{words[0], static_cast<int64_t>(words.size() - 1)});
     for (size_t i = 0; i < words.size(); ++i) emit(b, inst::DArg{static_cast<uint8_t>(i), words[i]});
-    emit(b, inst::Deopt{static_cast<uint32_t>(k), 0, false, std::nullopt});
+    emit(b, inst::Deopt{static_cast<uint32_t>(k), goes_on ? 1 : 0, false, std::nullopt});
     return true;
 }
 

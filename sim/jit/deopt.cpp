@@ -54,8 +54,9 @@ using namespace vexa::sim;
 // A deopt point of function code. The activation the entry made fills the entry's frame and
 // the interpreter goes on from operation `op` (counted as kind -20 under `VEXA_JIT_STATS`); a
 // deeper one (a call compiled code made) fills nothing: its status gives the call up, and the
-// interpreter makes the entry's call again. Words that do not fit the frame give up too.
-extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, uint64_t, uint64_t) noexcept {
+// interpreter makes the entry's call again. Words that do not fit the frame give up too. With
+// `goes_on` 1 the frame is filled before a drive and the entry goes on (not counted).
+extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, uint64_t goes_on, uint64_t) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
     try {
         const auto* w = reinterpret_cast<const uint64_t*>(words);
@@ -65,7 +66,7 @@ extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, u
             return 1;
         }
         const Frame& f = *st->deopt->frame;
-        if (vexa::jit::jit_settings().stats && st->exec && st->exec->interp.db && f.code->subprogram) {
+        if (vexa::jit::jit_settings().stats && goes_on == 0 && st->exec && st->exec->interp.db && f.code->subprogram) {
             const vexa::sema::Db& db = *st->exec->interp.db;
             vexa::jit::count_jit_stat(std::string(db.text(db.decls[*f.code->subprogram].name)), -20,
                                       static_cast<int64_t>(op));
