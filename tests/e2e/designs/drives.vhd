@@ -104,6 +104,8 @@ begin
         level <= i after 4 ns;
         wait for 2 ns;
         lanes(2) <= '0';
+        -- An index that compiled code keeps: the interpreter makes this one.
+        lanes(1 + i mod 2) <= '1';
         wait for 1 ns;
       end loop;
       level <= 15 - n after 3 ns;
