@@ -451,6 +451,7 @@ Frame& Frame::operator=(Frame&& o) noexcept {
     formal_value = o.formal_value;
     procedure_depth = o.procedure_depth;
     interpret_only = o.interpret_only;
+    jit_unit = o.jit_unit;
     return *this;
 }
 

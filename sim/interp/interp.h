@@ -195,6 +195,8 @@ struct Frame {
     // Procedure calls nested up to this frame (0 for a process's or a function's own body).
     uint32_t procedure_depth = 0;
     bool interpret_only = false;
+    // The JIT's record of a procedure frame's compiled forms, once it has looked it up.
+    void* jit_unit = nullptr;
 
     Frame() = default;
     Frame(Frame&&) noexcept = default;

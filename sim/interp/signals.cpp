@@ -1308,6 +1308,24 @@ std::expected<void, std::string> eval_waveform(
     return drive_target(ctx, target, values.span(), *mechanism, frame);
 }
 
+std::expected<void, std::string> drive_one_value(ExecCtx& ctx, const op::SigAssign& a, Value value,
+                                                 Frame& frame) {
+    if (a.waveform.size() != 1 || !a.waveform[0].first) return fail("not a one-value waveform");
+    int64_t delay = 0;
+    if (const std::optional<Lx>& after = a.waveform[0].second) {
+        const auto* c = after->get_if<lx::Const>();
+        if (!c || !c->value.is_int()) return fail("a delay that is not a constant");
+        delay = c->value.int_value();
+    }
+    if (delay < 0)
+        return fail(fmt::format("negative delay {} in a signal assignment (LRM 10.5.2.2)", format_delay(delay)));
+    Waveform values;
+    values.push({std::move(value), delay});
+    auto mechanism = delay_mechanism(ctx, a.delay, a.reject, delay, frame);
+    if (!mechanism) return fail(std::move(mechanism.error()));
+    return drive_target(ctx, a.target, values.span(), *mechanism, frame);
+}
+
 namespace {
 
 // Whether `e` reads rows and constants alone: it has the same value at every run of the process.

@@ -123,6 +123,10 @@ struct WaveValue {
 std::expected<void, std::string> eval_waveform(
     ExecCtx& ctx, const Lx& target, DelayKind delay, const std::optional<Lx>& reject,
     std::span<const std::pair<std::optional<Lx>, std::optional<Lx>>> waveform, Frame& frame);
+// The sequential signal assignment `a` of one waveform element whose value is given (computed
+// by compiled code) and whose delay, if any, is a constant: as `eval_waveform` drives it.
+std::expected<void, std::string> drive_one_value(ExecCtx& ctx, const op::SigAssign& a, Value value,
+                                                 Frame& frame);
 // `s(i) <= v [after d]` of one word element (integer, enumeration, physical) or logic-byte
 // element (std_ulogic, bit) of an array signal by the running process's own driver of it, the
 // index and the value read without effects (a constant, an integer program, an element of such

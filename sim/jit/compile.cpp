@@ -70,6 +70,22 @@ void why_text(const std::string& line) {
 
 bool word_type(const sema::Db& db, TypeId t) { return word_valued(db, t); }
 
+// Under `VEXA_JIT_FRAMED=1`, a procedure that does not wait but has a signal parameter, outside a
+// protected type: compiled in the resumable form too, which keeps the interpreter's frame.
+bool framed_procedure(ExecCtx& ctx, const Frame& f) {
+    if (!jit::jit_settings().framed || !ctx.interp.db || !f.code || !f.code->subprogram ||
+        (f.decl_scope && f.decl_scope->protected_type))
+        return false;
+    const sema::Db& db = *ctx.interp.db;
+    const auto* sub = db.decls[*f.code->subprogram].get_if<sema::SubprogramData>();
+    if (!sub || sub->purity != sema::Purity::Procedure || sub->return_type) return false;
+    for (const DeclId p : sub->params) {
+        const auto* o = db.decls[p].get_if<sema::ObjectData>();
+        if (o && o->cls == sema::ObjectClass::Signal) return true;
+    }
+    return false;
+}
+
 // A constant or variable parameter whose value is a word (the resumable form's entry words).
 bool word_parameter(const sema::Db& db, DeclId d) {
     const auto* o = db.decls[d].get_if<sema::ObjectData>();
@@ -407,6 +423,20 @@ private:
     // Operations translated that compute (assignments, branches, loops): a resumable form
     // without any would only leave again at each entry.
     uint32_t computed_ops_ = 0;
+    // The resumable form's signal assignments: the block that fills the frame for the next
+    // operation, the assignment, and the block that drives.
+    struct FrameDrive {
+        uint32_t fill = 0;
+        uint64_t op = 0;
+        uint32_t drive = 0;
+    };
+    std::vector<FrameDrive> drives_;
+    bool frame_signal(const Lx& target) const;
+    bool frame_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
+    // The words of the interpreter's frame at operation `k`, handed over in block `b` (a deopt
+    // point, or with `goes_on` the fill before a drive, after which the code goes on).
+    bool fill_frame(uint32_t b, uint64_t k, const std::map<uint32_t, uint64_t>& declared,
+                    const std::map<uint32_t, uint64_t>& loop_set, bool goes_on = false);
     // The resumable form's entry: every variable the frame holds is loaded from it.
     void resumable_entry();
     std::optional<uint32_t> budget_;
@@ -979,6 +1009,8 @@ bool FunctionTranslator::op_block(uint64_t k) {
         return true;
     };
     switch (op.tag()) {
+        case CodeOpTag::SigAssign:
+            return resumable_ && frame_drive(b, k, *op.get_if<op::SigAssign>());
         case CodeOpTag::VarAssign: {
             const auto& a = *op.get_if<op::VarAssign>();
             const auto* l = a.target.get_if<lx::Local>();
@@ -1481,7 +1513,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
     const uint64_t n = code_.ops.size();
     const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
     procedure_ = sub && sub->purity == sema::Purity::Procedure && !sub->return_type;
-    resumable_ = procedure_ && jit::jit_settings().dbody != 0 && may_wait(ctx_, *code_.subprogram);
+    resumable_ = procedure_ && jit::jit_settings().dbody != 0 &&
+                 (may_wait(ctx_, *code_.subprogram) || framed_procedure(ctx_, frame_));
     if (n == 0 || n >= UINT32_MAX / 4 || !sub ||
         (!procedure_ && (!sub->return_type || sub->purity != sema::Purity::Pure))) {
         refuse("not a pure function");
@@ -1634,7 +1667,7 @@ bool FunctionTranslator::body_ops() {
         if (op_block(k)) {
             const CodeOpTag tag = code_.ops[k].tag();
             if (tag != CodeOpTag::Elab && tag != CodeOpTag::Jump && tag != CodeOpTag::FastFor &&
-                tag != CodeOpTag::Return)
+                tag != CodeOpTag::Return && tag != CodeOpTag::SigAssign)
                 ++computed_ops_;
             continue;
         }
@@ -1675,7 +1708,7 @@ bool FunctionTranslator::may_deopt(uint64_t k) const {
 }
 
 bool FunctionTranslator::emit_deopts() {
-    if (deopts_.empty()) return true;
+    if (deopts_.empty() && drives_.empty()) return true;
     // Where each local is declared and each loop state set first.
     std::map<uint32_t, uint64_t> declared, loop_set;
     for (uint64_t j = 0; j < code_.ops.size(); ++j) {
@@ -1684,47 +1717,106 @@ bool FunctionTranslator::emit_deopts() {
     }
     for (const uint64_t k : deopts_) {
         const uint32_t b = op_blk(k);
-        // The interpreter's frame has no byte-array local the code declared.
-        if (std::any_of(array_locals_.begin(), array_locals_.end(), [&](uint64_t j) { return j < k; })) {
-            refuse(fmt::format("operation {}: a byte-array local to hand to the interpreter", k));
-            failed_ = k;
-            return false;
-        }
-        std::vector<uint32_t> words;
-        auto word = [&](int64_t v) { words.push_back(constant(b, v)); };
-        words.push_back(new_var());  // the count, set below
-        words.push_back(depth_);
-        for (const uint32_t p : outs_) {
-            if (!resumable_) break;
-            word(static_cast<int64_t>(kDeoptSlot << 32 | p));
-            words.push_back(p);
-        }
-        // A local declared at or after the point has no value yet: the interpreter elaborates it.
-        for (const auto& [slot, var] : slots_) {
-            auto d = declared.find(slot);
-            if (d != declared.end() && d->second >= k) continue;
-            word(static_cast<int64_t>(kDeoptSlot << 32 | slot));
-            words.push_back(var);
-        }
-        for (const auto& [key, var] : loops_) {
-            if (key.second != 0) continue;
-            auto l = loop_set.find(key.first);
-            auto step = loops_.find({key.first, 1});
-            if (l == loop_set.end() || l->second >= k || step == loops_.end()) continue;
-            word(static_cast<int64_t>(kDeoptLoop << 32 | key.first));
-            words.push_back(var);
-            words.push_back(step->second);
-        }
-        if (words.size() > 64) {
-            refuse(fmt::format("operation {}: too many values to hand to the interpreter", k));
-            failed_ = k;
-            return false;
-        }
-        emit(b, inst::Const{words[0], static_cast<int64_t>(words.size() - 1)});
-        for (size_t i = 0; i < words.size(); ++i) emit(b, inst::DArg{static_cast<uint8_t>(i), words[i]});
-        emit(b, inst::Deopt{static_cast<uint32_t>(k), 0, false, std::nullopt});
+        if (!fill_frame(b, k, declared, loop_set)) return false;
         f_.blocks[b].term = term::Deopted{};
     }
+    for (const FrameDrive& d : drives_) {
+        if (!fill_frame(d.fill, d.op + 1, declared, loop_set, true)) return false;
+        f_.blocks[d.fill].term = term::Jump{d.drive};
+    }
+    return true;
+}
+
+bool FunctionTranslator::fill_frame(uint32_t b, uint64_t k, const std::map<uint32_t, uint64_t>& declared,
+                                    const std::map<uint32_t, uint64_t>& loop_set, bool goes_on) {
+    // The interpreter's frame has no byte-array local the code declared.
+    if (std::any_of(array_locals_.begin(), array_locals_.end(), [&](uint64_t j) { return j < k; })) {
+        refuse(fmt::format("operation {}: a byte-array local to hand to the interpreter", k));
+        failed_ = std::min<uint64_t>(k, code_.ops.size() - 1);
+        return false;
+    }
+    std::vector<uint32_t> words;
+    auto word = [&](int64_t v) { words.push_back(constant(b, v)); };
+    words.push_back(new_var());  // the count, set below
+    words.push_back(depth_);
+    for (const uint32_t p : outs_) {
+        if (!resumable_) break;
+        word(static_cast<int64_t>(kDeoptSlot << 32 | p));
+        words.push_back(p);
+    }
+    // A local declared at or after the point has no value yet: the interpreter elaborates it.
+    for (const auto& [slot, var] : slots_) {
+        auto d = declared.find(slot);
+        if (d != declared.end() && d->second >= k) continue;
+        word(static_cast<int64_t>(kDeoptSlot << 32 | slot));
+        words.push_back(var);
+    }
+    for (const auto& [key, var] : loops_) {
+        if (key.second != 0) continue;
+        auto l = loop_set.find(key.first);
+        auto step = loops_.find({key.first, 1});
+        if (l == loop_set.end() || l->second >= k || step == loops_.end()) continue;
+        word(static_cast<int64_t>(kDeoptLoop << 32 | key.first));
+        words.push_back(var);
+        words.push_back(step->second);
+    }
+    if (words.size() > 64) {
+        refuse(fmt::format("operation {}: too many values to hand to the interpreter", k));
+        failed_ = std::min<uint64_t>(k, code_.ops.size() - 1);
+        return false;
+    }
+    emit(b, inst::Const{words[0], static_cast<int64_t>(words.size() - 1)});
+    for (size_t i = 0; i < words.size(); ++i) emit(b, inst::DArg{static_cast<uint8_t>(i), words[i]});
+    emit(b, inst::Deopt{static_cast<uint32_t>(k), goes_on ? 1 : 0, false, std::nullopt});
+    return true;
+}
+
+// A signal, a signal parameter, or a field or element of one at constant indexes: the
+// interpreter's frame names it as compiled code would (no variable compiled code keeps).
+bool FunctionTranslator::frame_signal(const Lx& t) const {
+    if (t.tag() == LxTag::Signal) return true;
+    auto signal_decl = [&](DeclId d) {
+        const auto* o = db_.decls[d].get_if<sema::ObjectData>();
+        return o && o->cls == sema::ObjectClass::Signal;
+    };
+    if (const auto* n = t.get_if<lx::Name>()) return signal_decl(n->decl);
+    if (const auto* g = t.get_if<lx::Global>()) return signal_decl(g->decl);
+    if (const auto* l = t.get_if<lx::Local>()) {
+        if (l->slot >= params_ || !code_.subprogram) return false;
+        const auto* sub = db_.decls[*code_.subprogram].get_if<sema::SubprogramData>();
+        const auto* o = sub ? db_.decls[sub->params[l->slot]].get_if<sema::ObjectData>() : nullptr;
+        return o && o->cls == sema::ObjectClass::Signal;
+    }
+    if (const auto* f = t.get_if<lx::Field>()) return frame_signal(*f->prefix);
+    if (const auto* ix = t.get_if<lx::Index>()) {
+        for (const Lx& i : ix->indexes)
+            if (i.tag() != LxTag::Const) return false;
+        return frame_signal(*ix->prefix);
+    }
+    return false;
+}
+
+// `s <= v [after d]` of a scalar word value: the frame is filled for the next operation, the
+// value driven through it, and the code goes on; a drive that fails leaves at the assignment.
+bool FunctionTranslator::frame_drive(uint32_t b, uint64_t k, const op::SigAssign& a) {
+    if (a.reject || a.waveform.size() != 1 || !a.waveform[0].first || !word_type(db_, a.target.ty) ||
+        !frame_signal(a.target))
+        return false;
+    if (const std::optional<Lx>& after = a.waveform[0].second) {
+        const auto* c = after->get_if<lx::Const>();
+        if (!c || !c->value.is_int() || c->value.int_value() < 0) return false;
+    }
+    std::optional<uint32_t> v = expr(b, *a.waveform[0].first);
+    if (!v) return false;
+    FrameDrive d{new_block(), k, new_block()};
+    f_.blocks[b].term = term::Jump{d.fill};
+    const uint32_t failed = new_var(), left = new_block(), go_on = new_block();
+    emit(d.drive, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigParamDrive)}, failed,
+                           {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::var(*v)}});
+    f_.blocks[d.drive].term = term::Branch{failed, left, go_on};
+    f_.blocks[left].term = term::Deopted{};
+    go(go_on, k + 1, k);
+    drives_.push_back(d);
     return true;
 }
 
@@ -1856,6 +1948,7 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     auto info = std::make_shared<UnitInfo>();
     info->name = name;
     info->resumable = u.resumable;
+    info->framed = u.resumable && !may_wait(ctx, *callee.code->subprogram);
     CompiledUnit templ;
     templ.info = info;
     const uint64_t blocks = func->blocks.size();
@@ -2073,24 +2166,29 @@ bool resume_words(const std::vector<uint64_t>& layout, const Frame& f, uint64_t 
 // What an entry into a resumable form counts in the step budget, as a call does.
 constexpr uint64_t kResumableEntryWork = 8;
 
-void count_procedure_work(ExecCtx& ctx, Frame& callee, uint64_t work) {
-    const JitSettings& s = jit::jit_settings();
-    if (!s.enabled || s.dbody == 0 || s.hot_work == 0 || !callee.code || !callee.code->subprogram ||
-        !ctx.interp.jit_units)
-        return;
-    FunctionUnitState& u = function_unit(*ctx.interp.jit_units, callee.code.get(), callee.decl_scope.get());
-    if (u.state == FunctionUnitState::State::Counting && u.work) *u.work += work;
+void count_procedure_work(ExecCtx&, Frame& callee, uint64_t work) {
+    // The frame has its unit once the resumable form was looked for (compiling on).
+    auto* u = static_cast<FunctionUnitState*>(callee.jit_unit);
+    if (u && u->state == FunctionUnitState::State::Counting && u->work) *u->work += work;
 }
 
 bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
+    using State = FunctionUnitState::State;
+    // A unit the frame knows that will not run compiled now: a resume does not count.
+    if (const auto* known = static_cast<const FunctionUnitState*>(callee.jit_unit))
+        if (known->state == State::Never || (known->state == State::Counting && callee.pc != 0)) return false;
     const JitSettings& s = jit::jit_settings();
     if (!s.enabled || s.dbody == 0 || !callee.code || !callee.code->subprogram || !callee.scope ||
         ctx.interp.trace_ops || !ctx.interp.db || callee.pc + 1 >= callee.code->ops.size())
         return false;
-    if (!may_wait(ctx, *callee.code->subprogram)) return false;
-    if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
+    // The frame keeps its unit after the first look (a procedure that may wait).
+    if (!callee.jit_unit) {
+        if (!may_wait(ctx, *callee.code->subprogram) && !framed_procedure(ctx, callee)) return false;
+        if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
+        callee.jit_unit = &function_unit(*ctx.interp.jit_units, callee.code.get(), callee.decl_scope.get());
+    }
     JitUnits& units = *ctx.interp.jit_units;
-    FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
+    FunctionUnitState& u = *static_cast<FunctionUnitState*>(callee.jit_unit);
     // Calls count at their start only.
     if (!unit_ready(ctx, callee, units, u, callee.pc == 0) || !u.resumable) return false;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();

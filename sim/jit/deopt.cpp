@@ -9,6 +9,7 @@
 #include "jit/switches.h"
 #include "sim/code.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/signals.h"
 #include "sim/jit/runtime.h"
 #include "vhdl-sema/db.h"
 
@@ -53,8 +54,9 @@ using namespace vexa::sim;
 // A deopt point of function code. The activation the entry made fills the entry's frame and
 // the interpreter goes on from operation `op` (counted as kind -20 under `VEXA_JIT_STATS`); a
 // deeper one (a call compiled code made) fills nothing: its status gives the call up, and the
-// interpreter makes the entry's call again. Words that do not fit the frame give up too.
-extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, uint64_t, uint64_t) noexcept {
+// interpreter makes the entry's call again. Words that do not fit the frame give up too. With
+// `goes_on` 1 the frame is filled before a drive and the entry goes on (not counted).
+extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, uint64_t goes_on, uint64_t) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
     try {
         const auto* w = reinterpret_cast<const uint64_t*>(words);
@@ -64,7 +66,7 @@ extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, u
             return 1;
         }
         const Frame& f = *st->deopt->frame;
-        if (vexa::jit::jit_settings().stats && st->exec && st->exec->interp.db && f.code->subprogram) {
+        if (vexa::jit::jit_settings().stats && goes_on == 0 && st->exec && st->exec->interp.db && f.code->subprogram) {
             const vexa::sema::Db& db = *st->exec->interp.db;
             vexa::jit::count_jit_stat(std::string(db.text(db.decls[*f.code->subprogram].name)), -20,
                                       static_cast<int64_t>(op));
@@ -77,10 +79,42 @@ extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, u
     }
 }
 
+// A signal assignment of resumable procedure code, operation `op` of the entry's frame, driving
+// the scalar `value`. The code filled the frame for the next operation first (an assignment
+// changes no variable): done, the entry goes on and a later give-up resumes after it; 1 when the
+// drive failed, with the frame standing at the assignment for the interpreter to report.
+extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t value, uint64_t, uint64_t, uint64_t,
+                                        uint64_t) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    Frame* f = st && st->deopt && st->deopt->filled ? st->deopt->frame : nullptr;
+    const op::SigAssign* a =
+        f && f->code && op < f->code->ops.size() ? f->code->ops[op].get_if<op::SigAssign>() : nullptr;
+    if (!a || f->pc != op + 1 || !st->exec) {
+        ctx->bail_out = 1;
+        return 1;
+    }
+    // Not driven: the interpreter makes the assignment.
+    f->pc = op;
+    try {
+        if (runtime_fault_injected(ctx)) return 1;
+        st->effect = true;
+        if (!drive_one_value(*st->exec, *a, Value::of_int(static_cast<int64_t>(value)), *f)) return 1;
+        f->pc = op + 1;
+        st->deopt->filled = false;
+        return 0;
+    } catch (...) {
+        st->fault = std::current_exception();
+        ctx->bail_out = 1;
+        return 1;
+    }
+}
+
 namespace vexa::sim {
 
 void add_deopt_symbols(jit::RuntimeSymbols& s) {
     s.named.push_back({"vexa_rt_deopt", reinterpret_cast<uint64_t>(&vexa_rt_deopt)});
+    s.table.push_back({static_cast<uint8_t>(OpKind::SigParamDrive), "vexa_rt_frame_drive",
+                       reinterpret_cast<uint64_t>(&vexa_rt_frame_drive)});
 }
 
 }  // namespace vexa::sim

@@ -64,7 +64,8 @@ std::pair<CompiledUnit, bool> install_compiled_unit(JitUnits& units, uint32_t un
                                                     uint64_t blocks, bool prefer_full, CompiledUnit templ,
                                                     std::shared_ptr<const jit::CompiledCode> code, uint64_t entry) {
     const bool resumable = templ.info && templ.info->resumable;
-    trace_line(fmt::format("[jit] {}: {} blocks, {}", trace_name, blocks, resumable ? "resumable" : "direct"));
+    const char* form = !resumable ? "direct" : templ.info->framed ? "framed" : "resumable";
+    trace_line(fmt::format("[jit] {}: {} blocks, {}", trace_name, blocks, form));
     update_unit_jit_state(units, unit, entry);
     if (templ.info) units.compiled_units.push_back(templ.info);
     const uint8_t kind = templ.info ? templ.info->direct_kind : 0;

@@ -29,6 +29,7 @@ struct UnitInfo {
     uint32_t interpreted_ops = 0;  // operations handed to the interpreter
     uint8_t direct_kind = 0;       // copied beside a direct form's code
     bool resumable = false;        // a procedure's resumable form
+    bool framed = false;           // of a procedure that does not wait (`VEXA_JIT_FRAMED`)
 };
 
 // How a compiled unit is run.
