@@ -1981,11 +1981,16 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
 }
 
 FunctionUnitState& function_unit(JitUnits& units, const void* code, const void* scope) {
+    const auto key = reinterpret_cast<uintptr_t>(code) ^ reinterpret_cast<uintptr_t>(scope) >> 3;
+    JitUnits::RecentUnit& recent = units.recent_functions[(key >> 4 ^ key >> 10) % units.recent_functions.size()];
+    if (recent.code == code && recent.scope == scope) [[likely]]
+        return *recent.unit;
     auto [it, fresh] = units.functions.try_emplace({code, scope});
     if (fresh) {
         it->second.unit = units.next_unit++;
         it->second.work = &units.body_work[code];
     }
+    recent = {code, scope, &it->second};
     return it->second;
 }
 

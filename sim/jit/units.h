@@ -3,6 +3,7 @@
 // entry, the background compiles still running (collected strictly in submission order), and
 // the records of finished units. Simulation thread only.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -155,6 +156,13 @@ struct JitUnits {
     bool compiled_any = false;
     // The function units by body code and declaration scope (looked up, never iterated).
     std::unordered_map<std::pair<const void*, const void*>, FunctionUnitState, PointerPairHash> functions;
+    // The units looked up last, by the same key: most interpreted calls find theirs here.
+    struct RecentUnit {
+        const void* code = nullptr;
+        const void* scope = nullptr;
+        FunctionUnitState* unit = nullptr;
+    };
+    std::array<RecentUnit, 256> recent_functions{};
     // The interpreted work of each body: a function's over all its declaration scopes, a
     // process's over all its instances, so that what many instances run gets hot as one.
     std::unordered_map<const void*, uint64_t> body_work;
