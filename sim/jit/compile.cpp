@@ -1679,6 +1679,13 @@ bool FunctionTranslator::body_ops() {
             else f_.blocks[b].term = term::GiveUp{};
             continue;
         }
+        // The interpreter's frame holds no byte-array local or alias the code declared: a unit
+        // with one never deoptimises after it.
+        if (!array_locals_.empty() && !inline_ && (!procedure_ || resumable_) && (resumable_ || may_deopt(k))) {
+            failed_ = k;
+            reason_.clear();
+            return refuse(fmt::format("operation {}: a byte-array local to hand to the interpreter", k));
+        }
         // Procedures are entered by the call fast tier, which has no frame to fill, except the
         // resumable form, which leaves at any operation it does not take (waits, calls).
         if (!inline_ && (!procedure_ || resumable_) && (resumable_ || may_deopt(k))) {

@@ -447,6 +447,41 @@ const Case kCases[] = {
     report integer'image(sq(0)) & integer'image(sq(3)) & integer'image(sq(7)) & integer'image(cube(3));
     report integer'image(sq(8));)",
      {"matches", "sq"}, 0, false, true},
+    // A byte-array local or alias declared before an operation the form leaves to the interpreter
+    // inside a loop: the interpreter's frame would lack it, so the unit is not compiled.
+    {"byte-array locals before a deopt point", R"(
+  function noisy(a : std_ulogic_vector) return integer is
+    variable r : std_ulogic_vector(a'range);
+    variable n : integer := 0;
+  begin
+    for i in a'range loop
+      r(i) := not a(i);
+      if r(i) = '1' then
+        report "one at " & integer'image(i);
+        n := n + 1;
+      end if;
+    end loop;
+    for i in r'range loop
+      if r(i) = '1' then n := n + i; end if;
+    end loop;
+    return n;
+  end function;
+  function quiet(a : std_ulogic_vector) return integer is
+    alias x : std_ulogic_vector(1 to a'length) is a;
+    variable n : integer := 0;
+  begin
+    for i in x'range loop
+      if x(i) = '1' then
+        report "one at " & integer'image(i);
+        n := n + i;
+      end if;
+    end loop;
+    return n;
+  end function;)",
+     R"(
+    report integer'image(noisy("10110010")) & integer'image(noisy("01001101"));
+    report integer'image(quiet("10110010")) & integer'image(quiet("0110"));)",
+     {}, 0, false, true},
 };
 
 TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {
