@@ -278,6 +278,8 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
         ~RunWork() {
             const uint64_t w = steps + (full - limit);
             total += w;
+            if (p.jit) [[unlikely]]
+                count_activation_work(*p.jit, steps, limit);
             // An activation that ends inside a procedure counts toward compiling that procedure.
             if (p.frames.size() > 1) [[unlikely]]
                 count_procedure_work(ctx, p.frames.back(), w);

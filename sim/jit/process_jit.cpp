@@ -356,6 +356,13 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
     return tier_up_run(p, ctx, steps, check_at, limit, wait, error, hot_loop);
 }
 
+void count_activation_work(ProcessJit& j, uint64_t steps, uint64_t limit) {
+    if (j.code || j.pending) return;
+    const uint64_t mark = steps - limit;
+    if (const auto ran = static_cast<int64_t>(mark - j.mark); ran > 0) j.unflushed += static_cast<uint64_t>(ran);
+    j.mark = mark;
+}
+
 namespace {
 
 TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at, uint64_t limit,

@@ -42,4 +42,9 @@ enum class TierUp : uint8_t {
 TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
                      uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop = false);
 
+// The end of an activation that ran `steps` operations under `limit` (as `tier_up_check` takes
+// them): what it ran since its last check counts toward compiling the process, so that short
+// activations, checked only at their start, add up too.
+void count_activation_work(ProcessJit& j, uint64_t steps, uint64_t limit);
+
 }  // namespace vexa::sim
