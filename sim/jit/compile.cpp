@@ -1736,12 +1736,6 @@ bool FunctionTranslator::emit_deopts() {
 
 bool FunctionTranslator::fill_frame(uint32_t b, uint64_t k, const std::map<uint32_t, uint64_t>& declared,
                                     const std::map<uint32_t, uint64_t>& loop_set, bool goes_on) {
-    // The interpreter's frame has no byte-array local the code declared.
-    if (std::any_of(array_locals_.begin(), array_locals_.end(), [&](uint64_t j) { return j < k; })) {
-        refuse(fmt::format("operation {}: a byte-array local to hand to the interpreter", k));
-        failed_ = std::min<uint64_t>(k, code_.ops.size() - 1);
-        return false;
-    }
     std::vector<uint32_t> words;
     auto word = [&](int64_t v) { words.push_back(constant(b, v)); };
     words.push_back(new_var());  // the count, set below
