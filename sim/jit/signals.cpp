@@ -99,6 +99,30 @@ bool nested_part(const Lx& e) {
     }
 }
 
+// The value of integer expression `e` made of literals, package constants and predefined
+// operators: the same in every process that shares a unit. None for any other expression.
+std::optional<int64_t> package_constant_int(ExecCtx& ctx, const Lx& e, Frame& frame) {
+    if (!ctx.interp.db) return std::nullopt;
+    const sema::Db& db = *ctx.interp.db;
+    auto fixed = [&](auto& self, const Lx& x, int depth) -> bool {
+        if (depth > 32) return false;
+        if (x.tag() == LxTag::Const) return true;
+        if (const auto* g = x.get_if<lx::Global>()) {
+            const auto* o = db.decls[g->decl].get_if<sema::ObjectData>();
+            return o && o->cls == sema::ObjectClass::Constant;
+        }
+        if (const auto* b = x.get_if<lx::Binary>()) {
+            const auto* sub = db.decls[b->func].get_if<sema::SubprogramData>();
+            return sub && sub->is_predefined() && self(self, *b->a, depth + 1) && (!b->b || self(self, *b->b, depth + 1));
+        }
+        return false;
+    };
+    if (!fixed(fixed, e, 0)) return std::nullopt;
+    EvalResult v = eval_expr(ctx, e, frame);
+    if (!v || !v->is_int()) return std::nullopt;
+    return v->int_value();
+}
+
 std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, const Lx& e) {
     // The places from the signal down, gathered leaf first.
     std::vector<Place> places;
@@ -106,7 +130,7 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
     const Lx* dynamic = nullptr;  // an index computed at run time, the root-most step only
     auto static_int = [&](const Lx& i) -> std::optional<int64_t> {
         std::optional<Value> v = static_scalar_value(ctx, i, frame);
-        if (!v || !v->is_int()) return std::nullopt;
+        if (!v || !v->is_int()) return package_constant_int(ctx, i, frame);
         return v->int_value();
     };
     for (;;) {
