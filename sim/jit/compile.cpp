@@ -537,7 +537,7 @@ std::optional<uint32_t> FunctionTranslator::table_read(uint32_t b, const lx::Ind
         if (t.dims == 1) {
             if (!row(top)) return std::nullopt;
         } else {
-            if (top.elems.is_bytes()) return std::nullopt;
+            if (!top.elems.is_vals()) return std::nullopt;
             for (const Value& r : top.elems.vals) {
                 if (!r.is_array()) return std::nullopt;
                 if (bytes.empty() && !shape(r.array(), 1)) return std::nullopt;
