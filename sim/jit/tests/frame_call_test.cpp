@@ -139,6 +139,17 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), r.why);
         EXPECT_EQ(counts().runs, r.runs);
     }
+    // With VEXA_JIT_WHY=2 a line per operation the frame form leaves to the interpreter.
+    jit::JitSettings s;
+    s.why = true;
+    s.why_ops = true;
+    const Lines want = interpreted_then(rows[0].decls, "report integer'image(f(2));", s);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), want);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[jit] f not compiled: operation 2: Report\n"
+              "[jit] f: operation 2 goes to the interpreter: Report\n"
+              "[jit] f: operation 3 goes to the interpreter: Report\n");
 }
 
 // The outcomes of a call the interpreter hands to the frame form: Done (the code returned),
