@@ -1957,9 +1957,13 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     units.units_compiling.insert(u.unit);
     std::vector<uint64_t> layout;
     std::optional<JitFunc> func = translate_function(ctx, callee, units, u.unit, name, &layout);
-    // A function the direct form refuses may take the frame form.
-    if (!func && !callee.code->ops.empty())
-        func = translate_function(ctx, callee, units, u.unit, name, &layout, true);
+    // A pure function of a scalar result that the direct form refuses may take the frame form.
+    if (!func && !callee.code->ops.empty() && !ctx.interp.has_return_identifiers) {
+        const sema::Db& db = *ctx.interp.db;
+        const auto* sub = db.decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
+        if (sub && sub->purity == sema::Purity::Pure && sub->return_type && word_type(db, *sub->return_type))
+            func = translate_function(ctx, callee, units, u.unit, name, &layout, true);
+    }
     units.units_compiling.erase(u.unit);
     if (!func) return;
     u.resumable = func->replay_entry && func->resume_limit != 0;
