@@ -37,7 +37,8 @@ constexpr int64_t kCallsPerActivation = 1000;
 // One activation runs `statement` 1000 times (calls of `add`, a pure function of two integers,
 // of `fact(3)`, four nested calls each, of the procedure `step`, of a method of a protected
 // object, of `scaled` with its second argument left to its default, of the process's impure
-// function `bumped`, or of `ones`, which counts the '1's of a 16-element vector), then waits 1 ns.
+// function `bumped`, of `ones`, which counts the '1's of a 16-element vector, or of `checked`, a
+// loop followed by an assertion whose message the direct form does not take), then waits 1 ns.
 std::string calls_design(std::string_view statement) {
     return fmt::format(R"(
 library ieee;
@@ -80,6 +81,15 @@ architecture a of calls_bench is
       if v(i) = '1' then n := n + 1; end if;
     end loop;
     return n;
+  end function;
+  function checked(n : integer) return integer is
+    variable s : integer := 0;
+  begin
+    for i in 0 to n loop
+      s := s + i * 3;
+    end loop;
+    assert s >= 0 report "negative " & integer'image(s) severity error;
+    return s;
   end function;
 begin
   p: process
@@ -219,5 +229,17 @@ void BM_CallVectorFunctionCompiled(benchmark::State& state) {
     run_calls(state, "acc := (acc + ones(vec)) mod 65521", kCallsPerActivation, true);
 }
 BENCHMARK(BM_CallVectorFunctionCompiled)->Unit(benchmark::kMillisecond);
+
+// A function the direct form refuses (its assertion), in the frame form when compiled: its loop
+// runs compiled, the interpreter makes the assertion on the call's frame.
+void BM_CallFramedFunction(benchmark::State& state) {
+    run_calls(state, "acc := (acc + checked(i mod 8)) mod 65521", kCallsPerActivation);
+}
+BENCHMARK(BM_CallFramedFunction)->Unit(benchmark::kMillisecond);
+
+void BM_CallFramedFunctionCompiled(benchmark::State& state) {
+    run_calls(state, "acc := (acc + checked(i mod 8)) mod 65521", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallFramedFunctionCompiled)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -674,10 +674,14 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee) {
     Interp& interp = ctx.interp;
     // Compiled code runs the call when the function has it (sim/jit/compile).
     uint64_t* unit_work = nullptr;  // the unit's count toward compiling
+    callee.jit_unit = nullptr;
     if (std::optional<int64_t> r = run_compiled_function(ctx, callee, &unit_work)) {
         interp.step_work += kCallWork;
         return Value::of_int(*r);
     }
+    // A frame form enters on the function's own frame, and again after each operation it left
+    // to the interpreter (which makes that operation first).
+    bool framed = callee.jit_unit != nullptr, step_first = false;
     const uint64_t limit = step_budget();
     Frame& current = callee;
     std::vector<Frame> stack;  // procedures called from the function, their callers below
@@ -695,6 +699,27 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee) {
     } count_work{interp, steps, unit_work, interp.step_work};
     StepOutcome out;
     for (;;) {
+        if (framed && !step_first && stack.empty()) {
+            // Compiled code makes no effect before it hands an operation over: a stop asked for
+            // already ends the call as the interpreter's first step would.
+            if (ctx.kernel.stop_requested && !ctx.process.elaborating) [[unlikely]]
+                return fail(std::string(kStoppedByReport));
+            CompiledCall c = run_compiled_call(ctx, current);
+            switch (c.kind) {
+                case CompiledCall::Kind::Done:
+                    interp.step_work += kCallWork;
+                    if (auto closed = close_frame_files(ctx, current); !closed) return fail(std::move(closed.error()));
+                    return Value::of_int(c.value);
+                case CompiledCall::Kind::Error:
+                    return fail(locate_error(interp, *current.code, current.pc, std::move(c.error)));
+                case CompiledCall::Kind::Fallback:
+                    framed = false;
+                    break;
+                case CompiledCall::Kind::Frame:
+                    break;
+            }
+        }
+        step_first = false;
         if (++steps > limit) [[unlikely]]
             return fail(step_limit_message(interp, current, limit));
         out.kind = StepOutcome::Kind::Continue;

@@ -119,6 +119,9 @@ public:
 
     std::optional<JitFunc> run();
     bool run_inline();
+    // The frame form: the body runs on the interpreter's frame of the call, leaving it at each
+    // operation it does not take; the interpreter makes that operation and enters again after it.
+    void set_framed() { framed_ = true; }
     // The resumable form's entry words after the depth, one descriptor each (deopt.h); empty
     // for any other form.
     const std::vector<uint64_t>& resume_layout() const { return resume_layout_; }
@@ -423,6 +426,7 @@ private:
     // Operations translated that compute (assignments, branches, loops): a resumable form
     // without any would only leave again at each entry.
     uint32_t computed_ops_ = 0;
+    bool framed_ = false;
     // The resumable form's signal assignments: the block that fills the frame for the next
     // operation, the assignment, and the block that drives.
     struct FrameDrive {
@@ -1513,8 +1517,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
     const uint64_t n = code_.ops.size();
     const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
     procedure_ = sub && sub->purity == sema::Purity::Procedure && !sub->return_type;
-    resumable_ = procedure_ && jit::jit_settings().dbody != 0 &&
-                 (may_wait(ctx_, *code_.subprogram) || framed_procedure(ctx_, frame_));
+    resumable_ = framed_ || (procedure_ && jit::jit_settings().dbody != 0 &&
+                             (may_wait(ctx_, *code_.subprogram) || framed_procedure(ctx_, frame_)));
     if (n == 0 || n >= UINT32_MAX / 4 || !sub ||
         (!procedure_ && (!sub->return_type || sub->purity != sema::Purity::Pure))) {
         refuse("not a pure function");
@@ -1530,6 +1534,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         auto r = cached_scalar_range(ctx_, *sub->return_type, frame_);
         return r && (r->fast_kind == 1 || r->fast_kind == 2);
     }();
+    if (framed_ && (procedure_ || array_result)) return std::nullopt;
     if (!procedure_ && !array_result && !word_type(db_, *sub->return_type)) {
         refuse(fmt::format("its result of type {}", sema::type_display_name(db_, *sub->return_type)));
         return std::nullopt;
@@ -1543,7 +1548,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
     for (uint32_t i = 0; i < params_; ++i) {
         const std::optional<Value>& v = i < frame_.scope->slots.size() ? frame_.scope->slots[i] : std::nullopt;
         const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
-        if ((!procedure_ || !resumable_) && o && o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In &&
+        if (!resumable_ && o && o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In &&
             is_byte_value_type(db_, o->type) &&
             byte_array_argument(v) && words + 4 <= 64) {
             ArrayParam a;
@@ -1633,6 +1638,22 @@ std::optional<JitFunc> FunctionTranslator::run() {
             why_text(fmt::format("[jit] {} not compiled: every operation leaves to the interpreter\n", name_));
         return std::nullopt;
     }
+    if (framed_) {
+        // At most half of the counted operations (but one) go to the interpreter.
+        uint64_t counted = 0;
+        for (const CodeOp& op : code_.ops) {
+            const CodeOpTag t = op.tag();
+            if (t == CodeOpTag::Jump || t == CodeOpTag::FastFor || t == CodeOpTag::End) continue;
+            if (const auto* r = op.get_if<op::Return>(); r && !r->value) continue;
+            ++counted;
+        }
+        if ((counted - 1) / 2 < deopts_.size()) {
+            if (jit::jit_settings().why)
+                why_text(fmt::format("[jit] {} not compiled: {} of {} operations would be interpreted\n", name_,
+                                     deopts_.size(), counted));
+            return std::nullopt;
+        }
+    }
     fixed_lengths();
     apply_inline_splits(f_, inlines_);
     if (resumable_) resumable_entry();
@@ -1691,7 +1712,11 @@ bool FunctionTranslator::body_ops() {
         if (!inline_ && (!procedure_ || resumable_) && (resumable_ || may_deopt(k))) {
             if (jit::jit_settings().why_ops) {
                 failed_ = k;
-                why_text(fmt::format("[jit] {}: deoptimises at {}\n", name_, failure_text()));
+                if (framed_)
+                    why_text(fmt::format("[jit] {}: operation {} goes to the interpreter: {}\n", name_, k,
+                                         failure_text(false)));
+                else
+                    why_text(fmt::format("[jit] {}: deoptimises at {}\n", name_, failure_text()));
             }
             reason_.clear();
             deopts_.push_back(k);
@@ -1932,6 +1957,13 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     units.units_compiling.insert(u.unit);
     std::vector<uint64_t> layout;
     std::optional<JitFunc> func = translate_function(ctx, callee, units, u.unit, name, &layout);
+    // A pure function of a scalar result that the direct form refuses may take the frame form.
+    if (!func && !callee.code->ops.empty() && !ctx.interp.has_return_identifiers) {
+        const sema::Db& db = *ctx.interp.db;
+        const auto* sub = db.decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
+        if (sub && sub->purity == sema::Purity::Pure && sub->return_type && word_type(db, *sub->return_type))
+            func = translate_function(ctx, callee, units, u.unit, name, &layout, true);
+    }
     units.units_compiling.erase(u.unit);
     if (!func) return;
     u.resumable = func->replay_entry && func->resume_limit != 0;
@@ -2002,9 +2034,11 @@ bool translate_inline_body(ExecCtx& ctx, InlineBody& body) {
 }
 
 std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
-                                          const std::string& name, std::vector<uint64_t>* resume_layout) {
+                                          const std::string& name, std::vector<uint64_t>* resume_layout,
+                                          bool framed) {
     if (!ctx.interp.db || !callee.code) return std::nullopt;
     FunctionTranslator t(ctx, callee, units, unit, name);
+    if (framed) t.set_framed();
     std::optional<JitFunc> f = t.run();
     if (f && resume_layout) *resume_layout = t.resume_layout();
     return f;
@@ -2100,6 +2134,11 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64
     FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
     if (!unit_ready(ctx, callee, units, u, true, work) || units.result_lengths.contains(u.unit))
         return std::nullopt;
+    // The frame form runs on the interpreter's frame (`run_compiled_call`).
+    if (u.resumable) {
+        callee.jit_unit = &u;
+        return std::nullopt;
+    }
     std::array<uint64_t, 64> args;
     const auto& slots = callee.scope->slots;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
@@ -2243,6 +2282,70 @@ bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
     callee.pc = callee.code->ops.size() - 1;
     ++u.runs;
     return true;
+}
+
+CompiledCall run_compiled_call(ExecCtx& ctx, Frame& callee) {
+    CompiledCall out;
+    auto* known = static_cast<FunctionUnitState*>(callee.jit_unit);
+    if (!known || known->state != FunctionUnitState::State::Compiled || !known->resumable || !known->slot ||
+        *known->slot == 0 || !callee.code || !callee.code->subprogram || !callee.scope || !ctx.interp.db ||
+        ctx.interp.trace_ops || callee.pc >= callee.code->ops.size())
+        return out;
+    FunctionUnitState& u = *known;
+    const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
+    if (!sub) return out;
+    const size_t params = sub->params.size();
+    std::array<uint64_t, 64> args{};
+    if (u.resume_layout.size() + 1 > args.size() || params + 1 > args.size() || params > callee.scope->slots.size())
+        return out;
+    const uint64_t depth = compiled_depth();
+    if (depth == 0) return out;
+    const bool start = callee.pc == 0;
+    if (start) {
+        for (size_t i = 0; i < params; ++i) {
+            if (!word_parameter(*ctx.interp.db, sub->params[i])) continue;
+            const std::optional<Value>& v = callee.scope->slots[i];
+            if (!v || !v->is_int()) return out;
+            args[i] = static_cast<uint64_t>(v->int_value());
+        }
+        args[params] = depth;
+    } else if (!resume_words(u.resume_layout, callee, depth, args.data())) {
+        return out;
+    }
+    std::optional<FunctionEntry> local;
+    FunctionEntry& e = function_entry(local, ctx, callee);
+    RtState& st = e.state;
+    RtContext& rc = e.rc;
+    st.failed = false;
+    uint64_t result[kProcedureResultWords] = {};
+    DeoptTarget target{&callee, depth, false};
+    st.deopt = &target;
+    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
+    const int32_t status =
+        reinterpret_cast<Entry>(*u.slot)(&rc, args.data(), result, start ? -1 : static_cast<int64_t>(callee.pc));
+    e.busy = false;
+    st.deopt = nullptr;
+    if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
+    ctx.interp.step_work += kResumableEntryWork;
+    if (st.failed) {
+        out.kind = CompiledCall::Kind::Error;
+        out.error = std::move(st.error);
+        return out;
+    }
+    if (target.filled) {
+        out.kind = CompiledCall::Kind::Frame;
+        return out;
+    }
+    if (status != 0 || rc.bail_out) {
+        // Nothing it did is kept (it writes only its own words until it fills the frame): the
+        // frame is as the interpreter left it.
+        ++u.fallbacks;
+        return out;
+    }
+    ++u.runs;
+    out.kind = CompiledCall::Kind::Done;
+    out.value = static_cast<int64_t>(result[0]);
+    return out;
 }
 
 }  // namespace vexa::sim

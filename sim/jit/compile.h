@@ -42,10 +42,12 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64
 // serves the recursive calls); none when a part of it is not one the form takes (the reason
 // goes to standard error under `VEXA_JIT_WHY`).
 // A procedure that may wait is translated in its resumable form: `resume_layout` receives the
-// descriptors of its entry words.
+// descriptors of its entry words. `framed`: a function in the frame form, which leaves the
+// interpreter's frame at each operation it does not take (at most half of those counted).
 std::optional<jit::JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
                                                const std::string& name,
-                                               std::vector<uint64_t>* resume_layout = nullptr);
+                                               std::vector<uint64_t>* resume_layout = nullptr,
+                                               bool framed = false);
 
 struct FunctionUnitState;
 // The unit of the body `code` called from declaration scope `scope`, numbered at first sight.
@@ -90,6 +92,20 @@ bool run_resumable_procedure(ExecCtx& ctx, Frame& callee);
 // Adds `work`, the operations an activation ran before it ended in the procedure of frame
 // `callee`, to the count of that procedure's body toward compiling.
 void count_procedure_work(ExecCtx& ctx, Frame& callee, uint64_t work);
+
+// A call the interpreter hands to a function's frame form, on the function's frame as it stands
+// (at its start or after an operation the code left to the interpreter): Done with the result,
+// Error with a message, Fallback (nothing done: the interpreter goes on from the frame and
+// does not enter the code again for this call) or Frame (the frame filled and at the operation
+// the interpreter makes next, before entering again after it).
+struct CompiledCall {
+    enum class Kind : uint8_t { Done, Error, Fallback, Frame };
+    Kind kind = Kind::Fallback;
+    int64_t value = 0;
+    std::string error;
+};
+// The interpreter calls it while the frame's `jit_unit` is set (`run_compiled_function` sets it).
+CompiledCall run_compiled_call(ExecCtx& ctx, Frame& callee);
 
 // Compiled code nests function calls at most this many deep for each interpreted call; a
 // deeper call gives up and the interpreter runs the whole call (and reports the depth).

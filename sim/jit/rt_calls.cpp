@@ -12,7 +12,9 @@
 #include "sim/interp/interp.h"
 #include "sim/jit/deopt.h"
 #include "sim/jit/rt_native.h"
+#include "kernel/kernel_state.h"
 #include "sim/jit/runtime.h"
+#include "sim/jit/translate.h"
 #include "sim/jit/units.h"
 #include "vhdl-sema/db.h"
 
@@ -24,6 +26,11 @@ namespace {
 uint64_t bail(RtContext* ctx) {
     ctx->bail_out = 1;
     return 1;
+}
+
+uint64_t reports_made(const vexa::kernel::KernelState& k) {
+    const auto& c = k.report_counts.by_severity;
+    return c[0] + c[1] + c[2] + c[3] + k.reports_dropped;
 }
 
 }  // namespace
@@ -65,7 +72,18 @@ extern "C" uint64_t vexa_rt_call_slow(RtContext* ctx, uint64_t site, uint64_t ar
             list.push_back(new_byte_array(w[3], static_cast<int64_t>(w[0]), w[2] ? Dir::To : Dir::Downto, data));
             if (w[3]) std::memcpy(data, reinterpret_cast<const uint8_t*>(in[i]), w[3]);
         }
+        const uint64_t reports = reports_made(st->exec->kernel);
         EvalResult r = call_function_with_values(*st->exec, plan, list, *st->frame);
+        // A call that reported made an effect: compiled code may no longer give the operation
+        // back, and when the call failed the process fails at the operation (made again, it would
+        // report twice).
+        if (reports_made(st->exec->kernel) != reports) st->effect = true;
+        if (!r && st->effect) {
+            st->failed = true;
+            st->error = std::move(r.error());
+            if (const uint32_t pos = ctx->position & ~kLoopLeaveBit; pos > 0) st->frame->pc = pos;
+            return bail(ctx);
+        }
         // A byte-array result goes where the word after the arguments points, of the length the
         // caller took.
         const uint32_t len = site < units.site_results.size() ? units.site_results[site] : UINT32_MAX;

@@ -1,0 +1,227 @@
+// The frame form of function bodies: a function the direct form refuses runs on the
+// interpreter's frame of the call, the interpreter making each operation the code leaves to it.
+// Calls come from the interpreter (the process is never compiled); every output must be the
+// interpreter's.
+
+#include <gtest/gtest.h>
+
+#include "jit/stats.h"
+#include "jit/switches.h"
+#include "sim/interp/interp.h"
+#include "sim/jit/tests/jit_fixture.h"
+#include "sim/jit/units.h"
+
+namespace vexa::sim {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class FrameCall : public testing::JitFixture {
+protected:
+    void build_case(const std::string& decls, const std::string& stmts) {
+        build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                          "  p: process begin\n{}\n    wait;\n  end process;\nend architecture;\n",
+                          decls, stmts),
+              {"p"});
+    }
+    // The interpreter's lines of the case; then the design again under `s` with p never compiled.
+    Lines interpreted_then(const std::string& decls, const std::string& stmts, jit::JitSettings s) {
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build_case(decls, stmts);
+        const Lines want = run();
+        s.hot = 0;
+        s.background = false;
+        s.skip = {"p"};
+        use(s);
+        build_case(decls, stmts);
+        return want;
+    }
+    struct Counts {
+        uint64_t runs = 0, fallbacks = 0;
+    };
+    Counts counts() const {
+        Counts c;
+        if (!interp_->jit_units) return c;
+        for (const auto& [key, f] : interp_->jit_units->functions) {
+            c.runs += f.runs;
+            c.fallbacks += f.fallbacks;
+        }
+        return c;
+    }
+};
+
+// Bodies the direct form refuses: those with at most (counted - 1) / 2 operations left to the
+// interpreter take the frame form (a REAL or string local stays in the frame, its declaration
+// and uses handed over); the others are refused with their reasons under VEXA_JIT_WHY (after
+// the direct form's own line).
+TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
+    struct Row {
+        const char* name;
+        const char* decls;
+        const char* why;  // standard error under VEXA_JIT_WHY
+        uint64_t runs;    // calls the frame form ran to their end
+    };
+    const Row rows[] = {
+        {"5 counted, 2 interpreted", R"(
+  function f(n : integer) return integer is
+    variable s : integer := n;
+  begin
+    s := s + 1;
+    report "a " & integer'image(s);
+    report "b " & integer'image(s);
+    return s;
+  end function;)",
+         "[jit] f not compiled: operation 2: Report\n", 3},
+        {"a real local and operation handed over", R"(
+  function f(n : integer) return integer is
+    variable r : real := 1.5;
+    variable s : integer := n;
+  begin
+    s := s * 2;
+    report "r " & real'image(r);
+    return s;
+  end function;)",
+         "[jit] f not compiled: operation 0: Elab\n", 3},
+        {"5 counted, 3 interpreted", R"(
+  function f(n : integer) return integer is
+  begin
+    if n > 0 then report "a " & integer'image(n); end if;
+    report "b " & integer'image(n);
+    report "c " & integer'image(n);
+    return n + 1;
+  end function;)",
+         "[jit] f not compiled: operation 3: Report\n"
+         "[jit] f not compiled: 3 of 5 operations would be interpreted\n",
+         0},
+        {"nothing compiled", R"(
+  function f(n : integer) return integer is
+  begin
+    report "a " & integer'image(n);
+    return n;
+  end function;)",
+         "[jit] f not compiled: operation 0: Report\n"
+         "[jit] f not compiled: every operation leaves to the interpreter\n",
+         0},
+        {"a string local handed over", R"(
+  function f(n : integer) return integer is
+    variable t : string(1 to 3) := "abc";
+    variable s : integer := n;
+  begin
+    s := s + 2;
+    report t & integer'image(s);
+    return s;
+  end function;)",
+         "[jit] f not compiled: operation 3: Report\n", 3},
+        {"6 counted, 3 interpreted", R"(
+  function f(n : integer) return integer is
+    variable s : integer := n;
+  begin
+    s := s + 1;
+    report "a " & integer'image(s);
+    report "b " & integer'image(s);
+    report "c " & integer'image(s);
+    return s;
+  end function;)",
+         "[jit] f not compiled: operation 2: Report\n"
+         "[jit] f not compiled: 3 of 6 operations would be interpreted\n",
+         0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        jit::JitSettings s;
+        s.why = true;
+        const Lines want = interpreted_then(
+            r.decls, "report integer'image(f(1)); report integer'image(f(-4)); report integer'image(f(30));", s);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run(), want);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), r.why);
+        EXPECT_EQ(counts().runs, r.runs);
+    }
+    // With VEXA_JIT_WHY=2 a line per operation the frame form leaves to the interpreter.
+    jit::JitSettings s;
+    s.why = true;
+    s.why_ops = true;
+    const Lines want = interpreted_then(rows[0].decls, "report integer'image(f(2));", s);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), want);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[jit] f not compiled: operation 2: Report\n"
+              "[jit] f: operation 2 goes to the interpreter: Report\n"
+              "[jit] f: operation 3 goes to the interpreter: Report\n");
+}
+
+// The outcomes of a call the interpreter hands to the frame form: Done (the code returned),
+// Frame (it left an operation to the interpreter and was entered again after it; counted as
+// kind -20 under VEXA_JIT_STATS), Fallback (it gave up: the interpreter finished the call from
+// the frame as it stood, and reported the failure). Each row makes three calls, also with the
+// first runtime calls of every entry bailing out (VEXA_JIT_FAULT).
+TEST_F(FrameCall, EachOutcomeOfAFramedCall) {
+    struct Row {
+        const char* name;
+        const char* decls;
+        const char* stmts;
+        uint64_t runs, fallbacks, frames;
+    };
+    const Row rows[] = {
+        {"done after two hand-overs", R"(
+  function f(n : integer) return integer is
+    variable s : integer := n;
+  begin
+    s := s + 1;
+    report "a " & integer'image(s);
+    s := s * 3;
+    report "b " & integer'image(s);
+    return s - n;
+  end function;)",
+         "report integer'image(f(1)); report integer'image(f(2)); report integer'image(f(3));", 3, 0, 6},
+        {"a result out of range falls back", R"(
+  subtype small is integer range 0 to 500;
+  function f(n : integer) return small is
+    variable r : integer := n;
+  begin
+    r := r * 5;
+    report "r " & integer'image(r);
+    r := r + 1;
+    return r;
+  end function;)",
+         "report integer'image(f(10)); report integer'image(f(20)); report integer'image(f(200));", 2, 1, 3},
+        {"a branch taken only sometimes", R"(
+  function f(n : integer) return integer is
+    variable s : integer := n;
+  begin
+    if n > 2 then s := s * 10; else s := s - 1; end if;
+    report "s " & integer'image(s);
+    s := s + 100;
+    report "then " & integer'image(s);
+    return s;
+  end function;)",
+         "report integer'image(f(1)); report integer'image(f(5)); report integer'image(f(2));", 3, 0, 6},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        for (uint32_t fault = 0; fault <= 3; ++fault) {
+            SCOPED_TRACE(fault);
+            jit::JitSettings s;
+            s.stats = true;
+            s.fault = fault;
+            const Lines want = interpreted_then(r.decls, r.stmts, s);
+            (void)jit::take_jit_stats();
+            EXPECT_EQ(run(), want);
+            uint64_t frames = 0;
+            for (const jit::JitStatRow& row : jit::take_jit_stats())
+                if (row.kind == -20 && row.name == "f") frames += row.count;
+            const Counts c = counts();
+            EXPECT_EQ(c.runs + c.fallbacks, 3u);
+            if (fault == 0) {
+                EXPECT_EQ(c.runs, r.runs);
+                EXPECT_EQ(c.fallbacks, r.fallbacks);
+                EXPECT_EQ(frames, r.frames);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vexa::sim
