@@ -525,6 +525,7 @@ void reset_thread_jit() {
 bool runtime_fault_injected(jit::RtContext* ctx) { return injected_fault(ctx); }
 RtState& runtime_state(jit::RtContext* ctx) { return state_of(ctx); }
 uint64_t runtime_bail(jit::RtContext* ctx) { return leave(ctx); }
+uint64_t runtime_eval_expression(jit::RtContext* ctx, uint64_t index) { return eval_expression(ctx, index); }
 uint64_t runtime_keep_fault(jit::RtContext* ctx) {
     keep_fault(ctx);
     return 0;

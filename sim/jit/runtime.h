@@ -94,6 +94,8 @@ bool runtime_fault_injected(jit::RtContext* ctx);
 RtState& runtime_state(jit::RtContext* ctx);
 // Sets bail_out; 0, the result of a function that bails out.
 uint64_t runtime_bail(jit::RtContext* ctx);
+// `Eval` of the running unit's expression entry `index` (a call's, for `Call`).
+uint64_t runtime_eval_expression(jit::RtContext* ctx, uint64_t index);
 // Keeps the exception being handled for the caller of compiled code and bails out.
 uint64_t runtime_keep_fault(jit::RtContext* ctx);
 
