@@ -68,8 +68,8 @@ void count_call_stat(const JitUnits& units, uint64_t site, int64_t kind) {
 
 // Counts the tier of the function call of expression entry `index` of the running unit, made by
 // the interpreter: an omitted actual (kind -12), a method (-13), a callee without compiled code
-// (-14), one whose code has not arrived (-15), one with code (-16: the fast tier takes no
-// function from a process).
+// (-14: an impure function among them), one whose code has not arrived (-15), one with code
+// (-16: a call the direct call did not take).
 void count_function_call(RtContext* ctx, uint64_t index) {
     RtState& st = state_of(ctx);
     if (!st.exec || !st.exec->interp.db || !st.unit || !st.frame || index >= st.unit->evals.size()) return;
@@ -89,7 +89,9 @@ void count_function_call(RtContext* ctx, uint64_t index) {
         kind = kStatDefault;
     } else if (c->object) {
         kind = kStatObject;
-    } else if (std::expected<Rc<Code>, std::string> code = subprogram_code(ctx_.interp, c->func); !code) {
+    } else if (std::expected<Rc<Code>, std::string> code = subprogram_code(ctx_.interp, c->func);
+               !code || !sub || sub->purity != sema::Purity::Pure) {
+        // Only pure functions compile.
         kind = kStatNoTarget;
     } else if (const JitUnits* units = ctx_.interp.jit_units.get()) {
         auto u = units->functions.find({code->get(), frame.decl_scope.get()});

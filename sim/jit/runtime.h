@@ -85,6 +85,10 @@ struct RtState {
     };
     std::vector<ChainRecord> chain_stack;
     DeoptTarget* deopt = nullptr;  // function code's entry: the frame its deopt points fill
+    // The expressions of the unit's `Eval` and `Call` entries in the code of `eval_code`, by entry
+    // number, found at their first run (null: not yet).
+    std::vector<const Lx*> eval_exprs;
+    const void* eval_code = nullptr;
 };
 
 // `VEXA_JIT_FAULT` for the runtime functions outside this module: true when this call is the one

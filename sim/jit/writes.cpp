@@ -37,7 +37,8 @@ Root target_root(const Lx& target) {
 // Every subexpression of an expression, depth first, with an explicit work list.
 template <class F>
 void walk_expr(const Lx& root, F&& visit) {
-    std::vector<const Lx*> work{&root};
+    // Inline room: the runtime walks an operation at each `Eval`.
+    platform::SmallVec<const Lx*, 32> work{&root};
     auto range = [&](const LRange& r) {
         if (const auto* x = std::get_if<lx::Explicit>(&r.kind)) {
             work.push_back(&x->left);
