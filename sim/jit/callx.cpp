@@ -78,8 +78,8 @@ void count_function_call(RtContext* ctx, uint64_t index) {
     const Lx* e = entry.op < frame.code->ops.size() ? operation_expr(frame.code->ops[entry.op], entry.ordinal) : nullptr;
     const auto* c = e ? e->get_if<lx::Call>() : nullptr;
     if (!c) return;
-    ExecCtx& ctx_ = *st.exec;
-    const sema::Db& db = *ctx_.interp.db;
+    ExecCtx& ex = *st.exec;
+    const sema::Db& db = *ex.interp.db;
     const auto* sub = db.decls[c->func].get_if<sema::SubprogramData>();
     int64_t kind = kStatEmptySlot;
     bool omitted = sub && c->args.size() < sub->params.size();
@@ -89,11 +89,11 @@ void count_function_call(RtContext* ctx, uint64_t index) {
         kind = kStatDefault;
     } else if (c->object) {
         kind = kStatObject;
-    } else if (std::expected<Rc<Code>, std::string> code = subprogram_code(ctx_.interp, c->func);
+    } else if (std::expected<Rc<Code>, std::string> code = subprogram_code(ex.interp, c->func);
                !code || !sub || sub->purity != sema::Purity::Pure) {
         // Only pure functions compile.
         kind = kStatNoTarget;
-    } else if (const JitUnits* units = ctx_.interp.jit_units.get()) {
+    } else if (const JitUnits* units = ex.interp.jit_units.get()) {
         auto u = units->functions.find({code->get(), frame.decl_scope.get()});
         if (u != units->functions.end() && u->second.state == FunctionUnitState::State::Never) kind = kStatNoTarget;
         else if (u != units->functions.end() && u->second.slot && *u->second.slot != 0) kind = kStatRefused;
