@@ -36,9 +36,10 @@ constexpr int64_t kCallsPerActivation = 1000;
 
 // One activation runs `statement` 1000 times (calls of `add`, a pure function of two integers,
 // of `fact(3)`, four nested calls each, of the procedure `step`, of a method of a protected
-// object, of `scaled` with its second argument left to its default, of the process's impure
-// function `bumped`, of `ones`, which counts the '1's of a 16-element vector, or of `checked`, a
-// loop followed by an assertion whose message the direct form does not take), then waits 1 ns.
+// object (a procedure, or a function whose result is assigned), of `scaled` with its second
+// argument left to its default, of the process's impure function `bumped`, of `ones`, which
+// counts the '1's of a 16-element vector, or of `checked`, a loop followed by an assertion whose
+// message the direct form does not take), then waits 1 ns.
 std::string calls_design(std::string_view statement) {
     return fmt::format(R"(
 library ieee;
@@ -61,6 +62,7 @@ architecture a of calls_bench is
   end procedure;
   type counter_t is protected
     procedure add(n : integer);
+    impure function added(n : integer) return integer;
   end protected;
   type counter_t is protected body
     variable total : integer := 0;
@@ -68,6 +70,11 @@ architecture a of calls_bench is
     begin
       total := (total + n) mod 65521;
     end procedure;
+    impure function added(n : integer) return integer is
+    begin
+      total := (total + n) mod 65521;
+      return total;
+    end function;
   end protected body;
   shared variable counter : counter_t;
   function scaled(a : integer; by : integer := 3) return integer is
@@ -173,6 +180,11 @@ void BM_CallMethod(benchmark::State& state) {
 }
 BENCHMARK(BM_CallMethod)->Unit(benchmark::kMillisecond);
 
+void BM_CallMethodFunction(benchmark::State& state) {
+    run_calls(state, "acc := counter.added(i)", kCallsPerActivation);
+}
+BENCHMARK(BM_CallMethodFunction)->Unit(benchmark::kMillisecond);
+
 // The general call route: an argument left to its default, and an impure function that reads and
 // writes its process's variables.
 void BM_CallWithDefault(benchmark::State& state) {
@@ -217,6 +229,12 @@ void BM_CallMethodCompiled(benchmark::State& state) {
     run_calls(state, "counter.add(i)", kCallsPerActivation, true);
 }
 BENCHMARK(BM_CallMethodCompiled)->Unit(benchmark::kMillisecond);
+
+// Compiled, the process's loop stays compiled around the method, which the interpreter makes.
+void BM_CallMethodFunctionCompiled(benchmark::State& state) {
+    run_calls(state, "acc := counter.added(i)", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallMethodFunctionCompiled)->Unit(benchmark::kMillisecond);
 
 // A function of a byte-array parameter; compiled, the process's loop passes the vector's words
 // to the compiled function directly.

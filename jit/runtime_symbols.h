@@ -30,7 +30,8 @@ struct RuntimeSymbols {
 // asserts that they match).
 namespace rt_op {
 inline constexpr uint8_t kArithError = 24;
-// Procedure calls go to `vexa_rt_callx` with the argument pairs that `Arg` wrote.
+// Function and procedure calls go to `vexa_rt_callx` with the argument pairs that `Arg` wrote.
+inline constexpr uint8_t kCall = 21;
 inline constexpr uint8_t kCallProc = 49;
 inline constexpr uint8_t kHandOver = 42;
 inline constexpr uint8_t kSave = 60;

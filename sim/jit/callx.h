@@ -111,7 +111,9 @@ extern "C" {
 // A call operation of compiled code: `op` is `CallProc` (w1 the site, w2 0 from a process, else
 // the caller's depth left: the callee gets one less, none left the general tier), `pairs` the
 // argument pairs, `words` twice their count. 0 when the fast tier made the call, 1 when the
-// general tier makes it.
+// general tier makes it. `op` `Call` (a function call of the frame form; w2 the unit's expression
+// entry of the call, no pairs): the interpreter makes the call as `Eval` evaluates, its tier
+// counted first; the result word.
 uint64_t vexa_rt_callx(vexa::jit::RtContext* ctx, uint64_t op, uint64_t w1, uint64_t w2, uint64_t pairs,
                        uint64_t words) noexcept;
 // The call-chain stack of an entry: pushes `count` words with a resume tag; pops them back

@@ -110,7 +110,12 @@ uint64_t eval_expression(jit::RtContext* ctx, uint64_t index) {
     const EvalEntry& entry = st.unit->evals[index];
     Frame& frame = *st.frame;
     if (entry.op >= frame.code->ops.size() || entry.slots.size() > st.args.size()) return leave(ctx);
-    const Lx* e = operation_expr(frame.code->ops[entry.op], entry.ordinal);
+    if (st.eval_code != frame.code.get() || st.eval_exprs.size() != st.unit->evals.size()) {
+        st.eval_exprs.assign(st.unit->evals.size(), nullptr);
+        st.eval_code = frame.code.get();
+    }
+    const Lx*& e = st.eval_exprs[index];
+    if (!e) e = operation_expr(frame.code->ops[entry.op], entry.ordinal);
     if (!e) return leave(ctx);
     auto& slots = frame.scope->slots;
     for (size_t i = 0; i < entry.slots.size(); ++i) {
@@ -525,6 +530,7 @@ void reset_thread_jit() {
 bool runtime_fault_injected(jit::RtContext* ctx) { return injected_fault(ctx); }
 RtState& runtime_state(jit::RtContext* ctx) { return state_of(ctx); }
 uint64_t runtime_bail(jit::RtContext* ctx) { return leave(ctx); }
+uint64_t runtime_eval_expression(jit::RtContext* ctx, uint64_t index) { return eval_expression(ctx, index); }
 uint64_t runtime_keep_fault(jit::RtContext* ctx) {
     keep_fault(ctx);
     return 0;

@@ -85,6 +85,10 @@ struct RtState {
     };
     std::vector<ChainRecord> chain_stack;
     DeoptTarget* deopt = nullptr;  // function code's entry: the frame its deopt points fill
+    // The expressions of the unit's `Eval` and `Call` entries in the code of `eval_code`, by entry
+    // number, found at their first run (null: not yet).
+    std::vector<const Lx*> eval_exprs;
+    const void* eval_code = nullptr;
 };
 
 // `VEXA_JIT_FAULT` for the runtime functions outside this module: true when this call is the one
@@ -94,6 +98,8 @@ bool runtime_fault_injected(jit::RtContext* ctx);
 RtState& runtime_state(jit::RtContext* ctx);
 // Sets bail_out; 0, the result of a function that bails out.
 uint64_t runtime_bail(jit::RtContext* ctx);
+// `Eval` of the running unit's expression entry `index` (a call's, for `Call`).
+uint64_t runtime_eval_expression(jit::RtContext* ctx, uint64_t index);
 // Keeps the exception being handled for the caller of compiled code and bails out.
 uint64_t runtime_keep_fault(jit::RtContext* ctx);
 

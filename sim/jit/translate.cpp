@@ -50,6 +50,7 @@ namespace {
 
 using namespace vexa::jit;
 
+static_assert(static_cast<uint8_t>(OpKind::Call) == rt_op::kCall);
 static_assert(static_cast<uint8_t>(OpKind::ArithError) == rt_op::kArithError);
 static_assert(static_cast<uint8_t>(OpKind::HandOver) == rt_op::kHandOver);
 static_assert(static_cast<uint8_t>(OpKind::Save) == rt_op::kSave);
@@ -796,8 +797,13 @@ std::optional<uint32_t> Translator::runtime_eval(uint32_t b, const Lx& e) {
         emit(b, inst::Rt{rt(OpKind::ArgInt), std::nullopt,
                          {JitOperand::imm(static_cast<int64_t>(i)), JitOperand::var(words[i].first),
                           JitOperand::var(words[i].second)}});
+    // A call of a subprogram is made through `vexa_rt_callx`, which counts its tier.
+    const auto* c = e.get_if<lx::Call>();
+    const auto* sub = c ? real_db().decls[c->func].get_if<sema::SubprogramData>() : nullptr;
+    const OpKind kind = sub && !sub->is_predefined() ? OpKind::Call : OpKind::Eval;
     const uint32_t t = new_var();
-    emit(b, inst::Rt{rt(OpKind::Eval), t, {JitOperand::imm(0), JitOperand::imm(static_cast<int64_t>(evals_.size()))}});
+    emit(b, inst::Rt{rt(kind), t,
+                     {JitOperand::imm(0), JitOperand::imm(static_cast<int64_t>(evals_.size())), JitOperand::imm(0)}});
     evals_.push_back(std::move(entry));
     return t;
 }
@@ -805,7 +811,8 @@ std::optional<uint32_t> Translator::runtime_eval(uint32_t b, const Lx& e) {
 bool Translator::eval_effects_safe(uint32_t b, uint64_t k, uint32_t first_new) {
     auto effect_eval = [&](const JitInst& i) {
         const auto* r = std::get_if<inst::Rt>(&i);
-        return r && r->op == rt(OpKind::Eval) && static_cast<uint64_t>(r->args[1].v) < evals_.size() &&
+        return r && (r->op == rt(OpKind::Eval) || r->op == rt(OpKind::Call)) &&
+               static_cast<uint64_t>(r->args[1].v) < evals_.size() &&
                evals_[static_cast<size_t>(r->args[1].v)].effect;
     };
     const auto n = static_cast<uint32_t>(code_.ops.size());
@@ -841,7 +848,7 @@ bool Translator::eval_effects_safe(uint32_t b, uint64_t k, uint32_t first_new) {
         }
         // Later evaluations fail where they are once an effect is made.
         const auto* r = std::get_if<inst::Rt>(&i);
-        return r && (r->op == rt(OpKind::Eval) || r->op == rt(OpKind::ArgInt));
+        return r && (r->op == rt(OpKind::Eval) || r->op == rt(OpKind::Call) || r->op == rt(OpKind::ArgInt));
     };
     std::vector<uint32_t> checked;
     for (const uint32_t x : blocks) {
@@ -2066,7 +2073,8 @@ bool Translator::op_block(uint64_t k) {
             // A value the interpreter evaluated with an effect is checked there: a failed check
             // here would make the interpreter repeat the effect.
             const auto* last = std::get_if<inst::Rt>(&insts(b).back());
-            if (last && last->op == rt(OpKind::Eval) && last->dst == *v && evals_.back().effect)
+            if (last && (last->op == rt(OpKind::Eval) || last->op == rt(OpKind::Call)) && last->dst == *v &&
+                evals_.back().effect)
                 evals_.back().fit = a.target.ty.value;
             else
                 emit(b, inst::Check{*v, range->first, range->second, a.target.ty.value, true});

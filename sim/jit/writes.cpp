@@ -37,7 +37,8 @@ Root target_root(const Lx& target) {
 // Every subexpression of an expression, depth first, with an explicit work list.
 template <class F>
 void walk_expr(const Lx& root, F&& visit) {
-    std::vector<const Lx*> work{&root};
+    // Inline room: the runtime walks an operation at each `Eval`.
+    platform::SmallVec<const Lx*, 32> work{&root};
     auto range = [&](const LRange& r) {
         if (const auto* x = std::get_if<lx::Explicit>(&r.kind)) {
             work.push_back(&x->left);
@@ -258,6 +259,27 @@ SlotWrites operation_writes(const sema::Db& db, const Code& code, uint64_t k, st
     return w;
 }
 
+namespace {
+
+// Whether the object a name denotes is a local of the unit (or cannot be told).
+bool object_root_is_local(const Lx& name) {
+    const Lx* e = &name;
+    for (;;) {
+        if (const auto* x = e->get_if<lx::Index>()) {
+            e = x->prefix.get();
+        } else if (const auto* y = e->get_if<lx::Field>()) {
+            e = y->prefix.get();
+        } else if (const auto* z = e->get_if<lx::Slice>()) {
+            e = z->prefix.get();
+        } else {
+            break;
+        }
+    }
+    return e->get_if<lx::Local>() || e->get_if<lx::Deref>() || e->get_if<lx::Alias>() || e->get_if<lx::Call>();
+}
+
+}  // namespace
+
 ExprReach expression_reach(const sema::Db& db, const Lx& root, std::optional<RegionId> own) {
     ExprReach r;
     walk_expr(root, [&](const Lx& e) {
@@ -267,10 +289,12 @@ ExprReach expression_reach(const sema::Db& db, const Lx& root, std::optional<Reg
             r.effect = true;
             const auto* sub = c->func.valid() ? db.decls[c->func].get_if<sema::SubprogramData>() : nullptr;
             if (!sub || sub->purity != sema::Purity::Pure) r.impure = true;
-            if (c->object || !c->func.valid() || (own && db.decls[c->func].region == *own)) r.writes_locals = true;
+            if (!c->func.valid() || (own && db.decls[c->func].region == *own)) r.writes_locals = true;
+            // A method of a protected object changes that object only: one that is not a local.
+            if (c->object && object_root_is_local(*c->object)) r.writes_locals = true;
             // An actual passed as an object may be assigned through its formal.
             for (const LArg& a : c->args)
-                if (std::holds_alternative<lx::ActualArg>(a.kind)) r.writes_locals = true;
+                if (const auto* x = std::get_if<lx::ActualArg>(&a.kind); x && x->actual) r.writes_locals = true;
         } else if (e.get_if<lx::Allocator>()) {
             r.effect = true;
         } else if (e.get_if<lx::External>() || e.get_if<lx::Here>()) {

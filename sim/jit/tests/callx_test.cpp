@@ -229,11 +229,8 @@ TEST_F(CompiledProcedureCalls, CompiledProcessesReportWhatTheInterpreterReports)
     }
 }
 
-// The frame form hands calls the fast tier cannot make to the general tier, counted by why:
-// a method of a protected object (-13), a callee without compiled code (-14).
-TEST_F(CompiledProcedureCalls, HandedCallsCountTheirTier) {
-    const Case rows[] = {
-        {"a method of a protected object", R"(
+// A protected counter, and an impure function calling its methods.
+constexpr const char* kLevel = R"(
   type counter_t is protected
     procedure add(n : integer);
     impure function total return integer;
@@ -250,7 +247,20 @@ TEST_F(CompiledProcedureCalls, HandedCallsCountTheirTier) {
     end function;
   end protected body;
   shared variable counter : counter_t;
-  procedure add is begin end procedure;)",
+  impure function level(n : integer := 2) return integer is
+  begin
+    counter.add(n);
+    return counter.total;
+  end function;
+  procedure add is begin end procedure;)";
+
+// The frame form hands calls the fast tier cannot make to the general tier, counted by why:
+// a default (-12), a method of a protected object (-13), a callee without compiled code (-14:
+// impure functions among them). Function calls are made by the interpreter in the middle of
+// their statements.
+TEST_F(CompiledProcedureCalls, HandedCallsCountTheirTier) {
+    const Case rows[] = {
+        {"a method of a protected object", kLevel,
          R"(
     for i in 1 to 30 loop
       acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
@@ -279,6 +289,28 @@ TEST_F(CompiledProcedureCalls, HandedCallsCountTheirTier) {
     end loop;
     report integer'image(acc) & " " & integer'image(seen);)",
          {{kStatFast, 30}, {kStatRefused, 30}}},
+        {"methods of a protected object: a procedure and a function", kLevel, R"(
+    for i in 1 to 30 loop
+      acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
+      acc := acc + 2; seen := seen + 1; acc := acc - 1; seen := seen - 1;
+      counter.add(i);
+      seen := counter.total;
+      acc := acc + seen mod 5;
+    end loop;
+    report integer'image(acc) & " " & integer'image(seen);)",
+         {{kStatObject, 60}}},
+        {"an impure function, with and without its default", kLevel, R"(
+    for i in 1 to 20 loop
+      acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
+      acc := acc + 2; seen := seen + 1; acc := acc - 1; seen := seen - 1;
+      seen := level(i);
+      acc := acc + seen mod 7;
+      if level > 5 then
+        acc := acc + 1;
+      end if;
+    end loop;
+    report integer'image(acc) & " " & integer'image(seen);)",
+         {{kStatNoTarget, 20}, {kStatDefault, 20}}},
     };
     for (const Case& c : rows) {
         SCOPED_TRACE(c.name);
