@@ -883,12 +883,16 @@ bool Translator::eval_effects_safe(uint32_t b, uint64_t k, uint32_t first_new) {
         return s;
     };
     for (const uint32_t x : checked) {
-        JitTerm& term = f_.blocks[x].term;
-        if (auto* j = std::get_if<term::Jump>(&term)) {
-            j->to = stop_check(j->to);
-        } else if (auto* br = std::get_if<term::Branch>(&term)) {
+        // `stop_check` adds blocks, which may move this one: its targets are read first and its
+        // term looked up again after.
+        if (const auto* j = std::get_if<term::Jump>(&f_.blocks[x].term)) {
+            const uint32_t old_to = j->to;
+            const uint32_t to = stop_check(old_to);
+            std::get<term::Jump>(f_.blocks[x].term).to = to;
+        } else if (const auto* br = std::get_if<term::Branch>(&f_.blocks[x].term)) {
+            const uint32_t old_other = br->other;
             const uint32_t then = stop_check(br->then);
-            const uint32_t other = stop_check(br->other);
+            const uint32_t other = stop_check(old_other);
             auto& again = std::get<term::Branch>(f_.blocks[x].term);
             again.then = then;
             again.other = other;
