@@ -123,7 +123,7 @@ TEST_F(ProcessJitRun, CompiledLoopsReportWhatTheInterpreterReports) {
     variable s : integer := 1;
   begin
     s := s * 7;
-    report to_string(s * 1 ns, ns);
+    report to_string(real(s), 3);
     wait;
   end process;
 )", 0},
