@@ -126,8 +126,8 @@ std::optional<int64_t> package_constant_int(ExecCtx& ctx, const Lx& e, Frame& fr
 std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, const Lx& e) {
     // The places from the signal down, gathered leaf first.
     std::vector<Place> places;
+    std::vector<const Lx*> run_time;  // per place: its index when computed at run time
     const Lx* x = &e;
-    const Lx* dynamic = nullptr;  // an index computed at run time, the root-most step only
     auto static_int = [&](const Lx& i) -> std::optional<int64_t> {
         std::optional<Value> v = static_scalar_value(ctx, i, frame);
         if (!v || !v->is_int()) return package_constant_int(ctx, i, frame);
@@ -136,13 +136,13 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
     for (;;) {
         if (const auto* f = x->get_if<lx::Field>()) {
             places.push_back(Place::field_of(f->field));
+            run_time.push_back(nullptr);
             x = &*f->prefix;
         } else if (const auto* i = x->get_if<lx::Index>()) {
-            if (i->indexes.size() != 1 || dynamic) return std::nullopt;
+            if (i->indexes.size() != 1) return std::nullopt;
             std::optional<int64_t> v = static_int(i->indexes[0]);
-            if (!v && i->prefix->tag() != LxTag::Signal) return std::nullopt;
-            if (!v) dynamic = &i->indexes[0];
             places.push_back(Place::index(v.value_or(0)));
+            run_time.push_back(v ? nullptr : &i->indexes[0]);
             x = &*i->prefix;
         } else if (const auto* sl = x->get_if<lx::Slice>()) {
             const auto* ex = sl->range ? std::get_if<lx::Explicit>(&sl->range->kind) : nullptr;
@@ -150,6 +150,7 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
             std::optional<int64_t> r = l ? static_int(ex->right) : std::nullopt;
             if (!r) return std::nullopt;
             places.push_back(Place::slice(*l, ex->dir, *r));
+            run_time.push_back(nullptr);
             x = &*sl->prefix;
         } else {
             break;
@@ -174,37 +175,43 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
     Value cur = window ? r->view->shape : *r->shape;
     const uint64_t width = logic ? 1 : 8;
     SignalPartBytes out;
-    auto p = places.rbegin();
-    if (dynamic) {
-        // One element of an array signal at a position computed at run time: the places below
-        // it are the same in every element.
-        if (window || !cur.is_array() || cur.array().length() == 0) return std::nullopt;
-        const Array& a = cur.array();
-        out.index = dynamic;
-        out.count = a.length() > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(a.length());
-        out.left = a.left;
-        out.ascending = a.dir == Dir::To;
-        cur = array_get(a, 0);
-        const uint64_t stride = scalar_count(cur) * width;
-        if (stride == 0 || stride > UINT32_MAX) return std::nullopt;
-        out.stride = static_cast<uint32_t>(stride);
-        ++p;
-    }
-    for (; p != places.rend(); ++p) {
+    // The bytes past the part's first byte that run-time positions may add at most.
+    uint64_t reach = 0;
+    for (size_t k = places.size(); k-- > 0;) {
+        const Place* p = &places[k];
+        if (const Lx* index = run_time[k]) {
+            // An element at a position computed at run time: the places below it are the same
+            // in every element, counted from the first.
+            if (window || !cur.is_array() || cur.array().length() == 0 ||
+                out.run_count == SignalPartBytes::kRunTimeIndexes)
+                return std::nullopt;
+            const Array& a = cur.array();
+            SignalPartBytes::RunTimeIndex& run = out.runs[out.run_count++];
+            run.index = index;
+            run.count = a.length() > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(a.length());
+            run.left = a.left;
+            run.ascending = a.dir == Dir::To;
+            cur = array_get(a, 0);
+            const uint64_t stride = scalar_count(cur) * width;
+            if (stride == 0 || stride > UINT32_MAX) return std::nullopt;
+            run.stride = static_cast<uint32_t>(stride);
+            reach += (uint64_t{run.count} - 1) * stride;
+            if (k + 1 == places.size()) out.root_index = true;
+            continue;
+        }
         // A slice against its array's direction, or a null one, is the interpreter's.
         if (p->kind == Place::Kind::Slice &&
             (!cur.is_array() || cur.array().dir != p->dir || (p->dir == Dir::To ? p->right < p->left : p->right > p->left)))
             return std::nullopt;
         if (p->kind != Place::Kind::Field && !cur.is_array()) return std::nullopt;
-        ValuePartResult sel = select_value_part(cur, std::span(&*p, 1));
+        ValuePartResult sel = select_value_part(cur, std::span(p, 1));
         if (!sel) return std::nullopt;
         offset += sel->offset;
         cur = std::move(sel->part);
     }
     const uint64_t first = offset * width, bytes = scalar_count(cur) * width;
-    if (bytes == 0 || first + bytes > (dynamic ? out.stride : size) || size > UINT32_MAX ||
-        (dynamic && uint64_t{out.count} * out.stride != size))
-        return std::nullopt;
+    if (bytes == 0 || first + reach + bytes > size || size > UINT32_MAX) return std::nullopt;
+    out.root_index = out.root_index && out.run_count == 1;
     out.row = sig->row;
     out.first = static_cast<uint32_t>(first);
     out.bytes = static_cast<uint32_t>(bytes);
@@ -407,6 +414,32 @@ private:
         else
             h_.sig_emit(b_, inst::Store64{bytes, word});
         return bytes;
+    }
+    // The bytes the run-time indexes of `part` skip; an index outside its array leaves the
+    // statement to the interpreter before any drive.
+    std::optional<uint32_t> run_time_skip(const SignalPartBytes& part) {
+        uint32_t skip = constant(0);
+        for (uint32_t k = 0; k < part.run_count; ++k) {
+            const SignalPartBytes::RunTimeIndex& run = part.runs[k];
+            const std::optional<uint32_t> i = h_.sig_expr(b_, *run.index);
+            if (!i) {
+                why(fmt::format("an index of kind {}", lx_kind_name(*run.index)));
+                return std::nullopt;
+            }
+            const uint32_t pos = h_.sig_new_var(), left = constant(run.left);
+            h_.sig_emit(b_, run.ascending ? inst::Bin{jit::JitBinOp::WrapSub, pos, *i, left}
+                                          : inst::Bin{jit::JitBinOp::WrapSub, pos, left, *i});
+            const uint32_t below = h_.sig_new_var(), past = h_.sig_new_var(), bad = h_.sig_new_var();
+            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Lt, below, pos, constant(0)});
+            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Ge, past, pos, constant(run.count)});
+            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Or, bad, below, past});
+            h_.sig_emit(b_, inst::FailIf{bad, rt(OpKind::IndexError), {}});
+            const uint32_t bytes = h_.sig_new_var(), next = h_.sig_new_var();
+            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Mul, bytes, pos, constant(run.stride)});
+            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Add, next, skip, bytes});
+            skip = next;
+        }
+        return skip;
     }
     // The position of the run-time index in variable `i` from the signal's left bound.
     uint32_t element_position(const SignalRef& r, uint32_t i) {
@@ -866,17 +899,22 @@ std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx
         return std::nullopt;
     }
     std::optional<uint32_t> p;
-    if (part->index) {
+    if (part->root_index) {
         // The element's position from the array's left bound; one outside leaves to the interpreter.
-        const std::optional<uint32_t> i = h_.sig_expr(b_, *part->index);
+        const SignalPartBytes::RunTimeIndex& run = part->runs[0];
+        const std::optional<uint32_t> i = h_.sig_expr(b_, *run.index);
         if (!i) {
-            why(fmt::format("an index of kind {}", lx_kind_name(*part->index)));
+            why(fmt::format("an index of kind {}", lx_kind_name(*run.index)));
             return std::nullopt;
         }
-        const uint32_t pos = h_.sig_new_var(), left = constant(part->left);
-        h_.sig_emit(b_, part->ascending ? inst::Bin{jit::JitBinOp::WrapSub, pos, *i, left}
-                                        : inst::Bin{jit::JitBinOp::WrapSub, pos, left, *i});
+        const uint32_t pos = h_.sig_new_var(), left = constant(run.left);
+        h_.sig_emit(b_, run.ascending ? inst::Bin{jit::JitBinOp::WrapSub, pos, *i, left}
+                                      : inst::Bin{jit::JitBinOp::WrapSub, pos, left, *i});
         pos_ = pos;
+    } else if (part->run_count) {
+        // Deeper or several run-time indexes: the bytes they skip, each checked first.
+        pos_ = run_time_skip(*part);
+        if (!pos_) return std::nullopt;
     }
     const std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
     if (range && part->bytes == (part->logic ? 1u : 8u)) {
@@ -910,10 +948,10 @@ std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx
     }
     d.row = part->row;
     d.size = part->size;
-    d.layout = part->index ? 3 : part->window ? 6 : 4;
+    d.layout = part->run_count ? 3 : part->window ? 6 : 4;
     d.start = part->first;
     d.extent = part->bytes;
-    d.stride = part->stride;
+    d.stride = part->root_index ? part->runs[0].stride : 1;
     return p;
 }
 
@@ -933,9 +971,12 @@ std::optional<uint32_t> AssignTranslation::signal_copy(const Lx& value, uint32_t
     }
     const std::optional<SignalPartBytes> part = signal_static_part(ctx_, h_.sig_frame(), value);
     if (!part || part->logic != logic || part->bytes != n) return std::nullopt;
+    const std::optional<uint32_t> skip = part->run_count ? run_time_skip(*part) : std::optional<uint32_t>(constant(0));
+    if (!skip) return std::nullopt;
     h_.sig_emit(b_, inst::SigAddr{p, h_.sig_entry(part->row), part->size});
-    const uint32_t at = h_.sig_new_var();
-    h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, p, constant(part->first)});
+    const uint32_t element = h_.sig_new_var(), at = h_.sig_new_var();
+    h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, element, p, *skip});
+    h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, element, constant(part->first)});
     return at;
 }
 

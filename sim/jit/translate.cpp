@@ -1271,7 +1271,7 @@ std::optional<uint32_t> Translator::signal_part_read(uint32_t b, const Lx& e) {
     std::optional<SignalPartBytes> part = signal_static_part(ctx_, frame_, e);
     if (!part || part->bytes != (part->logic ? 1u : 8u)) return std::nullopt;
     const uint32_t t = new_var();
-    if (part->index) {
+    if (part->run_count) {
         const std::optional<uint32_t> at = part_address(b, *part);
         if (!at) return std::nullopt;
         if (part->logic)
@@ -1288,21 +1288,22 @@ std::optional<uint32_t> Translator::signal_part_read(uint32_t b, const Lx& e) {
 }
 
 // The address of a signal part's first byte: the signal's bytes through its entry, past the
-// element at a position computed at run time (one outside leaves to the interpreter).
+// elements at positions computed at run time (one outside leaves to the interpreter).
 std::optional<uint32_t> Translator::part_address(uint32_t b, const SignalPartBytes& part) {
     uint32_t at = new_var();
     emit(b, inst::SigAddr{at, sig_entry(part.row), part.size});
-    if (part.index) {
-        const std::optional<uint32_t> i = expr(b, *part.index);
+    for (uint32_t k = 0; k < part.run_count; ++k) {
+        const SignalPartBytes::RunTimeIndex& run = part.runs[k];
+        const std::optional<uint32_t> i = expr(b, *run.index);
         if (!i) return std::nullopt;
-        const uint32_t pos = new_var(), left = constant(b, part.left);
-        emit(b, part.ascending ? inst::Bin{JitBinOp::WrapSub, pos, *i, left} : inst::Bin{JitBinOp::WrapSub, pos, left, *i});
+        const uint32_t pos = new_var(), left = constant(b, run.left);
+        emit(b, run.ascending ? inst::Bin{JitBinOp::WrapSub, pos, *i, left} : inst::Bin{JitBinOp::WrapSub, pos, left, *i});
         const uint32_t below = new_var(), past = new_var(), bad = new_var(), skip = new_var(), element = new_var();
         emit(b, inst::Bin{JitBinOp::Lt, below, pos, constant(b, 0)});
-        emit(b, inst::Bin{JitBinOp::Ge, past, pos, constant(b, part.count)});
+        emit(b, inst::Bin{JitBinOp::Ge, past, pos, constant(b, run.count)});
         emit(b, inst::Bin{JitBinOp::Or, bad, below, past});
         emit(b, inst::FailIf{bad, rt(OpKind::IndexError), {}});
-        emit(b, inst::Bin{JitBinOp::Mul, skip, pos, constant(b, part.stride)});
+        emit(b, inst::Bin{JitBinOp::Mul, skip, pos, constant(b, run.stride)});
         emit(b, inst::Bin{JitBinOp::Add, element, at, skip});
         at = element;
     }
