@@ -55,6 +55,9 @@ const SignalRef* plain_row_signal(const ExecCtx& ctx, uint32_t row, bool window 
 
 // The elements of a port's window over its actual: the view's shape (an array or one scalar).
 uint64_t window_elements(const View& v) { return v.shape.is_array() ? v.shape.array().length() : 1; }
+// The bytes of a whole port's window over a std_ulogic actual: one per element, or per scalar of
+// a record.
+uint64_t window_bytes(const View& v) { return v.shape.is_record() ? scalar_count(v.shape) : window_elements(v); }
 
 }  // namespace
 
@@ -260,7 +263,7 @@ void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessS
         if (hint.signal != r->id || hint.driver >= ks.driver_ids || ks.drivers[hint.driver].signal != r->id) continue;
         const kernel::KernelSignal& sig = ks.signals[kernel::idx(r->id)];
         if (window) {
-            const uint64_t n = d.layout == 6 ? scalar_count(r->view->shape) : window_elements(*r->view);
+            const uint64_t n = d.layout == 6 ? scalar_count(r->view->shape) : window_bytes(*r->view);
             if (sig.repr.kind != kernel::ReprKind::Logic || n != (d.layout == 6 ? d.size : d.extent) ||
                 r->view->offset + n > sig.size())
                 continue;
@@ -617,7 +620,9 @@ bool AssignTranslation::element() {
     d.ty = a_.target.ty.value;
     // The target: a whole signal of the process, or one element or a slice of it at static
     // positions.
-    if (nested_part(a_.target)) {
+    // A record element at a run-time index goes the same way as parts below a field.
+    const bool record_element = a_.target.tag() == LxTag::Index && sema::base_kind(db_, a_.target.ty) == sema::TypeKind::Record;
+    if (nested_part(a_.target) || record_element) {
         std::optional<uint32_t> p = record_part(d, *value);
         return p && finish(d, p, std::nullopt);
     }
@@ -658,13 +663,22 @@ bool AssignTranslation::element() {
     if (r->view) {
         // A whole port over part of its actual: the window's bytes, which start where the
         // running process's port lies.
-        const uint64_t n = window_elements(*r->view);
-        const bool scalar = !r->view->shape.is_array();
-        if (!logic || n == 0 || n > 4096 || (scalar ? !h_.sig_static_range(a_.target.ty) : !full_logic_elements(a_.target.ty))) {
+        const uint64_t n = window_bytes(*r->view);
+        const bool record = r->view->shape.is_record();
+        const bool scalar = !record && !r->view->shape.is_array();
+        if (!logic || n == 0 || n > 4096 ||
+            (!record && (scalar ? !h_.sig_static_range(a_.target.ty) : !full_logic_elements(a_.target.ty)))) {
             why("a port over part of its actual that is not a std_ulogic scalar or vector");
             return false;
         }
-        if (scalar) {
+        if (record) {
+            // A record of std_ulogic scalars and vectors: another record signal's bytes.
+            p = signal_copy(*value, static_cast<uint32_t>(n), true);
+            if (!p) {
+                why(fmt::format("a record value of kind {}", lx_kind_name(*value)));
+                return false;
+            }
+        } else if (scalar) {
             std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
             std::optional<uint32_t> word = h_.sig_expr(b_, *value);
             std::optional<uint32_t> off = word ? h_.sig_area(1) : std::nullopt;
@@ -963,6 +977,13 @@ std::optional<uint32_t> AssignTranslation::signal_copy(const Lx& value, uint32_t
     const uint32_t p = h_.sig_new_var();
     if (const auto* s = value.get_if<lx::Signal>()) {
         const SignalRef* r = s->row == lx::kNoRow ? nullptr : plain_row_signal(ctx_, s->row);
+        if (!r && s->row != lx::kNoRow && logic && fixed_layout(ctx_, value)) {
+            // A whole record port over part of its actual: its window through its entry.
+            const std::optional<uint64_t> w = window_read_length(ctx_, s->row);
+            if (!w || *w != n) return std::nullopt;
+            h_.sig_emit(b_, inst::SigAddr{p, h_.sig_entry(s->row), n});
+            return p;
+        }
         if (!r || !fixed_layout(ctx_, value)) return std::nullopt;
         const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r->id)];
         if ((ks.repr.kind == kernel::ReprKind::Logic) != logic || ks.size() != n) return std::nullopt;
