@@ -163,16 +163,21 @@ std::string format_time_text(const sema::Db& db, sema::TypeId time_type, int64_t
         }
     }
     if (unit == 0) return fmt::format("{} fs", value);
+    return fmt::format("{} {}", format_time_number(value, unit), name);
+}
+
+std::string format_time_number(int64_t value, int64_t unit) {
+    if (unit == 0) return fmt::format("{}", value);
     // A remainder by -1 is 0; the one quotient that overflows is written as a real.
     if (*int_rem(value, unit) == 0) {
-        if (IntResult q = int_div(value, unit)) return fmt::format("{} {}", *q, name);
+        if (IntResult q = int_div(value, unit)) return fmt::format("{}", *q);
     }
     const double q = static_cast<double>(value) / static_cast<double>(unit);
     const int64_t power = real_power_of_ten(q);
     std::string text =
         format_real_fixed(q, static_cast<uint64_t>(std::max<int64_t>(1, 14 - power)));
     strip_fraction_zeros(text);
-    return fmt::format("{} {}", text, name);
+    return text;
 }
 
 std::string justify_text(std::string_view text, uint64_t width, bool left) {

@@ -42,6 +42,8 @@ int64_t real_power_of_ten(double x);
 // 0 writes fs), the unit named from the units of `time_type`.
 std::string format_time_text(const sema::Db& db, sema::TypeId time_type, int64_t value,
                              int64_t unit);
+// The number of that text: `value` in whole units, or as a real when not whole.
+std::string format_time_number(int64_t value, int64_t unit);
 
 // A decimal number with at most one leading plus sign (or minus sign, for a signed type); none
 // for an empty text, a lone sign, any other character or a number outside the type.

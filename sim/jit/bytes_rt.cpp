@@ -110,6 +110,7 @@ void add_byte_runtime_rows(jit::RuntimeSymbols& s) {
     row(OpKind::BytesCmp, "vexa_rt_bytes_cmp", &vexa_rt_bytes_cmp);
     row(OpKind::ImageInt, "vexa_rt_image_int", &vexa_rt_image_int);
     row(OpKind::RealImage, "vexa_rt_real_image", &vexa_rt_real_image);
+    row(OpKind::TimeImage, "vexa_rt_time_image", &vexa_rt_time_image);
     row(OpKind::SliceCopy, "vexa_rt_slice_copy", &vexa_rt_slice_copy);
     row(OpKind::ToInt8, "vexa_rt_to_int8", &vexa_rt_to_int8);
     row(OpKind::Fill64, "vexa_rt_fill64", &vexa_rt_fill64);
@@ -330,6 +331,20 @@ extern "C" uint64_t vexa_rt_real_image(RtContext* ctx, uint64_t dst, uint64_t bi
         return runtime_keep_fault(ctx);
     }
     if (text.size() > kRealImageMax) return bail(ctx);
+    std::memcpy(bytes_out(dst), text.data(), text.size());
+    return text.size();
+}
+
+extern "C" uint64_t vexa_rt_time_image(RtContext* ctx, uint64_t dst, uint64_t value, uint64_t unit, uint64_t,
+                                       uint64_t, uint64_t) noexcept {
+    if (runtime_fault_injected(ctx)) return 0;
+    std::string text;
+    try {
+        text = format_time_number(static_cast<int64_t>(value), static_cast<int64_t>(unit));
+    } catch (...) {
+        return runtime_keep_fault(ctx);
+    }
+    if (text.size() > kTimeImageMax) return bail(ctx);
     std::memcpy(bytes_out(dst), text.data(), text.size());
     return text.size();
 }

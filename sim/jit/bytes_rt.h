@@ -43,6 +43,8 @@ void add_byte_runtime_rows(jit::RuntimeSymbols& s);
 inline constexpr uint64_t kCopyBytes = 0, kCopyWiden = 1, kCopyNarrow = 2;
 // The longest 'IMAGE text of a REAL that `vexa_rt_real_image` writes.
 inline constexpr uint64_t kRealImageMax = 32;
+// The longest number of a TO_STRING (time, unit) text that `vexa_rt_time_image` writes.
+inline constexpr uint64_t kTimeImageMax = 48;
 
 }  // namespace vexa::sim
 
@@ -74,6 +76,10 @@ uint64_t vexa_rt_image_int(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t val
 // length.
 uint64_t vexa_rt_real_image(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t bits, uint64_t, uint64_t, uint64_t,
                             uint64_t) noexcept;
+// The number of TO_STRING (value, unit) of a TIME at `dst` (at most kTimeImageMax bytes), the
+// unit's name not included; its length.
+uint64_t vexa_rt_time_image(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t value, uint64_t unit, uint64_t,
+                            uint64_t, uint64_t) noexcept;
 // The view of the array in `slot` into four words at `out`: address of its first byte (1 when
 // empty), left bound, 1 when ascending, length. With bit 0 of `mutable_` set the array is unshared
 // first; with bit 1 the view is a word view (take_word_view), an empty slot giving an empty view.

@@ -55,6 +55,9 @@ const SignalRef* plain_row_signal(const ExecCtx& ctx, uint32_t row, bool window 
 
 // The elements of a port's window over its actual: the view's shape (an array or one scalar).
 uint64_t window_elements(const View& v) { return v.shape.is_array() ? v.shape.array().length() : 1; }
+// The bytes of a whole port's window over a std_ulogic actual: one per element, or per scalar of
+// a record.
+uint64_t window_bytes(const View& v) { return v.shape.is_record() ? scalar_count(v.shape) : window_elements(v); }
 
 }  // namespace
 
@@ -126,8 +129,8 @@ std::optional<int64_t> package_constant_int(ExecCtx& ctx, const Lx& e, Frame& fr
 std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, const Lx& e) {
     // The places from the signal down, gathered leaf first.
     std::vector<Place> places;
+    std::vector<const Lx*> run_time;  // per place: its index when computed at run time
     const Lx* x = &e;
-    const Lx* dynamic = nullptr;  // an index computed at run time, the root-most step only
     auto static_int = [&](const Lx& i) -> std::optional<int64_t> {
         std::optional<Value> v = static_scalar_value(ctx, i, frame);
         if (!v || !v->is_int()) return package_constant_int(ctx, i, frame);
@@ -136,13 +139,13 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
     for (;;) {
         if (const auto* f = x->get_if<lx::Field>()) {
             places.push_back(Place::field_of(f->field));
+            run_time.push_back(nullptr);
             x = &*f->prefix;
         } else if (const auto* i = x->get_if<lx::Index>()) {
-            if (i->indexes.size() != 1 || dynamic) return std::nullopt;
+            if (i->indexes.size() != 1) return std::nullopt;
             std::optional<int64_t> v = static_int(i->indexes[0]);
-            if (!v && i->prefix->tag() != LxTag::Signal) return std::nullopt;
-            if (!v) dynamic = &i->indexes[0];
             places.push_back(Place::index(v.value_or(0)));
+            run_time.push_back(v ? nullptr : &i->indexes[0]);
             x = &*i->prefix;
         } else if (const auto* sl = x->get_if<lx::Slice>()) {
             const auto* ex = sl->range ? std::get_if<lx::Explicit>(&sl->range->kind) : nullptr;
@@ -150,6 +153,7 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
             std::optional<int64_t> r = l ? static_int(ex->right) : std::nullopt;
             if (!r) return std::nullopt;
             places.push_back(Place::slice(*l, ex->dir, *r));
+            run_time.push_back(nullptr);
             x = &*sl->prefix;
         } else {
             break;
@@ -174,37 +178,43 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
     Value cur = window ? r->view->shape : *r->shape;
     const uint64_t width = logic ? 1 : 8;
     SignalPartBytes out;
-    auto p = places.rbegin();
-    if (dynamic) {
-        // One element of an array signal at a position computed at run time: the places below
-        // it are the same in every element.
-        if (window || !cur.is_array() || cur.array().length() == 0) return std::nullopt;
-        const Array& a = cur.array();
-        out.index = dynamic;
-        out.count = a.length() > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(a.length());
-        out.left = a.left;
-        out.ascending = a.dir == Dir::To;
-        cur = array_get(a, 0);
-        const uint64_t stride = scalar_count(cur) * width;
-        if (stride == 0 || stride > UINT32_MAX) return std::nullopt;
-        out.stride = static_cast<uint32_t>(stride);
-        ++p;
-    }
-    for (; p != places.rend(); ++p) {
+    // The bytes past the part's first byte that run-time positions may add at most.
+    uint64_t reach = 0;
+    for (size_t k = places.size(); k-- > 0;) {
+        const Place* p = &places[k];
+        if (const Lx* index = run_time[k]) {
+            // An element at a position computed at run time: the places below it are the same
+            // in every element, counted from the first.
+            if (window || !cur.is_array() || cur.array().length() == 0 ||
+                out.run_count == SignalPartBytes::kRunTimeIndexes)
+                return std::nullopt;
+            const Array& a = cur.array();
+            SignalPartBytes::RunTimeIndex& run = out.runs[out.run_count++];
+            run.index = index;
+            run.count = a.length() > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(a.length());
+            run.left = a.left;
+            run.ascending = a.dir == Dir::To;
+            cur = array_get(a, 0);
+            const uint64_t stride = scalar_count(cur) * width;
+            if (stride == 0 || stride > UINT32_MAX) return std::nullopt;
+            run.stride = static_cast<uint32_t>(stride);
+            reach += (uint64_t{run.count} - 1) * stride;
+            if (k + 1 == places.size()) out.root_index = true;
+            continue;
+        }
         // A slice against its array's direction, or a null one, is the interpreter's.
         if (p->kind == Place::Kind::Slice &&
             (!cur.is_array() || cur.array().dir != p->dir || (p->dir == Dir::To ? p->right < p->left : p->right > p->left)))
             return std::nullopt;
         if (p->kind != Place::Kind::Field && !cur.is_array()) return std::nullopt;
-        ValuePartResult sel = select_value_part(cur, std::span(&*p, 1));
+        ValuePartResult sel = select_value_part(cur, std::span(p, 1));
         if (!sel) return std::nullopt;
         offset += sel->offset;
         cur = std::move(sel->part);
     }
     const uint64_t first = offset * width, bytes = scalar_count(cur) * width;
-    if (bytes == 0 || first + bytes > (dynamic ? out.stride : size) || size > UINT32_MAX ||
-        (dynamic && uint64_t{out.count} * out.stride != size))
-        return std::nullopt;
+    if (bytes == 0 || first + reach + bytes > size || size > UINT32_MAX) return std::nullopt;
+    out.root_index = out.root_index && out.run_count == 1;
     out.row = sig->row;
     out.first = static_cast<uint32_t>(first);
     out.bytes = static_cast<uint32_t>(bytes);
@@ -253,7 +263,7 @@ void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessS
         if (hint.signal != r->id || hint.driver >= ks.driver_ids || ks.drivers[hint.driver].signal != r->id) continue;
         const kernel::KernelSignal& sig = ks.signals[kernel::idx(r->id)];
         if (window) {
-            const uint64_t n = d.layout == 6 ? scalar_count(r->view->shape) : window_elements(*r->view);
+            const uint64_t n = d.layout == 6 ? scalar_count(r->view->shape) : window_bytes(*r->view);
             if (sig.repr.kind != kernel::ReprKind::Logic || n != (d.layout == 6 ? d.size : d.extent) ||
                 r->view->offset + n > sig.size())
                 continue;
@@ -407,6 +417,32 @@ private:
         else
             h_.sig_emit(b_, inst::Store64{bytes, word});
         return bytes;
+    }
+    // The bytes the run-time indexes of `part` skip; an index outside its array leaves the
+    // statement to the interpreter before any drive.
+    std::optional<uint32_t> run_time_skip(const SignalPartBytes& part) {
+        uint32_t skip = constant(0);
+        for (uint32_t k = 0; k < part.run_count; ++k) {
+            const SignalPartBytes::RunTimeIndex& run = part.runs[k];
+            const std::optional<uint32_t> i = h_.sig_expr(b_, *run.index);
+            if (!i) {
+                why(fmt::format("an index of kind {}", lx_kind_name(*run.index)));
+                return std::nullopt;
+            }
+            const uint32_t pos = h_.sig_new_var(), left = constant(run.left);
+            h_.sig_emit(b_, run.ascending ? inst::Bin{jit::JitBinOp::WrapSub, pos, *i, left}
+                                          : inst::Bin{jit::JitBinOp::WrapSub, pos, left, *i});
+            const uint32_t below = h_.sig_new_var(), past = h_.sig_new_var(), bad = h_.sig_new_var();
+            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Lt, below, pos, constant(0)});
+            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Ge, past, pos, constant(run.count)});
+            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Or, bad, below, past});
+            h_.sig_emit(b_, inst::FailIf{bad, rt(OpKind::IndexError), {}});
+            const uint32_t bytes = h_.sig_new_var(), next = h_.sig_new_var();
+            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Mul, bytes, pos, constant(run.stride)});
+            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Add, next, skip, bytes});
+            skip = next;
+        }
+        return skip;
     }
     // The position of the run-time index in variable `i` from the signal's left bound.
     uint32_t element_position(const SignalRef& r, uint32_t i) {
@@ -584,7 +620,9 @@ bool AssignTranslation::element() {
     d.ty = a_.target.ty.value;
     // The target: a whole signal of the process, or one element or a slice of it at static
     // positions.
-    if (nested_part(a_.target)) {
+    // A record element at a run-time index goes the same way as parts below a field.
+    const bool record_element = a_.target.tag() == LxTag::Index && sema::base_kind(db_, a_.target.ty) == sema::TypeKind::Record;
+    if (nested_part(a_.target) || record_element) {
         std::optional<uint32_t> p = record_part(d, *value);
         return p && finish(d, p, std::nullopt);
     }
@@ -625,13 +663,22 @@ bool AssignTranslation::element() {
     if (r->view) {
         // A whole port over part of its actual: the window's bytes, which start where the
         // running process's port lies.
-        const uint64_t n = window_elements(*r->view);
-        const bool scalar = !r->view->shape.is_array();
-        if (!logic || n == 0 || n > 4096 || (scalar ? !h_.sig_static_range(a_.target.ty) : !full_logic_elements(a_.target.ty))) {
+        const uint64_t n = window_bytes(*r->view);
+        const bool record = r->view->shape.is_record();
+        const bool scalar = !record && !r->view->shape.is_array();
+        if (!logic || n == 0 || n > 4096 ||
+            (!record && (scalar ? !h_.sig_static_range(a_.target.ty) : !full_logic_elements(a_.target.ty)))) {
             why("a port over part of its actual that is not a std_ulogic scalar or vector");
             return false;
         }
-        if (scalar) {
+        if (record) {
+            // A record of std_ulogic scalars and vectors: another record signal's bytes.
+            p = signal_copy(*value, static_cast<uint32_t>(n), true);
+            if (!p) {
+                why(fmt::format("a record value of kind {}", lx_kind_name(*value)));
+                return false;
+            }
+        } else if (scalar) {
             std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
             std::optional<uint32_t> word = h_.sig_expr(b_, *value);
             std::optional<uint32_t> off = word ? h_.sig_area(1) : std::nullopt;
@@ -866,17 +913,22 @@ std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx
         return std::nullopt;
     }
     std::optional<uint32_t> p;
-    if (part->index) {
+    if (part->root_index) {
         // The element's position from the array's left bound; one outside leaves to the interpreter.
-        const std::optional<uint32_t> i = h_.sig_expr(b_, *part->index);
+        const SignalPartBytes::RunTimeIndex& run = part->runs[0];
+        const std::optional<uint32_t> i = h_.sig_expr(b_, *run.index);
         if (!i) {
-            why(fmt::format("an index of kind {}", lx_kind_name(*part->index)));
+            why(fmt::format("an index of kind {}", lx_kind_name(*run.index)));
             return std::nullopt;
         }
-        const uint32_t pos = h_.sig_new_var(), left = constant(part->left);
-        h_.sig_emit(b_, part->ascending ? inst::Bin{jit::JitBinOp::WrapSub, pos, *i, left}
-                                        : inst::Bin{jit::JitBinOp::WrapSub, pos, left, *i});
+        const uint32_t pos = h_.sig_new_var(), left = constant(run.left);
+        h_.sig_emit(b_, run.ascending ? inst::Bin{jit::JitBinOp::WrapSub, pos, *i, left}
+                                      : inst::Bin{jit::JitBinOp::WrapSub, pos, left, *i});
         pos_ = pos;
+    } else if (part->run_count) {
+        // Deeper or several run-time indexes: the bytes they skip, each checked first.
+        pos_ = run_time_skip(*part);
+        if (!pos_) return std::nullopt;
     }
     const std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
     if (range && part->bytes == (part->logic ? 1u : 8u)) {
@@ -910,10 +962,10 @@ std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx
     }
     d.row = part->row;
     d.size = part->size;
-    d.layout = part->index ? 3 : part->window ? 6 : 4;
+    d.layout = part->run_count ? 3 : part->window ? 6 : 4;
     d.start = part->first;
     d.extent = part->bytes;
-    d.stride = part->stride;
+    d.stride = part->root_index ? part->runs[0].stride : 1;
     return p;
 }
 
@@ -925,6 +977,13 @@ std::optional<uint32_t> AssignTranslation::signal_copy(const Lx& value, uint32_t
     const uint32_t p = h_.sig_new_var();
     if (const auto* s = value.get_if<lx::Signal>()) {
         const SignalRef* r = s->row == lx::kNoRow ? nullptr : plain_row_signal(ctx_, s->row);
+        if (!r && s->row != lx::kNoRow && logic && fixed_layout(ctx_, value)) {
+            // A whole record port over part of its actual: its window through its entry.
+            const std::optional<uint64_t> w = window_read_length(ctx_, s->row);
+            if (!w || *w != n) return std::nullopt;
+            h_.sig_emit(b_, inst::SigAddr{p, h_.sig_entry(s->row), n});
+            return p;
+        }
         if (!r || !fixed_layout(ctx_, value)) return std::nullopt;
         const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r->id)];
         if ((ks.repr.kind == kernel::ReprKind::Logic) != logic || ks.size() != n) return std::nullopt;
@@ -933,9 +992,12 @@ std::optional<uint32_t> AssignTranslation::signal_copy(const Lx& value, uint32_t
     }
     const std::optional<SignalPartBytes> part = signal_static_part(ctx_, h_.sig_frame(), value);
     if (!part || part->logic != logic || part->bytes != n) return std::nullopt;
+    const std::optional<uint32_t> skip = part->run_count ? run_time_skip(*part) : std::optional<uint32_t>(constant(0));
+    if (!skip) return std::nullopt;
     h_.sig_emit(b_, inst::SigAddr{p, h_.sig_entry(part->row), part->size});
-    const uint32_t at = h_.sig_new_var();
-    h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, p, constant(part->first)});
+    const uint32_t element = h_.sig_new_var(), at = h_.sig_new_var();
+    h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, element, p, *skip});
+    h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, element, constant(part->first)});
     return at;
 }
 

@@ -3,6 +3,7 @@
 // that runs it (signal entries and kernel drivers), the translation of signal assignments, and
 // the drive runtime functions (`Drive8`, `DriveInt`).
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -92,13 +93,19 @@ struct SignalPartBytes {
     uint32_t size = 0;  // the whole signal's bytes, or the window's of a port over part of its actual
     bool logic = false;
     bool window = false;  // `first` counts from the process's window
-    // An element of an array signal at a position computed at run time (the root-most step):
-    // its index expression, the array's element count, left bound and direction, and the bytes
-    // of one element; `first` then counts from the element.
-    const Lx* index = nullptr;
-    uint32_t count = 0, stride = 0;
-    int64_t left = 0;
-    bool ascending = true;
+    // Elements of arrays at positions computed at run time, root-most first: each index
+    // expression, its array's element count, left bound and direction, and the bytes of one
+    // element; `first` then counts as if each were the array's first element.
+    struct RunTimeIndex {
+        const Lx* index = nullptr;
+        uint32_t count = 0, stride = 0;
+        int64_t left = 0;
+        bool ascending = true;
+    };
+    static constexpr uint32_t kRunTimeIndexes = 4;
+    std::array<RunTimeIndex, kRunTimeIndexes> runs{};
+    uint32_t run_count = 0;
+    bool root_index = false;  // one run-time index, at the signal's own elements
 };
 // The longest std_ulogic vector in a signal of words that compiled code reads or drives (its
 // words fill the scratch area).

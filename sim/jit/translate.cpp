@@ -1282,7 +1282,7 @@ std::optional<uint32_t> Translator::signal_part_read(uint32_t b, const Lx& e) {
     std::optional<SignalPartBytes> part = signal_static_part(ctx_, frame_, e);
     if (!part || part->bytes != (part->logic ? 1u : 8u)) return std::nullopt;
     const uint32_t t = new_var();
-    if (part->index) {
+    if (part->run_count) {
         const std::optional<uint32_t> at = part_address(b, *part);
         if (!at) return std::nullopt;
         if (part->logic)
@@ -1299,21 +1299,22 @@ std::optional<uint32_t> Translator::signal_part_read(uint32_t b, const Lx& e) {
 }
 
 // The address of a signal part's first byte: the signal's bytes through its entry, past the
-// element at a position computed at run time (one outside leaves to the interpreter).
+// elements at positions computed at run time (one outside leaves to the interpreter).
 std::optional<uint32_t> Translator::part_address(uint32_t b, const SignalPartBytes& part) {
     uint32_t at = new_var();
     emit(b, inst::SigAddr{at, sig_entry(part.row), part.size});
-    if (part.index) {
-        const std::optional<uint32_t> i = expr(b, *part.index);
+    for (uint32_t k = 0; k < part.run_count; ++k) {
+        const SignalPartBytes::RunTimeIndex& run = part.runs[k];
+        const std::optional<uint32_t> i = expr(b, *run.index);
         if (!i) return std::nullopt;
-        const uint32_t pos = new_var(), left = constant(b, part.left);
-        emit(b, part.ascending ? inst::Bin{JitBinOp::WrapSub, pos, *i, left} : inst::Bin{JitBinOp::WrapSub, pos, left, *i});
+        const uint32_t pos = new_var(), left = constant(b, run.left);
+        emit(b, run.ascending ? inst::Bin{JitBinOp::WrapSub, pos, *i, left} : inst::Bin{JitBinOp::WrapSub, pos, left, *i});
         const uint32_t below = new_var(), past = new_var(), bad = new_var(), skip = new_var(), element = new_var();
         emit(b, inst::Bin{JitBinOp::Lt, below, pos, constant(b, 0)});
-        emit(b, inst::Bin{JitBinOp::Ge, past, pos, constant(b, part.count)});
+        emit(b, inst::Bin{JitBinOp::Ge, past, pos, constant(b, run.count)});
         emit(b, inst::Bin{JitBinOp::Or, bad, below, past});
         emit(b, inst::FailIf{bad, rt(OpKind::IndexError), {}});
-        emit(b, inst::Bin{JitBinOp::Mul, skip, pos, constant(b, part.stride)});
+        emit(b, inst::Bin{JitBinOp::Mul, skip, pos, constant(b, run.stride)});
         emit(b, inst::Bin{JitBinOp::Add, element, at, skip});
         at = element;
     }
@@ -2856,6 +2857,94 @@ std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_
         emit(b, inst::Bin{JitBinOp::WrapAdd, total, len, constant(b, static_cast<int64_t>(unit.size()))});
         return Piece{dst, JitOperand::var(total)};
     };
+    // to_string (value, unit) of a TIME: the number (`TimeImage`), a space and the name of the
+    // unit of that value, "fs" when none has it.
+    auto time_unit_text = [&](const Lx& p) -> std::optional<Piece> {
+        const Lx* value = nullptr;
+        const Lx* unit_arg = nullptr;
+        if (const auto* bin = p.get_if<lx::Binary>(); bin && bin->op == PredefOp::ToString && !bin->real) {
+            value = bin->a.get();
+            unit_arg = bin->b.get();
+        } else if (const auto* c = p.get_if<lx::Call>()) {
+            const auto* sub = db.decls[c->func].get_if<sema::SubprogramData>();
+            if (!sub || !sub->is_predefined() || sub->body.op != PredefOp::ToString || c->object || c->args.size() != 2)
+                return std::nullopt;
+            const auto* a = std::get_if<lx::ValueArg>(&c->args[0].kind);
+            const auto* u = std::get_if<lx::ValueArg>(&c->args[1].kind);
+            if (!a || !u) return std::nullopt;
+            value = &a->value;
+            unit_arg = &u->value;
+        }
+        const auto* ph = value ? db.types[sema::base_type(db, value->ty)].get_if<sema::PhysicalDef>() : nullptr;
+        if (!ph || !word_type(value->ty) || !word_type(unit_arg->ty)) return std::nullopt;
+        std::optional<int64_t> fixed_unit;
+        const Lx* unit_expr = nullptr;
+        if (std::optional<Value> v = static_scalar_value(ctx_, *unit_arg, frame_); v && v->is_int())
+            fixed_unit = v->int_value();
+        else
+            unit_expr = unit_arg;
+        auto name_of = [&](int64_t unit) -> std::string {
+            for (const sema::PhysicalUnit& u : ph->units)
+                if (u.value == unit) return std::string(db.text(u.name));
+            return "fs";
+        };
+        std::optional<uint32_t> v = expr(b, *value);
+        std::optional<uint32_t> unit = !v ? std::nullopt : fixed_unit ? std::optional<uint32_t>(constant(b, *fixed_unit))
+                                                                        : expr(b, *unit_expr);
+        if (!unit) return std::nullopt;
+        // The names one after another; a chain of selects picks the unit's.
+        std::vector<uint8_t> names{'f', 's'};
+        std::vector<std::pair<int64_t, int64_t>> spans;  // value, offset and length
+        std::vector<int64_t> values;
+        size_t longest = 2;
+        if (!fixed_unit) {
+            for (const sema::PhysicalUnit& u : ph->units) {
+                const std::string_view t = db.text(u.name);
+                if (name_of(u.value) != t) continue;  // a later unit of a value already named
+                values.push_back(u.value);
+                spans.emplace_back(static_cast<int64_t>(names.size()), static_cast<int64_t>(t.size()));
+                names.insert(names.end(), t.begin(), t.end());
+                longest = std::max(longest, t.size());
+            }
+            if (ph->units.size() > kImageSelectLiterals) return std::nullopt;
+        }
+        const std::string fixed_name = fixed_unit ? name_of(*fixed_unit) : std::string();
+        if (fixed_unit) longest = fixed_name.size();
+        if (longest > 64) return std::nullopt;
+        const uint32_t dst = new_var(), len = new_var(), end = new_var(), start = new_var();
+        emit(b, inst::Alloc{dst, constant(b, static_cast<int64_t>(kTimeImageMax + 1 + longest))});
+        emit(b, inst::Rt{rt(OpKind::TimeImage), len, {JitOperand::var(dst), JitOperand::var(*v), JitOperand::var(*unit)}});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, end, dst, len});
+        emit(b, inst::Store8{end, constant(b, 0), constant(b, static_cast<int64_t>(' '))});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, start, end, constant(b, 1)});
+        uint32_t name_len = 0;
+        if (fixed_unit) {
+            for (size_t i = 0; i < fixed_name.size(); ++i)
+                emit(b, inst::Store8{start, constant(b, static_cast<int64_t>(i)),
+                                     constant(b, static_cast<uint8_t>(fixed_name[i]))});
+            name_len = constant(b, static_cast<int64_t>(fixed_name.size()));
+        } else {
+            std::optional<Piece> all = text_piece(names);
+            if (!all) return std::nullopt;
+            uint32_t off = constant(b, 0), n = constant(b, 2);
+            for (size_t k = 0; k < spans.size(); ++k) {
+                const uint32_t hit = new_var(), o = new_var(), l = new_var();
+                emit(b, inst::Bin{JitBinOp::Eq, hit, *unit, constant(b, values[k])});
+                emit(b, inst::Select{o, hit, constant(b, spans[k].first), off});
+                emit(b, inst::Select{l, hit, constant(b, spans[k].second), n});
+                off = o;
+                n = l;
+            }
+            const uint32_t from = new_var();
+            emit(b, inst::Bin{JitBinOp::WrapAdd, from, all->first, off});
+            emit(b, inst::MemMove{start, from, n});
+            name_len = n;
+        }
+        const uint32_t with_space = new_var(), total = new_var();
+        emit(b, inst::Bin{JitBinOp::WrapAdd, with_space, len, constant(b, 1)});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, total, with_space, name_len});
+        return Piece{dst, JitOperand::var(total)};
+    };
     // 'image and to_string of a REAL (`RealImage`).
     auto real_text = [&](const Lx& p) -> std::optional<Piece> {
         const Lx* arg = nullptr;
@@ -2907,6 +2996,7 @@ std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_
         }
         if (std::optional<Piece> t = physical_text(p)) return t;
         if (std::optional<Piece> t = real_text(p)) return t;
+        if (std::optional<Piece> t = time_unit_text(p)) return t;
         // The decimal text of an integer (`ImageInt`, at most 20 characters).
         const MessageImage im = message_image(db, p);
         if (im.arg && !im.literals) {

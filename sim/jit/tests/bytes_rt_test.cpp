@@ -290,6 +290,23 @@ TEST(ByteRuntime, CopiesFillsComparisonsAndImages) {
         const uint64_t n = vexa_rt_image_int(&e.rc, reinterpret_cast<uint64_t>(out), static_cast<uint64_t>(c.v), 0, 0, 0, 0);
         EXPECT_EQ(std::string(out, n), c.want);
     }
+    // TO_STRING (time, unit) numbers: whole, not whole, negative, the longest, a unit of 0 or -1.
+    struct TimeImage {
+        int64_t v, unit;
+        std::string want;
+    };
+    const TimeImage times[] = {{5000000, 1000000, "5"},
+                               {-2500, 1000, "-2.5"},
+                               {1, 3600000000000000000, "0.000000000000000000277777777777778"},
+                               {INT64_MIN, -1, "9223372036854775808"},
+                               {INT64_MAX, 1000, "9223372036854776"},
+                               {-7, 0, "-7"}};
+    for (const TimeImage& c : times) {
+        char out[kTimeImageMax] = {};
+        const uint64_t n = vexa_rt_time_image(&e.rc, reinterpret_cast<uint64_t>(out), static_cast<uint64_t>(c.v),
+                                              static_cast<uint64_t>(c.unit), 0, 0, 0);
+        EXPECT_EQ(std::string(out, n), c.want) << c.v << " / " << c.unit;
+    }
     EXPECT_FALSE(e.bailed());
 }
 
@@ -302,6 +319,12 @@ TEST(ByteRuntime, AnInjectedFaultBailsOutBeforeAnyWrite) {
     EXPECT_FALSE(e.bailed());
     e.st.effect = false;
     vexa_rt_not8(&e.rc, addr(out), addr(a), 4, 0, 0, 0);
+    EXPECT_TRUE(e.bailed());
+    EXPECT_EQ(text(out), "0001");
+    // An image function bails out without writing.
+    e.st.effect = false;
+    e.st.fault_at = e.st.calls + 1;
+    EXPECT_EQ(vexa_rt_time_image(&e.rc, addr(out), 5, 1, 0, 0, 0), 0u);
     EXPECT_TRUE(e.bailed());
     EXPECT_EQ(text(out), "0001");
 }

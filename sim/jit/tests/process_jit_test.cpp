@@ -61,7 +61,7 @@ jit::JitSettings frame_form(bool ops = false) {
 std::string counted_body(int assigns, int reports) {
     std::string body = "  p: process\n    variable a : integer := 0;\n  begin\n";
     for (int k = 0; k < assigns; ++k) body += "    a := a + 1;\n";
-    for (int k = 0; k < reports; ++k) body += "    report to_string(a * 1 ns, ns);\n";
+    for (int k = 0; k < reports; ++k) body += "    report to_string(real(a), 3);\n";
     return body + "    wait;\n  end process;\n";
 }
 
@@ -123,7 +123,7 @@ TEST_F(ProcessJitRun, CompiledLoopsReportWhatTheInterpreterReports) {
     variable s : integer := 1;
   begin
     s := s * 7;
-    report to_string(s * 1 ns, ns);
+    report to_string(real(s), 3);
     wait;
   end process;
 )", 0},
