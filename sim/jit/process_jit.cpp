@@ -46,7 +46,7 @@ struct ProcessRun {
 };
 
 // What a check of a process that only counts toward compiling reads and writes lies in the
-// first cache line.
+// first cache line; the second holds what it flushes and what an entry into compiled code reads.
 struct alignas(64) ProcessJit {
     uint32_t checks = 0;
     // The thresholds of the settings the process was made under.
@@ -61,23 +61,23 @@ struct alignas(64) ProcessJit {
     int64_t countdown = 0;  // `ProcessState::jit_countdown` as the last check left it
     // Neither code nor a background compile: checks only count (`set_code`, `set_pending`).
     bool counting = true;
-    bool never = false;  // nothing to compile, or the compile failed
-    bool frame_form_only = false;  // the direct form was dropped
     // The switches compiled code looks at, as they were when it was compiled.
     bool stats = false;
+    bool never = false;  // nothing to compile, or the compile failed
+    bool frame_form_only = false;  // the direct form was dropped
     uint32_t fault_at = 0;
     // Interpreted operations counted toward the work threshold, over every process of the same
     // body (`JitUnits::body_work`: instances of one process get hot as one).
     uint64_t* work = nullptr;
     uint64_t own = 0;  // this process's part of `work`
-    std::shared_ptr<const ProcessUnit> unit;
     std::shared_ptr<const jit::CompiledCode> code;
-    // The background compile the process waits for.
-    std::shared_ptr<InFlight> pending;
+    std::shared_ptr<const ProcessUnit> unit;
+    std::unique_ptr<ProcessRun> run;
     // Entries into the code and those that ended handing back before a wait or the body's end.
     uint32_t runs = 0;
     uint32_t bailouts = 0;
-    std::unique_ptr<ProcessRun> run;
+    // The background compile the process waits for.
+    std::shared_ptr<InFlight> pending;
 
     void set_code(std::shared_ptr<const jit::CompiledCode> c) {
         code = std::move(c);
@@ -88,8 +88,9 @@ struct alignas(64) ProcessJit {
         counting = !code && !pending;
     }
 };
-static_assert(offsetof(ProcessJit, fault_at) + sizeof(uint32_t) <= 64,
-              "a counting check reads one cache line");
+static_assert(offsetof(ProcessJit, fault_at) + sizeof(uint32_t) == 64 &&
+                  offsetof(ProcessJit, bailouts) + sizeof(uint32_t) == 128,
+              "a check reads one cache line, a flush or an entry one more");
 
 void delete_process_jit(ProcessJit* j) { delete j; }
 
