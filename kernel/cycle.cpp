@@ -558,6 +558,9 @@ std::expected<void, KernelError> immediate_loop(Kernel& k) {
 
 // A trigger's value in cycle c, evaluated at most once per cycle.
 bool trigger_holds(Kernel& k, uint32_t trigger, uint64_t c) {
+    // Triggers made while the design runs get their state at their first test.
+    if (trigger >= k.trigger_state.size()) [[unlikely]]
+        k.trigger_state.resize(k.state.trigger_ranges.size());
     VEXA_CHECK_INDEX(trigger, std::min(k.trigger_state.size(), k.state.trigger_ranges.size()),
                      "trigger");
     TriggerState& ts = k.trigger_state[trigger];

@@ -192,6 +192,9 @@ SignalId apply_force_request(KernelState& state, ForceRequest request, uint64_t 
 // Sensitivity sets
 
 uint32_t intern_sensitivity(KernelState& state, std::span<const SignalPart> entries);
+// The trigger of one test made while the design runs (a wait whose signal is known only then):
+// the same index for the same test.
+uint32_t intern_leaf_trigger(KernelState& state, TriggerLeaf leaf);
 uint32_t intern_part_set(KernelState& state, std::vector<SignalPart> parts);
 
 // ---------------------------------------------------------------------------------------------

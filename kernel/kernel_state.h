@@ -75,6 +75,8 @@ struct KernelState {
     platform::HashMap<PartSetKey, uint32_t> sens_set_index;
     std::vector<TriggerLeaf> trigger_leaves;
     std::vector<TriggerRange> trigger_ranges;  // per trigger index
+    // Triggers of one test made while the design runs: (signal, kind, value) -> trigger index.
+    platform::HashMap<uint64_t, uint32_t> leaf_triggers;
     std::vector<ProcessId> trigger_checks;
     std::vector<TriggerGroup> trigger_groups;  // by signal
     std::vector<uint32_t> group_checks;        // groups listed in this cycle

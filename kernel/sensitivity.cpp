@@ -22,6 +22,18 @@ uint32_t intern_sensitivity(KernelState& state, std::span<const SignalPart> entr
     return intern_part_set(state, std::move(parts));
 }
 
+uint32_t intern_leaf_trigger(KernelState& state, TriggerLeaf leaf) {
+    VEXA_CHECK_INDEX(leaf.signal, state.signals.size(), "signal");
+    const uint64_t key = uint64_t{leaf.signal} << 16 | uint64_t{leaf.kind} << 8 | leaf.value;
+    if (const uint32_t* known = state.leaf_triggers.get(key)) return *known;
+    const auto start = static_cast<uint32_t>(state.trigger_leaves.size());
+    state.trigger_leaves.push_back(leaf);
+    const auto index = static_cast<uint32_t>(state.trigger_ranges.size());
+    state.trigger_ranges.push_back({start, start + 1});
+    state.leaf_triggers[key] = index;
+    return index;
+}
+
 namespace {
 
 // The form sets are compared in: sorted, without repeats.

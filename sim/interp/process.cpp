@@ -112,12 +112,30 @@ ProcessOutcome resume_process(ProcessState& p, kernel::KernelState& kernel) {
 
 namespace {
 
+// A wait in a procedure's frame: its trigger, made for the signals this call names, goes into
+// the kernel's record of the running process. False when it has none.
+[[gnu::noinline]] bool procedure_wait_trigger(ProcessState& p, ExecCtx& ctx, const WaitRequest& r) {
+    kernel::KernelState& k = ctx.kernel;
+    const uint32_t running = idx(k.current_process);
+    if (running >= k.waits.size() || k.waits[running].postponed) return false;
+    const Code& code = *r.condition_code;
+    Frame& frame = p.frames.back();
+    if (frame.code.get() != &code || r.condition_op >= code.ops.size()) return false;
+    const op::Wait* w = code.ops[r.condition_op].get_if<op::Wait>();
+    if (!w) return false;
+    const std::optional<uint32_t> trigger = frame_wait_trigger(ctx, *w, frame);
+    if (!trigger) return false;
+    kernel::set_wait_trigger(k, *trigger);
+    return true;
+}
+
 // The wait recorded; the outcome, or none with `error` set. Inline in the activation loop, so
 // that the outcome goes back to the kernel in registers.
 [[gnu::always_inline]] inline std::optional<ProcessOutcome> suspend(ProcessState& p,
-                                                                    kernel::KernelState& k,
+                                                                    ExecCtx& ctx,
                                                                     const WaitRequest& r,
                                                                     const char*& error) {
+    kernel::KernelState& k = ctx.kernel;
     VEXA_CHECK(!p.frames.empty(), "a running process has a frame");
     if (p.info.sensitivity_written) [[unlikely]] {
         error = "a process with a sensitivity list cannot wait, not even in a procedure it calls "
@@ -148,6 +166,8 @@ namespace {
                 kernel::set_wait_trigger(k, t);
             }
         }
+    } else if (r.condition_code && !engine_switches().no_triggers) {
+        has_trigger = procedure_wait_trigger(p, ctx, r);
     }
 
     SavedWait& w = p.wait.emplace();
@@ -172,7 +192,7 @@ namespace {
 std::expected<ProcessOutcome, std::string> suspend_at_wait(ProcessState& p, ExecCtx& ctx,
                                                            const WaitRequest& r) {
     const char* error = nullptr;
-    if (std::optional<ProcessOutcome> out = suspend(p, ctx.kernel, r, error)) return *out;
+    if (std::optional<ProcessOutcome> out = suspend(p, ctx, r, error)) return *out;
     return std::unexpected(std::string(error));
 }
 
@@ -331,7 +351,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 return std::nullopt;
             case TierUp::Wait: {
                 const char* why = nullptr;
-                if (std::optional<ProcessOutcome> w = suspend(p, kernel, out.wait, why)) return *w;
+                if (std::optional<ProcessOutcome> w = suspend(p, ctx, out.wait, why)) return *w;
                 return fail_located(p, kernel, why);
             }
             case TierUp::Fail:
@@ -380,7 +400,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 continue;
             case StepOutcome::Kind::Wait: {
                 const char* error = nullptr;
-                if (std::optional<ProcessOutcome> w = suspend(p, kernel, out.wait, error))
+                if (std::optional<ProcessOutcome> w = suspend(p, ctx, out.wait, error))
                     return *w;
                 return fail_located(p, kernel, error);
             }

@@ -18,6 +18,7 @@
 #include "sim/interp/eval.h"
 #include "sim/interp/eval_support.h"
 #include "sim/interp/names.h"
+#include "sim/interp/native.h"
 #include "sim/interp/types.h"
 #include "sim/signal_bytes.h"
 #include "sim/signal_ref.h"
@@ -1668,6 +1669,88 @@ std::optional<SignalId> expr_names_signal(ExecCtx& ctx, const Lx& e, Frame& fram
 
 // ---------------------------------------------------------------------------------------------
 // Waits
+
+namespace {
+
+// The whole one-element logic signal that a bare name (no selection) designates now.
+std::optional<SignalId> whole_logic_signal(ExecCtx& ctx, const Lx& e, Frame& frame) {
+    const Value* v = nullptr;
+    EvalResult named;
+    switch (e.tag()) {
+        case LxTag::Local:
+        case LxTag::Global:
+        case LxTag::Name:
+            named = resolve_name_expr(ctx, e, frame);
+            if (!named) return std::nullopt;
+            named = read_through_ref(ctx, std::move(*named));
+            if (!named) return std::nullopt;
+            v = &*named;
+            break;
+        case LxTag::Signal:
+            v = &signal_node_value(ctx, *e.get_if<lx::Signal>());
+            break;
+        default:
+            return std::nullopt;
+    }
+    if (!v->is_signal()) return std::nullopt;
+    const SignalRef& r = v->signal();
+    const SignalRepr repr = kernel_signal(ctx, r.id).repr;
+    if (r.view || r.parts) return std::nullopt;
+    if (repr.kind != kernel::ReprKind::Logic || repr.count != 1) return std::nullopt;
+    return r.id;
+}
+
+}  // namespace
+
+std::optional<uint32_t> frame_wait_trigger(ExecCtx& ctx, const op::Wait& w, Frame& frame) {
+    if (!w.until) return std::nullopt;
+    const Lx* until = &*w.until;
+    if (const auto* p = until->get_if<lx::ProgNode>()) {
+        if (!p->replaced) return std::nullopt;
+        until = p->replaced.get();
+    }
+    const Lx& cond = *until;
+    kernel::TriggerLeaf leaf;
+    if (const auto* c = cond.get_if<lx::Call>()) {
+        if (c->object || c->args.size() != 1 || !c->plan || !c->plan->cell.filled())
+            return std::nullopt;
+        const std::optional<Rc<CallPlan>>& plan = *c->plan->cell.value;
+        if (!plan || !(*plan)->native_word) return std::nullopt;
+        const NativeKind k = NativeKind::from_word(*(*plan)->native_word);
+        if (k.tag != NativeKind::RisingEdge && k.tag != NativeKind::FallingEdge)
+            return std::nullopt;
+        std::optional<SignalId> s;
+        if (const auto* f = std::get_if<lx::FixedArg>(&c->args[0].kind)) {
+            const Value& v = fixed_arg_value(ctx, *f);
+            if (v.is_signal() && !v.signal().view && !v.signal().parts) {
+                const SignalRepr repr = kernel_signal(ctx, v.signal().id).repr;
+                if (repr.kind == kernel::ReprKind::Logic && repr.count == 1) s = v.signal().id;
+            }
+        } else if (const auto* a = std::get_if<lx::ValueArg>(&c->args[0].kind)) {
+            s = whole_logic_signal(ctx, a->value, frame);
+        } else if (const auto& actual = std::get<lx::ActualArg>(c->args[0].kind).actual) {
+            s = whole_logic_signal(ctx, *actual, frame);
+        }
+        if (!s) return std::nullopt;
+        leaf.signal = idx(*s);
+        leaf.kind = k.tag == NativeKind::RisingEdge ? 1 : 0;
+    } else if (const auto* b = cond.get_if<lx::Binary>()) {
+        if (b->op != PredefOp::Eq || b->real) return std::nullopt;
+        const bool swapped = b->a->tag() == LxTag::Const;
+        const auto* lit = (swapped ? b->a : b->b)->get_if<lx::Const>();
+        if (!lit || !lit->value.is_int() || lit->value.int_value() < 0 ||
+            lit->value.int_value() > 255)
+            return std::nullopt;
+        const std::optional<SignalId> s = whole_logic_signal(ctx, swapped ? *b->b : *b->a, frame);
+        if (!s) return std::nullopt;
+        leaf.signal = idx(*s);
+        leaf.kind = 2;
+        leaf.value = static_cast<uint8_t>(lit->value.int_value());
+    } else {
+        return std::nullopt;
+    }
+    return kernel::intern_leaf_trigger(ctx.kernel, leaf);
+}
 
 namespace {
 

@@ -191,5 +191,10 @@ bool is_elab_evaluable(const sema::Db& db, sema::ExprId e);
 std::expected<std::optional<uint32_t>, std::string> wait_sensitivity_set(ExecCtx& ctx,
                                                                         const op::Wait& w,
                                                                         Frame& frame);
+// The kernel trigger that stands for a wait's condition with the signals `frame` names now (a
+// wait in a procedure, whose signal parameters name this call's actuals): rising_edge or
+// falling_edge of a whole std_ulogic signal, or such a signal = a constant. None for another
+// condition, or while the edge function's call has no plan yet.
+std::optional<uint32_t> frame_wait_trigger(ExecCtx& ctx, const op::Wait& w, Frame& frame);
 
 }  // namespace vexa::sim

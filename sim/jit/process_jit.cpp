@@ -45,36 +45,52 @@ struct ProcessRun {
     ProcessTables tables;
 };
 
-struct ProcessJit {
+// What a check of a process that only counts toward compiling reads and writes lies in the
+// first cache line; the second holds what it flushes and what an entry into compiled code reads.
+struct alignas(64) ProcessJit {
     uint32_t checks = 0;
     // The thresholds of the settings the process was made under.
     uint32_t hot = 0;
     uint64_t hot_work = 0;
-    // Interpreted operations counted toward the work threshold, over every process of the same
-    // body (`JitUnits::body_work`: instances of one process get hot as one), and `steps - limit`
-    // at this process's last check (it grows with the operations an activation runs and the
-    // work done inside them).
-    uint64_t* work = nullptr;
-    uint64_t unflushed = 0;  // counted here, not added to `work` yet
-    uint64_t own = 0;        // this process's part of `work`
-    uint64_t activation_mark = 0;  // `mark` at the current activation's start
-    uint64_t last_steps = 0;       // the activation's steps at the last check
+    // `steps - limit` at this process's last check (it grows with the operations an activation
+    // runs and the work done inside them).
     uint64_t mark = 0;
+    uint64_t last_steps = 0;       // the activation's steps at the last check
+    uint64_t activation_mark = 0;  // `mark` at the current activation's start
+    uint64_t unflushed = 0;        // counted here, not added to `work` yet
     int64_t countdown = 0;  // `ProcessState::jit_countdown` as the last check left it
+    // Neither code nor a background compile: checks only count (`set_code`, `set_pending`).
+    bool counting = true;
+    // The switches compiled code looks at, as they were when it was compiled.
+    bool stats = false;
     bool never = false;  // nothing to compile, or the compile failed
     bool frame_form_only = false;  // the direct form was dropped
-    std::shared_ptr<const ProcessUnit> unit;
+    uint32_t fault_at = 0;
+    // Interpreted operations counted toward the work threshold, over every process of the same
+    // body (`JitUnits::body_work`: instances of one process get hot as one).
+    uint64_t* work = nullptr;
+    uint64_t own = 0;  // this process's part of `work`
     std::shared_ptr<const jit::CompiledCode> code;
-    // The background compile the process waits for.
-    std::shared_ptr<InFlight> pending;
+    std::shared_ptr<const ProcessUnit> unit;
+    std::unique_ptr<ProcessRun> run;
     // Entries into the code and those that ended handing back before a wait or the body's end.
     uint32_t runs = 0;
     uint32_t bailouts = 0;
-    // The switches compiled code looks at, as they were when it was compiled.
-    uint32_t fault_at = 0;
-    bool stats = false;
-    std::unique_ptr<ProcessRun> run;
+    // The background compile the process waits for.
+    std::shared_ptr<InFlight> pending;
+
+    void set_code(std::shared_ptr<const jit::CompiledCode> c) {
+        code = std::move(c);
+        counting = !code && !pending;
+    }
+    void set_pending(std::shared_ptr<InFlight> f) {
+        pending = std::move(f);
+        counting = !code && !pending;
+    }
 };
+static_assert(offsetof(ProcessJit, fault_at) + sizeof(uint32_t) == 64 &&
+                  offsetof(ProcessJit, bailouts) + sizeof(uint32_t) == 128,
+              "a check reads one cache line, a flush or an entry one more");
 
 void delete_process_jit(ProcessJit* j) { delete j; }
 
@@ -151,7 +167,7 @@ std::optional<ProcessUnit> translate_code(ExecCtx& ctx, const Code& code, Frame&
 void adopt_unit(ProcessJit& j, std::shared_ptr<const ProcessUnit> unit, std::shared_ptr<const jit::CompiledCode> code) {
     const jit::JitSettings& s = jit::jit_settings();
     j.unit = std::move(unit);
-    j.code = std::move(code);
+    j.set_code(std::move(code));
     if (!j.run) j.run = std::make_unique<ProcessRun>();
     ProcessRun& live = *j.run;
     live.words.assign(j.unit->words.size(), 0);
@@ -224,7 +240,7 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
         for (auto it = lo; it != hi; ++it) {
             if (!same_unit(*it->second->unit, *unit)) continue;
             trace(*unit);
-            j.pending = it->second;
+            j.set_pending(it->second);
             j.never = false;
             return CompileOutcome::Pending;
         }
@@ -238,7 +254,7 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
             f->unit = std::make_shared<const ProcessUnit>(std::move(*unit));
             f->hash = h;
             t_units.in_flight.emplace(h, f);
-            j.pending = std::move(f);
+            j.set_pending(std::move(f));
             j.never = false;
             return CompileOutcome::Pending;
         }
@@ -275,6 +291,7 @@ bool take_background_result(ProcessJit& j, ProcessState& p, ExecCtx& ctx) {
     }
     if (ctx.interp.jit_units && !ctx.interp.jit_units->pending.empty()) collect_background_compiles(*ctx.interp.jit_units);
     std::shared_ptr<InFlight> done = std::move(j.pending);
+    j.set_pending(nullptr);
     if (!done->code) {
         p.jit.reset();
         return false;
@@ -294,7 +311,7 @@ bool drop_if_failing(ProcessState& p, bool bailed) {
     if (j.unit->form == TranslateForm::Direct && !j.frame_form_only) {
         j.frame_form_only = true;
         j.unit.reset();
-        j.code.reset();
+        j.set_code(nullptr);
         j.checks = j.hot;
         return true;
     }
@@ -340,7 +357,7 @@ bool has_loop(const Code& code) {
 }  // namespace
 
 void count_activation_work(ProcessJit& j, uint64_t mark, uint64_t start) {
-    if (j.code || j.pending) return;
+    if (!j.counting) return;
     // The work since the activation's last check (its start, when it started in a procedure
     // and made none).
     if (const auto ran = static_cast<int64_t>(mark - j.mark); ran > 0) j.unflushed += static_cast<uint64_t>(ran);
@@ -351,7 +368,7 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
                      uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop) {
     ProcessJit& j = *p.jit;
     // Counting toward compiling: most checks of most processes end here.
-    if (!j.code && !j.pending) [[likely]] {
+    if (j.counting) [[likely]] {
         if (j.checks < UINT32_MAX) ++j.checks;
         // A new activation starts from nothing; so does a first look after one started inside
         // a procedure.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kernel/drive.h"
+#include "kernel/kernel.h"
 #include "kernel/kernel_design.h"
 #include "sim/elab/drivers.h"
 #include "sim/elab/elaborator.h"
@@ -377,6 +378,77 @@ TEST(ProcessPass, WhenTheSwitchesAreRead) {
         EXPECT_EQ(p.wait_trigger("/t/w_rise"), kernel::Trigger::edge(p.signal("/t/clk"), true));
         EXPECT_EQ(p.wait_trigger("/t/w_fall"), kernel::Trigger::edge(p.signal("/t/clk"), false));
     }).join();
+}
+
+// Waits inside procedures get their trigger at the wait, for the signals of each call: the
+// same procedure called with two clocks from two processes wakes each only on its own edges.
+TEST(ProcessPass, WaitsInProceduresWakeOnTheirCallsTriggers) {
+    const char* text = R"vhd(
+library ieee;
+use ieee.std_logic_1164.all;
+entity t is end entity;
+architecture a of t is
+  signal a, b : std_logic := '0';
+  signal v : std_logic_vector(0 to 1) := "00";
+  procedure ticks(signal c : in std_logic; n : natural; tag : string) is
+  begin
+    for i in 1 to n loop
+      wait until rising_edge(c);
+    end loop;
+    report tag & " " & time'image(now);
+  end procedure;
+  procedure high(signal c : in std_logic; tag : string) is
+  begin
+    wait until c = '1';
+    report tag & " high " & time'image(now);
+  end procedure;
+begin
+  a <= not a after 5 ns when now < 200 ns;
+  b <= not b after 2 ns when now < 200 ns;
+  v <= not v after 3 ns when now < 200 ns;
+  pa: process begin ticks(a, 5, "pa a"); ticks(b, 5, "pa b"); high(a, "pa a"); wait; end process;
+  pb: process begin ticks(b, 10, "pb b"); high(b, "pb b"); wait; end process;
+  pv: process begin ticks(v(0), 3, "pv v(0)"); wait; end process;
+end architecture;
+)vhd";
+    struct Outcome {
+        std::vector<std::string> reports;
+        std::vector<uint64_t> activations;  // pa, pb, pv
+    };
+    auto run = [&](bool triggers) {
+        const EngineSwitches saved = engine_switches();
+        EngineSwitches switches = saved;
+        switches.no_triggers = !triggers;
+        set_engine_switches(switches);
+        Outcome r;
+        Pass p = run_pass(text);
+        std::vector<kernel::ProcessId> ids;
+        if (p.out) ids = {p.process("/t/pa"), p.process("/t/pb"), p.process("/t/pv")};
+        set_engine_switches(saved);
+        if (!p.out) return r;
+        auto built = kernel::build_kernel(std::move(p.out->design),
+                                          {kernel::KernelStats::ProcessTimes});
+        EXPECT_TRUE(built.has_value());
+        if (!built) return r;
+        set_engine_switches(switches);
+        EXPECT_TRUE(kernel::run_until(*built, UINT64_MAX, UINT64_MAX).has_value());
+        set_engine_switches(saved);
+        for (const kernel::ReportEntry& e : built->state.reports) r.reports.push_back(e.message);
+        for (kernel::ProcessId id : ids)
+            r.activations.push_back((*built->state.process_times)[kernel::idx(id)].activations);
+        return r;
+    };
+    const Outcome with = run(true);
+    const Outcome without = run(false);
+    EXPECT_EQ(with.reports, (std::vector<std::string>{"pv v(0) 15000000 fs", "pb b 38000000 fs",
+                                                      "pb b high 42000000 fs", "pa a 45000000 fs",
+                                                      "pa b 62000000 fs", "pa a high 65000000 fs"}));
+    EXPECT_EQ(with.reports, without.reports);
+    // One activation to start, one per edge waited for and one for the level; the first wait of
+    // a call site tests its condition in the interpreter until its edge function has a plan. An
+    // element of a vector has no trigger.
+    EXPECT_EQ(with.activations, (std::vector<uint64_t>{12, 12, 6}));
+    EXPECT_EQ(without.activations, (std::vector<uint64_t>{20, 22, 6}));
 }
 
 // The register of the testbench design: a trigger on the rising edge of clk.
