@@ -29,6 +29,7 @@
 #include "sim/jit/static_eval.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/units.h"
+#include "sim/jit/writes.h"
 #include "sim/lower.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
@@ -433,6 +434,10 @@ private:
     std::vector<FrameDrive> drives_;
     bool frame_signal(const Lx& target) const;
     bool frame_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
+    // A read of such a signal, a scalar word: the interpreter reads it through the frame's
+    // actuals, found again from the operation and the read's ordinal in it.
+    std::optional<uint32_t> frame_read(uint32_t b, const Lx& e);
+    uint64_t op_ = 0;  // the operation being translated
     // The words of the interpreter's frame at operation `k`, handed over in block `b` (a deopt
     // point, or with `goes_on` the fill before a drive, after which the code goes on).
     bool fill_frame(uint32_t b, uint64_t k, const std::map<uint32_t, uint64_t>& declared,
@@ -837,6 +842,7 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     }
     if (std::optional<Value> v = static_scalar_value(ctx_, e, frame_); v && v->is_int())
         return constant(b, v->int_value());
+    if (resumable_ && !inline_ && word_type(db_, e.ty) && frame_signal(e)) return frame_read(b, e);
     if (const auto* l = e.get_if<lx::Local>()) {
         std::optional<uint32_t> v = slot_var(l->slot);
         if (!v) return std::nullopt;
@@ -844,7 +850,14 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         emit(b, inst::Copy{t, *v});
         return t;
     }
-    if (const auto* p = e.get_if<lx::ProgNode>()) return prog(b, p->prog);
+    if (const auto* p = e.get_if<lx::ProgNode>()) {
+        const size_t mark = f_.blocks[b].insts.size();
+        if (std::optional<uint32_t> v = prog(b, p->prog)) return v;
+        // A program over a signal parameter's slot: the expression it replaced reads it.
+        if (!resumable_ || inline_ || !p->replaced) return std::nullopt;
+        f_.blocks[b].insts.resize(mark);
+        return expr(b, *p->replaced);
+    }
     if (const auto* x = e.get_if<lx::Index>()) {
         if (x->prefix->get_if<lx::Name>() || x->prefix->get_if<lx::Global>() || x->prefix->get_if<lx::Const>())
             return table_read(b, *x, e.ty);
@@ -996,6 +1009,7 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
 bool FunctionTranslator::op_block(uint64_t k) {
     const uint32_t b = op_blk(k);
     const CodeOp& op = code_.ops[k];
+    op_ = k;
     if (std::optional<uint32_t> pos = statement_position(op)) pos_ = *pos + 1;
     auto next = [&] { go(b, k + 1, k); };
     auto store = [&](uint32_t slot, TypeId ty, const Lx& value) {
@@ -1057,7 +1071,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
         case CodeOpTag::JumpIfNot: {
             const auto& j = *op.get_if<op::JumpIfNot>();
             std::optional<uint32_t> c = expr(b, j.cond);
-            if (!c) return false;
+                        if (!c) return false;
             const uint32_t yes = new_block(), no = new_block();
             f_.blocks[b].term = term::Branch{*c, yes, no};
             go(yes, k + 1, k);
@@ -1819,6 +1833,16 @@ bool FunctionTranslator::frame_drive(uint32_t b, uint64_t k, const op::SigAssign
     go(go_on, k + 1, k);
     drives_.push_back(d);
     return true;
+}
+
+std::optional<uint32_t> FunctionTranslator::frame_read(uint32_t b, const Lx& e) {
+    if (op_ >= code_.ops.size()) return std::nullopt;
+    std::optional<uint32_t> ordinal = operation_expr_ordinal(code_.ops[op_], e);
+    if (!ordinal) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigRead)}, t,
+                     {JitOperand::imm(static_cast<int64_t>(op_)), JitOperand::imm(*ordinal), JitOperand::var(depth_)}});
+    return t;
 }
 
 std::string FunctionTranslator::failure_text(bool numbered) const {

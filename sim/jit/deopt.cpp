@@ -11,6 +11,7 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/signals.h"
 #include "sim/jit/runtime.h"
+#include "sim/jit/writes.h"
 #include "vhdl-sema/db.h"
 
 namespace vexa::sim {
@@ -109,12 +110,42 @@ extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t va
     }
 }
 
+// A signal read of resumable procedure code: expression `ordinal` of operation `op` of the
+// entry's frame (a signal or signal parameter, a field or constant-index element of one), read
+// by the interpreter through the frame's actuals. Anything but a scalar word gives up: the read
+// changes nothing, and the interpreter goes on from the frame as last filled.
+extern "C" uint64_t vexa_rt_frame_read(RtContext* ctx, uint64_t op, uint64_t ordinal, uint64_t depth, uint64_t,
+                                       uint64_t, uint64_t) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    Frame* f = st && st->deopt && !st->deopt->filled && st->deopt->depth == depth ? st->deopt->frame : nullptr;
+    const Lx* e = f && f->code && op < f->code->ops.size() && ordinal <= UINT32_MAX
+                      ? operation_expr(f->code->ops[op], static_cast<uint32_t>(ordinal))
+                      : nullptr;
+    if (!e || !st->exec) {
+        ctx->bail_out = 1;
+        return 0;
+    }
+    try {
+        if (runtime_fault_injected(ctx)) return 0;
+        EvalResult v = eval_expr(*st->exec, *e, *f);
+        if (v && v->is_int()) return static_cast<uint64_t>(v->int_value());
+        ctx->bail_out = 1;
+        return 0;
+    } catch (...) {
+        st->fault = std::current_exception();
+        ctx->bail_out = 1;
+        return 0;
+    }
+}
+
 namespace vexa::sim {
 
 void add_deopt_symbols(jit::RuntimeSymbols& s) {
     s.named.push_back({"vexa_rt_deopt", reinterpret_cast<uint64_t>(&vexa_rt_deopt)});
     s.table.push_back({static_cast<uint8_t>(OpKind::SigParamDrive), "vexa_rt_frame_drive",
                        reinterpret_cast<uint64_t>(&vexa_rt_frame_drive)});
+    s.table.push_back({static_cast<uint8_t>(OpKind::SigRead), "vexa_rt_frame_read",
+                       reinterpret_cast<uint64_t>(&vexa_rt_frame_read)});
 }
 
 }  // namespace vexa::sim
