@@ -434,9 +434,15 @@ private:
     std::vector<FrameDrive> drives_;
     bool frame_signal(const Lx& target) const;
     bool frame_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
+    // The blocks of a drive through the frame: filled for the next operation, driven, on.
+    void drive_through_frame(uint32_t b, uint64_t k, JitOperand value, int64_t whole);
     // A read of such a signal, a scalar word: the interpreter reads it through the frame's
     // actuals, found again from the operation and the read's ordinal in it.
     std::optional<uint32_t> frame_read(uint32_t b, const Lx& e);
+    // Any other assignment to such a target whose expressions read only what the filled frame
+    // holds and call nothing (arrays, aggregates, several waveform elements): the interpreter
+    // evaluates and drives it on the frame.
+    bool frame_waveform(uint32_t b, uint64_t k, const op::SigAssign& a);
     uint64_t op_ = 0;  // the operation being translated
     // The words of the interpreter's frame at operation `k`, handed over in block `b` (a deopt
     // point, or with `goes_on` the fill before a drive, after which the code goes on).
@@ -1023,8 +1029,14 @@ bool FunctionTranslator::op_block(uint64_t k) {
         return true;
     };
     switch (op.tag()) {
-        case CodeOpTag::SigAssign:
-            return resumable_ && frame_drive(b, k, *op.get_if<op::SigAssign>());
+        case CodeOpTag::SigAssign: {
+            if (!resumable_) return false;
+            const size_t mark = f_.blocks[b].insts.size();
+            if (frame_drive(b, k, *op.get_if<op::SigAssign>())) return true;
+            // Nothing the failed attempt emitted stays.
+            f_.blocks[b].insts.resize(mark);
+            return frame_waveform(b, k, *op.get_if<op::SigAssign>());
+        }
         case CodeOpTag::VarAssign: {
             const auto& a = *op.get_if<op::VarAssign>();
             const auto* l = a.target.get_if<lx::Local>();
@@ -1823,15 +1835,41 @@ bool FunctionTranslator::frame_drive(uint32_t b, uint64_t k, const op::SigAssign
     }
     std::optional<uint32_t> v = expr(b, *a.waveform[0].first);
     if (!v) return false;
+    drive_through_frame(b, k, JitOperand::var(*v), 0);
+    return true;
+}
+
+void FunctionTranslator::drive_through_frame(uint32_t b, uint64_t k, JitOperand value, int64_t whole) {
     FrameDrive d{new_block(), k, new_block()};
     f_.blocks[b].term = term::Jump{d.fill};
     const uint32_t failed = new_var(), left = new_block(), go_on = new_block();
     emit(d.drive, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigParamDrive)}, failed,
-                           {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::var(*v)}});
+                           {JitOperand::imm(static_cast<int64_t>(k)), value, JitOperand::imm(whole)}});
     f_.blocks[d.drive].term = term::Branch{failed, left, go_on};
     f_.blocks[left].term = term::Deopted{};
     go(go_on, k + 1, k);
     drives_.push_back(d);
+}
+
+bool FunctionTranslator::frame_waveform(uint32_t b, uint64_t k, const op::SigAssign& a) {
+    if (a.waveform.empty() || !frame_signal(a.target)) return false;
+    bool ok = true;
+    auto check = [&](const Lx& e) {
+        const ExprReach r = expression_reach(db_, e, call_region());
+        if (r.effect || r.unknown || r.writes_locals) ok = false;
+        // Arrays compiled code keeps are not in the frame.
+        for (const uint32_t slot : r.locals)
+            if (arrays_.contains(slot)) ok = false;
+    };
+    check(a.target);
+    if (a.reject) check(*a.reject);
+    for (const auto& [value, after] : a.waveform) {
+        if (value) check(*value);
+        if (after) check(*after);
+    }
+    if (!ok) return false;
+    reason_.clear();
+    drive_through_frame(b, k, JitOperand::imm(0), 1);
     return true;
 }
 

@@ -83,9 +83,10 @@ extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, u
 // A signal assignment of resumable procedure code, operation `op` of the entry's frame, driving
 // the scalar `value`. The code filled the frame for the next operation first (an assignment
 // changes no variable): done, the entry goes on and a later give-up resumes after it; 1 when the
-// drive failed, with the frame standing at the assignment for the interpreter to report.
-extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t value, uint64_t, uint64_t, uint64_t,
-                                        uint64_t) noexcept {
+// drive failed, with the frame standing at the assignment for the interpreter to report. With
+// `whole` the interpreter evaluates the assignment's whole waveform on the filled frame.
+extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t value, uint64_t whole, uint64_t,
+                                        uint64_t, uint64_t) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
     Frame* f = st && st->deopt && st->deopt->filled ? st->deopt->frame : nullptr;
     const op::SigAssign* a =
@@ -99,7 +100,15 @@ extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t va
     try {
         if (runtime_fault_injected(ctx)) return 1;
         st->effect = true;
-        if (!drive_one_value(*st->exec, *a, Value::of_int(static_cast<int64_t>(value)), *f)) return 1;
+        if (whole != 0) {
+            // Errors are placed at the assignment; nothing has been driven when one is made.
+            f->pc = op + 1;
+            const bool driven = eval_waveform(*st->exec, a->target, a->delay, a->reject, a->waveform, *f).has_value();
+            f->pc = op;
+            if (!driven) return 1;
+        } else if (!drive_one_value(*st->exec, *a, Value::of_int(static_cast<int64_t>(value)), *f)) {
+            return 1;
+        }
         f->pc = op + 1;
         st->deopt->filled = false;
         return 0;
