@@ -439,6 +439,7 @@ private:
     // A read of such a signal, a scalar word: the interpreter reads it through the frame's
     // actuals, found again from the operation and the read's ordinal in it.
     std::optional<uint32_t> frame_read(uint32_t b, const Lx& e);
+    bool frame_record_field(const Lx& e) const;
     // Any other assignment to such a target whose expressions read only what the filled frame
     // holds and call nothing (arrays, aggregates, several waveform elements): the interpreter
     // evaluates and drives it on the frame.
@@ -865,6 +866,9 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         return expr(b, *p->replaced);
     }
     if (const auto* x = e.get_if<lx::Index>()) {
+        if (x->prefix->tag() == LxTag::Field && resumable_ && !inline_ && word_type(db_, e.ty) &&
+            frame_record_field(e))
+            return frame_read(b, e);
         if (x->prefix->get_if<lx::Name>() || x->prefix->get_if<lx::Global>() || x->prefix->get_if<lx::Const>())
             return table_read(b, *x, e.ty);
         return element_read(b, *x, e.ty);
@@ -923,7 +927,22 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         if (v) reason_ = reason;
         return v;
     }
+    if (e.tag() == LxTag::Field && resumable_ && !inline_ && word_type(db_, e.ty) && frame_record_field(e))
+        return frame_read(b, e);
     return std::nullopt;
+}
+
+// A field, at constant indexes, of a record or array local or parameter: the resumable form
+// keeps none of them, so the frame always holds its value.
+bool FunctionTranslator::frame_record_field(const Lx& e) const {
+    if (const auto* f = e.get_if<lx::Field>()) return frame_record_field(*f->prefix);
+    if (const auto* ix = e.get_if<lx::Index>()) {
+        for (const Lx& i : ix->indexes)
+            if (i.tag() != LxTag::Const) return false;
+        return frame_record_field(*ix->prefix);
+    }
+    const auto* l = e.get_if<lx::Local>();
+    return l && !word_type(db_, e.ty) && !arrays_.contains(l->slot) && !slots_.contains(l->slot);
 }
 
 void FunctionTranslator::go(uint32_t b, uint64_t to, uint64_t from) {

@@ -14,6 +14,14 @@ architecture a of reads is
   signal b1, b2 : bus_t := ('0', 0);
   signal lanes : std_logic_vector(0 to 3) := "0000";
   signal level : integer range 0 to 15 := 0;
+  type cfg_t is record
+    enabled : boolean;
+    limit : natural;
+    lanes : std_logic_vector(0 to 1);
+  end record;
+  constant idle : cfg_t := (false, 0, "00");
+  constant slow : cfg_t := (true, 3, "01");
+  constant fast : cfg_t := (true, 5, "11");
 
   -- Eight data bits, one a rising edge, least significant first.
   procedure receive(signal clk : in std_logic; signal rx : in std_logic; variable v : out natural) is
@@ -39,6 +47,24 @@ architecture a of reads is
         sum := sum + b.data;
       end if;
     end loop;
+  end procedure;
+
+  -- Fields of a constant record parameter, and of a variable one the interpreter assigns.
+  procedure pace(signal clk : in std_logic; constant config : in cfg_t; variable st : inout cfg_t;
+                 n : natural) is
+    variable c : natural := 0;
+  begin
+    for i in 1 to n loop
+      wait until rising_edge(clk);
+      if config.enabled and c < config.limit and config.lanes(1) = '1' then
+        c := c + 1;
+      end if;
+      st.limit := st.limit + c;
+      if st.limit > 20 then
+        c := 0;
+      end if;
+    end loop;
+    st.enabled := c > 0;
   end procedure;
 begin
   clk <= not clk after 5 ns when not done;
@@ -118,6 +144,24 @@ begin
     wait for 15 ns;
     collect(clk, b2, 8, s);
     report "c2 " & integer'image(s);
+    wait;
+  end process;
+
+  q1 : process
+    variable st : cfg_t := idle;
+  begin
+    pace(clk, slow, st, 6);
+    report "q1 " & boolean'image(st.enabled) & integer'image(st.limit);
+    wait;
+  end process;
+
+  q2 : process
+    variable st : cfg_t := idle;
+  begin
+    wait for 12 ns;
+    st.limit := 2;
+    pace(clk, fast, st, 8);
+    report "q2 " & boolean'image(st.enabled) & integer'image(st.limit);
     wait;
   end process;
 
