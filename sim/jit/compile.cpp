@@ -908,6 +908,13 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         return v;
     }
     if (const auto* at = e.get_if<lx::Attr>()) {
+        // 'event, 'active, 'last_value, 'last_event, 'last_active of a frame signal.
+        const auto* sp = std::get_if<platform::Box<Lx>>(&at->prefix);
+        const bool history = at->attr == AttrKind::Event || at->attr == AttrKind::Active ||
+                             at->attr == AttrKind::LastValue || at->attr == AttrKind::LastEvent ||
+                             at->attr == AttrKind::LastActive;
+        if (history && sp && *sp && !at->arg && resumable_ && !inline_ && word_type(db_, e.ty) && frame_signal(**sp))
+            return frame_read(b, e);
         if ((at->attr == AttrKind::Pos || at->attr == AttrKind::Val) && at->arg && word_type(db_, at->arg->ty) &&
             word_type(db_, e.ty) && std::holds_alternative<lx::TypePrefix>(at->prefix)) {
             std::optional<std::pair<int64_t, int64_t>> range;

@@ -1,5 +1,6 @@
 -- Signal reads in procedures that wait: compiled code reads them through the frame's actuals.
--- Two processes stand in one procedure at once, each with its own signals.
+-- Two processes stand in one procedure at once, each with its own signals; signal attributes and
+-- record fields are read the same way.
 library ieee;
 use ieee.std_logic_1164.all;
 entity reads is end;
@@ -8,7 +9,7 @@ architecture a of reads is
     valid : std_logic;
     data : integer range 0 to 255;
   end record;
-  signal clk : std_logic := '0';
+  signal clk, clk2 : std_logic := '0';
   signal done : boolean := false;
   signal line_a, line_b : std_logic := '1';
   signal b1, b2 : bus_t := ('0', 0);
@@ -66,8 +67,46 @@ architecture a of reads is
     end loop;
     st.enabled := c > 0;
   end procedure;
+
+  -- Attributes of a signal parameter: the time since its last event, its last value.
+  procedure after_edge(signal c : in std_logic; wait_time : time; variable late : inout natural) is
+    variable rest : time;
+  begin
+    if c'last_event <= wait_time and c'last_value = '0' and c = '1' and not c'event then
+      rest := wait_time - c'last_event;
+    else
+      wait until rising_edge(c);
+      late := late + 1;
+      rest := wait_time;
+    end if;
+    wait for rest;
+  end procedure;
 begin
   clk <= not clk after 5 ns when not done;
+  clk2 <= not clk2 after 7 ns when not done;
+
+  e1 : process
+    variable late : natural := 0;
+  begin
+    for i in 1 to 6 loop
+      after_edge(clk, 2 ns, late);
+      wait for i * 3 ns;
+    end loop;
+    report "e1 " & integer'image(late);
+    wait;
+  end process;
+
+  e2 : process
+    variable late : natural := 0;
+  begin
+    wait for 3 ns;
+    for i in 1 to 5 loop
+      after_edge(clk2, 4 ns, late);
+      wait for i * 3 ns;
+    end loop;
+    report "e2 " & integer'image(late);
+    wait;
+  end process;
 
   drive_a : process
     constant bits : std_logic_vector(0 to 15) := "1010010111000011";
