@@ -29,6 +29,7 @@
 #include "sim/jit/static_eval.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/units.h"
+#include "sim/jit/writes.h"
 #include "sim/lower.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
@@ -437,6 +438,17 @@ private:
     std::vector<FrameDrive> drives_;
     bool frame_signal(const Lx& target) const;
     bool frame_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
+    // The blocks of a drive through the frame: filled for the next operation, driven, on.
+    void drive_through_frame(uint32_t b, uint64_t k, JitOperand value, int64_t whole);
+    // A read of such a signal, a scalar word: the interpreter reads it through the frame's
+    // actuals, found again from the operation and the read's ordinal in it.
+    std::optional<uint32_t> frame_read(uint32_t b, const Lx& e);
+    bool frame_record_field(const Lx& e) const;
+    // Any other assignment to such a target whose expressions read only what the filled frame
+    // holds and call nothing (arrays, aggregates, several waveform elements): the interpreter
+    // evaluates and drives it on the frame.
+    bool frame_waveform(uint32_t b, uint64_t k, const op::SigAssign& a);
+    uint64_t op_ = 0;  // the operation being translated
     // The words of the interpreter's frame at operation `k`, handed over in block `b` (a deopt
     // point, or with `goes_on` the fill before a drive, after which the code goes on).
     bool fill_frame(uint32_t b, uint64_t k, const std::map<uint32_t, uint64_t>& declared,
@@ -841,6 +853,7 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     }
     if (std::optional<Value> v = static_scalar_value(ctx_, e, frame_); v && v->is_int())
         return constant(b, v->int_value());
+    if (resumable_ && !inline_ && word_type(db_, e.ty) && frame_signal(e)) return frame_read(b, e);
     if (const auto* l = e.get_if<lx::Local>()) {
         std::optional<uint32_t> v = slot_var(l->slot);
         if (!v) return std::nullopt;
@@ -848,8 +861,18 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         emit(b, inst::Copy{t, *v});
         return t;
     }
-    if (const auto* p = e.get_if<lx::ProgNode>()) return prog(b, p->prog);
+    if (const auto* p = e.get_if<lx::ProgNode>()) {
+        const size_t mark = f_.blocks[b].insts.size();
+        if (std::optional<uint32_t> v = prog(b, p->prog)) return v;
+        // A program over a signal parameter's slot: the expression it replaced reads it.
+        if (!resumable_ || inline_ || !p->replaced) return std::nullopt;
+        f_.blocks[b].insts.resize(mark);
+        return expr(b, *p->replaced);
+    }
     if (const auto* x = e.get_if<lx::Index>()) {
+        if (x->prefix->tag() == LxTag::Field && resumable_ && !inline_ && word_type(db_, e.ty) &&
+            frame_record_field(e))
+            return frame_read(b, e);
         if (x->prefix->get_if<lx::Name>() || x->prefix->get_if<lx::Global>() || x->prefix->get_if<lx::Const>())
             return table_read(b, *x, e.ty);
         return element_read(b, *x, e.ty);
@@ -889,6 +912,13 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         return v;
     }
     if (const auto* at = e.get_if<lx::Attr>()) {
+        // 'event, 'active, 'last_value, 'last_event, 'last_active of a frame signal.
+        const auto* sp = std::get_if<platform::Box<Lx>>(&at->prefix);
+        const bool history = at->attr == AttrKind::Event || at->attr == AttrKind::Active ||
+                             at->attr == AttrKind::LastValue || at->attr == AttrKind::LastEvent ||
+                             at->attr == AttrKind::LastActive;
+        if (history && sp && *sp && !at->arg && resumable_ && !inline_ && word_type(db_, e.ty) && frame_signal(**sp))
+            return frame_read(b, e);
         if ((at->attr == AttrKind::Pos || at->attr == AttrKind::Val) && at->arg && word_type(db_, at->arg->ty) &&
             word_type(db_, e.ty) && std::holds_alternative<lx::TypePrefix>(at->prefix)) {
             std::optional<std::pair<int64_t, int64_t>> range;
@@ -908,7 +938,22 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         if (v) reason_ = reason;
         return v;
     }
+    if (e.tag() == LxTag::Field && resumable_ && !inline_ && word_type(db_, e.ty) && frame_record_field(e))
+        return frame_read(b, e);
     return std::nullopt;
+}
+
+// A field, at constant indexes, of a record or array local or parameter: the resumable form
+// keeps none of them, so the frame always holds its value.
+bool FunctionTranslator::frame_record_field(const Lx& e) const {
+    if (const auto* f = e.get_if<lx::Field>()) return frame_record_field(*f->prefix);
+    if (const auto* ix = e.get_if<lx::Index>()) {
+        for (const Lx& i : ix->indexes)
+            if (i.tag() != LxTag::Const) return false;
+        return frame_record_field(*ix->prefix);
+    }
+    const auto* l = e.get_if<lx::Local>();
+    return l && !word_type(db_, e.ty) && !arrays_.contains(l->slot) && !slots_.contains(l->slot);
 }
 
 void FunctionTranslator::go(uint32_t b, uint64_t to, uint64_t from) {
@@ -1000,6 +1045,7 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
 bool FunctionTranslator::op_block(uint64_t k) {
     const uint32_t b = op_blk(k);
     const CodeOp& op = code_.ops[k];
+    op_ = k;
     if (std::optional<uint32_t> pos = statement_position(op)) pos_ = *pos + 1;
     auto next = [&] { go(b, k + 1, k); };
     auto store = [&](uint32_t slot, TypeId ty, const Lx& value) {
@@ -1013,8 +1059,14 @@ bool FunctionTranslator::op_block(uint64_t k) {
         return true;
     };
     switch (op.tag()) {
-        case CodeOpTag::SigAssign:
-            return resumable_ && frame_drive(b, k, *op.get_if<op::SigAssign>());
+        case CodeOpTag::SigAssign: {
+            if (!resumable_) return false;
+            const size_t mark = f_.blocks[b].insts.size();
+            if (frame_drive(b, k, *op.get_if<op::SigAssign>())) return true;
+            // Nothing the failed attempt emitted stays.
+            f_.blocks[b].insts.resize(mark);
+            return frame_waveform(b, k, *op.get_if<op::SigAssign>());
+        }
         case CodeOpTag::VarAssign: {
             const auto& a = *op.get_if<op::VarAssign>();
             const auto* l = a.target.get_if<lx::Local>();
@@ -1061,7 +1113,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
         case CodeOpTag::JumpIfNot: {
             const auto& j = *op.get_if<op::JumpIfNot>();
             std::optional<uint32_t> c = expr(b, j.cond);
-            if (!c) return false;
+                        if (!c) return false;
             const uint32_t yes = new_block(), no = new_block();
             f_.blocks[b].term = term::Branch{*c, yes, no};
             go(yes, k + 1, k);
@@ -1834,16 +1886,52 @@ bool FunctionTranslator::frame_drive(uint32_t b, uint64_t k, const op::SigAssign
     }
     std::optional<uint32_t> v = expr(b, *a.waveform[0].first);
     if (!v) return false;
+    drive_through_frame(b, k, JitOperand::var(*v), 0);
+    return true;
+}
+
+void FunctionTranslator::drive_through_frame(uint32_t b, uint64_t k, JitOperand value, int64_t whole) {
     FrameDrive d{new_block(), k, new_block()};
     f_.blocks[b].term = term::Jump{d.fill};
     const uint32_t failed = new_var(), left = new_block(), go_on = new_block();
     emit(d.drive, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigParamDrive)}, failed,
-                           {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::var(*v)}});
+                           {JitOperand::imm(static_cast<int64_t>(k)), value, JitOperand::imm(whole)}});
     f_.blocks[d.drive].term = term::Branch{failed, left, go_on};
     f_.blocks[left].term = term::Deopted{};
     go(go_on, k + 1, k);
     drives_.push_back(d);
+}
+
+bool FunctionTranslator::frame_waveform(uint32_t b, uint64_t k, const op::SigAssign& a) {
+    if (a.waveform.empty() || !frame_signal(a.target)) return false;
+    bool ok = true;
+    auto check = [&](const Lx& e) {
+        const ExprReach r = expression_reach(db_, e, call_region());
+        if (r.effect || r.unknown || r.writes_locals) ok = false;
+        // Arrays compiled code keeps are not in the frame.
+        for (const uint32_t slot : r.locals)
+            if (arrays_.contains(slot)) ok = false;
+    };
+    check(a.target);
+    if (a.reject) check(*a.reject);
+    for (const auto& [value, after] : a.waveform) {
+        if (value) check(*value);
+        if (after) check(*after);
+    }
+    if (!ok) return false;
+    reason_.clear();
+    drive_through_frame(b, k, JitOperand::imm(0), 1);
     return true;
+}
+
+std::optional<uint32_t> FunctionTranslator::frame_read(uint32_t b, const Lx& e) {
+    if (op_ >= code_.ops.size()) return std::nullopt;
+    std::optional<uint32_t> ordinal = operation_expr_ordinal(code_.ops[op_], e);
+    if (!ordinal) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigRead)}, t,
+                     {JitOperand::imm(static_cast<int64_t>(op_)), JitOperand::imm(*ordinal), JitOperand::var(depth_)}});
+    return t;
 }
 
 std::string FunctionTranslator::failure_text(bool numbered) const {

@@ -11,6 +11,7 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/signals.h"
 #include "sim/jit/runtime.h"
+#include "sim/jit/writes.h"
 #include "vhdl-sema/db.h"
 
 namespace vexa::sim {
@@ -82,9 +83,10 @@ extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, u
 // A signal assignment of resumable procedure code, operation `op` of the entry's frame, driving
 // the scalar `value`. The code filled the frame for the next operation first (an assignment
 // changes no variable): done, the entry goes on and a later give-up resumes after it; 1 when the
-// drive failed, with the frame standing at the assignment for the interpreter to report.
-extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t value, uint64_t, uint64_t, uint64_t,
-                                        uint64_t) noexcept {
+// drive failed, with the frame standing at the assignment for the interpreter to report. With
+// `whole` the interpreter evaluates the assignment's whole waveform on the filled frame.
+extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t value, uint64_t whole, uint64_t,
+                                        uint64_t, uint64_t) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
     Frame* f = st && st->deopt && st->deopt->filled ? st->deopt->frame : nullptr;
     const op::SigAssign* a =
@@ -98,7 +100,15 @@ extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t va
     try {
         if (runtime_fault_injected(ctx)) return 1;
         st->effect = true;
-        if (!drive_one_value(*st->exec, *a, Value::of_int(static_cast<int64_t>(value)), *f)) return 1;
+        if (whole != 0) {
+            // Errors are placed at the assignment; nothing has been driven when one is made.
+            f->pc = op + 1;
+            const bool driven = eval_waveform(*st->exec, a->target, a->delay, a->reject, a->waveform, *f).has_value();
+            f->pc = op;
+            if (!driven) return 1;
+        } else if (!drive_one_value(*st->exec, *a, Value::of_int(static_cast<int64_t>(value)), *f)) {
+            return 1;
+        }
         f->pc = op + 1;
         st->deopt->filled = false;
         return 0;
@@ -109,12 +119,42 @@ extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t va
     }
 }
 
+// A signal read of resumable procedure code: expression `ordinal` of operation `op` of the
+// entry's frame (a signal or signal parameter, a field or constant-index element of one), read
+// by the interpreter through the frame's actuals. Anything but a scalar word gives up: the read
+// changes nothing, and the interpreter goes on from the frame as last filled.
+extern "C" uint64_t vexa_rt_frame_read(RtContext* ctx, uint64_t op, uint64_t ordinal, uint64_t depth, uint64_t,
+                                       uint64_t, uint64_t) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    Frame* f = st && st->deopt && !st->deopt->filled && st->deopt->depth == depth ? st->deopt->frame : nullptr;
+    const Lx* e = f && f->code && op < f->code->ops.size() && ordinal <= UINT32_MAX
+                      ? operation_expr(f->code->ops[op], static_cast<uint32_t>(ordinal))
+                      : nullptr;
+    if (!e || !st->exec) {
+        ctx->bail_out = 1;
+        return 0;
+    }
+    try {
+        if (runtime_fault_injected(ctx)) return 0;
+        EvalResult v = eval_expr(*st->exec, *e, *f);
+        if (v && v->is_int()) return static_cast<uint64_t>(v->int_value());
+        ctx->bail_out = 1;
+        return 0;
+    } catch (...) {
+        st->fault = std::current_exception();
+        ctx->bail_out = 1;
+        return 0;
+    }
+}
+
 namespace vexa::sim {
 
 void add_deopt_symbols(jit::RuntimeSymbols& s) {
     s.named.push_back({"vexa_rt_deopt", reinterpret_cast<uint64_t>(&vexa_rt_deopt)});
     s.table.push_back({static_cast<uint8_t>(OpKind::SigParamDrive), "vexa_rt_frame_drive",
                        reinterpret_cast<uint64_t>(&vexa_rt_frame_drive)});
+    s.table.push_back({static_cast<uint8_t>(OpKind::SigRead), "vexa_rt_frame_read",
+                       reinterpret_cast<uint64_t>(&vexa_rt_frame_read)});
 }
 
 }  // namespace vexa::sim
