@@ -2299,6 +2299,64 @@ bool resume_words(const std::vector<uint64_t>& layout, const Frame& f, uint64_t 
 // What an entry into a resumable form counts in the step budget, as a call does.
 constexpr uint64_t kResumableEntryWork = 8;
 
+namespace {
+
+// What one entry of a resumable unit on its callee's frame left.
+struct ResumableRun {
+    int32_t status = 0;
+    bool filled = false;  // the frame stands at the operation the interpreter makes next
+    bool bailed = false;
+    bool failed = false;
+    std::string error;
+    uint64_t result[kProcedureResultWords] = {};
+};
+
+// Enters `u` on `callee`'s frame: at its start with the word parameters and the depth, else with
+// the words the frame holds for its operation. None when the frame cannot be entered.
+std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, FunctionUnitState& u,
+                                            const sema::SubprogramData& sub) {
+    const size_t params = sub.params.size();
+    std::array<uint64_t, 64> args{};
+    if (u.resume_layout.size() + 1 > args.size() || params + 1 > args.size() || params > callee.scope->slots.size())
+        return std::nullopt;
+    const uint64_t depth = compiled_depth();
+    if (depth == 0) return std::nullopt;
+    const bool start = callee.pc == 0;
+    if (start) {
+        for (size_t i = 0; i < params; ++i) {
+            if (!word_parameter(*ctx.interp.db, sub.params[i])) continue;
+            const std::optional<Value>& v = callee.scope->slots[i];
+            if (!v || !v->is_int()) return std::nullopt;
+            args[i] = static_cast<uint64_t>(v->int_value());
+        }
+        args[params] = depth;
+    } else if (!resume_words(u.resume_layout, callee, depth, args.data())) {
+        return std::nullopt;
+    }
+    std::optional<FunctionEntry> local;
+    FunctionEntry& e = function_entry(local, ctx, callee);
+    RtState& st = e.state;
+    RtContext& rc = e.rc;
+    st.failed = false;
+    ResumableRun run;
+    DeoptTarget target{&callee, depth, false};
+    st.deopt = &target;
+    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
+    run.status =
+        reinterpret_cast<Entry>(*u.slot)(&rc, args.data(), run.result, start ? -1 : static_cast<int64_t>(callee.pc));
+    e.busy = false;
+    st.deopt = nullptr;
+    if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
+    ctx.interp.step_work += kResumableEntryWork;
+    run.filled = target.filled;
+    run.bailed = rc.bail_out;
+    run.failed = st.failed;
+    if (run.failed) run.error = std::move(st.error);
+    return run;
+}
+
+}  // namespace
+
 void count_procedure_work(ExecCtx&, Frame& callee, uint64_t work) {
     // The frame has its unit once the resumable form was looked for (compiling on).
     auto* u = static_cast<FunctionUnitState*>(callee.jit_unit);
@@ -2326,46 +2384,16 @@ bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
     if (!unit_ready(ctx, callee, units, u, callee.pc == 0) || !u.resumable) return false;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
     if (!sub) return false;
-    const size_t params = sub->params.size();
-    std::array<uint64_t, 64> args{};
-    if (u.resume_layout.size() + 1 > args.size() || params + 1 > args.size() || params > callee.scope->slots.size())
-        return false;
-    const uint64_t depth = compiled_depth();
-    if (depth == 0) return false;
-    const bool start = callee.pc == 0;
-    if (start) {
-        for (size_t i = 0; i < params; ++i) {
-            if (!word_parameter(*ctx.interp.db, sub->params[i])) continue;
-            const std::optional<Value>& v = callee.scope->slots[i];
-            if (!v || !v->is_int()) return false;
-            args[i] = static_cast<uint64_t>(v->int_value());
-        }
-        args[params] = depth;
-    } else if (!resume_words(u.resume_layout, callee, depth, args.data())) {
-        return false;
-    }
-    std::optional<FunctionEntry> local;
-    FunctionEntry& e = function_entry(local, ctx, callee);
-    RtState& st = e.state;
-    RtContext& rc = e.rc;
-    uint64_t result[kProcedureResultWords] = {};
-    DeoptTarget target{&callee, depth, false};
-    st.deopt = &target;
-    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
-    const int32_t status =
-        reinterpret_cast<Entry>(*u.slot)(&rc, args.data(), result, start ? -1 : static_cast<int64_t>(callee.pc));
-    e.busy = false;
-    st.deopt = nullptr;
-    if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
-    ctx.interp.step_work += kResumableEntryWork;
-    if (target.filled) return true;
-    if (status != 0 || rc.bail_out) return false;
+    const std::optional<ResumableRun> run = enter_resumable(ctx, callee, u, *sub);
+    if (!run) return false;
+    if (run->filled) return true;
+    if (run->status != 0 || run->bailed) return false;
     // Finished: the out and inout parameters take their final words, the interpreter ends the call.
     size_t out = 0;
-    for (size_t i = 0; i < params && out < kProcedureResultWords; ++i) {
+    for (size_t i = 0; i < sub->params.size() && out < kProcedureResultWords; ++i) {
         const auto* o = ctx.interp.db->decls[sub->params[i]].get_if<sema::ObjectData>();
         if (o && o->mode != sema::Mode::In && word_parameter(*ctx.interp.db, sub->params[i]))
-            callee.scope->slots[i] = Value::of_int(static_cast<int64_t>(result[out++]));
+            callee.scope->slots[i] = Value::of_int(static_cast<int64_t>(run->result[out++]));
     }
     callee.pc = callee.code->ops.size() - 1;
     ++u.runs;
@@ -2382,49 +2410,18 @@ CompiledCall run_compiled_call(ExecCtx& ctx, Frame& callee) {
     FunctionUnitState& u = *known;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
     if (!sub) return out;
-    const size_t params = sub->params.size();
-    std::array<uint64_t, 64> args{};
-    if (u.resume_layout.size() + 1 > args.size() || params + 1 > args.size() || params > callee.scope->slots.size())
-        return out;
-    const uint64_t depth = compiled_depth();
-    if (depth == 0) return out;
-    const bool start = callee.pc == 0;
-    if (start) {
-        for (size_t i = 0; i < params; ++i) {
-            if (!word_parameter(*ctx.interp.db, sub->params[i])) continue;
-            const std::optional<Value>& v = callee.scope->slots[i];
-            if (!v || !v->is_int()) return out;
-            args[i] = static_cast<uint64_t>(v->int_value());
-        }
-        args[params] = depth;
-    } else if (!resume_words(u.resume_layout, callee, depth, args.data())) {
-        return out;
-    }
-    std::optional<FunctionEntry> local;
-    FunctionEntry& e = function_entry(local, ctx, callee);
-    RtState& st = e.state;
-    RtContext& rc = e.rc;
-    st.failed = false;
-    uint64_t result[kProcedureResultWords] = {};
-    DeoptTarget target{&callee, depth, false};
-    st.deopt = &target;
-    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
-    const int32_t status =
-        reinterpret_cast<Entry>(*u.slot)(&rc, args.data(), result, start ? -1 : static_cast<int64_t>(callee.pc));
-    e.busy = false;
-    st.deopt = nullptr;
-    if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
-    ctx.interp.step_work += kResumableEntryWork;
-    if (st.failed) {
+    std::optional<ResumableRun> run = enter_resumable(ctx, callee, u, *sub);
+    if (!run) return out;
+    if (run->failed) {
         out.kind = CompiledCall::Kind::Error;
-        out.error = std::move(st.error);
+        out.error = std::move(run->error);
         return out;
     }
-    if (target.filled) {
+    if (run->filled) {
         out.kind = CompiledCall::Kind::Frame;
         return out;
     }
-    if (status != 0 || rc.bail_out) {
+    if (run->status != 0 || run->bailed) {
         // Nothing it did is kept (it writes only its own words until it fills the frame): the
         // frame is as the interpreter left it.
         ++u.fallbacks;
@@ -2432,7 +2429,7 @@ CompiledCall run_compiled_call(ExecCtx& ctx, Frame& callee) {
     }
     ++u.runs;
     out.kind = CompiledCall::Kind::Done;
-    out.value = static_cast<int64_t>(result[0]);
+    out.value = static_cast<int64_t>(run->result[0]);
     return out;
 }
 
