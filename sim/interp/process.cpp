@@ -264,6 +264,7 @@ bool return_to_caller(ProcessState& p, ExecCtx& ctx) {
 }  // namespace
 
 ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
+    if (p.jit_run) prefetch_compiled_entry(p.jit.get(), p.jit_run);
     ExecCtx ctx{kernel, *p.interp, p.info};
     if (!p.started) [[unlikely]] {
         p.started = true;

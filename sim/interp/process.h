@@ -121,6 +121,8 @@ public:
     int64_t jit_countdown = 0;  // see `jit_branches`
     // The compiled tier: null when this thread compiles nothing.
     std::unique_ptr<ProcessJit, ProcessJitDeleter> jit;
+    // The entry state of `jit`'s compiled code while it has some; null otherwise.
+    ProcessRun* jit_run = nullptr;
     FrameStack frames;  // [0] the body's frame; the last one runs
 };
 

@@ -33,17 +33,20 @@ struct InFlight {
 
 // What a process running compiled code keeps from entry to entry, made when it takes a unit: a
 // process that only counts toward compiling holds none of it.
+// An entry touches the context and `arena_base` (lines 0-1), `words` and the tables' head (line
+// 2) and their renewed and driver lists (line 4), and the state's first line (line 6): the lines
+// `prefetch_compiled_entry` asks for.
 struct ProcessRun {
-    std::vector<uint64_t> words;
-    // The thread's byte arena, emptied at each entry with one store.
-    jit::ByteArena* arena = nullptr;
+    alignas(64) jit::RtContext rc;
+    // The thread's byte arena (`rc.arena`) is emptied at each entry with one store.
     uint8_t* arena_base = nullptr;
-    // Each entry resets only what the last one may have changed.
-    RtState state;
-    jit::RtContext rc;
+    alignas(64) std::vector<uint64_t> words;
     // The process's signal and driver tables for its unit, built at its first compiled entry.
     ProcessTables tables;
+    // Each entry resets only what the last one may have changed.
+    alignas(64) RtState state;
 };
+static_assert(sizeof(jit::RtContext) + sizeof(uint8_t*) <= 128, "an entry's context fits two cache lines");
 
 // What a check of a process that only counts toward compiling reads and writes lies in the
 // first cache line; the second holds what it flushes and what an entry into compiled code reads.
@@ -93,6 +96,16 @@ static_assert(offsetof(ProcessJit, fault_at) + sizeof(uint32_t) == 64 &&
               "a check reads one cache line, a flush or an entry one more");
 
 void delete_process_jit(ProcessJit* j) { delete j; }
+
+namespace {
+
+// The process runs interpreted from here on, without tier-up checks.
+void drop_process_jit(ProcessState& p) {
+    p.jit_run = nullptr;
+    p.jit.reset();
+}
+
+}  // namespace
 
 bool has_compiled_code(const ProcessJit* j) { return j && j->code; }
 
@@ -164,7 +177,8 @@ std::optional<ProcessUnit> translate_code(ExecCtx& ctx, const Code& code, Frame&
 }
 
 // Takes a compiled unit into the process; it runs from this check on.
-void adopt_unit(ProcessJit& j, std::shared_ptr<const ProcessUnit> unit, std::shared_ptr<const jit::CompiledCode> code) {
+void adopt_unit(ProcessState& p, ProcessJit& j, std::shared_ptr<const ProcessUnit> unit,
+                std::shared_ptr<const jit::CompiledCode> code) {
     const jit::JitSettings& s = jit::jit_settings();
     j.unit = std::move(unit);
     j.set_code(std::move(code));
@@ -176,9 +190,10 @@ void adopt_unit(ProcessJit& j, std::shared_ptr<const ProcessUnit> unit, std::sha
     j.bailouts = 0;
     j.fault_at = s.fault;
     j.stats = s.stats;
-    live.arena = thread_byte_arena();
-    live.arena_base = live.arena ? live.arena->cur : nullptr;
+    live.rc.arena = thread_byte_arena();
+    live.arena_base = live.rc.arena ? live.rc.arena->cur : nullptr;
     live.tables = ProcessTables{};  // built at the first entry
+    p.jit_run = &live;
 }
 
 // A unit of this thread equal to `unit`, with its code; null when there is none.
@@ -225,7 +240,7 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
     const uint64_t h = unit_hash(*unit);
     if (const auto* found = shared_unit(h, *unit)) {
         trace(*found->first);
-        adopt_unit(j, found->first, found->second);
+        adopt_unit(p, j, found->first, found->second);
         return CompileOutcome::Compiled;
     }
     auto name_unit = [&] {
@@ -265,7 +280,7 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
     auto shared = std::make_shared<const ProcessUnit>(std::move(*unit));
     t_units.units.emplace(h, std::make_pair(shared, code));
     trace(*shared);
-    adopt_unit(j, std::move(shared), std::move(code));
+    adopt_unit(p, j, std::move(shared), std::move(code));
     return CompileOutcome::Compiled;
 }
 
@@ -293,10 +308,10 @@ bool take_background_result(ProcessJit& j, ProcessState& p, ExecCtx& ctx) {
     std::shared_ptr<InFlight> done = std::move(j.pending);
     j.set_pending(nullptr);
     if (!done->code) {
-        p.jit.reset();
+        drop_process_jit(p);
         return false;
     }
-    adopt_unit(j, done->unit, done->code);
+    adopt_unit(p, j, done->unit, done->code);
     return true;
 }
 
@@ -312,10 +327,11 @@ bool drop_if_failing(ProcessState& p, bool bailed) {
         j.frame_form_only = true;
         j.unit.reset();
         j.set_code(nullptr);
+        p.jit_run = nullptr;
         j.checks = j.hot;
         return true;
     }
-    p.jit.reset();
+    drop_process_jit(p);
     return true;
 }
 
@@ -426,7 +442,7 @@ TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& che
             if (out == CompileOutcome::Pending) return TierUp::Interpret;
             if (out == CompileOutcome::Refused) {
                 // Never compiled: the process's later moves cost no check.
-                p.jit.reset();
+                drop_process_jit(p);
                 return TierUp::Interpret;
             }
         }
@@ -435,29 +451,36 @@ TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& che
     const ProcessUnit& u = *j.unit;
     static_assert(sizeof(ctx.kernel.stop_requested) == 1, "compiled code reads the stop request as a byte");
     ProcessRun& live = *j.run;
+    // The blocks the entry reads next, at once.
+    __builtin_prefetch(live.words.data());
+    __builtin_prefetch(live.tables.signals.data());
+    __builtin_prefetch(live.tables.drivers.data());
+    __builtin_prefetch(live.tables.renewed.data());
     RtState& st = live.state;
     jit::RtContext& rc = live.rc;
+    // The context of this activation (the frame moves when procedure frames are pushed).
     st.exec = &ctx;
-    st.process = &p;
     st.frame = &frame;
-    st.unit = &u;
-    if (!st.name && (j.stats || jit::jit_settings().why)) st.name = &p.info.name();
-    st.fault_at = j.fault_at;
-    st.stats = j.stats;
-    rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
-    rc.arena = live.arena;
-    rc.state = &st;
-    rc.code = &u;
     rc.exec = &ctx;
     rc.scope = &frame;
-    if (!live.tables.unit) {
+    if (!live.tables.unit) [[unlikely]] {
         build_process_tables(live.tables, u, p, ctx);
         // Signals of other lengths than the unit's reads take: the process stays interpreted.
         if (!live.tables.fits) {
-            p.jit.reset();
+            drop_process_jit(p);
             return TierUp::Interpret;
         }
+        // What stays from entry to entry of this unit (a new unit builds its tables again).
+        st.process = &p;
+        st.unit = &u;
+        if (!st.name && (j.stats || jit::jit_settings().why)) st.name = &p.info.name();
+        st.fault_at = j.fault_at;
+        st.stats = j.stats;
+        rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
+        rc.state = &st;
+        rc.code = &u;
     } else {
+        // Events trade a signal's value and previous slots: the addresses are renewed.
         refresh_signal_table(live.tables, ctx);
     }
     if (live.tables.unit != &u || live.tables.process != &p) [[unlikely]]

@@ -12,6 +12,7 @@ namespace vexa::sim {
 
 class ProcessState;
 struct ProcessJit;
+struct ProcessRun;
 
 // The JIT state of a new process, for its `jit` member; null when the thread compiles nothing.
 ProcessJit* new_process_jit(const ProcessState& p);
@@ -25,6 +26,16 @@ void forget_process_units();
 
 // Whether the process runs compiled code already (an activation then starts in it).
 bool has_compiled_code(const ProcessJit* j);
+
+// At the start of an activation of a process with compiled code (`ProcessState::jit_run`): the
+// lines its entry reads are asked for at once, so that their misses overlap instead of following
+// one another through the pointers.
+inline void prefetch_compiled_entry(const ProcessJit* j, const ProcessRun* run) {
+    const auto* r = reinterpret_cast<const char*>(run);
+    const auto* q = reinterpret_cast<const char*>(j);
+    for (int line = 0; line < 7; ++line) __builtin_prefetch(r + 64 * line);
+    for (int line = 0; line < 2; ++line) __builtin_prefetch(q + 64 * line);
+}
 
 enum class TierUp : uint8_t {
     Interpret = 0,  // the interpreter goes on at the top frame's pc

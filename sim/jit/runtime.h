@@ -52,6 +52,14 @@ struct RtState {
     bool moved = false;        // its operation ended elsewhere than after it
     bool waiting = false;      // a Sync recorded a wait
     bool failed = false;       // a Sync's operation failed with `error`
+    uint32_t calls = 0;     // runtime calls of this entry so far
+    uint32_t fault_at = 0;  // `VEXA_JIT_FAULT`: the call that bails out, while no effect was made
+    bool effect = false;    // the entry changed the process's state beyond its words
+    bool stats = false;     // `VEXA_JIT_STATS`: the hand-overs are counted
+    // What a runtime function threw (an internal error): thrown again once compiled code has
+    // returned, so that nothing unwinds through compiled frames.
+    std::exception_ptr fault;
+    // Each entry sets, resets or reads the fields above (one cache line), the rest only when used.
     WaitRequest wait{};
     std::string error;
     int64_t taken = 0;      // the value of the last condition the interpreter evaluated
@@ -66,13 +74,6 @@ struct RtState {
     std::vector<uint8_t> fetched;
     int64_t fetched_left = 1;
     bool fetched_ascending = true;
-    uint32_t calls = 0;     // runtime calls of this entry so far
-    uint32_t fault_at = 0;  // `VEXA_JIT_FAULT`: the call that bails out, while no effect was made
-    bool effect = false;    // the entry changed the process's state beyond its words
-    bool stats = false;     // `VEXA_JIT_STATS`: the hand-overs are counted
-    // What a runtime function threw (an internal error): thrown again once compiled code has
-    // returned, so that nothing unwinds through compiled frames.
-    std::exception_ptr fault;
     // The final words of the out and inout parameters of the last procedure call that the fast
     // tier made, for `TakeOut`.
     std::array<uint64_t, 16> out_words{};
