@@ -204,6 +204,12 @@ TEST_F(ProcessJitRun, ProcessesWithEqualCodeShareOneCompile) {
               {"p", "q"});
     EXPECT_EQ(run(), (Lines{"0 (delta 0) t.vhd:9:12: note: 150", "0 (delta 0) t.vhd:18:12: note: 150"}));
     EXPECT_EQ(jit::compile_stats().functions, 1u);
+    // One code, an entry state of each process's own, where its activations start.
+    for (const auto& p : states_) {
+        EXPECT_TRUE(has_compiled_code(p->jit.get()));
+        EXPECT_NE(p->jit_run, nullptr);
+    }
+    EXPECT_NE(states_[0]->jit_run, states_[1]->jit_run);
 }
 
 // The reasons the frame form gives under VEXA_JIT_WHY, and what it compiles.
@@ -515,6 +521,7 @@ TEST_F(ProcessJitRun, AFrameFormThatKeepsHandingBackIsGivenUp) {
     // The process and `bump`.
     EXPECT_EQ(jit::compile_stats().functions, 2u);
     EXPECT_EQ(states_[0]->jit, nullptr);
+    EXPECT_EQ(states_[0]->jit_run, nullptr);
 }
 
 // The start of a design whose architecture declares `tri`, a function with a loop; its
