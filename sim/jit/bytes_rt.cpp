@@ -319,34 +319,40 @@ extern "C" uint64_t vexa_rt_image_int(RtContext* ctx, uint64_t dst, uint64_t val
     return n;
 }
 
-extern "C" uint64_t vexa_rt_real_image(RtContext* ctx, uint64_t dst, uint64_t bits, uint64_t, uint64_t, uint64_t,
-                                       uint64_t) noexcept {
+namespace {
+
+// The text `make` gives, copied to `dst` when it holds at most `max` bytes; its length. It sets no
+// effect: it writes only compiled code's memory.
+template <typename Make>
+uint64_t image_into(RtContext* ctx, uint64_t dst, uint64_t max, Make make) noexcept {
     if (runtime_fault_injected(ctx)) return 0;
-    double x = 0;
-    std::memcpy(&x, &bits, sizeof x);
     std::string text;
     try {
-        text = real_image_text(x);
+        text = make();
     } catch (...) {
         return runtime_keep_fault(ctx);
     }
-    if (text.size() > kRealImageMax) return bail(ctx);
+    if (text.size() > max) return bail(ctx);
     std::memcpy(bytes_out(dst), text.data(), text.size());
     return text.size();
 }
 
+}  // namespace
+
+extern "C" uint64_t vexa_rt_real_image(RtContext* ctx, uint64_t dst, uint64_t bits, uint64_t, uint64_t, uint64_t,
+                                       uint64_t) noexcept {
+    return image_into(ctx, dst, kRealImageMax, [&] {
+        double x = 0;
+        std::memcpy(&x, &bits, sizeof x);
+        return real_image_text(x);
+    });
+}
+
 extern "C" uint64_t vexa_rt_time_image(RtContext* ctx, uint64_t dst, uint64_t value, uint64_t unit, uint64_t,
                                        uint64_t, uint64_t) noexcept {
-    if (runtime_fault_injected(ctx)) return 0;
-    std::string text;
-    try {
-        text = format_time_number(static_cast<int64_t>(value), static_cast<int64_t>(unit));
-    } catch (...) {
-        return runtime_keep_fault(ctx);
-    }
-    if (text.size() > kTimeImageMax) return bail(ctx);
-    std::memcpy(bytes_out(dst), text.data(), text.size());
-    return text.size();
+    return image_into(ctx, dst, kTimeImageMax, [&] {
+        return format_time_number(static_cast<int64_t>(value), static_cast<int64_t>(unit));
+    });
 }
 
 extern "C" uint64_t vexa_rt_view(RtContext* ctx, uint64_t slot, uint64_t out, uint64_t mutable_, uint64_t,
