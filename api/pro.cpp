@@ -199,6 +199,17 @@ std::vector<ProCommand> split_pro_commands(std::string_view text, uint32_t first
     return commands;
 }
 
+namespace {
+
+// Scripts move to a test folder with `set ::osvvm::CurrentWorkingDirectory [file join
+// $::osvvm::CurrentWorkingDirectory TestCases]`: the setting is the current folder.
+bool is_folder_setting(std::string_view name) {
+    while (name.starts_with("::osvvm::")) name.remove_prefix(9);
+    return name == "CurrentWorkingDirectory";
+}
+
+}  // namespace
+
 std::string expand_pro_word(std::string_view word, const std::string& folder) {
     std::string out;
     size_t i = 0;
@@ -209,7 +220,7 @@ std::string expand_pro_word(std::string_view word, const std::string& folder) {
                 size_t close = word.find('}', i + 2);
                 std::string_view name =
                     word.substr(i + 2, close == std::string_view::npos ? std::string_view::npos : close - i - 2);
-                out += osvvm_setting(name);
+                out += is_folder_setting(name) ? folder : osvvm_setting(name);
                 i = close == std::string_view::npos ? word.size() : close + 1;
                 continue;
             }
@@ -217,7 +228,8 @@ std::string expand_pro_word(std::string_view word, const std::string& folder) {
             while (end < word.size())
                 if (size_t len = setting_name_char(word.substr(end))) end += len;
                 else break;
-            out += osvvm_setting(word.substr(i + 1, end - i - 1));
+            std::string_view name = word.substr(i + 1, end - i - 1);
+            out += is_folder_setting(name) ? folder : osvvm_setting(name);
             i = end;
             continue;
         }
@@ -350,6 +362,8 @@ void run_pro_commands(ProRunner& runner, std::string_view text, std::string& fol
             runner.origin = std::move(saved);
         } else if (name == "ChangeWorkingDirectory") {
             folder = join_pro_path(folder, argument());
+        } else if (name == "set") {
+            if (w.size() == 3 && is_folder_setting(w[1])) folder = expand_pro_word(w[2], folder);
         } else if (name == "if") {
             if (w.size() >= 3) run_if(runner, command, folder, script);
         }
@@ -404,6 +418,11 @@ std::string osvvm_setting(std::string_view name) {
 std::string pro_bracket_command(const std::vector<std::string>& words, const std::string& folder) {
     if (words.size() == 1 && words[0] == "FindOsvvmScriptSettingsPkg") return "OsvvmScriptSettingsPkg_default.vhd";
     if (words.size() == 2 && words[0] == "FindSettingsPkgBody") return words[1] + "_default.vhd";
+    if (words.size() >= 3 && words[0] == "file" && words[1] == "join") {
+        std::filesystem::path joined(expand_pro_word(words[2], folder));
+        for (size_t k = 3; k < words.size(); ++k) joined /= expand_pro_word(words[k], folder);
+        return joined.string();
+    }
     if (words.size() == 2 && words[0] == "DirectoryExists") return is_folder(join_pro_path(folder, words[1])) ? "1" : "0";
     return "";
 }

@@ -114,6 +114,33 @@ TEST(ProConditions, SettingsAndBrackets) {
     EXPECT_EQ(pro_bracket_command({"FindSettingsPkgBody"}, "."), "");
     EXPECT_EQ(pro_bracket_command({"FindSettingsPkgBody", "a", "b"}, "."), "");
     EXPECT_EQ(pro_bracket_command({}, "."), "");
+    EXPECT_EQ(pro_bracket_command({"file", "join", "a", "b", "c.vhd"}, "."), "a/b/c.vhd");
+    EXPECT_EQ(pro_bracket_command({"file", "join", "a", "/abs"}, "."), "/abs");
+    EXPECT_EQ(pro_bracket_command({"file", "join"}, "."), "");
+}
+
+TEST(ProScript, SettingTheCurrentFolder) {
+    Scratch s("cwd");
+    std::string top = s.write("tb/RunDemo.pro",
+                              "library L\n"
+                              "set ::osvvm::CurrentWorkingDirectory [file join $::osvvm::CurrentWorkingDirectory TestCases]\n"
+                              "RunTest t1.vhd\n"
+                              "set ::osvvm::Other [file join $::osvvm::CurrentWorkingDirectory elsewhere]\n"
+                              "analyze ${::osvvm::CurrentWorkingDirectory}/../x.vhd\n"
+                              "include sub\n"
+                              "analyze y.vhd\n");
+    s.write("tb/TestCases/sub.pro", "analyze in_sub.vhd\n");
+    ProRun run = run_osvvm_scripts(top, std::nullopt);
+    std::string t = s.path("tb");
+    std::vector<ProSource> want = {
+        {"l", t + "/TestCases/t1.vhd"},
+        {"l", t + "/TestCases/../x.vhd"},
+        {"l", t + "/TestCases/in_sub.vhd"},
+        {"l", t + "/TestCases/y.vhd"},
+    };
+    EXPECT_EQ(run.sources, want);
+    ASSERT_EQ(run.tests.size(), 1u);
+    EXPECT_EQ(run.tests[0].name, "t1");
 }
 
 TEST(ProScript, RunningScripts) {
