@@ -579,6 +579,10 @@ bool trigger_holds(Kernel& k, uint32_t trigger, uint64_t c) {
             case 2:
                 result = v == leaf.value;
                 break;
+            case 3:  // `??` of `?=`: the std_ulogic matching equality gives '1'
+                result = v == std_logic::DC || leaf.value == std_logic::DC ||
+                         (is_one(v) && is_one(leaf.value)) || (is_zero(v) && is_zero(leaf.value));
+                break;
             case 1:
                 result = s.last_event_cycle == c && is_one(v) && is_zero(before);
                 break;

@@ -365,6 +365,8 @@ struct Interp : RcCounted {
     // The scopes of the protected objects alive (see `DeclScope::registry`).
     platform::HashSet<uintptr_t> protected_scopes;
     platform::HashMap<DeclId, bool> may_wait_cache;
+    // Which functions are std_logic_1164's `??` (waits on `s ?= v` get a kernel trigger).
+    platform::HashMap<DeclId, bool> logic_conditions;
     // Interpreted calls per subprogram (saturating), for handing hot bodies to the compiler.
     platform::IdMap<DeclId, uint32_t> call_counts;
     platform::HashMap<DeclId, Value> constant_values;

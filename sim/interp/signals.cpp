@@ -19,6 +19,7 @@
 #include "sim/interp/eval_support.h"
 #include "sim/interp/names.h"
 #include "sim/interp/native.h"
+#include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
 #include "sim/signal_bytes.h"
 #include "sim/signal_ref.h"
@@ -1700,6 +1701,48 @@ std::optional<SignalId> whole_logic_signal(ExecCtx& ctx, const Lx& e, Frame& fra
     return r.id;
 }
 
+// The value a wait compares a signal with, when it cannot change while the process waits: a
+// literal, or a constant of the frame (such as a procedure's constant parameter).
+std::optional<uint8_t> fixed_logic_operand(ExecCtx& ctx, const Lx& e, Frame& frame) {
+    int64_t v = -1;
+    if (const auto* lit = e.get_if<lx::Const>()) {
+        if (!lit->value.is_int()) return std::nullopt;
+        v = lit->value.int_value();
+    } else if (const auto* l = e.get_if<lx::Local>()) {
+        const auto* o = db_of(ctx).decls[l->decl].get_if<sema::ObjectData>();
+        if (!o || o->cls != sema::ObjectClass::Constant) return std::nullopt;
+        EvalResult named = resolve_name_expr(ctx, e, frame);
+        if (!named) return std::nullopt;
+        named = read_through_ref(ctx, std::move(*named));
+        if (!named || !named->is_int()) return std::nullopt;
+        v = named->int_value();
+    } else {
+        return std::nullopt;
+    }
+    if (v < 0 || v > 255) return std::nullopt;
+    return static_cast<uint8_t>(v);
+}
+
+// Whether `f` is std_logic_1164's condition operator `??`; asked once per declaration.
+bool is_logic_condition(Interp& interp, DeclId f) {
+    if (const bool* known = interp.logic_conditions.get(f)) return *known;
+    const sema::Db& db = *interp.db;
+    const std::string_view name = db.text(db.decls[f].name);
+    const bool yes = (name == "\"??\"" || name == "??") &&
+                     ieee_package_name(interp, f) == "std_logic_1164";
+    interp.logic_conditions[f] = yes;
+    return yes;
+}
+
+// The argument expression of a one-argument call, when it is given as a value.
+const Lx* single_argument(const lx::Call& c) {
+    if (c.args.size() != 1) return nullptr;
+    if (const auto* a = std::get_if<lx::ValueArg>(&c.args[0].kind)) return &a->value;
+    if (const auto* a = std::get_if<lx::ActualArg>(&c.args[0].kind))
+        return a->actual ? &*a->actual : nullptr;
+    return nullptr;
+}
+
 }  // namespace
 
 std::optional<uint32_t> frame_wait_trigger(ExecCtx& ctx, const op::Wait& w, Frame& frame) {
@@ -1711,6 +1754,22 @@ std::optional<uint32_t> frame_wait_trigger(ExecCtx& ctx, const op::Wait& w, Fram
     }
     const Lx& cond = *until;
     kernel::TriggerLeaf leaf;
+    // `wait until s ?= v`: the condition operator applied to a matching equality.
+    if (const auto* c = cond.get_if<lx::Call>();
+        c && !c->object && c->args.size() == 1 && is_logic_condition(ctx.interp, c->func)) {
+        const Lx* arg = single_argument(*c);
+        const auto* b = arg ? arg->get_if<lx::Binary>() : nullptr;
+        if (!b || b->op != PredefOp::MatchEq || b->real) return std::nullopt;
+        const bool swapped = !fixed_logic_operand(ctx, *b->b, frame).has_value();
+        const std::optional<uint8_t> value = fixed_logic_operand(ctx, swapped ? *b->a : *b->b, frame);
+        if (!value) return std::nullopt;
+        const std::optional<SignalId> s = whole_logic_signal(ctx, swapped ? *b->b : *b->a, frame);
+        if (!s) return std::nullopt;
+        leaf.signal = idx(*s);
+        leaf.kind = 3;
+        leaf.value = *value;
+        return kernel::intern_leaf_trigger(ctx.kernel, leaf);
+    }
     if (const auto* c = cond.get_if<lx::Call>()) {
         if (c->object || c->args.size() != 1 || !c->plan || !c->plan->cell.filled())
             return std::nullopt;
@@ -1736,16 +1795,14 @@ std::optional<uint32_t> frame_wait_trigger(ExecCtx& ctx, const op::Wait& w, Fram
         leaf.kind = k.tag == NativeKind::RisingEdge ? 1 : 0;
     } else if (const auto* b = cond.get_if<lx::Binary>()) {
         if (b->op != PredefOp::Eq || b->real) return std::nullopt;
-        const bool swapped = b->a->tag() == LxTag::Const;
-        const auto* lit = (swapped ? b->a : b->b)->get_if<lx::Const>();
-        if (!lit || !lit->value.is_int() || lit->value.int_value() < 0 ||
-            lit->value.int_value() > 255)
-            return std::nullopt;
+        const bool swapped = !fixed_logic_operand(ctx, *b->b, frame).has_value();
+        const std::optional<uint8_t> value = fixed_logic_operand(ctx, swapped ? *b->a : *b->b, frame);
+        if (!value) return std::nullopt;
         const std::optional<SignalId> s = whole_logic_signal(ctx, swapped ? *b->b : *b->a, frame);
         if (!s) return std::nullopt;
         leaf.signal = idx(*s);
         leaf.kind = 2;
-        leaf.value = static_cast<uint8_t>(lit->value.int_value());
+        leaf.value = *value;
     } else {
         return std::nullopt;
     }
