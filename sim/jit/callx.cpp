@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -396,15 +397,27 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
         for (uint64_t k = 0; k < extra; ++k) args[formals + 1 + k] = after[k];
         uint64_t result[kProcedureResultWords] = {};
         const uint32_t position = ctx->position, file = ctx->file;
+        // The callee's effects apart from the caller's, to tell whether its give-up may be repeated.
+        const bool caller_effect = std::exchange(st->effect, false);
         using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
         const int32_t status = reinterpret_cast<Entry>(*site.slot)(ctx, args.data(), result, -1);
         ctx->position = position;
         ctx->file = file;
+        const bool callee_effect = st->effect;
+        st->effect = caller_effect || callee_effect;
         if (st->fault) {
             ctx->bail_out = 1;
             return 0;
         }
         if (status != 0 || ctx->bail_out) {
+            if (callee_effect) {
+                // Made again by the general tier, its effect would happen twice.
+                st->failed = true;
+                st->error = std::string(kStoppedAfterEffect);
+                if (const uint32_t at = position & ~kLoopLeaveBit; at > 0 && st->frame) st->frame->pc = at;
+                ctx->bail_out = 1;
+                return 0;
+            }
             // The callee changed nothing: the general tier makes the whole call.
             ctx->bail_out = 0;
             return general(kStatRefused);
