@@ -30,9 +30,11 @@ struct RuntimeSymbols {
 // asserts that they match).
 namespace rt_op {
 inline constexpr uint8_t kArithError = 24;
-// Function and procedure calls go to `vexa_rt_callx` with the argument pairs that `Arg` wrote.
+// Function and procedure calls and drives go to `vexa_rt_callx` with the argument pairs that
+// `Arg` wrote.
 inline constexpr uint8_t kCall = 21;
 inline constexpr uint8_t kCallProc = 49;
+inline constexpr uint8_t kDrive = 59;
 inline constexpr uint8_t kHandOver = 42;
 inline constexpr uint8_t kSave = 60;
 inline constexpr uint8_t kSuspend = 65;

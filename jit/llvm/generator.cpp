@@ -662,7 +662,8 @@ void Lowering::lower(const JitInst& i) {
                 b_.CreateStore(operand(x.v), field_ptr(dargs_, 16 * x.k + 8));
             } else if constexpr (std::is_same_v<T, inst::Rt>) {
                 if (lower_real(x)) return;
-                if (static_cast<uint8_t>(x.op) == rt_op::kCallProc || static_cast<uint8_t>(x.op) == rt_op::kCall) {
+                if (static_cast<uint8_t>(x.op) == rt_op::kCallProc || static_cast<uint8_t>(x.op) == rt_op::kCall ||
+                    static_cast<uint8_t>(x.op) == rt_op::kDrive) {
                     Value* r = call_named("vexa_rt_callx", {b_.getInt64(static_cast<uint8_t>(x.op)), operand(x.args[0]),
                                                             operand(x.args[1]), as_word(dargs_), operand(x.args[2])});
                     bail_check();

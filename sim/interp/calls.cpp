@@ -675,9 +675,10 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee) {
     // Compiled code runs the call when the function has it (sim/jit/compile).
     uint64_t* unit_work = nullptr;  // the unit's count toward compiling
     callee.jit_unit = nullptr;
-    if (std::optional<int64_t> r = run_compiled_function(ctx, callee, &unit_work)) {
+    if (CompiledCall c = run_compiled_function(ctx, callee, &unit_work); c.kind != CompiledCall::Kind::Fallback) {
         interp.step_work += kCallWork;
-        return Value::of_int(*r);
+        if (c.kind == CompiledCall::Kind::Error) return fail(std::move(c.error));
+        return Value::of_int(c.value);
     }
     // A frame form enters on the function's own frame, and again after each operation it left
     // to the interpreter (which makes that operation first).

@@ -131,7 +131,6 @@ extern "C" uint64_t vexa_rt_map8(RtContext* ctx, uint64_t op, uint64_t dst, uint
     const uint8_t* a = bytes_at(left);
     const uint8_t* b = bytes_at(right);
     if (two_valued(a, len) && two_valued(b, len)) {
-        state_of(ctx).effect = true;
         map_two_valued(code, bytes_out(dst), a, b, len);
         return 0;
     }
@@ -139,7 +138,6 @@ extern "C" uint64_t vexa_rt_map8(RtContext* ctx, uint64_t op, uint64_t dst, uint
     // Into a copy first: the destination may be an operand.
     std::vector<uint8_t> out(len);
     for (uint64_t i = 0; i < len; ++i) out[i] = logic_table_op(static_cast<LogicOp>(code), a[i], b[i]);
-    state_of(ctx).effect = true;
     std::memcpy(bytes_out(dst), out.data(), len);
     return 0;
 }
@@ -151,7 +149,6 @@ extern "C" uint64_t vexa_rt_not8(RtContext* ctx, uint64_t dst, uint64_t src, uin
     if (len == 0) return 0;
     const uint8_t* s = bytes_at(src);
     if (!all_logic(s, len)) return bail(ctx);
-    state_of(ctx).effect = true;
     uint8_t* d = bytes_out(dst);
     for (uint64_t i = 0; i < len; ++i) d[i] = kNotTable[s[i]];
     return 0;
@@ -229,7 +226,6 @@ extern "C" uint64_t vexa_rt_arith8(RtContext* ctx, uint64_t site, uint64_t dst, 
     }
     // Another shape, a kernel that declines, or another width: the interpreter's call.
     if (!r || r->second != s->dest_len || s->dest_len == 0) return bail(ctx);
-    state_of(ctx).effect = true;
     write_logic_bits(r->first, r->second, bytes_out(dst));
     return 0;
 }
@@ -255,7 +251,6 @@ extern "C" uint64_t vexa_rt_copy8(RtContext* ctx, uint64_t dst, uint64_t src, ui
     if (runtime_fault_injected(ctx)) return 0;
     VEXA_CHECK(static_cast<int64_t>(len) >= 0, "internal error: a byte copy of negative length");
     if (len == 0) return 0;
-    state_of(ctx).effect = true;
     uint8_t* d = bytes_out(dst);
     const uint8_t* s = bytes_at(src);
     if (form == kCopyWiden) {
@@ -275,7 +270,6 @@ extern "C" uint64_t vexa_rt_slice_copy(RtContext* ctx, uint64_t dst, uint64_t sr
     if (runtime_fault_injected(ctx)) return 0;
     if (static_cast<int64_t>(len) <= 0) return 0;
     std::vector<uint8_t> tmp(bytes_at(src), bytes_at(src) + len);
-    state_of(ctx).effect = true;
     uint8_t* d = bytes_out(dst);
     if (reverse != 0) {
         for (uint64_t i = 0; i < len; ++i) d[len - 1 - i] = tmp[i];
@@ -290,7 +284,6 @@ extern "C" uint64_t vexa_rt_fill64(RtContext* ctx, uint64_t dst, uint64_t count,
     if (runtime_fault_injected(ctx)) return 0;
     VEXA_CHECK(static_cast<int64_t>(count) >= 0, "internal error: a word fill of negative count");
     if (count == 0) return 0;
-    state_of(ctx).effect = true;
     uint8_t* d = bytes_out(dst);
     for (uint64_t i = 0; i < count; ++i) std::memcpy(d + 8 * i, &value, 8);
     return 0;
@@ -314,7 +307,6 @@ extern "C" uint64_t vexa_rt_image_int(RtContext* ctx, uint64_t dst, uint64_t val
     char text[24];
     const auto end = fmt::format_to(text, "{}", static_cast<int64_t>(value));
     const size_t n = static_cast<size_t>(end - text);
-    state_of(ctx).effect = true;
     std::memcpy(bytes_out(dst), text, n);
     return n;
 }

@@ -3,7 +3,8 @@
 // maps, NOT, reduction), numeric_std relations, additions and conversions through byte sites,
 // and the byte utilities (copies, fills, comparison, integer image, views of slot arrays). Each
 // decides before it writes: what it cannot decide bails out, and the interpreter repeats the
-// operation.
+// operation. They write only where compiled code points them (its scratch area, the byte arena),
+// never an interpreter value, so none of them makes an effect.
 
 #include <cstdint>
 #include <vector>

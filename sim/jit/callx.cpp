@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "sim/jit/bytes.h"
 #include "sim/jit/calls.h"
 #include "sim/jit/compile.h"
+#include "sim/jit/rt_calls.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/writes.h"
@@ -66,39 +68,14 @@ void count_call_stat(const JitUnits& units, uint64_t site, int64_t kind) {
     count_jit_stat(site < units.proc_sites.size() ? units.proc_sites[site].name : unknown, kind, 0);
 }
 
-// Counts the tier of the function call of expression entry `index` of the running unit, made by
-// the interpreter: an omitted actual (kind -12), a method (-13), a callee without compiled code
-// (-14: an impure function among them), one whose code has not arrived (-15), one with code
-// (-16: a call the direct call did not take).
+// Counts the tier of the function call of expression entry `index` of the running unit.
 void count_function_call(RtContext* ctx, uint64_t index) {
     RtState& st = state_of(ctx);
     if (!st.exec || !st.exec->interp.db || !st.unit || !st.frame || index >= st.unit->evals.size()) return;
     const EvalEntry& entry = st.unit->evals[index];
     const Frame& frame = *st.frame;
     const Lx* e = entry.op < frame.code->ops.size() ? operation_expr(frame.code->ops[entry.op], entry.ordinal) : nullptr;
-    const auto* c = e ? e->get_if<lx::Call>() : nullptr;
-    if (!c) return;
-    ExecCtx& ex = *st.exec;
-    const sema::Db& db = *ex.interp.db;
-    const auto* sub = db.decls[c->func].get_if<sema::SubprogramData>();
-    int64_t kind = kStatEmptySlot;
-    bool omitted = sub && c->args.size() < sub->params.size();
-    for (const LArg& a : c->args)
-        if (const auto* x = std::get_if<lx::ActualArg>(&a.kind); x && !x->actual) omitted = true;
-    if (omitted) {
-        kind = kStatDefault;
-    } else if (c->object) {
-        kind = kStatObject;
-    } else if (std::expected<Rc<Code>, std::string> code = subprogram_code(ex.interp, c->func);
-               !code || !sub || sub->purity != sema::Purity::Pure) {
-        // Only pure functions compile.
-        kind = kStatNoTarget;
-    } else if (const JitUnits* units = ex.interp.jit_units.get()) {
-        auto u = units->functions.find({code->get(), frame.decl_scope.get()});
-        if (u != units->functions.end() && u->second.state == FunctionUnitState::State::Never) kind = kStatNoTarget;
-        else if (u != units->functions.end() && u->second.slot && *u->second.slot != 0) kind = kStatRefused;
-    }
-    count_jit_stat(std::string(db.text(db.decls[c->func].name)), kind, 0);
+    if (const auto* c = e ? e->get_if<lx::Call>() : nullptr) count_call_tier(*st.exec, frame, *c);
 }
 
 }  // namespace
@@ -283,6 +260,31 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     return fast;
 }
 
+void count_call_tier(ExecCtx& ex, const Frame& frame, const lx::Call& c) {
+    if (!ex.interp.db) return;
+    const sema::Db& db = *ex.interp.db;
+    const auto* sub = db.decls[c.func].get_if<sema::SubprogramData>();
+    if (!sub || sub->is_predefined()) return;
+    int64_t kind = kStatEmptySlot;
+    bool omitted = c.args.size() < sub->params.size();
+    for (const LArg& a : c.args)
+        if (const auto* x = std::get_if<lx::ActualArg>(&a.kind); x && !x->actual) omitted = true;
+    if (omitted) {
+        kind = kStatDefault;
+    } else if (c.object) {
+        kind = kStatObject;
+    } else if (std::expected<Rc<Code>, std::string> code = subprogram_code(ex.interp, c.func);
+               !code || sub->purity != sema::Purity::Pure) {
+        // Only pure functions compile.
+        kind = kStatNoTarget;
+    } else if (const JitUnits* units = ex.interp.jit_units.get()) {
+        auto u = units->functions.find({code->get(), frame.decl_scope.get()});
+        if (u != units->functions.end() && u->second.state == FunctionUnitState::State::Never) kind = kStatNoTarget;
+        else if (u != units->functions.end() && u->second.slot && *u->second.slot != 0) kind = kStatRefused;
+    }
+    count_jit_stat(std::string(db.text(db.decls[c.func].name)), kind, 0);
+}
+
 std::optional<std::string> run_call_for_compiled(ExecCtx& ctx, Frame& frame, uint64_t at) {
     const auto* call = frame.code->ops.at(at).get_if<op::Call>();
     VEXA_CHECK(call != nullptr, "internal error: entered unreachable code: a call operation");
@@ -343,6 +345,7 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
             if (st && st->stats) count_function_call(ctx, w2);
             return runtime_eval_expression(ctx, w2);
         }
+        if (op == static_cast<uint64_t>(OpKind::Drive)) return drive_for_compiled(ctx, w2);
         if (op != static_cast<uint64_t>(OpKind::CallProc) || !st || !st->exec || !st->exec->interp.jit_units) return 1;
         JitUnits& units = *st->exec->interp.jit_units;
         const bool stats = st->stats;
@@ -396,15 +399,27 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
         for (uint64_t k = 0; k < extra; ++k) args[formals + 1 + k] = after[k];
         uint64_t result[kProcedureResultWords] = {};
         const uint32_t position = ctx->position, file = ctx->file;
+        // The callee's effects apart from the caller's, to tell whether its give-up may be repeated.
+        const bool caller_effect = std::exchange(st->effect, false);
         using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
         const int32_t status = reinterpret_cast<Entry>(*site.slot)(ctx, args.data(), result, -1);
         ctx->position = position;
         ctx->file = file;
+        const bool callee_effect = st->effect;
+        st->effect = caller_effect || callee_effect;
         if (st->fault) {
             ctx->bail_out = 1;
             return 0;
         }
         if (status != 0 || ctx->bail_out) {
+            if (callee_effect) {
+                // Made again by the general tier, its effect would happen twice.
+                st->failed = true;
+                st->error = std::string(kStoppedAfterEffect);
+                if (const uint32_t at = position & ~kLoopLeaveBit; at > 0 && st->frame) st->frame->pc = at;
+                ctx->bail_out = 1;
+                return 0;
+            }
             // The callee changed nothing: the general tier makes the whole call.
             ctx->bail_out = 0;
             return general(kStatRefused);

@@ -30,6 +30,9 @@ class CallHost;
 namespace op {
 struct Call;
 }
+namespace lx {
+struct Call;
+}
 
 // The tags of the argument pairs.
 inline constexpr uint64_t kArgWord = 0;     // a scalar word
@@ -99,6 +102,12 @@ std::optional<std::string> run_call_for_compiled(ExecCtx& ctx, Frame& frame, uin
 // (-14), one whose code the fast tier cannot take the call to (-16).
 void count_handed_call(ExecCtx& ctx, const Frame& frame, uint64_t at);
 
+// Counts the tier of function call `c` of `frame`'s code, made by the interpreter for compiled
+// code: an omitted actual (kind -12), a method (-13), a callee without compiled code (-14: an
+// impure function among them), one whose code has not arrived (-15), one with code (-16: a call
+// the direct call did not take). Predefined operators are not counted.
+void count_call_tier(ExecCtx& ctx, const Frame& frame, const lx::Call& c);
+
 // `TakeOut`: out word `index` of the last procedure call the fast tier made.
 uint64_t take_out_word(jit::RtContext* ctx, uint64_t index);
 
@@ -113,7 +122,8 @@ extern "C" {
 // argument pairs, `words` twice their count. 0 when the fast tier made the call, 1 when the
 // general tier makes it. `op` `Call` (a function call of the frame form; w2 the unit's expression
 // entry of the call, no pairs): the interpreter makes the call as `Eval` evaluates, its tier
-// counted first; the result word.
+// counted first; the result word. `op` `Drive` (w2 the unit's expression entry of a signal
+// assignment that calls, no pairs): the interpreter evaluates and drives it (`drive_for_compiled`).
 uint64_t vexa_rt_callx(vexa::jit::RtContext* ctx, uint64_t op, uint64_t w1, uint64_t w2, uint64_t pairs,
                        uint64_t words) noexcept;
 // The call-chain stack of an entry: pushes `count` words with a resume tag; pops them back

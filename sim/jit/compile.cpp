@@ -2209,29 +2209,30 @@ FunctionEntry& function_entry(std::optional<FunctionEntry>& local, ExecCtx& ctx,
 
 }  // namespace
 
-std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work) {
+CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work) {
     const JitSettings& s = jit::jit_settings();
-    if (!s.enabled || !callee.code || !callee.code->subprogram || ctx.interp.trace_ops) return std::nullopt;
+    CompiledCall out;
+    if (!s.enabled || !callee.code || !callee.code->subprogram || ctx.interp.trace_ops) return out;
     // Code returning a byte array serves compiled callers only (they give it the place): the
     // interpreter's calls neither compile nor enter it.
     const auto* fn = ctx.interp.db ? ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>()
                                    : nullptr;
-    if (fn && fn->return_type && is_byte_value_type(*ctx.interp.db, *fn->return_type)) return std::nullopt;
+    if (fn && fn->return_type && is_byte_value_type(*ctx.interp.db, *fn->return_type)) return out;
     if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
     JitUnits& units = *ctx.interp.jit_units;
     FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
     if (!unit_ready(ctx, callee, units, u, true, work) || units.result_lengths.contains(u.unit))
-        return std::nullopt;
+        return out;
     // The frame form runs on the interpreter's frame (`run_compiled_call`).
     if (u.resumable) {
         callee.jit_unit = &u;
-        return std::nullopt;
+        return out;
     }
     std::array<uint64_t, 64> args;
     const auto& slots = callee.scope->slots;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
     const size_t params = sub ? sub->params.size() : 0;
-    if (params + 1 > args.size() || params > slots.size()) return std::nullopt;
+    if (params + 1 > args.size() || params > slots.size()) return out;
     // A byte-array argument: its address here, its four words after the depth.
     size_t words = params + 1;
     for (size_t i = 0; i < params; ++i) {
@@ -2240,7 +2241,7 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64
             args[i] = static_cast<uint64_t>(v->int_value());
             continue;
         }
-        if (!byte_array_argument(v) || words + 4 > args.size()) return std::nullopt;
+        if (!byte_array_argument(v) || words + 4 > args.size()) return out;
         const Array& a = v->array();
         // A null array's address is 1, as the byte translation gives null constants.
         args[i] = a.length() == 0 ? 1 : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a.elems.bytes.data()));
@@ -2268,10 +2269,18 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64
     if (target.filled || status != 0 || rc.bail_out) {
         ++u.fallbacks;
         if (u.runs + u.fallbacks >= kFunctionDropCalls && u.fallbacks > u.runs) u.state = FunctionUnitState::State::Never;
-        return std::nullopt;
+        // A deoptimised call goes on from the frame its values filled; a give-up is repeated by
+        // the interpreter from the start, which only code that changed nothing may leave to it.
+        if (!target.filled && st.effect) {
+            out.kind = CompiledCall::Kind::Error;
+            out.error = std::string(kStoppedAfterEffect);
+        }
+        return out;
     }
     ++u.runs;
-    return static_cast<int64_t>(result[0]);
+    out.kind = CompiledCall::Kind::Done;
+    out.value = static_cast<int64_t>(result[0]);
+    return out;
 }
 
 // The words a resumable entry at the frame's operation starts from: the depth, then per

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/value.h"
@@ -31,12 +32,26 @@ class CallHost;
 // Whether values of `t` are integer words: integers, enumerations, physical types.
 bool word_valued(const sema::Db& db, TypeId t);
 
-// The result of the call that `callee` (a function's frame, its parameters bound and fitted)
-// makes, when its compiled code ran it to its end; none when the interpreter runs it (not
-// compiled yet or ever, or compiled code gave up: nothing it did is kept, the call is pure).
+// What came of a call that compiled code was given (see `run_compiled_call` for the frame form).
+struct CompiledCall {
+    enum class Kind : uint8_t { Done, Error, Fallback, Frame };
+    Kind kind = Kind::Fallback;
+    int64_t value = 0;
+    std::string error;
+};
+
+// Compiled code that gave up after it changed something the interpreter would change again.
+inline constexpr std::string_view kStoppedAfterEffect =
+    "internal error: compiled code stopped after an effect (please report)";
+
+// The call that `callee` (a function's frame, its parameters bound and fitted) makes, in its
+// direct compiled code: Done with the result when the code ran it to its end; Fallback when the
+// interpreter runs it (not compiled yet or ever, a frame form, or the code gave up or
+// deoptimised: nothing it did is kept); Error `kStoppedAfterEffect` when the code gave up after an
+// effect, which a repeat would make twice.
 // While the unit counts toward compiling, `work` is set to its counter, to which the
 // interpreted call adds the operations it runs.
-std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work = nullptr);
+CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work = nullptr);
 
 // The direct function form of the body `callee` runs, for unit `unit` (its slot in `units`
 // serves the recursive calls); none when a part of it is not one the form takes (the reason
@@ -98,12 +113,6 @@ void count_procedure_work(ExecCtx& ctx, Frame& callee, uint64_t work);
 // Error with a message, Fallback (nothing done: the interpreter goes on from the frame and
 // does not enter the code again for this call) or Frame (the frame filled and at the operation
 // the interpreter makes next, before entering again after it).
-struct CompiledCall {
-    enum class Kind : uint8_t { Done, Error, Fallback, Frame };
-    Kind kind = Kind::Fallback;
-    int64_t value = 0;
-    std::string error;
-};
 // The interpreter calls it while the frame's `jit_unit` is set (`run_compiled_function` sets it).
 CompiledCall run_compiled_call(ExecCtx& ctx, Frame& callee);
 

@@ -99,9 +99,9 @@ extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t va
     f->pc = op;
     try {
         if (runtime_fault_injected(ctx)) return 1;
-        st->effect = true;
         if (whole != 0) {
-            // Errors are placed at the assignment; nothing has been driven when one is made.
+            // Errors are placed at the assignment; nothing has been driven when one is made (its
+            // values call nothing), so the interpreter makes it again and reports.
             f->pc = op + 1;
             const bool driven = eval_waveform(*st->exec, a->target, a->delay, a->reject, a->waveform, *f).has_value();
             f->pc = op;
@@ -109,6 +109,7 @@ extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t va
         } else if (!drive_one_value(*st->exec, *a, Value::of_int(static_cast<int64_t>(value)), *f)) {
             return 1;
         }
+        st->effect = true;
         f->pc = op + 1;
         st->deopt->filled = false;
         return 0;

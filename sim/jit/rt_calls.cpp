@@ -10,12 +10,15 @@
 #include "sim/code.h"
 #include "sim/interp/calls.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/signals.h"
+#include "sim/jit/callx.h"
 #include "sim/jit/deopt.h"
 #include "sim/jit/rt_native.h"
 #include "kernel/kernel_state.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/units.h"
+#include "sim/jit/writes.h"
 #include "vhdl-sema/db.h"
 
 using vexa::jit::RtContext;
@@ -110,6 +113,39 @@ extern "C" uint64_t vexa_rt_finish(RtContext* ctx, uint64_t site, uint64_t args,
 }
 
 namespace vexa::sim {
+
+uint64_t drive_for_compiled(jit::RtContext* ctx, uint64_t index) {
+    RtState& st = runtime_state(ctx);
+    if (!st.unit || !st.frame || !st.exec || index >= st.unit->evals.size()) return runtime_bail(ctx);
+    const EvalEntry& entry = st.unit->evals[index];
+    Frame& frame = *st.frame;
+    const auto* a = entry.op < frame.code->ops.size() ? frame.code->ops[entry.op].get_if<op::SigAssign>() : nullptr;
+    if (!a || entry.slots.size() > st.args.size()) return runtime_bail(ctx);
+    auto& slots = frame.scope->slots;
+    for (const uint32_t slot : entry.slots)
+        if (slot >= slots.size()) return runtime_bail(ctx);
+    if (st.stats) {
+        for (uint32_t k = 0;; ++k) {
+            const Lx* e = operation_expr(frame.code->ops[entry.op], k);
+            if (!e) break;
+            if (const auto* c = e->get_if<lx::Call>()) count_call_tier(*st.exec, frame, *c);
+        }
+    }
+    for (size_t i = 0; i < entry.slots.size(); ++i)
+        if (st.args[i].second != 0) slots[entry.slots[i]] = Value::of_int(st.args[i].first);
+    st.effect = true;
+    // Errors are placed at the assignment, as the interpreter's step places them.
+    const uint64_t pc = frame.pc;
+    frame.pc = entry.op + 1;
+    std::expected<void, std::string> driven = eval_waveform(*st.exec, a->target, a->delay, a->reject, a->waveform, frame);
+    if (driven) {
+        frame.pc = pc;
+        return 0;
+    }
+    st.failed = true;
+    st.error = std::move(driven.error());
+    return runtime_bail(ctx);
+}
 
 void add_call_symbols(jit::RuntimeSymbols& s) {
     s.named.push_back({"vexa_rt_call_slow", reinterpret_cast<uint64_t>(&vexa_rt_call_slow)});

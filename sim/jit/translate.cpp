@@ -51,6 +51,7 @@ namespace {
 using namespace vexa::jit;
 
 static_assert(static_cast<uint8_t>(OpKind::Call) == rt_op::kCall);
+static_assert(static_cast<uint8_t>(OpKind::Drive) == rt_op::kDrive);
 static_assert(static_cast<uint8_t>(OpKind::ArithError) == rt_op::kArithError);
 static_assert(static_cast<uint8_t>(OpKind::HandOver) == rt_op::kHandOver);
 static_assert(static_cast<uint8_t>(OpKind::Save) == rt_op::kSave);
@@ -293,6 +294,28 @@ private:
     // the interpreter, which would repeat the effect; else the operation's exits look at the
     // stop request first.
     bool eval_effects_safe(uint32_t b, uint64_t k, uint32_t first_new);
+    // The `ArgInt` words of the written scalar locals `reach` reads, into `entry`'s slots; false,
+    // with nothing emitted, when one cannot be handed over.
+    bool hand_locals(uint32_t b, const ExprReach& reach, EvalEntry& entry);
+    // Signal assignment `a` (operation `k`) that calls a function and does not translate: the
+    // interpreter evaluates and drives it for compiled code (`Drive` through `vexa_rt_callx`), once
+    // the written locals it reads are handed over; an error fails the process at the assignment.
+    bool runtime_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
+    // Whether block b or a block from `first` on holds an `Eval` or `Call` that may make an effect.
+    bool effect_evals(uint32_t b, uint32_t first) const;
+    // The blocks from `first` on that a translation of operation `k` made and gave up: emptied
+    // and going on to the next operation (unreachable), the shared leave blocks kept.
+    void drop_blocks(uint32_t first, uint64_t k);
+    // Whether instruction `i` may follow an `Eval` that made an effect: it cannot leave.
+    bool safe_after_effect(const JitInst& i) const;
+    // Whether `i` is an `Eval` or `Call` that may make an effect.
+    bool effect_eval(const JitInst& i) const;
+    // The value of `e`, the whole scalar expression of the running statement (an assigned value, a
+    // condition). Where its translation would make an effect and then could still leave (a
+    // checked operator, a range check, a call that gives up after the call), or fails with a call
+    // inside, the interpreter evaluates it whole instead (`Eval`, which fails the process at the
+    // operation after an effect): the statement stays compiled and is never made twice.
+    std::optional<uint32_t> statement_expr(uint32_t b, const Lx& e);
     std::optional<uint32_t> prog(uint32_t b, const Prog& p);
     std::optional<uint32_t> signal_read(uint32_t b, const lx::Signal& s, TypeId ty);
     std::optional<uint32_t> signal_part_read(uint32_t b, const Lx& e);
@@ -780,23 +803,7 @@ std::optional<uint32_t> Translator::runtime_eval(uint32_t b, const Lx& e) {
     if (reach.writes_locals || reach.unknown || reach.locals.size() > 16 || (reach.effect && guarded_ > 0))
         return std::nullopt;
     EvalEntry entry{static_cast<uint32_t>(cur_op_), *ordinal, reach.effect, {}};
-    std::vector<std::pair<uint32_t, uint32_t>> words;
-    for (const uint32_t slot : reach.locals) {
-        // Arrays are changed in place: the frame holds their current elements. An impure
-        // function could keep them shared where compiled code goes on writing them.
-        if (array_slot(slot)) {
-            if (reach.impure) return std::nullopt;
-            continue;
-        }
-        std::optional<uint32_t> v = slot_var(slot, true);
-        if (!v) return std::nullopt;
-        words.emplace_back(*v, present_.at(slot));
-        entry.slots.push_back(slot);
-    }
-    for (size_t i = 0; i < words.size(); ++i)
-        emit(b, inst::Rt{rt(OpKind::ArgInt), std::nullopt,
-                         {JitOperand::imm(static_cast<int64_t>(i)), JitOperand::var(words[i].first),
-                          JitOperand::var(words[i].second)}});
+    if (!hand_locals(b, reach, entry)) return std::nullopt;
     // A call of a subprogram is made through `vexa_rt_callx`, which counts its tier.
     const auto* c = e.get_if<lx::Call>();
     const auto* sub = c ? real_db().decls[c->func].get_if<sema::SubprogramData>() : nullptr;
@@ -808,13 +815,129 @@ std::optional<uint32_t> Translator::runtime_eval(uint32_t b, const Lx& e) {
     return t;
 }
 
-bool Translator::eval_effects_safe(uint32_t b, uint64_t k, uint32_t first_new) {
-    auto effect_eval = [&](const JitInst& i) {
-        const auto* r = std::get_if<inst::Rt>(&i);
-        return r && (r->op == rt(OpKind::Eval) || r->op == rt(OpKind::Call)) &&
-               static_cast<uint64_t>(r->args[1].v) < evals_.size() &&
-               evals_[static_cast<size_t>(r->args[1].v)].effect;
+bool Translator::hand_locals(uint32_t b, const ExprReach& reach, EvalEntry& entry) {
+    std::vector<std::pair<uint32_t, uint32_t>> words;
+    for (const uint32_t slot : reach.locals) {
+        // Arrays are changed in place: the frame holds their current elements. An impure
+        // function could keep them shared where compiled code goes on writing them.
+        if (array_slot(slot)) {
+            if (reach.impure) return false;
+            continue;
+        }
+        std::optional<uint32_t> v = slot_var(slot, true);
+        if (!v) return false;
+        words.emplace_back(*v, present_.at(slot));
+        entry.slots.push_back(slot);
+    }
+    for (size_t i = 0; i < words.size(); ++i)
+        emit(b, inst::Rt{rt(OpKind::ArgInt), std::nullopt,
+                         {JitOperand::imm(static_cast<int64_t>(i)), JitOperand::var(words[i].first),
+                          JitOperand::var(words[i].second)}});
+    return true;
+}
+
+bool Translator::runtime_drive(uint32_t b, uint64_t k, const op::SigAssign& a) {
+    if (!frame_form() || !code_.process || !ctx_.interp.db) return false;
+    // What the target's indexes, the values, delays and reject limit reach, together.
+    ExprReach all;
+    auto add = [&](const Lx& e) {
+        ExprReach r = expression_reach(real_db(), e, ctx_.process.region);
+        for (const uint32_t slot : r.locals)
+            if (std::find(all.locals.begin(), all.locals.end(), slot) == all.locals.end()) all.locals.push_back(slot);
+        all.effect = all.effect || r.effect;
+        all.impure = all.impure || r.impure;
+        all.writes_locals = all.writes_locals || r.writes_locals;
+        all.unknown = all.unknown || r.unknown;
     };
+    add(a.target);
+    if (a.reject) add(*a.reject);
+    for (const auto& [value, after] : a.waveform) {
+        if (value) add(*value);
+        if (after) add(*after);
+    }
+    // Only assignments that call: the rest are the signal translation's or handed over.
+    if (!all.effect || all.writes_locals || all.unknown || all.locals.size() > 16) return false;
+    EvalEntry entry{static_cast<uint32_t>(k), 0, true, {}};
+    const size_t mark = insts(b).size();
+    if (!hand_locals(b, all, entry)) {
+        insts(b).resize(mark);
+        return false;
+    }
+    emit(b, inst::Rt{rt(OpKind::Drive), std::nullopt,
+                     {JitOperand::imm(0), JitOperand::imm(static_cast<int64_t>(evals_.size())), JitOperand::imm(0)}});
+    evals_.push_back(std::move(entry));
+    return true;
+}
+
+bool Translator::effect_evals(uint32_t b, uint32_t first) const {
+    auto any = [&](uint32_t x) {
+        const std::vector<JitInst>& list = f_.blocks[x].insts;
+        return std::any_of(list.begin(), list.end(), [&](const JitInst& i) { return effect_eval(i); });
+    };
+    if (any(b)) return true;
+    for (uint32_t x = first; x < f_.blocks.size(); ++x)
+        if (any(x)) return true;
+    return false;
+}
+
+void Translator::drop_blocks(uint32_t first, uint64_t k) {
+    std::vector<uint32_t> shared;
+    for (const auto& [key, x] : leave_blocks_) shared.push_back(x);
+    for (uint32_t x = first; x < f_.blocks.size(); ++x) {
+        if (std::find(shared.begin(), shared.end(), x) != shared.end()) continue;
+        f_.blocks[x].insts.clear();
+        f_.blocks[x].term = term::Jump{static_cast<uint32_t>(k + 1)};
+    }
+}
+
+bool Translator::effect_eval(const JitInst& i) const {
+    const auto* r = std::get_if<inst::Rt>(&i);
+    return r && (r->op == rt(OpKind::Eval) || r->op == rt(OpKind::Call) || r->op == rt(OpKind::Drive)) &&
+           static_cast<uint64_t>(r->args[1].v) < evals_.size() && evals_[static_cast<size_t>(r->args[1].v)].effect;
+}
+
+bool Translator::safe_after_effect(const JitInst& i) const {
+    if (std::holds_alternative<inst::Pos>(i) || std::holds_alternative<inst::Const>(i) ||
+        std::holds_alternative<inst::Copy>(i) || std::holds_alternative<inst::Select>(i) ||
+        std::holds_alternative<inst::Stopping>(i))
+        return true;
+    if (const auto* x = std::get_if<inst::Bin>(&i)) {
+        switch (x->op) {
+            case JitBinOp::Add: case JitBinOp::Sub: case JitBinOp::Mul: case JitBinOp::Div:
+            case JitBinOp::Rem: case JitBinOp::Mod: case JitBinOp::Neg: case JitBinOp::Abs:
+                return false;
+            default:
+                return true;
+        }
+    }
+    // Later evaluations fail where they are once an effect is made.
+    const auto* r = std::get_if<inst::Rt>(&i);
+    return r && (r->op == rt(OpKind::Eval) || r->op == rt(OpKind::Call) || r->op == rt(OpKind::Drive) ||
+                 r->op == rt(OpKind::ArgInt));
+}
+
+std::optional<uint32_t> Translator::statement_expr(uint32_t b, const Lx& e) {
+    const size_t mark = insts(b).size(), evals = evals_.size(), blocks = f_.blocks.size();
+    std::optional<uint32_t> v = expr(b, e);
+    // Blocks made on the way cannot be taken back.
+    if (!frame_form() || f_.blocks.size() != blocks || !ctx_.interp.db) return v;
+    const std::vector<JitInst>& list = insts(b);
+    if (v) {
+        size_t i = mark;
+        while (i < list.size() && !effect_eval(list[i])) ++i;
+        if (i == list.size()) return v;
+        while (++i < list.size() && safe_after_effect(list[i])) {
+        }
+        if (i == list.size()) return v;
+    } else if (!expression_reach(real_db(), e, ctx_.process.region).effect) {
+        return v;
+    }
+    insts(b).resize(mark);
+    evals_.resize(evals);
+    return runtime_eval(b, e);
+}
+
+bool Translator::eval_effects_safe(uint32_t b, uint64_t k, uint32_t first_new) {
     const auto n = static_cast<uint32_t>(code_.ops.size());
     std::vector<uint32_t> blocks{b};
     for (uint32_t x = first_new; x < f_.blocks.size(); ++x) blocks.push_back(x);
@@ -832,24 +955,6 @@ bool Translator::eval_effects_safe(uint32_t b, uint64_t k, uint32_t first_new) {
         const auto* p = list.size() == 1 ? std::get_if<inst::Pos>(&list[0]) : nullptr;
         return p && std::holds_alternative<term::GiveUp>(f_.blocks[x].term) && (p->v & ~kLoopLeaveBit) != k + 1;
     };
-    auto safe_inst = [&](const JitInst& i) {
-        if (std::holds_alternative<inst::Pos>(i) || std::holds_alternative<inst::Const>(i) ||
-            std::holds_alternative<inst::Copy>(i) || std::holds_alternative<inst::Select>(i) ||
-            std::holds_alternative<inst::Stopping>(i))
-            return true;
-        if (const auto* x = std::get_if<inst::Bin>(&i)) {
-            switch (x->op) {
-                case JitBinOp::Add: case JitBinOp::Sub: case JitBinOp::Mul: case JitBinOp::Div:
-                case JitBinOp::Rem: case JitBinOp::Mod: case JitBinOp::Neg: case JitBinOp::Abs:
-                    return false;
-                default:
-                    return true;
-            }
-        }
-        // Later evaluations fail where they are once an effect is made.
-        const auto* r = std::get_if<inst::Rt>(&i);
-        return r && (r->op == rt(OpKind::Eval) || r->op == rt(OpKind::Call) || r->op == rt(OpKind::ArgInt));
-    };
     std::vector<uint32_t> checked;
     for (const uint32_t x : blocks) {
         if (x == b && at->first != b) continue;
@@ -857,7 +962,7 @@ bool Translator::eval_effects_safe(uint32_t b, uint64_t k, uint32_t first_new) {
         const std::vector<JitInst>& list = insts(x);
         const size_t from = x == at->first ? at->second + 1 : 0;
         for (size_t i = from; i < list.size(); ++i)
-            if (!safe_inst(list[i])) return false;
+            if (!safe_after_effect(list[i])) return false;
         checked.push_back(x);
     }
     auto target_ok = [&](uint32_t t) {
@@ -2069,7 +2174,7 @@ bool Translator::op_block(uint64_t k) {
             std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
             if (!range) break;
             const size_t mark = insts(b).size();
-            std::optional<uint32_t> v = expr(b, a.value);
+            std::optional<uint32_t> v = statement_expr(b, a.value);
             std::optional<uint32_t> target = v ? slot_var(l->slot, true) : std::nullopt;
             if (!target) {
                 insts(b).resize(mark);
@@ -2093,7 +2198,7 @@ bool Translator::op_block(uint64_t k) {
         case CodeOpTag::JumpIfNot: {
             const auto& j = *op.get_if<op::JumpIfNot>();
             const size_t mark = insts(b).size();
-            std::optional<uint32_t> c = expr(b, j.cond);
+            std::optional<uint32_t> c = statement_expr(b, j.cond);
             if (!c) {
                 insts(b).resize(mark);
                 break;
@@ -2307,12 +2412,24 @@ bool Translator::op_block(uint64_t k) {
             return true;
         case CodeOpTag::SigAssign: {
             const SignalMark mark = signal_mark();
-            if (code_.process && translate_signal_assign(*this, b, *op.get_if<op::SigAssign>())) {
+            const auto& a = *op.get_if<op::SigAssign>();
+            const auto blocks = static_cast<uint32_t>(f_.blocks.size());
+            const size_t evals = evals_.size(), refreshes = refreshes_.size();
+            // A drive after a call the interpreter makes for compiled code could still leave,
+            // which would make the call again: such an assignment is the interpreter's whole.
+            if (code_.process && translate_signal_assign(*this, b, a) && !effect_evals(b, blocks)) {
                 next();
                 return true;
             }
             insts(b).resize(3);  // its Pos and the budget step
             signal_cut_back(mark);
+            evals_.resize(evals);
+            refreshes_.resize(refreshes);
+            drop_blocks(blocks, k);
+            if (runtime_drive(b, k, a)) {
+                next();
+                return true;
+            }
             hand_over(b, k, false);
             return true;
         }

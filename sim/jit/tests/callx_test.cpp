@@ -15,6 +15,8 @@
 #include "sim/interp/procedures.h"
 #include "sim/interp/subprograms.h"
 #include "sim/jit/callx.h"
+#include "sim/jit/compile.h"
+#include "sim/jit/rt_paths.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/tests/jit_fixture.h"
 #include "sim/jit/units.h"
@@ -433,6 +435,42 @@ TEST(CallChain, PopGivesTheTagOfWordsPushedWithTheSameCount) {
     EXPECT_EQ(vexa_rt_chain_pop(&rc, reinterpret_cast<uint64_t>(back.data()), 3), 42u);
     EXPECT_EQ(back, words);
     EXPECT_EQ(vexa_rt_chain_pop(&rc, reinterpret_cast<uint64_t>(back.data()), 0), static_cast<uint64_t>(-1));
+}
+
+// Stands in for a procedure's direct code that reports and then gives up inside the fast tier:
+// the general tier may not make the call again (the report would come twice), so the process
+// fails with the internal error at the call.
+int32_t callee_reports_then_gives_up(jit::RtContext* rc, uint64_t*, uint64_t*, int64_t) {
+    static const std::string kText = "made by the callee's code";
+    vexa_rt_report_bytes(rc, reinterpret_cast<uint64_t>(kText.data()), kText.size(), 0, 0, 0, 0);
+    rc->bail_out = 1;
+    return 1;
+}
+
+TEST_F(CompiledProcedureCalls, ACalleeThatGivesUpAfterAnEffectIsAnInternalError) {
+    const Case c{"effect then give-up", kStep, R"(
+    for i in 1 to 3 loop
+      step(acc, i, seen);
+      report integer'image(seen);
+      wait for 1 ns;
+    end loop;)",
+                 {}};
+    jit::JitSettings s;
+    s.hot = 0;
+    s.background = false;
+    s.dbody = 0;
+    use(s);
+    build_case(c);
+    ASSERT_EQ(run(testing::kNs / 2).size(), 1u);
+    ASSERT_TRUE(interp_->jit_units);
+    ASSERT_EQ(interp_->jit_units->proc_sites.size(), 1u);
+    static uint64_t entry = reinterpret_cast<uint64_t>(&callee_reports_then_gives_up);
+    interp_->jit_units->proc_sites[0].slot = &entry;
+    const Lines lines = run();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("note: 1"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("made by the callee's code"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(kStoppedAfterEffect), std::string::npos) << lines[2];
 }
 
 }  // namespace

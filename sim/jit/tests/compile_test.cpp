@@ -6,9 +6,12 @@
 
 #include <algorithm>
 
+#include "jit/rt_context.h"
 #include "jit/stats.h"
 #include "jit/switches.h"
 #include "sim/interp/interp.h"
+#include "sim/jit/compile.h"
+#include "sim/jit/rt_paths.h"
 #include "sim/jit/tests/jit_fixture.h"
 #include "sim/jit/units.h"
 
@@ -776,6 +779,52 @@ TEST_F(FunctionCompile, EachOutcomeOfACompiledCall) {
         EXPECT_EQ(runs, r.runs);
         EXPECT_EQ(fallbacks, r.fallbacks);
     }
+}
+
+// Stands in for a function's compiled code that reports and then gives up: the interpreter may
+// not repeat the call (the report would come twice), so the call fails with the internal error.
+int32_t reports_then_gives_up(jit::RtContext* rc, uint64_t*, uint64_t*, int64_t) {
+    static const std::string kText = "made by compiled code";
+    vexa_rt_report_bytes(rc, reinterpret_cast<uint64_t>(kText.data()), kText.size(), 0, 0, 0, 0);
+    rc->bail_out = 1;
+    return 1;
+}
+
+TEST_F(FunctionCompile, CompiledCodeThatGivesUpAfterAnEffectIsAnInternalError) {
+    const Case c{"effect then give-up", R"(
+  function next_of(n : integer) return integer is
+    variable s : integer := 1;
+  begin
+    for i in 1 to n loop s := s + 1; end loop;
+    return s;
+  end function;)",
+                 R"(for i in 1 to 2 loop
+      report integer'image(next_of(i));
+      wait for 1 ns;
+    end loop;
+    report "after";)",
+                 {}};
+    jit::JitSettings s;
+    s.hot = 0;
+    s.background = false;
+    s.skip = {"p"};
+    use(s);
+    build_case(c);
+    ASSERT_EQ(run(testing::kNs / 2).size(), 1u);
+    ASSERT_TRUE(interp_->jit_units);
+    static uint64_t entry = reinterpret_cast<uint64_t>(&reports_then_gives_up);
+    size_t swapped = 0;
+    for (auto& [key, f] : interp_->jit_units->functions)
+        if (f.state == FunctionUnitState::State::Compiled && f.runs == 1) {
+            f.slot = &entry;
+            ++swapped;
+        }
+    ASSERT_EQ(swapped, 1u);
+    const Lines lines = run();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("note: 2"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("made by compiled code"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(kStoppedAfterEffect), std::string::npos) << lines[2];
 }
 
 }  // namespace

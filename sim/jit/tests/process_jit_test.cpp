@@ -370,9 +370,10 @@ TEST_F(ProcessJitRun, FrameFormNamesEachInterpretedOperation) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 }
 
-// Integer expressions that do not compile are evaluated by the interpreter in place; a statement
-// is handed over whole when an evaluation could change a local, when an effect would run where
-// VHDL skips it, or when something after an effect could still leave the statement.
+// Integer expressions that do not compile are evaluated by the interpreter in place; where
+// something after an effect could still leave the statement, or an effect would run where VHDL
+// skips it, the interpreter evaluates the statement's whole value (or drives the whole
+// assignment); a statement is handed over whole when an evaluation could change a local.
 TEST_F(ProcessJitRun, EvaluatedExpressionsAndTheStatementsHandedOver) {
     struct Case {
         const char* statement;
@@ -381,11 +382,17 @@ TEST_F(ProcessJitRun, EvaluatedExpressionsAndTheStatementsHandedOver) {
     const Case cases[] = {
         {"if noisy(a) = 9 then y := 1; end if;", 0},
         {"small := noisy(a);", 0},
-        {"y := noisy(a) + 1;", 1},
-        {"if a > 100 and noisy(a) = 9 then y := 2; end if;", 1},
+        {"y := noisy(a) + 1;", 0},
+        {"y := y - 2 * noisy(a);", 0},
+        {"if a > 100 and noisy(a) = 9 then y := 2; end if;", 0},
         {"if noisy(a) < 100 and a > 9 then y := 3; end if;", 0},
+        {"if noisy(a) / 2 = 4 then y := 6; end if;", 0},
         {"if own = 20 then y := 4; end if;", 1},
+        {"y := own + 1;", 1},
         {"if s'last_value = 0 then y := 5; end if;", 0},
+        {"s <= noisy(a);", 0},
+        {"s <= noisy(a) after 1 ns, noisy(a + 1) after 2 ns;", 0},
+        {"s <= own;", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);

@@ -3,14 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "jit/rt_context.h"
 #include "sim/code.h"
 #include "sim/interp/heap.h"
+#include "sim/interp/native.h"
 #include "sim/interp/textio.h"
+#include "sim/jit/bytes_rt.h"
 #include "sim/jit/rt_paths.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/tests/jit_fixture.h"
@@ -343,32 +348,86 @@ TEST_F(PathRuntime, CatEndJoinsThePartsLikeTheInterpreter) {
     EXPECT_EQ(array_get(slot("iv").array(), 3).int_value(), -5);
 }
 
-// `VEXA_JIT_FAULT`: the chosen call bails out before it does anything.
+// `VEXA_JIT_FAULT`: the chosen call bails out before it does anything. Without it, each
+// function makes an effect only where it changes what the interpreter sees (a variable, a LINE, a
+// report); the byte functions write only the memory compiled code gives them and make none, so a
+// later give-up of the same entry may still be repeated. A function's own bail-out comes before
+// its effect too.
 TEST_F(PathRuntime, InjectedFaultsComeBeforeAnyChange) {
     const uint64_t a = entry("r", {{Step::Field, 0}});
     const std::string m = "x";
-    const auto addr = reinterpret_cast<uint64_t>(m.data());
+    const auto text = reinterpret_cast<uint64_t>(m.data());
     const uint64_t key = line_key("l");
-    const size_t reports = kernel_->state.reports.size();
-    auto calls = {
-        +[](jit::RtContext* c, uint64_t e, uint64_t, uint64_t) { return vexa_rt_path_set_int(c, e, 0, 9, 0, 0, 0); },
-        +[](jit::RtContext* c, uint64_t, uint64_t k, uint64_t p) { return vexa_rt_line_write(c, k, p, 1, 0, 0, 0); },
-        +[](jit::RtContext* c, uint64_t, uint64_t k, uint64_t) { return vexa_rt_line_free(c, k, 0, 0, 0, 0, 0); },
-        +[](jit::RtContext* c, uint64_t, uint64_t k, uint64_t) { return vexa_rt_write_line(c, 0, k, 0, 0, 0, 0); },
-        +[](jit::RtContext* c, uint64_t, uint64_t, uint64_t p) { return vexa_rt_line_new(c, p, 1, 1, 1, 0, 0); },
-        +[](jit::RtContext* c, uint64_t, uint64_t, uint64_t p) { return vexa_rt_report_bytes(c, p, 1, 0, 0, 0, 0); },
+    const uint64_t iv = slot_of("iv");
+    NativeKind to_unsigned;
+    to_unsigned.tag = NativeKind::ToUnsigned;
+    ByteSite site;
+    site.native = to_unsigned.word();
+    site.left_kind = kByteOperandInt;
+    site.dest_len = 4;
+    unit_.byte_sites.push_back(site);
+    const std::vector<uint8_t> ones = {3, 3, 3, 3}, zeros = {2, 2, 2, 2}, bad = {2, 9, 2, 2};
+    std::array<uint8_t, 64> buf{}, untouched{};
+    untouched.fill(0xEE);
+    const auto out = reinterpret_cast<uint64_t>(buf.data());
+    const auto at = [](const std::vector<uint8_t>& v) { return reinterpret_cast<uint64_t>(v.data()); };
+    const auto op = [&](OpKind k, uint64_t a0, uint64_t a1, uint64_t a2) {
+        return vexa_rt_op(&rc_, static_cast<uint64_t>(k), a0, a1, a2, 0, 0, 0);
     };
-    for (auto* call : calls) {
+    struct Row {
+        const char* name;
+        std::function<uint64_t()> call;
+        bool bails;   // without a fault
+        bool effect;  // without a fault
+    };
+    const Row rows[] = {
+        {"path store", [&] { return vexa_rt_path_set_int(&rc_, a, 0, 9, 0, 0, 0); }, false, true},
+        {"line write", [&] { return vexa_rt_line_write(&rc_, key, text, 1, 0, 0, 0); }, false, true},
+        {"writeline to what is no file", [&] { return vexa_rt_write_line(&rc_, a, key, 0, 0, 0, 0); }, true, false},
+        {"new line", [&] { return vexa_rt_line_new(&rc_, text, 1, 1, 1, 0, 0); }, false, true},
+        {"report", [&] { return vexa_rt_report_bytes(&rc_, text, 1, 0, 0, 0, 0); }, false, true},
+        {"logic map", [&] { return vexa_rt_map8(&rc_, 0, out, at(ones), at(zeros), 4, 0); }, false, false},
+        {"logic map of a byte 9", [&] { return vexa_rt_map8(&rc_, 1, out, at(bad), at(zeros), 4, 0); }, true, false},
+        {"not", [&] { return vexa_rt_not8(&rc_, out, at(ones), 4, 0, 0, 0); }, false, false},
+        {"to_unsigned", [&] { return vexa_rt_arith8(&rc_, 0, out, 5, 0, 0, 0); }, false, false},
+        {"widening copy", [&] { return vexa_rt_copy8(&rc_, out, at(ones), 4, kCopyWiden, 0, 0); }, false, false},
+        {"reversed slice", [&] { return vexa_rt_slice_copy(&rc_, out, at(bad), 4, 1, 0, 0); }, false, false},
+        {"word fill", [&] { return vexa_rt_fill64(&rc_, out, 3, 7, 0, 0, 0); }, false, false},
+        {"integer image", [&] { return vexa_rt_image_int(&rc_, out, static_cast<uint64_t>(-42), 0, 0, 0, 0); }, false,
+         false},
+        {"real image", [&] { return vexa_rt_real_image(&rc_, out, 0x3FF8000000000000u, 0, 0, 0, 0); }, false, false},
+        {"time image", [&] { return vexa_rt_time_image(&rc_, out, 1500, 1000, 0, 0, 0); }, false, false},
+        {"element store", [&] { return op(OpKind::Set, iv, 1, 7); }, false, true},
+        {"element store outside the range", [&] { return op(OpKind::Set, iv, 9, 7); }, true, false},
+        {"array fill", [&] { return op(OpKind::Fill, iv, 4, 0); }, false, true},
+        {"line free", [&] { return vexa_rt_line_free(&rc_, key, 0, 0, 0, 0, 0); }, false, true},
+    };
+    const size_t reports = kernel_->state.reports.size();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
         fresh();
         st_.fault_at = 1;
-        EXPECT_EQ(call(&rc_, a, key, addr), 0u);
+        buf.fill(0xEE);
+        EXPECT_EQ(r.call(), 0u);
         EXPECT_EQ(rc_.bail_out, 1);
         EXPECT_FALSE(st_.effect);
+        EXPECT_EQ(buf, untouched);
     }
     st_.fault_at = 0;
     EXPECT_EQ(slot("r").fields()[0].int_value(), 5);
     EXPECT_EQ(line_text(*interp_, slot("l")).codes, "hi");
+    EXPECT_EQ(array_get(slot("iv").array(), 1).int_value(), 2);
     EXPECT_EQ(kernel_->state.reports.size(), reports);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        fresh();
+        r.call();
+        EXPECT_EQ(rc_.bail_out, r.bails ? 1 : 0);
+        EXPECT_EQ(st_.effect, r.effect);
+    }
+    EXPECT_EQ(slot("r").fields()[0].int_value(), 9);
+    EXPECT_EQ(array_get(slot("iv").array(), 1).int_value(), 4);
+    EXPECT_EQ(kernel_->state.reports.size(), reports + 1);
 }
 
 }  // namespace
