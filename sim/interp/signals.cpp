@@ -1709,8 +1709,7 @@ std::optional<uint8_t> fixed_logic_operand(ExecCtx& ctx, const Lx& e, Frame& fra
         if (!lit->value.is_int()) return std::nullopt;
         v = lit->value.int_value();
     } else if (const auto* l = e.get_if<lx::Local>()) {
-        const auto* o = db_of(ctx).decls[l->decl].get_if<sema::ObjectData>();
-        if (!o || o->cls != sema::ObjectClass::Constant) return std::nullopt;
+        if (!is_constant_object(ctx.interp, l->decl)) return std::nullopt;
         EvalResult named = resolve_name_expr(ctx, e, frame);
         if (!named) return std::nullopt;
         named = read_through_ref(ctx, std::move(*named));
@@ -1721,17 +1720,6 @@ std::optional<uint8_t> fixed_logic_operand(ExecCtx& ctx, const Lx& e, Frame& fra
     }
     if (v < 0 || v > 255) return std::nullopt;
     return static_cast<uint8_t>(v);
-}
-
-// Whether `f` is std_logic_1164's condition operator `??`; asked once per declaration.
-bool is_logic_condition(Interp& interp, DeclId f) {
-    if (const bool* known = interp.logic_conditions.get(f)) return *known;
-    const sema::Db& db = *interp.db;
-    const std::string_view name = db.text(db.decls[f].name);
-    const bool yes = (name == "\"??\"" || name == "??") &&
-                     ieee_package_name(interp, f) == "std_logic_1164";
-    interp.logic_conditions[f] = yes;
-    return yes;
 }
 
 // The argument expression of a one-argument call, when it is given as a value.

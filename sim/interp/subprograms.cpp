@@ -392,4 +392,18 @@ std::optional<std::string> ieee_package_name(Interp& interp, DeclId d) {
     return sema::ascii_lower(db.text(db.decls[*package].name));
 }
 
+bool is_logic_condition(Interp& interp, DeclId f) {
+    if (const bool* known = interp.logic_conditions.get(f)) return *known;
+    const Db& db = *interp.db;
+    const bool yes = db.text(db.decls[f].name) == "\"??\"" &&
+                     ieee_package_name(interp, f) == "std_logic_1164";
+    interp.logic_conditions[f] = yes;
+    return yes;
+}
+
+bool is_constant_object(const Interp& interp, DeclId d) {
+    const auto* o = interp.db->decls[d].get_if<sema::ObjectData>();
+    return o && o->cls == sema::ObjectClass::Constant;
+}
+
 }  // namespace vexa::sim

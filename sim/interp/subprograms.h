@@ -74,5 +74,9 @@ const platform::HashMap<RegionId, DeclId>& decl_library_map(Interp& interp);
 std::optional<sema::Symbol> library_of_decl(Interp& interp, DeclId d);
 // The lower-cased name of that package when its library is "ieee".
 std::optional<std::string> ieee_package_name(Interp& interp, DeclId d);
+// Whether `f` is std_logic_1164's condition operator `??` (asked once per declaration).
+bool is_logic_condition(Interp& interp, DeclId f);
+// Whether `d` declares a constant (a constant parameter included).
+bool is_constant_object(const Interp& interp, DeclId d);
 
 }  // namespace vexa::sim
