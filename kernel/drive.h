@@ -30,6 +30,10 @@ void schedule_waveform_with_nulls(KernelState& state, DriverId driver,
                                   std::span<WaveformElement> elements,
                                   std::span<const bool> null_flags, DelayMechanism mechanism,
                                   std::optional<ByteRange> part);
+// A null waveform element after `delay` fs: the driver turns off (its projected value kept),
+// over `part` of its value or the whole.
+void schedule_null(KernelState& state, DriverId driver, uint64_t delay, DelayMechanism mechanism,
+                   std::optional<ByteRange> part);
 // Zero-delay assignment of `bytes` to [offset, offset + size) of the driver's value.
 void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
                  std::span<const uint8_t> bytes);

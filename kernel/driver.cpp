@@ -401,6 +401,14 @@ void schedule_waveform_with_nulls(KernelState& state, DriverId driver,
     schedule(state, driver, elements, null_flags, mechanism, part);
 }
 
+void schedule_null(KernelState& state, DriverId driver, uint64_t delay, DelayMechanism mechanism,
+                   std::optional<ByteRange> part) {
+    WaveformElement element{driver_projected_value(state, driver), delay};
+    const bool null = true;
+    schedule(state, driver, std::span<WaveformElement>(&element, 1), std::span<const bool>(&null, 1), mechanism,
+             part);
+}
+
 void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
                  std::span<const uint8_t> bytes) {
     Driver& d = checked_driver(state, driver);

@@ -750,6 +750,8 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                 return drive_bytes(ctx, a0, a1, a2, static_cast<int64_t>(a3), a4);
             case OpKind::DriveInt:
                 return drive_int(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
+            case OpKind::DriveNull:
+                return drive_null(ctx, a0, static_cast<int64_t>(a1));
             case OpKind::Deref:
                 return deref_into_slot(ctx, a0, a1, a2);
             case OpKind::Eval:

@@ -469,9 +469,13 @@ private:
         uint32_t delay = 0;
         uint64_t extent = 0;
         int64_t lo = 0, hi = 0;
+        bool null = false;  // turns the driver off
     };
     std::vector<Drive> drives_;
     bool element();
+    // A null element (the first of its waveform): the whole signal, a port's window over its
+    // actual or a part at places known here; its driver turns off.
+    bool null_element();
     void emit_drives();
 };
 
@@ -594,7 +598,10 @@ void AssignTranslation::emit_drives() {
         }
     }
     for (const Drive& x : drives_) {
-        if (x.v)
+        if (x.null)
+            h_.sig_emit(b_, inst::Rt{rt(OpKind::DriveNull), std::nullopt,
+                                     {JitOperand::imm(x.record), JitOperand::var(x.delay)}});
+        else if (x.v)
             h_.sig_emit(b_, inst::Rt{rt(OpKind::DriveInt), std::nullopt,
                                      {JitOperand::imm(x.record), JitOperand::var(*x.v), JitOperand::var(x.delay)}});
         else
@@ -607,10 +614,7 @@ void AssignTranslation::emit_drives() {
 
 bool AssignTranslation::element() {
     const std::optional<Lx>& value = a_.waveform[k_].first;
-    if (!value) {
-        why("a null waveform element");
-        return false;
-    }
+    if (!value) return null_element();
     if (is_real_class(db_, a_.target.ty) || is_real_class(db_, value->ty)) {
         why("a real value");
         return false;
@@ -862,6 +866,58 @@ bool AssignTranslation::element() {
         return false;
     }
     return finish(d, p, v);
+}
+
+bool AssignTranslation::null_element() {
+    // A later null element keeps the value projected before the statement, not the one the
+    // elements before it leave: the interpreter's.
+    if (k_ > 0) {
+        why("a null waveform element after another element");
+        return false;
+    }
+    DrivenSignal d;
+    d.mechanism = a_.delay == DelayKind::Transport ? 2 : 0;
+    d.ty = a_.target.ty.value;
+    auto own_driver = [&](uint32_t row, const SignalRef& r) {
+        return row < ctx_.process.row_drivers.size() && ctx_.process.row_drivers[row].signal == r.id;
+    };
+    if (const auto* sig = a_.target.get_if<lx::Signal>()) {
+        const SignalRef* r = sig->row == lx::kNoRow ? nullptr : plain_row_signal(ctx_, sig->row, true);
+        if (!r || !own_driver(sig->row, *r)) {
+            why("a null element for a signal made of several or without the process's own driver");
+            return false;
+        }
+        const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r->id)];
+        d.row = sig->row;
+        d.size = ks.size();
+        if (r->view) {
+            const uint64_t n = window_bytes(*r->view);
+            if (ks.repr.kind != kernel::ReprKind::Logic || n == 0 || !fixed_layout(ctx_, a_.target)) {
+                why("a null element for a port over part of an actual that is not std_ulogic");
+                return false;
+            }
+            d.layout = 5;
+            d.extent = n;
+        } else {
+            d.layout = 2;
+            d.extent = ks.size();
+        }
+    } else {
+        const std::optional<SignalPartBytes> part = signal_static_part(ctx_, h_.sig_frame(), a_.target);
+        const SignalRef* r = part ? plain_row_signal(ctx_, part->row, part->window) : nullptr;
+        if (!part || part->run_count || !r || !own_driver(part->row, *r)) {
+            why("a null element for a part of a signal at places not known at translation");
+            return false;
+        }
+        d.row = part->row;
+        d.size = part->size;
+        d.layout = part->window ? 6 : 4;
+        d.start = part->first;
+        d.extent = part->bytes;
+    }
+    if (!finish(d, std::nullopt, std::nullopt)) return false;
+    drives_.back().null = true;
+    return true;
 }
 
 std::optional<uint32_t> AssignTranslation::run_time_slice(DrivenSignal& d, const SignalRef& r, const lx::Explicit& ex,
@@ -1186,6 +1242,27 @@ uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, in
         kernel::drive_slice(k, driver, start, bytes);
     else
         kernel::schedule_part(k, driver, start, bytes, delay, mechanism_of(*r));
+    return 0;
+}
+
+// The driver turns off after `d` fs over the record's bytes (the whole value for layout 2); a
+// negative delay leaves to the interpreter, which reports it.
+uint64_t drive_null(jit::RtContext* ctx, uint64_t s, int64_t d) {
+    kernel::DriverId driver;
+    uint32_t start = 0;
+    const DrivenSignal* r = driven_record(ctx, s, driver, start);
+    if (!r) return 0;
+    if (d < 0 || r->layout < 2 || r->layout == 3 || r->layout > 6) return leave(ctx);
+    RtState& st = *static_cast<RtState*>(ctx->state);
+    kernel::KernelState& k = st.exec->kernel;
+    std::optional<kernel::ByteRange> part;
+    if (r->layout != 2) {
+        const uint64_t end = uint64_t{start} + r->extent;
+        if (end > k.signals[kernel::idx(k.drivers[kernel::idx(driver)].signal)].size()) return leave(ctx);
+        part = kernel::ByteRange{start, static_cast<uint32_t>(end)};
+    }
+    st.effect = true;
+    kernel::schedule_null(k, driver, static_cast<uint64_t>(d), mechanism_of(*r), part);
     return 0;
 }
 

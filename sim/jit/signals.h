@@ -159,5 +159,7 @@ bool translate_signal_assign(SignalHost& h, uint32_t b, const op::SigAssign& a);
 // scalar `v`) and the delay `d` in femtoseconds; for layout 3 the element's position `pos`.
 uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, int64_t d, uint64_t pos = 0);
 uint64_t drive_int(jit::RtContext* ctx, uint64_t s, int64_t v, int64_t d);
+// A null waveform element: the driver of record `s` turns off after `d` fs.
+uint64_t drive_null(jit::RtContext* ctx, uint64_t s, int64_t d);
 
 }  // namespace vexa::sim
