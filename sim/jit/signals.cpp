@@ -96,7 +96,10 @@ bool nested_part(const Lx& e) {
     uint32_t steps = 0;
     for (const Lx* x = &e;; ++steps) {
         if (x->tag() == LxTag::Field) return true;
-        if (const auto* i = x->get_if<lx::Index>()) x = &*i->prefix;
+        if (const auto* i = x->get_if<lx::Index>()) {
+            if (i->indexes.size() > 1) return true;
+            x = &*i->prefix;
+        }
         else if (const auto* s = x->get_if<lx::Slice>()) x = &*s->prefix;
         else return steps > 1;
     }
@@ -142,10 +145,12 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
             run_time.push_back(nullptr);
             x = &*f->prefix;
         } else if (const auto* i = x->get_if<lx::Index>()) {
-            if (i->indexes.size() != 1) return std::nullopt;
-            std::optional<int64_t> v = static_int(i->indexes[0]);
-            places.push_back(Place::index(v.value_or(0)));
-            run_time.push_back(v ? nullptr : &i->indexes[0]);
+            // `m(i, j)`: one place per index, the last one leaf-most.
+            for (size_t k = i->indexes.size(); k-- > 0;) {
+                std::optional<int64_t> v = static_int(i->indexes[k]);
+                places.push_back(Place::index(v.value_or(0)));
+                run_time.push_back(v ? nullptr : &i->indexes[k]);
+            }
             x = &*i->prefix;
         } else if (const auto* sl = x->get_if<lx::Slice>()) {
             const auto* ex = sl->range ? std::get_if<lx::Explicit>(&sl->range->kind) : nullptr;

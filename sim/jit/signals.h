@@ -114,8 +114,8 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
 // Whether the layout of signal `e` (an `lx::Signal`) is the same in every process that shares
 // the unit: a declared signal, or a port of a static subtype.
 bool fixed_layout(ExecCtx& ctx, const Lx& e);
-// Whether `e` selects a field somewhere between its signal (or object) and itself, or a part of
-// an element or of a slice.
+// Whether `e` selects a field somewhere between its signal (or object) and itself, an element of
+// a multi-dimensional array, or a part of an element or of a slice.
 bool nested_part(const Lx& e);
 
 // Builds the tables of `p` for unit `u`.
