@@ -220,6 +220,7 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
     const uint64_t first = offset * width, bytes = scalar_count(cur) * width;
     if (bytes == 0 || first + reach + bytes > size || size > UINT32_MAX) return std::nullopt;
     out.root_index = out.root_index && out.run_count == 1;
+    out.shape = std::move(cur);
     out.row = sig->row;
     out.first = static_cast<uint32_t>(first);
     out.bytes = static_cast<uint32_t>(bytes);
@@ -402,11 +403,19 @@ private:
     // The bytes of a record value of `n` bytes stored as the target's are (one per element, or
     // eight): another signal of the process of the target's type, whole or a part.
     std::optional<uint32_t> signal_copy(const Lx& value, uint32_t n, bool logic);
-    // The bytes of record aggregate `agg` stored as whole record signal `r` stores its value
+    // The bytes of record aggregate `agg` stored as a record of `shape` stores its value
     // (`logic`: one byte per element, else eight), field by field into the scratch area: scalars
     // checked against their subtypes, std_ulogic vectors as their bytes (widened to words in a
     // signal of words). None when a field is of another kind or its value is not compiled.
-    std::optional<uint32_t> record_aggregate(const Lx& e, const SignalRef& r, uint32_t n, bool logic);
+    std::optional<uint32_t> record_aggregate(const Lx& e, const Value& shape, uint32_t n, bool logic);
+    // The fields of record aggregate `e` of type `ty` and value `shape`, stored at `p` (`n` bytes).
+    bool record_fields(const Lx& e, TypeId ty, const Value& shape, uint32_t p, uint64_t n, bool logic, int depth);
+    // `e` when it is an aggregate, through any qualified expressions; else null.
+    static const Lx* unqualified_aggregate(const Lx& e) {
+        const Lx* x = &e;
+        while (const auto* q = x->get_if<lx::Qualified>()) x = &*q->operand;
+        return x->tag() == LxTag::Aggregate ? x : nullptr;
+    }
     // The delay and the drive itself, of bytes at `p` or of the word `v`.
     bool finish(DrivenSignal& d, std::optional<uint32_t> p, std::optional<uint32_t> v);
     // The word in `word`, checked against the target's subtype unless that is the whole of
@@ -681,8 +690,11 @@ bool AssignTranslation::element() {
             return false;
         }
         if (record) {
-            // A record of std_ulogic scalars and vectors: another record signal's bytes.
+            // A record of std_ulogic scalars and vectors: another record signal's bytes, or an
+            // aggregate's.
             p = signal_copy(*value, static_cast<uint32_t>(n), true);
+            if (const Lx* agg = p ? nullptr : unqualified_aggregate(*value); agg && fixed_layout(ctx_, a_.target))
+                p = record_aggregate(*agg, r->view->shape, static_cast<uint32_t>(n), true);
             if (!p) {
                 why(fmt::format("a record value of kind {}", lx_kind_name(*value)));
                 return false;
@@ -831,8 +843,8 @@ bool AssignTranslation::element() {
         p = ks.size() <= UINT32_MAX ? signal_copy(*value, static_cast<uint32_t>(ks.size()), logic) : std::nullopt;
         const Lx* x = &*value;
         while (const auto* q = x->get_if<lx::Qualified>()) x = &*q->operand;
-        if (!p && x->tag() == LxTag::Aggregate && ks.size() <= UINT32_MAX)
-            p = record_aggregate(*x, *r, static_cast<uint32_t>(ks.size()), logic);
+        if (!p && x->tag() == LxTag::Aggregate && ks.size() <= UINT32_MAX && r->shape && fixed_layout(ctx_, a_.target))
+            p = record_aggregate(*x, *r->shape, static_cast<uint32_t>(ks.size()), logic);
         if (!p) {
             why(fmt::format("a record value of kind {}", lx_kind_name(*value)));
             return false;
@@ -1013,6 +1025,8 @@ std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx
         }
     } else if (sema::base_kind(db_, a_.target.ty) == sema::TypeKind::Record) {
         p = signal_copy(value, part->bytes, part->logic);
+        if (const Lx* agg = p ? nullptr : unqualified_aggregate(value))
+            p = record_aggregate(*agg, part->shape, part->bytes, part->logic);
     } else {
         why("a part of a signal that is neither a scalar nor a std_ulogic vector");
         return std::nullopt;
@@ -1062,12 +1076,20 @@ std::optional<uint32_t> AssignTranslation::signal_copy(const Lx& value, uint32_t
     return at;
 }
 
-std::optional<uint32_t> AssignTranslation::record_aggregate(const Lx& e, const SignalRef& r, uint32_t n, bool logic) {
-    const TypeId ty = a_.target.ty;
+std::optional<uint32_t> AssignTranslation::record_aggregate(const Lx& e, const Value& shape, uint32_t n, bool logic) {
+    const std::optional<uint32_t> off = h_.sig_area(n);
+    if (!off) return std::nullopt;
+    const uint32_t p = h_.sig_new_var();
+    h_.sig_emit(b_, inst::Area{p, *off});
+    if (!record_fields(e, a_.target.ty, shape, p, n, logic, 0)) return std::nullopt;
+    return p;
+}
+
+bool AssignTranslation::record_fields(const Lx& e, TypeId ty, const Value& shape, uint32_t p, uint64_t n, bool logic,
+                                      int depth) {
     const auto* rec = db_.types[sema::base_type(db_, ty)].get_if<sema::RecordDef>();
-    if (!rec || !r.shape || !r.shape->is_record() || !fixed_layout(ctx_, a_.target) || !e.ty.valid() ||
-        sema::base_type(db_, e.ty) != sema::base_type(db_, ty))
-        return std::nullopt;
+    if (depth > 8 || !rec || !shape.is_record() || !e.ty.valid() || sema::base_type(db_, e.ty) != sema::base_type(db_, ty))
+        return false;
     const lx::Aggregate& agg = *e.get_if<lx::Aggregate>();
     const size_t fields = rec->elements.size();
     // The value of each field, positional before named, `others` for the rest.
@@ -1076,40 +1098,37 @@ std::optional<uint32_t> AssignTranslation::record_aggregate(const Lx& e, const S
     for (size_t k = 0; k < agg.elements.size(); ++k) {
         const LElement& el = agg.elements[k];
         if (el.choices.empty()) {
-            if (named || k >= fields) return std::nullopt;
+            if (named || k >= fields) return false;
             values[k] = &el.value;
         }
         for (const LChoice& c : el.choices) {
             named = true;
             if (const auto* f = std::get_if<lx::FieldChoice>(&c.kind)) {
-                if (f->field >= fields) return std::nullopt;
+                if (f->field >= fields) return false;
                 values[f->field] = &el.value;
             } else if (std::holds_alternative<lx::OthersChoice>(c.kind)) {
                 for (const Lx*& v : values)
                     if (!v) v = &el.value;
             } else {
-                return std::nullopt;
+                return false;
             }
         }
     }
-    const std::optional<uint32_t> off = h_.sig_area(n);
-    if (!off) return std::nullopt;
-    const uint32_t p = h_.sig_new_var();
-    h_.sig_emit(b_, inst::Area{p, *off});
     const uint64_t width = logic ? 1 : 8;
     for (size_t i = 0; i < fields; ++i) {
         const Place place = Place::field_of(static_cast<uint32_t>(i));
-        ValuePartResult sel = values[i] ? select_value_part(*r.shape, std::span(&place, 1)) : ValuePartResult{};
-        if (!sel) return std::nullopt;
+        if (!values[i]) return false;
+        ValuePartResult sel = select_value_part(shape, std::span(&place, 1));
+        if (!sel) return false;
         const uint64_t first = sel->offset * width, bytes = scalar_count(sel->part) * width;
         const TypeId ft = rec->elements[i].type;
-        if (bytes == 0 || first + bytes > n) return std::nullopt;
+        if (bytes == 0 || first + bytes > n) return false;
         const uint32_t at = h_.sig_new_var();
         h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, p, constant(static_cast<int64_t>(first))});
         const std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(ft);
         if (range && bytes == width) {
             const std::optional<uint32_t> word = h_.sig_expr(b_, *values[i]);
-            if (!word) return std::nullopt;
+            if (!word) return false;
             if (!logic || range->first != 0 || range->second != 8)
                 h_.sig_emit(b_, inst::Check{*word, range->first, range->second, ft.value, true});
             if (logic)
@@ -1119,18 +1138,21 @@ std::optional<uint32_t> AssignTranslation::record_aggregate(const Lx& e, const S
         } else if (full_logic_elements(ft) && (logic || bytes / 8 <= kWordVectorMax)) {
             const uint32_t count = static_cast<uint32_t>(bytes / width);
             const std::optional<uint32_t> v = value_bytes(*values[i], count, false, ft);
-            if (!v) return std::nullopt;
+            if (!v) return false;
             if (logic)
                 h_.sig_emit(b_, inst::MemMove{at, *v, constant(count)});
             else
                 h_.sig_emit(b_, inst::Rt{rt(OpKind::Copy8), std::nullopt,
                                          {JitOperand::var(at), JitOperand::var(*v), JitOperand::imm(count),
                                           JitOperand::imm(static_cast<int64_t>(kCopyWiden))}});
+        } else if (const Lx* inner = unqualified_aggregate(*values[i])) {
+            // A record field given by an aggregate of its own, at its bytes.
+            if (!record_fields(*inner, ft, sel->part, at, bytes, logic, depth + 1)) return false;
         } else {
-            return std::nullopt;
+            return false;
         }
     }
-    return p;
+    return true;
 }
 
 bool AssignTranslation::finish(DrivenSignal& d, std::optional<uint32_t> p, std::optional<uint32_t> v) {

@@ -106,6 +106,7 @@ struct SignalPartBytes {
     std::array<RunTimeIndex, kRunTimeIndexes> runs{};
     uint32_t run_count = 0;
     bool root_index = false;  // one run-time index, at the signal's own elements
+    Value shape;  // the part's value (the first element's at run-time indexes)
 };
 // The longest std_ulogic vector in a signal of words that compiled code reads or drives (its
 // words fill the scratch area).
