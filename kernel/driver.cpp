@@ -599,6 +599,18 @@ void schedule_part(KernelState& state, DriverId driver, uint32_t offset,
              ByteRange{offset, end}, true);
 }
 
+bool driver_off_in(const KernelState& state, DriverId driver, uint32_t lo, uint32_t hi) {
+    VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
+    const Driver& d = state.drivers[idx(driver)];
+    if (!d.disconnected) return false;
+    const uint32_t base = driver_window_lo(state, d);
+    const uint32_t a = std::max(lo, base) - base;
+    const uint32_t b = std::max(std::min(hi, base + d.window_size), base) - base;
+    for (uint32_t i = a; i < b; ++i)
+        if (driver_off_at(state, d, i)) return true;
+    return false;
+}
+
 bool driver_covers_range(const KernelState& state, DriverId driver, uint32_t lo, uint32_t hi) {
     VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
     const Driver& d = state.drivers[idx(driver)];
