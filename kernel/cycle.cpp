@@ -131,10 +131,11 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
             st.transactions += 1;
             any = true;
             const ValueView dv = driver_value(st, d);
-            if (!t.part || t.null) {
+            if (!t.part) {
                 dv.assign(t.value.bytes());
             } else {
-                // The part in window positions, clipped to the window.
+                // The part in window positions, clipped to the window (a null part turns off
+                // those bytes alone: the others keep their values).
                 const uint32_t base = driver_window_lo(st, d);
                 const uint32_t lo = std::max(t.part->lo, base) - base;
                 const uint32_t end = base + d.window_size;

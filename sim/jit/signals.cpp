@@ -487,8 +487,8 @@ private:
     };
     std::vector<Drive> drives_;
     bool element();
-    // A null element (the first of its waveform): the whole signal, a port's window over its
-    // actual or a part at places known here; its driver turns off.
+    // A null element: the whole signal, a port's window over its actual or a part at places
+    // known here; its driver turns off there.
     bool null_element();
     void emit_drives();
 };
@@ -886,14 +886,11 @@ bool AssignTranslation::element() {
 }
 
 bool AssignTranslation::null_element() {
-    // A later null element keeps the value projected before the statement, not the one the
-    // elements before it leave: the interpreter's.
-    if (k_ > 0) {
-        why("a null waveform element after another element");
-        return false;
-    }
+    // A later element's null transaction holds the value the elements before it leave, where the
+    // interpreter's holds the value projected before the statement: the bytes of a driver that is
+    // off are never read, so the two are alike.
     DrivenSignal d;
-    d.mechanism = a_.delay == DelayKind::Transport ? 2 : 0;
+    d.mechanism = a_.delay == DelayKind::Transport || k_ > 0 ? 2 : 0;
     d.ty = a_.target.ty.value;
     auto own_driver = [&](uint32_t row, const SignalRef& r) {
         return row < ctx_.process.row_drivers.size() && ctx_.process.row_drivers[row].signal == r.id;
