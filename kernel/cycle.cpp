@@ -49,6 +49,30 @@ inline void list_active(Kernel& k, SignalId id, KernelSignal& s, uint64_t c) {
     k.active_signals.push_back(id);
 }
 
+// The whole driver on (a value) or off (a null transaction).
+inline void set_driver_off(KernelState& st, Driver& d, bool off) {
+    // Only a driver that is off somewhere has a mask.
+    if (d.disconnected)
+        if (DriverPartLists* lists = made_part_lists(st, d)) lists->off.clear();
+    d.disconnected = off;
+}
+
+// The bytes [lo, hi) of the driver's signal on or off, the rest as they were.
+void set_part_off(KernelState& st, Driver& d, ByteRange p, bool off) {
+    if (!d.disconnected && !off) return;
+    const uint32_t base = driver_window_lo(st, d);
+    const uint32_t lo = std::max(p.lo, base) - base;
+    const uint32_t hi = std::max(std::min(p.hi, base + d.window_size), base) - base;
+    if (lo >= hi) return;
+    std::vector<uint8_t>& mask = part_lists(st, d).off;
+    if (mask.empty()) mask.assign(d.window_size, d.disconnected ? 1 : 0);
+    std::memset(mask.data() + lo, off ? 1 : 0, hi - lo);
+    const bool any = std::find(mask.begin(), mask.end(), 1) != mask.end();
+    const bool all = std::find(mask.begin(), mask.end(), 0) == mask.end();
+    d.disconnected = any;
+    if (!any || all) mask.clear();
+}
+
 // The general update of one driver, without the listed flag and the last_update test: the
 // pending zero-delay value, then every transaction due by now. True when it took anything.
 bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
@@ -64,9 +88,9 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     }
     if (d.has_next) {
         d.has_next = false;
-        d.disconnected = false;
         any = true;
         if (d.next_whole) {
+            set_driver_off(st, d, false);
             std::swap(d.value_at, d.next_at);
             st.transactions += 1;
             whole = true;
@@ -85,6 +109,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
                                      values + d.next_at + (a - base), b - a);
             }
             st.transactions += next_parts.size();
+            for (const ByteRange& p : next_parts) set_part_off(st, d, p, false);
             parts->swap(next_parts);
         }
     }
@@ -93,7 +118,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         // The held transaction (has_next left the next slot to it) is the only one.
         d.queue.drop_held();
         std::swap(d.value_at, d.next_at);
-        d.disconnected = false;
+        set_driver_off(st, d, false);
         st.transactions += 1;
         any = true;
         whole = true;
@@ -106,10 +131,11 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
             st.transactions += 1;
             any = true;
             const ValueView dv = driver_value(st, d);
-            if (!t.part || t.null) {
+            if (!t.part) {
                 dv.assign(t.value.bytes());
             } else {
-                // The part in window positions, clipped to the window.
+                // The part in window positions, clipped to the window (a null part turns off
+                // those bytes alone: the others keep their values).
                 const uint32_t base = driver_window_lo(st, d);
                 const uint32_t lo = std::max(t.part->lo, base) - base;
                 const uint32_t end = base + d.window_size;
@@ -118,7 +144,10 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
                            "a part transaction lies outside its value");
                 if (lo < hi) copy_value_bytes(dv.data() + lo, t.value.data() + lo, hi - lo);
             }
-            d.disconnected = t.null;
+            if (t.part)
+                set_part_off(st, d, *t.part, t.null);
+            else
+                set_driver_off(st, d, t.null);
             if (t.part) {
                 if (!whole) parts->push_back(*t.part);
             } else {
@@ -238,7 +267,7 @@ inline void note_whole_update(KernelState& st, SignalId id, uint64_t c) {
     KernelSignal& s = st.signals[idx(d.signal)];
     if (s.active_in(c) || !signal_plain(st, s)) return false;
     d.listed = false;
-    d.disconnected = false;
+    set_driver_off(st, d, false);
     if (from_queue) {
         const DriverRing ring = driver_ring(st, d);
         driver_value(st, d).assign(ring.front().value.bytes());

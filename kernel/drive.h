@@ -30,6 +30,10 @@ void schedule_waveform_with_nulls(KernelState& state, DriverId driver,
                                   std::span<WaveformElement> elements,
                                   std::span<const bool> null_flags, DelayMechanism mechanism,
                                   std::optional<ByteRange> part);
+// A null waveform element after `delay` fs: the driver turns off (its projected value kept),
+// over `part` of its value or the whole.
+void schedule_null(KernelState& state, DriverId driver, uint64_t delay, DelayMechanism mechanism,
+                   std::optional<ByteRange> part);
 // Zero-delay assignment of `bytes` to [offset, offset + size) of the driver's value.
 void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
                  std::span<const uint8_t> bytes);
@@ -239,6 +243,8 @@ void schedule_part(KernelState& state, DriverId driver, uint32_t offset,
                    std::span<const uint8_t> bytes, uint64_t delay, DelayMechanism mechanism);
 // Whether the driven parts cover [lo, hi) without a gap.
 bool driver_covers_range(const KernelState& state, DriverId driver, uint32_t lo, uint32_t hi);
+// Whether a null transaction turned off the driver anywhere in the bytes [lo, hi) of its signal.
+bool driver_off_in(const KernelState& state, DriverId driver, uint32_t lo, uint32_t hi);
 
 // Drives a signal with the current value of another whenever the set wakes it, after `delay`
 // femtoseconds by `mechanism` (zero-delay inertial: in the next delta).

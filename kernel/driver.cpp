@@ -401,6 +401,14 @@ void schedule_waveform_with_nulls(KernelState& state, DriverId driver,
     schedule(state, driver, elements, null_flags, mechanism, part);
 }
 
+void schedule_null(KernelState& state, DriverId driver, uint64_t delay, DelayMechanism mechanism,
+                   std::optional<ByteRange> part) {
+    WaveformElement element{driver_projected_value(state, driver), delay};
+    const bool null = true;
+    schedule(state, driver, std::span<WaveformElement>(&element, 1), std::span<const bool>(&null, 1), mechanism,
+             part);
+}
+
 void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
                  std::span<const uint8_t> bytes) {
     Driver& d = checked_driver(state, driver);
@@ -589,6 +597,18 @@ void schedule_part(KernelState& state, DriverId driver, uint32_t offset,
     element.value.write(offset - w.lo, bytes);
     schedule(state, driver, std::span<WaveformElement>(&element, 1), {}, mechanism,
              ByteRange{offset, end}, true);
+}
+
+bool driver_off_in(const KernelState& state, DriverId driver, uint32_t lo, uint32_t hi) {
+    VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
+    const Driver& d = state.drivers[idx(driver)];
+    if (!d.disconnected) return false;
+    const uint32_t base = driver_window_lo(state, d);
+    const uint32_t a = std::max(lo, base) - base;
+    const uint32_t b = std::max(std::min(hi, base + d.window_size), base) - base;
+    for (uint32_t i = a; i < b; ++i)
+        if (driver_off_at(state, d, i)) return true;
+    return false;
 }
 
 bool driver_covers_range(const KernelState& state, DriverId driver, uint32_t lo, uint32_t hi) {

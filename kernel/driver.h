@@ -136,6 +136,9 @@ private:
 struct DriverPartLists {
     std::vector<ByteRange> next_parts;  // parts written into `next` since the last update
     std::optional<std::vector<ByteRange>> active_parts;  // absent: the whole value
+    // While a null transaction turned off part of a driver only: one byte per byte of its window,
+    // 1 where it is off (Driver::disconnected is then set). Empty: all or nothing off.
+    std::vector<uint8_t> off;
 };
 
 // What few drivers have: parts other than the window alone, the part lists, and the slots of

@@ -297,6 +297,12 @@ inline DriverPartLists& part_lists(KernelState& st, Driver& d) {
 inline DriverPartLists* made_part_lists(KernelState& st, const Driver& d) {
     return d.extra == kNoDriverExtra ? nullptr : st.driver_extras[d.extra].lists.get();
 }
+// Whether byte `i` of the driver's window is off (a null transaction turned it off).
+inline bool driver_off_at(const KernelState& st, const Driver& d, uint32_t i) {
+    if (!d.disconnected) return false;
+    const DriverPartLists* lists = d.extra == kNoDriverExtra ? nullptr : st.driver_extras[d.extra].lists.get();
+    return !lists || lists->off.empty() || (i < lists->off.size() && lists->off[i] != 0);
+}
 // The parts the driver's last update gave; null when it gave the whole value.
 inline const std::vector<ByteRange>* active_parts(const KernelState& st, const Driver& d) {
     if (d.extra == kNoDriverExtra) return nullptr;

@@ -185,14 +185,15 @@ void resolve_logic_range(KernelState& state, const KernelSignal& s, uint32_t lo,
             // A part that no driver before this one has: its elements are taken as they are.
             uint8_t seen = 0;
             for (uint32_t i = a; i < b; ++i) seen |= m0[i];
-            if (seen == 0) {
-                if (!d.disconnected) std::memcpy(r + (a - lo), v + (a - base), b - a);
-                std::memset(m0 + a, d.disconnected ? 4 : 5, b - a);
+            if (seen == 0 && !d.disconnected) {
+                std::memcpy(r + (a - lo), v + (a - base), b - a);
+                std::memset(m0 + a, 5, b - a);
                 continue;
             }
             for (uint32_t i = a; i < b; ++i) {
                 auto m = static_cast<uint8_t>(m0[i] | 4);
-                if (!d.disconnected) {
+                // A driver off here takes no part (a null transaction may turn off some bytes only).
+                if (!driver_off_at(state, d, i - base)) {
                     uint8_t bv = v[i - base];
                     uint8_t& ri = r[i - lo];
                     switch (m & 3) {

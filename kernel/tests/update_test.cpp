@@ -103,6 +103,47 @@ TEST(Resolution, StdLogicTable) {
     }
 }
 
+// A null transaction over a part turns off the driver there alone: resolution leaves it out of
+// those elements, a bus gap is 'Z', a register keeps its value.
+TEST(Resolution, DriversOffOverSomeElements) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> off0, off1;  // per element, 1: off; empty: on everywhere
+        uint8_t guard_kind;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"both on", {}, {}, 1, "X1X1"},
+        {"the first off at one element", {0, 1, 0, 0}, {}, 1, "XZX1"},
+        {"both off at one element of a bus", {0, 1, 0, 0}, {0, 1, 0, 0}, 1, "XZX1"},
+        {"both off at one element of a register", {0, 1, 0, 0}, {0, 1, 0, 0}, 2, "XLX1"},
+        {"each off elsewhere", {1, 0, 1, 0}, {0, 0, 0, 1}, 1, "0101"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NetSpec spec;
+        spec.repr = SignalRepr::logic(4, true);
+        spec.init = logic("LLLL");
+        spec.guard_kind = c.guard_kind;
+        spec.parts = {{{0, 4}}, {{0, 4}}};
+        Net net(std::move(spec));
+        net.set_driver(0, logic("1111"));
+        net.set_driver(1, logic("0Z0Z"));
+        for (size_t i = 0; i < 2; ++i) {
+            const std::vector<uint8_t>& off = i == 0 ? c.off0 : c.off1;
+            if (off.empty()) continue;
+            part_lists(net.st(), net.drv(i)).off = off;
+            net.drv(i).disconnected = true;
+        }
+        ASSERT_TRUE(net.update().has_value());
+        EXPECT_EQ(letters(net.value()), c.expected);
+        // 'driving of a part: off anywhere in it.
+        for (uint32_t e = 0; e < 4; ++e)
+            EXPECT_EQ(driver_off_in(net.st(), DriverId{0}, e, e + 1), !c.off0.empty() && c.off0[e] != 0) << e;
+        EXPECT_EQ(driver_off_in(net.st(), DriverId{0}, 0, 4), !c.off0.empty());
+    }
+}
+
 TEST(Resolution, ElementsOfPartDrivers) {
     NetSpec spec;
     spec.repr = SignalRepr::logic(4, true);

@@ -54,8 +54,14 @@ EvalResult driver_attribute(ExecCtx& ctx, AttrKind kind, const SignalRef& r) {
     VEXA_CHECK_INDEX(*driver, k.drivers.size(), "driver");
     const kernel::Driver& d = k.drivers[*driver];
     const kernel::KernelSignal& s = k.signals[kernel::idx(d.signal)];
+    uint32_t lo = 0;
+    uint32_t hi = s.size();
+    if (!substituted)
+        if (auto range = view_byte_range(r, s.repr)) std::tie(lo, hi) = *range;
+    // Off anywhere in the part named: a null transaction turned off that driver there.
+    const bool off = kernel::driver_off_in(k, kernel::DriverId{*driver}, lo, hi);
     if (kind == AttrKind::DrivingValue) {
-        if (d.disconnected) return fail("`'driving_value` of a driver that is off (LRM 16.2.4)");
+        if (off) return fail("`'driving_value` of a driver that is off (LRM 16.2.4)");
         VEXA_CHECK(proc.signal_layouts && proc.signal_layouts->contains(d.signal),
                    "no entry found for key");
         // The driver keeps its window's bytes only: place them into the signal's value.
@@ -63,11 +69,7 @@ EvalResult driver_attribute(ExecCtx& ctx, AttrKind kind, const SignalRef& r) {
         image.write(kernel::driver_window_lo(k, d), kernel::driver_value(k, d).bytes());
         return decode_signal_value(ctx.interp, r, proc.signal_layouts->at(d.signal), image.bytes());
     }
-    if (d.disconnected) return Value::of_int(0);
-    uint32_t lo = 0;
-    uint32_t hi = s.size();
-    if (!substituted)
-        if (auto range = view_byte_range(r, s.repr)) std::tie(lo, hi) = *range;
+    if (off) return Value::of_int(0);
     return Value::of_int(kernel::driver_covers_range(k, kernel::DriverId{*driver}, lo, hi));
 }
 

@@ -866,6 +866,10 @@ Status drive_leaf(ExecCtx& ctx, const SignalRef& r, std::span<const Place> path,
         }
     }
 
+    if (waveform.size() == 1 && waveform[0].value.is_uninit()) {
+        kernel::schedule_null(ctx.kernel, driver, static_cast<uint64_t>(waveform[0].delay), mechanism, *range);
+        return {};
+    }
     if (waveform.size() == 1) {
         bool null = false;
         auto image = image_of(waveform[0], null);
@@ -882,14 +886,7 @@ Status drive_leaf(ExecCtx& ctx, const SignalRef& r, std::span<const Place> path,
             }
         }
         kernel::WaveformElement element{std::move(*image), delay};
-        if (null) {
-            const bool flag = true;
-            kernel::schedule_waveform_with_nulls(ctx.kernel, driver, std::span(&element, 1),
-                                                 std::span(&flag, 1), mechanism, *range);
-        } else {
-            kernel::schedule_waveform(ctx.kernel, driver, std::span(&element, 1), mechanism,
-                                      *range);
-        }
+        kernel::schedule_waveform(ctx.kernel, driver, std::span(&element, 1), mechanism, *range);
         return {};
     }
     std::vector<kernel::WaveformElement> elements;

@@ -304,6 +304,16 @@ const Value* slot_array(RtState& st, uint64_t slot) {
 }
 
 // `vexa_rt_get`: element `i` of the array in `slot`, read in place.
+// Row `i` of the two-dimensional array in `slot` (one array per row); null when there is none.
+const Value* slot_row(RtState& st, uint64_t slot, int64_t i) {
+    const Value* v = slot_array(st, slot);
+    if (!v) return nullptr;
+    const Array& a = v->array();
+    const std::optional<uint64_t> k = element_position(a, i);
+    if (!k || !a.elems.is_vals() || !a.elems.vals[*k].is_array()) return nullptr;
+    return &a.elems.vals[*k];
+}
+
 uint64_t slot_element(jit::RtContext* ctx, uint64_t slot, int64_t i) {
     if (const Value* v = slot_array(state_of(ctx), slot)) {
         const Array& a = v->array();
@@ -319,6 +329,38 @@ uint64_t slot_element(jit::RtContext* ctx, uint64_t slot, int64_t i) {
 
 // `vexa_rt_set`: element `i` of the array in `slot` becomes the scalar `x` (unshared first); an
 // index outside the range leaves to the interpreter, which reports it.
+// `m(i, j)` of the two-dimensional array in `slot`; an index outside its range leaves to the
+// interpreter, which reports it.
+uint64_t slot_matrix_element(jit::RtContext* ctx, uint64_t slot, int64_t i, int64_t j) {
+    if (const Value* row = slot_row(state_of(ctx), slot, i)) {
+        const Array& a = row->array();
+        if (const std::optional<uint64_t> k = element_position(a, j)) {
+            if (a.elems.is_bytes()) return a.elems.bytes[*k];
+            if (a.elems.is_words()) return static_cast<uint64_t>(a.elems.words[*k]);
+            const Value& e = a.elems.vals[*k];
+            if (e.is_int()) return static_cast<uint64_t>(e.int_value());
+        }
+    }
+    return leave(ctx);
+}
+
+// `m(i, j) := x` of the two-dimensional array in `slot`, the array and its row unshared first.
+uint64_t store_slot_matrix_element(jit::RtContext* ctx, uint64_t slot, int64_t i, int64_t j, int64_t x) {
+    RtState& st = state_of(ctx);
+    const Value* row = slot_row(st, slot, i);
+    if (!row) return leave(ctx);
+    const std::optional<uint64_t> k = element_position(row->array(), j);
+    if (!k || (row->array().elems.is_vals() && !row->array().elems.vals[*k].is_int())) return leave(ctx);
+    st.effect = true;
+    Array& m = array_make_mut(*st.frame->scope->slots[slot]);
+    Array& r = array_make_mut(m.elems.vals[*element_position(m, i)]);
+    if (r.elems.is_words()) r.elems.words[*k] = x;
+    else if (r.elems.is_vals()) r.elems.vals[*k] = Value::of_int(x);
+    else if (x >= 0 && x <= 255) r.elems.bytes[*k] = static_cast<uint8_t>(x);
+    else array_set(r, *k, Value::of_int(x));
+    return 0;
+}
+
 uint64_t store_slot_element(jit::RtContext* ctx, uint64_t slot, int64_t i, int64_t x) {
     RtState& st = state_of(ctx);
     auto& slots = st.frame->scope->slots;
@@ -729,9 +771,16 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
     try {
         if (injected_fault(ctx)) return 0;
         // Element reads and stores first: loops over arrays make them the most frequent.
-        if (op == static_cast<uint64_t>(OpKind::Get)) return slot_element(ctx, a0, static_cast<int64_t>(a1));
-        if (op == static_cast<uint64_t>(OpKind::Set))
+        if (op == static_cast<uint64_t>(OpKind::Get)) {
+            if (a3 == 2) return slot_matrix_element(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
+            return slot_element(ctx, a0, static_cast<int64_t>(a1));
+        }
+        if (op == static_cast<uint64_t>(OpKind::Set)) {
+            if (a4 == 2)
+                return store_slot_matrix_element(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a3),
+                                                 static_cast<int64_t>(a2));
             return store_slot_element(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
+        }
         if (op == static_cast<uint64_t>(OpKind::TakeInt)) return static_cast<uint64_t>(state_of(ctx).taken);
         if (op == static_cast<uint64_t>(OpKind::TakeOut)) return take_out_word(ctx, a1);
         if (op == static_cast<uint64_t>(OpKind::SigConst)) {
@@ -750,6 +799,8 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                 return drive_bytes(ctx, a0, a1, a2, static_cast<int64_t>(a3), a4);
             case OpKind::DriveInt:
                 return drive_int(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
+            case OpKind::DriveNull:
+                return drive_null(ctx, a0, static_cast<int64_t>(a1));
             case OpKind::Deref:
                 return deref_into_slot(ctx, a0, a1, a2);
             case OpKind::Eval:

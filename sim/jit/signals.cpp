@@ -96,7 +96,10 @@ bool nested_part(const Lx& e) {
     uint32_t steps = 0;
     for (const Lx* x = &e;; ++steps) {
         if (x->tag() == LxTag::Field) return true;
-        if (const auto* i = x->get_if<lx::Index>()) x = &*i->prefix;
+        if (const auto* i = x->get_if<lx::Index>()) {
+            if (i->indexes.size() > 1) return true;
+            x = &*i->prefix;
+        }
         else if (const auto* s = x->get_if<lx::Slice>()) x = &*s->prefix;
         else return steps > 1;
     }
@@ -142,10 +145,12 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
             run_time.push_back(nullptr);
             x = &*f->prefix;
         } else if (const auto* i = x->get_if<lx::Index>()) {
-            if (i->indexes.size() != 1) return std::nullopt;
-            std::optional<int64_t> v = static_int(i->indexes[0]);
-            places.push_back(Place::index(v.value_or(0)));
-            run_time.push_back(v ? nullptr : &i->indexes[0]);
+            // `m(i, j)`: one place per index, the last one leaf-most.
+            for (size_t k = i->indexes.size(); k-- > 0;) {
+                std::optional<int64_t> v = static_int(i->indexes[k]);
+                places.push_back(Place::index(v.value_or(0)));
+                run_time.push_back(v ? nullptr : &i->indexes[k]);
+            }
             x = &*i->prefix;
         } else if (const auto* sl = x->get_if<lx::Slice>()) {
             const auto* ex = sl->range ? std::get_if<lx::Explicit>(&sl->range->kind) : nullptr;
@@ -215,6 +220,7 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
     const uint64_t first = offset * width, bytes = scalar_count(cur) * width;
     if (bytes == 0 || first + reach + bytes > size || size > UINT32_MAX) return std::nullopt;
     out.root_index = out.root_index && out.run_count == 1;
+    out.shape = std::move(cur);
     out.row = sig->row;
     out.first = static_cast<uint32_t>(first);
     out.bytes = static_cast<uint32_t>(bytes);
@@ -397,11 +403,19 @@ private:
     // The bytes of a record value of `n` bytes stored as the target's are (one per element, or
     // eight): another signal of the process of the target's type, whole or a part.
     std::optional<uint32_t> signal_copy(const Lx& value, uint32_t n, bool logic);
-    // The bytes of record aggregate `agg` stored as whole record signal `r` stores its value
+    // The bytes of record aggregate `agg` stored as a record of `shape` stores its value
     // (`logic`: one byte per element, else eight), field by field into the scratch area: scalars
     // checked against their subtypes, std_ulogic vectors as their bytes (widened to words in a
     // signal of words). None when a field is of another kind or its value is not compiled.
-    std::optional<uint32_t> record_aggregate(const Lx& e, const SignalRef& r, uint32_t n, bool logic);
+    std::optional<uint32_t> record_aggregate(const Lx& e, const Value& shape, uint32_t n, bool logic);
+    // The fields of record aggregate `e` of type `ty` and value `shape`, stored at `p` (`n` bytes).
+    bool record_fields(const Lx& e, TypeId ty, const Value& shape, uint32_t p, uint64_t n, bool logic, int depth);
+    // `e` when it is an aggregate, through any qualified expressions; else null.
+    static const Lx* unqualified_aggregate(const Lx& e) {
+        const Lx* x = &e;
+        while (const auto* q = x->get_if<lx::Qualified>()) x = &*q->operand;
+        return x->tag() == LxTag::Aggregate ? x : nullptr;
+    }
     // The delay and the drive itself, of bytes at `p` or of the word `v`.
     bool finish(DrivenSignal& d, std::optional<uint32_t> p, std::optional<uint32_t> v);
     // The word in `word`, checked against the target's subtype unless that is the whole of
@@ -469,9 +483,13 @@ private:
         uint32_t delay = 0;
         uint64_t extent = 0;
         int64_t lo = 0, hi = 0;
+        bool null = false;  // turns the driver off
     };
     std::vector<Drive> drives_;
     bool element();
+    // A null element: the whole signal, a port's window over its actual or a part at places
+    // known here; its driver turns off there.
+    bool null_element();
     void emit_drives();
 };
 
@@ -594,7 +612,10 @@ void AssignTranslation::emit_drives() {
         }
     }
     for (const Drive& x : drives_) {
-        if (x.v)
+        if (x.null)
+            h_.sig_emit(b_, inst::Rt{rt(OpKind::DriveNull), std::nullopt,
+                                     {JitOperand::imm(x.record), JitOperand::var(x.delay)}});
+        else if (x.v)
             h_.sig_emit(b_, inst::Rt{rt(OpKind::DriveInt), std::nullopt,
                                      {JitOperand::imm(x.record), JitOperand::var(*x.v), JitOperand::var(x.delay)}});
         else
@@ -607,10 +628,7 @@ void AssignTranslation::emit_drives() {
 
 bool AssignTranslation::element() {
     const std::optional<Lx>& value = a_.waveform[k_].first;
-    if (!value) {
-        why("a null waveform element");
-        return false;
-    }
+    if (!value) return null_element();
     if (is_real_class(db_, a_.target.ty) || is_real_class(db_, value->ty)) {
         why("a real value");
         return false;
@@ -672,8 +690,11 @@ bool AssignTranslation::element() {
             return false;
         }
         if (record) {
-            // A record of std_ulogic scalars and vectors: another record signal's bytes.
+            // A record of std_ulogic scalars and vectors: another record signal's bytes, or an
+            // aggregate's.
             p = signal_copy(*value, static_cast<uint32_t>(n), true);
+            if (const Lx* agg = p ? nullptr : unqualified_aggregate(*value); agg && fixed_layout(ctx_, a_.target))
+                p = record_aggregate(*agg, r->view->shape, static_cast<uint32_t>(n), true);
             if (!p) {
                 why(fmt::format("a record value of kind {}", lx_kind_name(*value)));
                 return false;
@@ -822,8 +843,8 @@ bool AssignTranslation::element() {
         p = ks.size() <= UINT32_MAX ? signal_copy(*value, static_cast<uint32_t>(ks.size()), logic) : std::nullopt;
         const Lx* x = &*value;
         while (const auto* q = x->get_if<lx::Qualified>()) x = &*q->operand;
-        if (!p && x->tag() == LxTag::Aggregate && ks.size() <= UINT32_MAX)
-            p = record_aggregate(*x, *r, static_cast<uint32_t>(ks.size()), logic);
+        if (!p && x->tag() == LxTag::Aggregate && ks.size() <= UINT32_MAX && r->shape && fixed_layout(ctx_, a_.target))
+            p = record_aggregate(*x, *r->shape, static_cast<uint32_t>(ks.size()), logic);
         if (!p) {
             why(fmt::format("a record value of kind {}", lx_kind_name(*value)));
             return false;
@@ -862,6 +883,55 @@ bool AssignTranslation::element() {
         return false;
     }
     return finish(d, p, v);
+}
+
+bool AssignTranslation::null_element() {
+    // A later element's null transaction holds the value the elements before it leave, where the
+    // interpreter's holds the value projected before the statement: the bytes of a driver that is
+    // off are never read, so the two are alike.
+    DrivenSignal d;
+    d.mechanism = a_.delay == DelayKind::Transport || k_ > 0 ? 2 : 0;
+    d.ty = a_.target.ty.value;
+    auto own_driver = [&](uint32_t row, const SignalRef& r) {
+        return row < ctx_.process.row_drivers.size() && ctx_.process.row_drivers[row].signal == r.id;
+    };
+    if (const auto* sig = a_.target.get_if<lx::Signal>()) {
+        const SignalRef* r = sig->row == lx::kNoRow ? nullptr : plain_row_signal(ctx_, sig->row, true);
+        if (!r || !own_driver(sig->row, *r)) {
+            why("a null element for a signal made of several or without the process's own driver");
+            return false;
+        }
+        const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r->id)];
+        d.row = sig->row;
+        d.size = ks.size();
+        if (r->view) {
+            const uint64_t n = window_bytes(*r->view);
+            if (ks.repr.kind != kernel::ReprKind::Logic || n == 0 || !fixed_layout(ctx_, a_.target)) {
+                why("a null element for a port over part of an actual that is not std_ulogic");
+                return false;
+            }
+            d.layout = 5;
+            d.extent = n;
+        } else {
+            d.layout = 2;
+            d.extent = ks.size();
+        }
+    } else {
+        const std::optional<SignalPartBytes> part = signal_static_part(ctx_, h_.sig_frame(), a_.target);
+        const SignalRef* r = part ? plain_row_signal(ctx_, part->row, part->window) : nullptr;
+        if (!part || part->run_count || !r || !own_driver(part->row, *r)) {
+            why("a null element for a part of a signal at places not known at translation");
+            return false;
+        }
+        d.row = part->row;
+        d.size = part->size;
+        d.layout = part->window ? 6 : 4;
+        d.start = part->first;
+        d.extent = part->bytes;
+    }
+    if (!finish(d, std::nullopt, std::nullopt)) return false;
+    drives_.back().null = true;
+    return true;
 }
 
 std::optional<uint32_t> AssignTranslation::run_time_slice(DrivenSignal& d, const SignalRef& r, const lx::Explicit& ex,
@@ -952,6 +1022,8 @@ std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx
         }
     } else if (sema::base_kind(db_, a_.target.ty) == sema::TypeKind::Record) {
         p = signal_copy(value, part->bytes, part->logic);
+        if (const Lx* agg = p ? nullptr : unqualified_aggregate(value))
+            p = record_aggregate(*agg, part->shape, part->bytes, part->logic);
     } else {
         why("a part of a signal that is neither a scalar nor a std_ulogic vector");
         return std::nullopt;
@@ -1001,12 +1073,20 @@ std::optional<uint32_t> AssignTranslation::signal_copy(const Lx& value, uint32_t
     return at;
 }
 
-std::optional<uint32_t> AssignTranslation::record_aggregate(const Lx& e, const SignalRef& r, uint32_t n, bool logic) {
-    const TypeId ty = a_.target.ty;
+std::optional<uint32_t> AssignTranslation::record_aggregate(const Lx& e, const Value& shape, uint32_t n, bool logic) {
+    const std::optional<uint32_t> off = h_.sig_area(n);
+    if (!off) return std::nullopt;
+    const uint32_t p = h_.sig_new_var();
+    h_.sig_emit(b_, inst::Area{p, *off});
+    if (!record_fields(e, a_.target.ty, shape, p, n, logic, 0)) return std::nullopt;
+    return p;
+}
+
+bool AssignTranslation::record_fields(const Lx& e, TypeId ty, const Value& shape, uint32_t p, uint64_t n, bool logic,
+                                      int depth) {
     const auto* rec = db_.types[sema::base_type(db_, ty)].get_if<sema::RecordDef>();
-    if (!rec || !r.shape || !r.shape->is_record() || !fixed_layout(ctx_, a_.target) || !e.ty.valid() ||
-        sema::base_type(db_, e.ty) != sema::base_type(db_, ty))
-        return std::nullopt;
+    if (depth > 8 || !rec || !shape.is_record() || !e.ty.valid() || sema::base_type(db_, e.ty) != sema::base_type(db_, ty))
+        return false;
     const lx::Aggregate& agg = *e.get_if<lx::Aggregate>();
     const size_t fields = rec->elements.size();
     // The value of each field, positional before named, `others` for the rest.
@@ -1015,40 +1095,37 @@ std::optional<uint32_t> AssignTranslation::record_aggregate(const Lx& e, const S
     for (size_t k = 0; k < agg.elements.size(); ++k) {
         const LElement& el = agg.elements[k];
         if (el.choices.empty()) {
-            if (named || k >= fields) return std::nullopt;
+            if (named || k >= fields) return false;
             values[k] = &el.value;
         }
         for (const LChoice& c : el.choices) {
             named = true;
             if (const auto* f = std::get_if<lx::FieldChoice>(&c.kind)) {
-                if (f->field >= fields) return std::nullopt;
+                if (f->field >= fields) return false;
                 values[f->field] = &el.value;
             } else if (std::holds_alternative<lx::OthersChoice>(c.kind)) {
                 for (const Lx*& v : values)
                     if (!v) v = &el.value;
             } else {
-                return std::nullopt;
+                return false;
             }
         }
     }
-    const std::optional<uint32_t> off = h_.sig_area(n);
-    if (!off) return std::nullopt;
-    const uint32_t p = h_.sig_new_var();
-    h_.sig_emit(b_, inst::Area{p, *off});
     const uint64_t width = logic ? 1 : 8;
     for (size_t i = 0; i < fields; ++i) {
         const Place place = Place::field_of(static_cast<uint32_t>(i));
-        ValuePartResult sel = values[i] ? select_value_part(*r.shape, std::span(&place, 1)) : ValuePartResult{};
-        if (!sel) return std::nullopt;
+        if (!values[i]) return false;
+        ValuePartResult sel = select_value_part(shape, std::span(&place, 1));
+        if (!sel) return false;
         const uint64_t first = sel->offset * width, bytes = scalar_count(sel->part) * width;
         const TypeId ft = rec->elements[i].type;
-        if (bytes == 0 || first + bytes > n) return std::nullopt;
+        if (bytes == 0 || first + bytes > n) return false;
         const uint32_t at = h_.sig_new_var();
         h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, p, constant(static_cast<int64_t>(first))});
         const std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(ft);
         if (range && bytes == width) {
             const std::optional<uint32_t> word = h_.sig_expr(b_, *values[i]);
-            if (!word) return std::nullopt;
+            if (!word) return false;
             if (!logic || range->first != 0 || range->second != 8)
                 h_.sig_emit(b_, inst::Check{*word, range->first, range->second, ft.value, true});
             if (logic)
@@ -1058,18 +1135,21 @@ std::optional<uint32_t> AssignTranslation::record_aggregate(const Lx& e, const S
         } else if (full_logic_elements(ft) && (logic || bytes / 8 <= kWordVectorMax)) {
             const uint32_t count = static_cast<uint32_t>(bytes / width);
             const std::optional<uint32_t> v = value_bytes(*values[i], count, false, ft);
-            if (!v) return std::nullopt;
+            if (!v) return false;
             if (logic)
                 h_.sig_emit(b_, inst::MemMove{at, *v, constant(count)});
             else
                 h_.sig_emit(b_, inst::Rt{rt(OpKind::Copy8), std::nullopt,
                                          {JitOperand::var(at), JitOperand::var(*v), JitOperand::imm(count),
                                           JitOperand::imm(static_cast<int64_t>(kCopyWiden))}});
+        } else if (const Lx* inner = unqualified_aggregate(*values[i])) {
+            // A record field given by an aggregate of its own, at its bytes.
+            if (!record_fields(*inner, ft, sel->part, at, bytes, logic, depth + 1)) return false;
         } else {
-            return std::nullopt;
+            return false;
         }
     }
-    return p;
+    return true;
 }
 
 bool AssignTranslation::finish(DrivenSignal& d, std::optional<uint32_t> p, std::optional<uint32_t> v) {
@@ -1186,6 +1266,27 @@ uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, in
         kernel::drive_slice(k, driver, start, bytes);
     else
         kernel::schedule_part(k, driver, start, bytes, delay, mechanism_of(*r));
+    return 0;
+}
+
+// The driver turns off after `d` fs over the record's bytes (the whole value for layout 2); a
+// negative delay leaves to the interpreter, which reports it.
+uint64_t drive_null(jit::RtContext* ctx, uint64_t s, int64_t d) {
+    kernel::DriverId driver;
+    uint32_t start = 0;
+    const DrivenSignal* r = driven_record(ctx, s, driver, start);
+    if (!r) return 0;
+    if (d < 0 || r->layout < 2 || r->layout == 3 || r->layout > 6) return leave(ctx);
+    RtState& st = *static_cast<RtState*>(ctx->state);
+    kernel::KernelState& k = st.exec->kernel;
+    std::optional<kernel::ByteRange> part;
+    if (r->layout != 2) {
+        const uint64_t end = uint64_t{start} + r->extent;
+        if (end > k.signals[kernel::idx(k.drivers[kernel::idx(driver)].signal)].size()) return leave(ctx);
+        part = kernel::ByteRange{start, static_cast<uint32_t>(end)};
+    }
+    st.effect = true;
+    kernel::schedule_null(k, driver, static_cast<uint64_t>(d), mechanism_of(*r), part);
     return 0;
 }
 

@@ -106,6 +106,7 @@ struct SignalPartBytes {
     std::array<RunTimeIndex, kRunTimeIndexes> runs{};
     uint32_t run_count = 0;
     bool root_index = false;  // one run-time index, at the signal's own elements
+    Value shape;  // the part's value (the first element's at run-time indexes)
 };
 // The longest std_ulogic vector in a signal of words that compiled code reads or drives (its
 // words fill the scratch area).
@@ -114,8 +115,8 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
 // Whether the layout of signal `e` (an `lx::Signal`) is the same in every process that shares
 // the unit: a declared signal, or a port of a static subtype.
 bool fixed_layout(ExecCtx& ctx, const Lx& e);
-// Whether `e` selects a field somewhere between its signal (or object) and itself, or a part of
-// an element or of a slice.
+// Whether `e` selects a field somewhere between its signal (or object) and itself, an element of
+// a multi-dimensional array, or a part of an element or of a slice.
 bool nested_part(const Lx& e);
 
 // Builds the tables of `p` for unit `u`.
@@ -159,5 +160,7 @@ bool translate_signal_assign(SignalHost& h, uint32_t b, const op::SigAssign& a);
 // scalar `v`) and the delay `d` in femtoseconds; for layout 3 the element's position `pos`.
 uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, int64_t d, uint64_t pos = 0);
 uint64_t drive_int(jit::RtContext* ctx, uint64_t s, int64_t v, int64_t d);
+// A null waveform element: the driver of record `s` turns off after `d` fs.
+uint64_t drive_null(jit::RtContext* ctx, uint64_t s, int64_t d);
 
 }  // namespace vexa::sim

@@ -326,6 +326,11 @@ private:
     std::optional<uint32_t> object_read(uint32_t b, OpKind op, DeclId decl, TypeId ty);
     std::optional<uint32_t> element_read(uint32_t b, const lx::Index& x, TypeId ty);
     bool array_slot(uint32_t slot) const;
+    // Whether `slot` is declared of a two-dimensional array of scalars (value class 4).
+    bool matrix_slot(uint32_t slot) const;
+    // `m(i, j)` of such a local: its word, or a store of one, through the runtime.
+    std::optional<uint32_t> matrix_read(uint32_t b, uint32_t slot, const lx::Index& x);
+    bool matrix_store(uint32_t b, uint32_t slot, const lx::Index& x, TypeId ty, const Lx& value);
     bool designated_copy(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
     bool concat_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
     bool constant_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
@@ -1726,7 +1731,45 @@ bool Translator::array_slot(uint32_t slot) const {
 
 // An element of an array signal of the process or of an array variable, at an index compiled
 // code computes; the runtime leaves an index out of range to the interpreter, which reports it.
+bool Translator::matrix_slot(uint32_t slot) const {
+    if (!code_.slots || slot >= code_.slots->order.size() || !ctx_.interp.db) return false;
+    const sema::Db& db = *ctx_.interp.db;
+    const auto* o = db.decls[code_.slots->order[slot]].get_if<sema::ObjectData>();
+    return o && frame_value_class(db, o->type) == 4;
+}
+
+std::optional<uint32_t> Translator::matrix_read(uint32_t b, uint32_t slot, const lx::Index& x) {
+    std::optional<uint32_t> i = expr(b, x.indexes[0]);
+    std::optional<uint32_t> j = i ? expr(b, x.indexes[1]) : std::nullopt;
+    if (!j) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{rt(OpKind::Get), t,
+                     {JitOperand::imm(slot), JitOperand::var(*i), JitOperand::var(*j), JitOperand::imm(2)}});
+    return t;
+}
+
+bool Translator::matrix_store(uint32_t b, uint32_t slot, const lx::Index& x, TypeId ty, const Lx& value) {
+    std::optional<std::pair<int64_t, int64_t>> range = static_range(ty);
+    if (!range) return false;
+    const size_t mark = insts(b).size();
+    std::optional<uint32_t> v = expr(b, value);
+    std::optional<uint32_t> i = v ? expr(b, x.indexes[0]) : std::nullopt;
+    std::optional<uint32_t> j = i ? expr(b, x.indexes[1]) : std::nullopt;
+    if (!j) {
+        insts(b).resize(mark);
+        return false;
+    }
+    emit(b, inst::Check{*v, range->first, range->second, ty.value, true});
+    bytes_written_.push_back(slot);
+    emit(b, inst::Rt{rt(OpKind::Set), std::nullopt,
+                     {JitOperand::imm(slot), JitOperand::var(*i), JitOperand::var(*v), JitOperand::var(*j),
+                      JitOperand::imm(2)}});
+    return true;
+}
+
 std::optional<uint32_t> Translator::element_read(uint32_t b, const lx::Index& x, TypeId ty) {
+    if (const auto* m = x.prefix->get_if<lx::Local>(); m && x.indexes.size() == 2 && word_type(ty) && matrix_slot(m->slot))
+        return matrix_read(b, m->slot, x);
     if (!word_type(ty) || x.indexes.size() != 1) return std::nullopt;
     const auto* sig = x.prefix->get_if<lx::Signal>();
     const auto* local = x.prefix->get_if<lx::Local>();
@@ -1746,6 +1789,8 @@ std::optional<uint32_t> Translator::element_read(uint32_t b, const lx::Index& x,
 
 bool Translator::element_store(uint32_t b, const lx::Index& x, TypeId ty, const Lx& value) {
     const auto* local = x.prefix->get_if<lx::Local>();
+    if (local && x.indexes.size() == 2 && word_type(ty) && matrix_slot(local->slot))
+        return matrix_store(b, local->slot, x, ty, value);
     if (!local || x.indexes.size() != 1 || !word_type(ty) || !array_slot(local->slot)) return false;
     std::optional<std::pair<int64_t, int64_t>> range = static_range(ty);
     if (!range) return false;
@@ -2044,7 +2089,8 @@ std::string Translator::describe(uint64_t k) const {
 }
 
 // The value class of a local's type in the frame form: 0 scalar, 1 an array of scalars, arrays or
-// records, 2 an access to such an array or to a record, 3 a record, 5 a protected object, 255 none (reals).
+// records, 2 an access to such an array or to a record, 3 a record, 4 a two-dimensional array of
+// scalars, 5 a protected object, 255 none (reals).
 uint8_t frame_value_class(const sema::Db& db, TypeId t, int depth) {
     if (depth > 64) return 255;
     const TypeId base = sema::base_type(db, t);
@@ -2057,6 +2103,7 @@ uint8_t frame_value_class(const sema::Db& db, TypeId t, int depth) {
             return 0;
         case sema::TypeKind::Array: {
             const auto& a = d.as<sema::ArrayDef>();
+            if (a.indexes.size() == 2) return frame_value_class(db, a.element, depth + 1) == 0 ? 4 : 255;
             if (a.indexes.size() != 1) return 255;
             const uint8_t e = frame_value_class(db, a.element, depth + 1);
             return e == 0 || e == 1 || e == 3 ? 1 : 255;

@@ -33,13 +33,14 @@ TEST(CodeModel, OpKindNumbersAndNames) {
         {OpKind::SigEdge, 58, "SigEdge"}, {OpKind::IndexFailConst, 57, "IndexFailConst"},
         {OpKind::RealCheck, 133, "RealCheck"}, {OpKind::PhysReal, 135, "PhysReal"},
         {OpKind::WriteLine, 136, "WriteLine"}, {OpKind::TimeImage, 137, "TimeImage"},
+        {OpKind::DriveNull, 138, "DriveNull"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(static_cast<int>(c.k), c.number) << c.name;
         EXPECT_EQ(debug_form(c.k), c.name);
     }
     EXPECT_EQ(op_kind_name(static_cast<OpKind>(0)), "");
-    EXPECT_EQ(op_kind_name(static_cast<OpKind>(138)), "");
+    EXPECT_EQ(op_kind_name(static_cast<OpKind>(kOpKindCount + 1)), "");
     // Every operation has a name and the names are distinct.
     std::vector<std::string_view> names;
     for (int i = 1; i <= kOpKindCount; ++i) {

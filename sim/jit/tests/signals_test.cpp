@@ -162,30 +162,41 @@ TEST(SignalDrives, LeaveBeforeAnyEffect) {
     word.lo = 0;
     word.hi = 99;
     word.size = 8;
-    unit.driven = {range, whole, transport, word, word};
-    const uint32_t drivers[] = {0, 0, 0, 0, 0, 0, 0, 0, UINT32_MAX, 0};
+    DrivenSignal element;  // layout 3: an element at a run-time position
+    element.layout = 3;
+    element.extent = 1;
+    element.size = 4;
+    unit.driven = {range, whole, transport, word, word, element};
+    const uint32_t drivers[] = {0, 0, 0, 0, 0, 0, 0, 0, UINT32_MAX, 0, 0, 0};
     const uint8_t bytes[4] = {2, 3, 2, 3};
+    enum Kind { Bytes, Int, Null };
     struct Case {
         const char* name;
-        bool bytes;
+        Kind kind;
         uint64_t s;
         uint64_t n;
         int64_t v;
         int64_t d;
     };
     const Case cases[] = {
-        {"a record number past the table", true, 5, 2, 0, 0},
-        {"a byte range with a negative delay", true, 0, 2, 0, -1},
-        {"a byte range of another length", true, 0, 3, 0, 0},
-        {"a whole value with a negative delay", true, 1, 4, 0, -5000000},
-        {"a whole value of another length", true, 1, 2, 0, 0},
-        {"a transport drive of zero delay", true, 2, 4, 0, 0},
-        {"bytes on a word record", true, 3, 4, 0, 0},
-        {"a word below its subtype", false, 3, 0, -1, 0},
-        {"a word above its subtype", false, 3, 0, 100, 0},
-        {"a word with a negative delay", false, 3, 0, 5, -1},
-        {"a word without a driver", false, 4, 0, 5, 0},
-        {"a word record number past the table", false, 9, 0, 5, 0},
+        {"a record number past the table", Bytes, 9, 2, 0, 0},
+        {"a byte range with a negative delay", Bytes, 0, 2, 0, -1},
+        {"a byte range of another length", Bytes, 0, 3, 0, 0},
+        {"a whole value with a negative delay", Bytes, 1, 4, 0, -5000000},
+        {"a whole value of another length", Bytes, 1, 2, 0, 0},
+        {"a transport drive of zero delay", Bytes, 2, 4, 0, 0},
+        {"bytes on a word record", Bytes, 3, 4, 0, 0},
+        {"a word below its subtype", Int, 3, 0, -1, 0},
+        {"a word above its subtype", Int, 3, 0, 100, 0},
+        {"a word with a negative delay", Int, 3, 0, 5, -1},
+        {"a word without a driver", Int, 4, 0, 5, 0},
+        {"a word record number past the table", Int, 9, 0, 5, 0},
+        {"a null element with a negative delay", Null, 1, 0, 0, -1},
+        {"a null element on a byte range with a negative delay", Null, 0, 0, 0, -1000},
+        {"a null element on a word record", Null, 3, 0, 0, 0},
+        {"a null element without a driver", Null, 4, 0, 0, 5},
+        {"a null element at a run-time position", Null, 5, 0, 0, 0},
+        {"a null element's record number past the table", Null, 9, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,8 +205,9 @@ TEST(SignalDrives, LeaveBeforeAnyEffect) {
         jit::RtContext rc;
         rc.state = &st;
         rc.driver_table = drivers;
-        const uint64_t r = c.bytes ? drive_bytes(&rc, c.s, reinterpret_cast<uint64_t>(bytes), c.n, c.d)
-                                   : drive_int(&rc, c.s, c.v, c.d);
+        const uint64_t r = c.kind == Bytes ? drive_bytes(&rc, c.s, reinterpret_cast<uint64_t>(bytes), c.n, c.d)
+                           : c.kind == Int ? drive_int(&rc, c.s, c.v, c.d)
+                                           : drive_null(&rc, c.s, c.d);
         EXPECT_EQ(r, 0u);
         EXPECT_EQ(rc.bail_out, 1);
         EXPECT_FALSE(st.effect);
