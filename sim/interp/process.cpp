@@ -366,9 +366,15 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     };
     if (p.jit && p.frames.size() == 1 && (p.jit_branches || p.jit_countdown <= 0)) [[unlikely]]
         if (std::optional<ProcessOutcome> o = compiled(false)) return *o;
-    // A procedure that waited goes on compiled from where its wait left it.
+    // A procedure's compiled code runs on its frame when pushed, resumed after a wait or returned
+    // to; the frame form is entered again after each operation it left to the interpreter (the
+    // operation made first, so the run always moves on): `again_at` is the depth of that frame.
+    size_t again_at = 0;
+    auto procedure_compiled = [&] {
+        again_at = run_resumable_procedure(ctx, p.frames.back()).again ? p.frames.size() : 0;
+    };
     if (p.frames.size() > 1) [[unlikely]]
-        run_resumable_procedure(ctx, p.frames.back());
+        procedure_compiled();
     for (;;) {
         if (++steps > limit) [[unlikely]]
             return fail_budget(p, kernel, full_limit);
@@ -385,6 +391,10 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                     return yield(p);
                 if (work != 0) [[unlikely]]
                     if (std::optional<ProcessOutcome> o = after_work()) return *o;
+                if (again_at != 0) [[unlikely]] {
+                    if (again_at == p.frames.size()) procedure_compiled();
+                    else again_at = 0;
+                }
                 // Every move but to the next operation (a loop, a branch, a fast loop run) is a
                 // tier-up check; a backward move or a fast loop run is a loop's.
                 if (p.jit_branches && p.jit && top.pc - pc_before != 1 && p.frames.size() == 1) [[unlikely]]
@@ -416,10 +426,15 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                     p.frames.push_back(std::move(called.frame));
                     if (!p.interp->frame_stack.empty()) [[unlikely]]
                         adopt_parked_frames(p);
-                    run_resumable_procedure(ctx, p.frames.back());
+                    procedure_compiled();
+                    if (kernel.stop_requested) [[unlikely]]
+                        return yield(p);
+                    continue;
                 }
                 if (kernel.stop_requested) [[unlikely]]
                     return yield(p);
+                if (again_at != 0 && again_at == p.frames.size()) [[unlikely]]
+                    procedure_compiled();
                 continue;
             }
             case StepOutcome::Kind::Return:
@@ -427,13 +442,15 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 if (p.frames.size() == 1) return fail_process(p, kernel, "`return` in a process");
                 if (!return_to_caller(p, ctx)) [[unlikely]]
                     return ProcessOutcome::forever();
-                if (p.frames.size() > 1) run_resumable_procedure(ctx, p.frames.back());
+                again_at = 0;
+                if (p.frames.size() > 1) procedure_compiled();
                 continue;
             case StepOutcome::Kind::End: {
                 if (p.frames.size() > 1) {
                     if (!return_to_caller(p, ctx)) [[unlikely]]
                         return ProcessOutcome::forever();
-                    if (p.frames.size() > 1) run_resumable_procedure(ctx, p.frames.back());
+                    again_at = 0;
+                    if (p.frames.size() > 1) procedure_compiled();
                     continue;
                 }
                 // The body end rule.
