@@ -2199,10 +2199,23 @@ uint64_t compiled_depth() {
     return std::min(by_stack, by_depth);
 }
 
-// The thread's entry state made ready for an entry on `callee`'s frame (`local` when an entry is
-// running already); the caller clears `busy` when the code returns.
-FunctionEntry& function_entry(std::optional<FunctionEntry>& local, ExecCtx& ctx, Frame& callee) {
-    FunctionEntry& e = t_entry.busy ? local.emplace() : t_entry;
+// The entry states of entries made while the thread's own one runs, kept for reuse.
+thread_local std::vector<std::unique_ptr<FunctionEntry>> t_nested_entries;
+
+// The thread's entry state made ready for an entry on `callee`'s frame (a nested one when an
+// entry is running already); the caller clears `busy` when the code returns.
+FunctionEntry& function_entry(ExecCtx& ctx, Frame& callee) {
+    FunctionEntry* free = &t_entry;
+    if (t_entry.busy) {
+        free = nullptr;
+        for (const std::unique_ptr<FunctionEntry>& n : t_nested_entries)
+            if (!n->busy) {
+                free = n.get();
+                break;
+            }
+        if (!free) free = t_nested_entries.emplace_back(std::make_unique<FunctionEntry>()).get();
+    }
+    FunctionEntry& e = *free;
     e.busy = true;
     RtState& st = e.state;
     st.exec = &ctx;
@@ -2267,8 +2280,7 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64
         words += 4;
     }
     args[params] = compiled_depth();
-    std::optional<FunctionEntry> local;
-    FunctionEntry& e = function_entry(local, ctx, callee);
+    FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
     RtContext& rc = e.rc;
     uint64_t result[4] = {0, 0, 0, 0};
@@ -2332,13 +2344,14 @@ struct ResumableRun {
 std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, FunctionUnitState& u,
                                             const sema::SubprogramData& sub) {
     const size_t params = sub.params.size();
-    std::array<uint64_t, 64> args{};
+    std::array<uint64_t, 64> args;  // only the words the entry reads are set
     if (u.resume_layout.size() + 1 > args.size() || params + 1 > args.size() || params > callee.scope->slots.size())
         return std::nullopt;
     const uint64_t depth = compiled_depth();
     if (depth == 0) return std::nullopt;
     const bool start = callee.pc == 0;
     if (start) {
+        std::fill_n(args.begin(), params + 1, 0);
         for (size_t i = 0; i < params; ++i) {
             if (!word_parameter(*ctx.interp.db, sub.params[i])) continue;
             const std::optional<Value>& v = callee.scope->slots[i];
@@ -2349,8 +2362,7 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     } else if (!resume_words(u.resume_layout, callee, depth, args.data())) {
         return std::nullopt;
     }
-    std::optional<FunctionEntry> local;
-    FunctionEntry& e = function_entry(local, ctx, callee);
+    FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
     RtContext& rc = e.rc;
     st.failed = false;
@@ -2402,8 +2414,7 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     }
     args[params] = compiled_depth();
     if (args[params] == 0) return false;
-    std::optional<FunctionEntry> local;
-    FunctionEntry& e = function_entry(local, ctx, callee);
+    FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
     RtContext& rc = e.rc;
     st.deopt = nullptr;

@@ -42,8 +42,9 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64
 // serves the recursive calls); none when a part of it is not one the form takes (the reason
 // goes to standard error under `VEXA_JIT_WHY`).
 // A procedure that may wait is translated in its resumable form: `resume_layout` receives the
-// descriptors of its entry words. `framed`: a function in the frame form, which leaves the
-// interpreter's frame at each operation it does not take (at most half of those counted).
+// descriptors of its entry words. `framed`: a function, or a procedure that does not wait, in
+// the frame form, which leaves the interpreter's frame at each operation it does not take (at
+// most half of those counted).
 std::optional<jit::JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
                                                const std::string& name,
                                                std::vector<uint64_t>* resume_layout = nullptr,

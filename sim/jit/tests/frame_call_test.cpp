@@ -1,7 +1,7 @@
-// The frame form of function bodies: a function the direct form refuses runs on the
+// The frame form of function and procedure bodies: a body the direct form refuses runs on the
 // interpreter's frame of the call, the interpreter making each operation the code leaves to it.
-// Calls come from the interpreter (the process is never compiled); every output must be the
-// interpreter's.
+// Calls come from the interpreter (the process is never compiled) unless a test says otherwise;
+// every output must be the interpreter's.
 
 #include <gtest/gtest.h>
 
