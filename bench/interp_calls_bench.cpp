@@ -38,8 +38,9 @@ constexpr int64_t kCallsPerActivation = 1000;
 // of `fact(3)`, four nested calls each, of the procedure `step`, of a method of a protected
 // object (a procedure, or a function whose result is assigned), of `scaled` with its second
 // argument left to its default, of the process's impure function `bumped`, of `ones`, which
-// counts the '1's of a 16-element vector, or of `checked`, a loop followed by an assertion whose
-// message the direct form does not take), then waits 1 ns.
+// counts the '1's of a 16-element vector, of `checked`, a loop followed by an assertion whose
+// message the direct form does not take, or of `checked_step`, the same loop and assertion in a
+// procedure with an inout parameter), then waits 1 ns.
 std::string calls_design(std::string_view statement) {
     return fmt::format(R"(
 library ieee;
@@ -98,6 +99,15 @@ architecture a of calls_bench is
     assert s >= 0 report "negative " & integer'image(s) severity error;
     return s;
   end function;
+  procedure checked_step(n : integer; acc : inout integer) is
+    variable s : integer := 0;
+  begin
+    for i in 0 to n loop
+      s := s + i * 3;
+    end loop;
+    assert s >= 0 report "negative " & integer'image(s) severity error;
+    acc := (acc + s) mod 65521;
+  end procedure;
 begin
   p: process
     variable acc, seen : integer := 0;
@@ -259,5 +269,17 @@ void BM_CallFramedFunctionCompiled(benchmark::State& state) {
     run_calls(state, "acc := (acc + checked(i mod 8)) mod 65521", kCallsPerActivation, true);
 }
 BENCHMARK(BM_CallFramedFunctionCompiled)->Unit(benchmark::kMillisecond);
+
+// The same body as a procedure: compiled, the process hands each call to the interpreter, which
+// runs the procedure's frame form on the call's frame.
+void BM_CallFramedProcedure(benchmark::State& state) {
+    run_calls(state, "checked_step(i mod 8, acc)", kCallsPerActivation);
+}
+BENCHMARK(BM_CallFramedProcedure)->Unit(benchmark::kMillisecond);
+
+void BM_CallFramedProcedureCompiled(benchmark::State& state) {
+    run_calls(state, "checked_step(i mod 8, acc)", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallFramedProcedureCompiled)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -620,9 +620,10 @@ EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclSc
     return fail("not a subprogram");
 }
 
-EvalResult call_function_with_values(ExecCtx& ctx, const CallPlan& plan, ArgValues& args,
-                                     Frame& caller) {
-    // No compiled code exists in this build: the body is interpreted.
+namespace {
+
+EvalResult call_with_values(ExecCtx& ctx, const CallPlan& plan, ArgValues& args, Frame& caller,
+                            const FrameResume* resume) {
     Frame g = new_call_frame(plan.code, caller.decl_scope, ctx.interp, plan.func, plan.region,
                              caller);
     const size_t n = std::min(args.size(), plan.params.size());
@@ -639,7 +640,20 @@ EvalResult call_function_with_values(ExecCtx& ctx, const CallPlan& plan, ArgValu
         scope_set_slot(*g.scope, static_cast<uint32_t>(i), std::move(v));
     }
     args.clear();
-    return fit_result(ctx, plan.ret, run_function_frame(ctx, g), caller);
+    const bool handed_over = resume && resume->fill(g, resume->data);
+    return fit_result(ctx, plan.ret, run_function_frame(ctx, g, handed_over), caller);
+}
+
+}  // namespace
+
+EvalResult call_function_with_values(ExecCtx& ctx, const CallPlan& plan, ArgValues& args,
+                                     Frame& caller) {
+    return call_with_values(ctx, plan, args, caller, nullptr);
+}
+
+EvalResult resume_function_with_values(ExecCtx& ctx, const CallPlan& plan, ArgValues& args, Frame& caller,
+                                       const FrameResume& resume) {
+    return call_with_values(ctx, plan, args, caller, &resume);
 }
 
 EvalResult call_function_values(ExecCtx& ctx, const CallPlan& plan, ArgValues args,
@@ -665,7 +679,7 @@ EvalResult run_function(ExecCtx& ctx, Frame callee) {
     return run_function_frame(ctx, callee);
 }
 
-EvalResult run_function_frame(ExecCtx& ctx, Frame& callee) {
+EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
     CallDepthGuard depth;
     if (!depth.entered()) [[unlikely]] {
         const DeclId f = callee.code->subprogram ? *callee.code->subprogram : DeclId(0);
@@ -675,14 +689,20 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee) {
     // Compiled code runs the call when the function has it (sim/jit/compile).
     uint64_t* unit_work = nullptr;  // the unit's count toward compiling
     callee.jit_unit = nullptr;
-    if (CompiledCall c = run_compiled_function(ctx, callee, &unit_work); c.kind != CompiledCall::Kind::Fallback) {
+    if (handed_over) {
+        // The code made no effect before it left: a stop asked for ends the call as the
+        // interpreter's first step would have.
+        if (ctx.kernel.stop_requested && !ctx.process.elaborating) [[unlikely]]
+            return fail(std::string(kStoppedByReport));
+        attach_framed_unit(ctx, callee);
+    } else if (CompiledCall c = run_compiled_function(ctx, callee, &unit_work); c.kind != CompiledCall::Kind::Fallback) {
         interp.step_work += kCallWork;
         if (c.kind == CompiledCall::Kind::Error) return fail(std::move(c.error));
         return Value::of_int(c.value);
     }
     // A frame form enters on the function's own frame, and again after each operation it left
     // to the interpreter (which makes that operation first).
-    bool framed = callee.jit_unit != nullptr, step_first = false;
+    bool framed = callee.jit_unit != nullptr, step_first = handed_over;
     const uint64_t limit = step_budget();
     Frame& current = callee;
     std::vector<Frame> stack;  // procedures called from the function, their callers below

@@ -128,14 +128,27 @@ EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclSc
 // frame over the plan's code.
 EvalResult call_function_with_values(ExecCtx& ctx, const CallPlan& plan, ArgValues& args,
                                      Frame& caller);
+// Where a call whose body compiled code began goes on: `fill` puts what the code computed into
+// the callee's frame (bound as for the call) and sets its operation; false leaves the frame as
+// it was and the call runs from its start.
+struct FrameResume {
+    bool (*fill)(Frame& callee, const void* data) = nullptr;
+    const void* data = nullptr;
+};
+// `call_function_with_values` going on from where `resume` puts the callee's frame: the
+// interpreter makes that operation first.
+EvalResult resume_function_with_values(ExecCtx& ctx, const CallPlan& plan, ArgValues& args, Frame& caller,
+                                       const FrameResume& resume);
 // `call_function_with_values`, releasing the argument list afterwards.
 EvalResult call_function_values(ExecCtx& ctx, const CallPlan& plan, ArgValues args,
                                 Frame& caller);
 // Runs a function's frame (its parameters bound) to its return: the returned value, or the
 // error of the body. Procedures it calls run on a local stack and may not wait.
 EvalResult run_function(ExecCtx& ctx, Frame callee);
-// `run_function` on a frame the caller keeps (left finished, released with it).
-EvalResult run_function_frame(ExecCtx& ctx, Frame& callee);
+// `run_function` on a frame the caller keeps (left finished, released with it). `handed_over`:
+// compiled code left the frame at its operation, which the interpreter makes before the frame
+// form (when the function has it) is entered again.
+EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over = false);
 
 // Whether `f` declares a VHDL-2019 return identifier (its return subtype comes from the target).
 bool has_return_identifier(const Interp& interp, DeclId f);

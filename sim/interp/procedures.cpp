@@ -23,6 +23,7 @@
 #include "sim/interp/support.h"
 #include "sim/interp/types.h"
 #include "sim/interp/var_ref.h"
+#include "sim/jit/compile.h"
 #include "sim/lower.h"
 #include "sim/sim_error.h"
 #include "vhdl-sema/elab_queries.h"
@@ -533,6 +534,10 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
         const uint64_t& steps;
         ~CountWork() { interp.step_work += steps; }
     } count_work{interp, steps};
+    // Compiled code runs each frame when pushed or returned to, and the frame form again after
+    // each operation it left to the interpreter (made first): `again` for the current frame.
+    auto enter = [&] { return !ctx.kernel.stop_requested && run_resumable_procedure(ctx, current).again; };
+    bool again = enter();
     StepOutcome out;
     for (;;) {
         if (++steps > limit) [[unlikely]]
@@ -546,6 +551,8 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
                 // A report that stops the run ends the call where it stands.
                 if (ctx.kernel.stop_requested) [[unlikely]]
                     return std::unexpected(std::string(kStoppedByReport));
+                if (again) [[unlikely]]
+                    again = enter();
                 continue;
             case StepOutcome::Kind::Wait:
                 return std::unexpected(std::string(kWaitedMessage));
@@ -555,13 +562,16 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
                 CallOutcome o = call_procedure(ctx, *call, current);
                 if (o.kind == CallOutcome::Kind::Error)
                     return std::unexpected(locate_error(interp, *current.code, current.pc, std::move(o.error)));
+                if (ctx.kernel.stop_requested) [[unlikely]]
+                    return std::unexpected(std::string(kStoppedByReport));
                 if (o.kind == CallOutcome::Kind::Frame) {
                     stack.push_back(std::move(current));
                     current = std::move(o.frame);
                     (void)take_saved_frames(interp, current, stack);
+                    again = enter();
+                } else if (again) {
+                    again = enter();
                 }
-                if (ctx.kernel.stop_requested) [[unlikely]]
-                    return std::unexpected(std::string(kStoppedByReport));
                 continue;
             }
             case StepOutcome::Kind::Return:
@@ -577,6 +587,7 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
                 auto back = finish_procedure_frame(ctx, finished, current);
                 if (!back)
                     return std::unexpected(locate_error(interp, *current.code, current.pc, std::move(back.error())));
+                again = enter();
                 continue;
             }
         }

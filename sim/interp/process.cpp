@@ -251,6 +251,12 @@ bool return_to_caller(ProcessState& p, ExecCtx& ctx) {
     return false;
 }
 
+// Compiled code of the procedure on top: the depth of its frame when the frame form is entered
+// again after the operation it left to the interpreter, else 0.
+[[gnu::noinline]] size_t enter_procedure(ExecCtx& ctx, ProcessState& p) {
+    return run_resumable_procedure(ctx, p.frames.back()).again ? p.frames.size() : 0;
+}
+
 // Frames that compiled code parked go on top of the process's frames, the innermost last.
 [[gnu::cold, gnu::noinline]] void adopt_parked_frames(ProcessState& p) {
     Frame current = std::move(p.frames.back());
@@ -366,9 +372,12 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     };
     if (p.jit && p.frames.size() == 1 && (p.jit_branches || p.jit_countdown <= 0)) [[unlikely]]
         if (std::optional<ProcessOutcome> o = compiled(false)) return *o;
-    // A procedure that waited goes on compiled from where its wait left it.
+    // A procedure's compiled code runs on its frame when pushed, resumed after a wait or returned
+    // to; the frame form is entered again after each operation it left to the interpreter (the
+    // operation made first, so the run always moves on): `again_at` is the depth of that frame.
+    size_t again_at = 0;
     if (p.frames.size() > 1) [[unlikely]]
-        run_resumable_procedure(ctx, p.frames.back());
+        again_at = enter_procedure(ctx, p);
     for (;;) {
         if (++steps > limit) [[unlikely]]
             return fail_budget(p, kernel, full_limit);
@@ -385,6 +394,10 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                     return yield(p);
                 if (work != 0) [[unlikely]]
                     if (std::optional<ProcessOutcome> o = after_work()) return *o;
+                if (again_at != 0) [[unlikely]] {
+                    if (again_at == p.frames.size()) again_at = enter_procedure(ctx, p);
+                    else again_at = 0;
+                }
                 // Every move but to the next operation (a loop, a branch, a fast loop run) is a
                 // tier-up check; a backward move or a fast loop run is a loop's.
                 if (p.jit_branches && p.jit && top.pc - pc_before != 1 && p.frames.size() == 1) [[unlikely]]
@@ -416,10 +429,15 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                     p.frames.push_back(std::move(called.frame));
                     if (!p.interp->frame_stack.empty()) [[unlikely]]
                         adopt_parked_frames(p);
-                    run_resumable_procedure(ctx, p.frames.back());
+                    again_at = enter_procedure(ctx, p);
+                    if (kernel.stop_requested) [[unlikely]]
+                        return yield(p);
+                    continue;
                 }
                 if (kernel.stop_requested) [[unlikely]]
                     return yield(p);
+                if (again_at != 0 && again_at == p.frames.size()) [[unlikely]]
+                    again_at = enter_procedure(ctx, p);
                 continue;
             }
             case StepOutcome::Kind::Return:
@@ -427,13 +445,15 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 if (p.frames.size() == 1) return fail_process(p, kernel, "`return` in a process");
                 if (!return_to_caller(p, ctx)) [[unlikely]]
                     return ProcessOutcome::forever();
-                if (p.frames.size() > 1) run_resumable_procedure(ctx, p.frames.back());
+                again_at = 0;
+                if (p.frames.size() > 1) again_at = enter_procedure(ctx, p);
                 continue;
             case StepOutcome::Kind::End: {
                 if (p.frames.size() > 1) {
                     if (!return_to_caller(p, ctx)) [[unlikely]]
                         return ProcessOutcome::forever();
-                    if (p.frames.size() > 1) run_resumable_procedure(ctx, p.frames.back());
+                    again_at = 0;
+                    if (p.frames.size() > 1) again_at = enter_procedure(ctx, p);
                     continue;
                 }
                 // The body end rule.

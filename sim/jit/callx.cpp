@@ -177,7 +177,9 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
                                      : Value::of_int(formals[i].mode == 1 ? formals[i].left : formals[i].range.first));
         compile_function(ctx, callee, units, u);
     }
-    if (u.state == FunctionUnitState::State::Never || !u.slot) return std::nullopt;
+    // A callee in the resumable or frame form leaves at its hand-overs, where the fast tier has
+    // no frame to fill: the interpreter makes the call on frames.
+    if (u.state == FunctionUnitState::State::Never || !u.slot || u.resumable) return std::nullopt;
     // The argument pairs: one per formal, four for a byte array.
     std::vector<std::pair<uint8_t, JitOperand>> pairs(n);
     for (size_t i = 0; i < n; ++i) {
@@ -420,7 +422,9 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
                 ctx->bail_out = 1;
                 return 0;
             }
-            // The callee changed nothing: the general tier makes the whole call.
+            // The callee changed nothing: the general tier makes the whole call (the words a frame
+            // form left are not used).
+            st->left_words.clear();
             ctx->bail_out = 0;
             return general(kStatRefused);
         }

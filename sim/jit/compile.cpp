@@ -87,6 +87,15 @@ bool framed_procedure(ExecCtx& ctx, const Frame& f) {
     return false;
 }
 
+// A procedure that does not wait, outside a protected type: the direct form refusing it, it may
+// take the frame form, entered on its frame by the interpreter's calls.
+bool frame_form_procedure(ExecCtx& ctx, const Frame& f) {
+    if (!ctx.interp.db || !f.code || !f.code->subprogram || (f.decl_scope && f.decl_scope->protected_type))
+        return false;
+    const auto* sub = ctx.interp.db->decls[*f.code->subprogram].get_if<sema::SubprogramData>();
+    return sub && sub->purity == sema::Purity::Procedure && !sub->return_type && !may_wait(ctx, *f.code->subprogram);
+}
+
 // A constant or variable parameter whose value is a word (the resumable form's entry words).
 bool word_parameter(const sema::Db& db, DeclId d) {
     const auto* o = db.decls[d].get_if<sema::ObjectData>();
@@ -1037,7 +1046,12 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
     const uint32_t general = new_block();
     f_.blocks[general].term = term::GiveUp{};
     std::optional<uint32_t> fast = translate_procedure_call(*this, b, c, general, depth_);
-    if (!fast) return refuse(fmt::format("a call of {}", callee));
+    if (!fast) {
+        std::expected<Rc<Code>, std::string> code = subprogram_code(ctx_.interp, c.proc);
+        if (code && function_unit(units_, code->get(), frame_.decl_scope.get()).resumable)
+            return refuse(fmt::format("a call of {}: its code leaves to the interpreter", callee));
+        return refuse(fmt::format("a call of {}", callee));
+    }
     go(*fast, k + 1, k);
     return true;
 }
@@ -1586,7 +1600,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         auto r = cached_scalar_range(ctx_, *sub->return_type, frame_);
         return r && (r->fast_kind == 1 || r->fast_kind == 2);
     }();
-    if (framed_ && (procedure_ || array_result)) return std::nullopt;
+    if (framed_ && array_result) return std::nullopt;
     if (!procedure_ && !array_result && !word_type(db_, *sub->return_type)) {
         refuse(fmt::format("its result of type {}", sema::type_display_name(db_, *sub->return_type)));
         return std::nullopt;
@@ -2049,12 +2063,14 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     if (!func && !callee.code->ops.empty() && !ctx.interp.has_return_identifiers) {
         const sema::Db& db = *ctx.interp.db;
         const auto* sub = db.decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
-        if (sub && sub->purity == sema::Purity::Pure && sub->return_type && word_type(db, *sub->return_type))
+        if ((sub && sub->purity == sema::Purity::Pure && sub->return_type && word_type(db, *sub->return_type)) ||
+            frame_form_procedure(ctx, callee))
             func = translate_function(ctx, callee, units, u.unit, name, &layout, true);
     }
     units.units_compiling.erase(u.unit);
     if (!func) return;
     u.resumable = func->replay_entry && func->resume_limit != 0;
+    u.framed = u.resumable && !may_wait(ctx, *callee.code->subprogram);
     u.resume_layout = std::move(layout);
     JitModule* module = thread_jit();
     if (!module || module->generator_failed()) return;
@@ -2069,7 +2085,7 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     auto info = std::make_shared<UnitInfo>();
     info->name = name;
     info->resumable = u.resumable;
-    info->framed = u.resumable && !may_wait(ctx, *callee.code->subprogram);
+    info->framed = u.framed;
     CompiledUnit templ;
     templ.info = info;
     const uint64_t blocks = func->blocks.size();
@@ -2183,10 +2199,23 @@ uint64_t compiled_depth() {
     return std::min(by_stack, by_depth);
 }
 
-// The thread's entry state made ready for an entry on `callee`'s frame (`local` when an entry is
-// running already); the caller clears `busy` when the code returns.
-FunctionEntry& function_entry(std::optional<FunctionEntry>& local, ExecCtx& ctx, Frame& callee) {
-    FunctionEntry& e = t_entry.busy ? local.emplace() : t_entry;
+// The entry states of entries made while the thread's own one runs, kept for reuse.
+thread_local std::vector<std::unique_ptr<FunctionEntry>> t_nested_entries;
+
+// The thread's entry state made ready for an entry on `callee`'s frame (a nested one when an
+// entry is running already); the caller clears `busy` when the code returns.
+FunctionEntry& function_entry(ExecCtx& ctx, Frame& callee) {
+    FunctionEntry* free = &t_entry;
+    if (t_entry.busy) {
+        free = nullptr;
+        for (const std::unique_ptr<FunctionEntry>& n : t_nested_entries)
+            if (!n->busy) {
+                free = n.get();
+                break;
+            }
+        if (!free) free = t_nested_entries.emplace_back(std::make_unique<FunctionEntry>()).get();
+    }
+    FunctionEntry& e = *free;
     e.busy = true;
     RtState& st = e.state;
     st.exec = &ctx;
@@ -2252,8 +2281,7 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
         words += 4;
     }
     args[params] = compiled_depth();
-    std::optional<FunctionEntry> local;
-    FunctionEntry& e = function_entry(local, ctx, callee);
+    FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
     RtContext& rc = e.rc;
     uint64_t result[4] = {0, 0, 0, 0};
@@ -2325,13 +2353,14 @@ struct ResumableRun {
 std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, FunctionUnitState& u,
                                             const sema::SubprogramData& sub) {
     const size_t params = sub.params.size();
-    std::array<uint64_t, 64> args{};
+    std::array<uint64_t, 64> args;  // only the words the entry reads are set
     if (u.resume_layout.size() + 1 > args.size() || params + 1 > args.size() || params > callee.scope->slots.size())
         return std::nullopt;
     const uint64_t depth = compiled_depth();
     if (depth == 0) return std::nullopt;
     const bool start = callee.pc == 0;
     if (start) {
+        std::fill_n(args.begin(), params + 1, 0);
         for (size_t i = 0; i < params; ++i) {
             if (!word_parameter(*ctx.interp.db, sub.params[i])) continue;
             const std::optional<Value>& v = callee.scope->slots[i];
@@ -2342,8 +2371,7 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     } else if (!resume_words(u.resume_layout, callee, depth, args.data())) {
         return std::nullopt;
     }
-    std::optional<FunctionEntry> local;
-    FunctionEntry& e = function_entry(local, ctx, callee);
+    FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
     RtContext& rc = e.rc;
     st.failed = false;
@@ -2366,37 +2394,107 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
 
 }  // namespace
 
+namespace {
+
+// A procedure's direct form entered on its frame at its start: the parameters' words (a byte
+// array's as a function's), the final words of its out and inout parameters into their slots
+// and pc at the final operation. False when the frame's values do not fit the entry or the code
+// gave up (it changed nothing: the interpreter makes the call).
+bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, const sema::SubprogramData& sub) {
+    std::array<uint64_t, 64> args;
+    auto& slots = callee.scope->slots;
+    const size_t params = sub.params.size();
+    if (params + 1 > args.size() || params > slots.size()) return false;
+    size_t words = params + 1;
+    for (size_t i = 0; i < params; ++i) {
+        const std::optional<Value>& v = slots[i];
+        if (v && v->is_int()) {
+            args[i] = static_cast<uint64_t>(v->int_value());
+            continue;
+        }
+        if (!byte_array_argument(v) || words + 4 > args.size()) return false;
+        const Array& a = v->array();
+        args[i] = a.length() == 0 ? 1 : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a.elems.bytes.data()));
+        args[words] = static_cast<uint64_t>(a.left);
+        args[words + 1] = static_cast<uint64_t>(a.right());
+        args[words + 2] = a.dir == Dir::To ? 1 : 0;
+        args[words + 3] = a.length();
+        words += 4;
+    }
+    args[params] = compiled_depth();
+    if (args[params] == 0) return false;
+    FunctionEntry& e = function_entry(ctx, callee);
+    RtState& st = e.state;
+    RtContext& rc = e.rc;
+    st.deopt = nullptr;
+    uint64_t result[kProcedureResultWords] = {};
+    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
+    const int32_t status = reinterpret_cast<Entry>(*u.slot)(&rc, args.data(), result, -1);
+    e.busy = false;
+    if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
+    ctx.interp.step_work += kResumableEntryWork;
+    if (status != 0 || rc.bail_out) {
+        ++u.fallbacks;
+        if (u.runs + u.fallbacks >= kFunctionDropCalls && u.fallbacks > u.runs) u.state = FunctionUnitState::State::Never;
+        return false;
+    }
+    size_t out = 0;
+    for (size_t i = 0; i < params && out < kProcedureResultWords; ++i) {
+        const auto* o = ctx.interp.db->decls[sub.params[i]].get_if<sema::ObjectData>();
+        if (o && o->mode != sema::Mode::In) slots[i] = Value::of_int(static_cast<int64_t>(result[out++]));
+    }
+    callee.pc = callee.code->ops.size() - 1;
+    ++u.runs;
+    return true;
+}
+
+}  // namespace
+
 void count_procedure_work(ExecCtx&, Frame& callee, uint64_t work) {
     // The frame has its unit once the resumable form was looked for (compiling on).
     auto* u = static_cast<FunctionUnitState*>(callee.jit_unit);
     if (u && u->state == FunctionUnitState::State::Counting && u->work) *u->work += work;
 }
 
-bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
+ProcedureEntry run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
     using State = FunctionUnitState::State;
+    const ProcedureEntry none;
     // A unit the frame knows that will not run compiled now: a resume does not count.
     if (const auto* known = static_cast<const FunctionUnitState*>(callee.jit_unit))
-        if (known->state == State::Never || (known->state == State::Counting && callee.pc != 0)) return false;
+        if (known->state == State::Never || (known->state == State::Counting && callee.pc != 0) ||
+            (known->framed && callee.interpret_only))
+            return none;
     const JitSettings& s = jit::jit_settings();
-    if (!s.enabled || s.dbody == 0 || !callee.code || !callee.code->subprogram || !callee.scope ||
-        ctx.interp.trace_ops || !ctx.interp.db || callee.pc + 1 >= callee.code->ops.size())
-        return false;
-    // The frame keeps its unit after the first look (a procedure that may wait).
+    if (!s.enabled || !callee.code || !callee.code->subprogram || !callee.scope || ctx.interp.trace_ops ||
+        !ctx.interp.db || callee.pc + 1 >= callee.code->ops.size())
+        return none;
+    // The frame keeps its unit after the first look: a procedure that may wait takes the
+    // resumable form (with direct bodies on), any other the frame form.
     if (!callee.jit_unit) {
-        if (!may_wait(ctx, *callee.code->subprogram) && !framed_procedure(ctx, callee)) return false;
+        if (may_wait(ctx, *callee.code->subprogram) ? s.dbody == 0 : !frame_form_procedure(ctx, callee))
+            return none;
         if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
         callee.jit_unit = &function_unit(*ctx.interp.jit_units, callee.code.get(), callee.decl_scope.get());
     }
     JitUnits& units = *ctx.interp.jit_units;
     FunctionUnitState& u = *static_cast<FunctionUnitState*>(callee.jit_unit);
     // Calls count at their start only.
-    if (!unit_ready(ctx, callee, units, u, callee.pc == 0) || !u.resumable) return false;
+    if (!unit_ready(ctx, callee, units, u, callee.pc == 0)) return none;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
-    if (!sub) return false;
+    if (!sub) return none;
+    if (!u.resumable) return callee.pc == 0 && enter_direct_procedure(ctx, callee, u, *sub) ? ProcedureEntry{true, false} : none;
+    if ((!u.framed && s.dbody == 0) || (u.framed && callee.interpret_only)) return none;
     const std::optional<ResumableRun> run = enter_resumable(ctx, callee, u, *sub);
-    if (!run) return false;
-    if (run->filled) return true;
-    if (run->status != 0 || run->bailed) return false;
+    if (!run) return none;
+    if (run->filled) return {true, u.framed};
+    if (run->status != 0 || run->bailed) {
+        // The frame form gave up: the interpreter makes the rest of this call.
+        if (u.framed) {
+            callee.interpret_only = true;
+            ++u.fallbacks;
+        }
+        return none;
+    }
     // Finished: the out and inout parameters take their final words, the interpreter ends the call.
     size_t out = 0;
     for (size_t i = 0; i < sub->params.size() && out < kProcedureResultWords; ++i) {
@@ -2406,7 +2504,14 @@ bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
     }
     callee.pc = callee.code->ops.size() - 1;
     ++u.runs;
-    return true;
+    return {true, false};
+}
+
+void attach_framed_unit(ExecCtx& ctx, Frame& callee) {
+    callee.jit_unit = nullptr;
+    if (!jit::jit_settings().enabled || !ctx.interp.jit_units || !callee.code || ctx.interp.trace_ops) return;
+    FunctionUnitState& u = function_unit(*ctx.interp.jit_units, callee.code.get(), callee.decl_scope.get());
+    if (u.state == FunctionUnitState::State::Compiled && u.resumable && u.slot && *u.slot != 0) callee.jit_unit = &u;
 }
 
 CompiledCall run_compiled_call(ExecCtx& ctx, Frame& callee) {

@@ -57,8 +57,9 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work 
 // serves the recursive calls); none when a part of it is not one the form takes (the reason
 // goes to standard error under `VEXA_JIT_WHY`).
 // A procedure that may wait is translated in its resumable form: `resume_layout` receives the
-// descriptors of its entry words. `framed`: a function in the frame form, which leaves the
-// interpreter's frame at each operation it does not take (at most half of those counted).
+// descriptors of its entry words. `framed`: a function, or a procedure that does not wait, in
+// the frame form, which leaves the interpreter's frame at each operation it does not take (at
+// most half of those counted).
 std::optional<jit::JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
                                                const std::string& name,
                                                std::vector<uint64_t>* resume_layout = nullptr,
@@ -98,12 +99,21 @@ struct InlineBody {
 };
 bool translate_inline_body(ExecCtx& ctx, InlineBody& body);
 
-// Runs the procedure of frame `callee`, which may wait, in its resumable form from the frame's
-// operation: at its start (counting calls toward compiling it) or where the interpreter stands
-// after a wait or a call. Compiled code leaves at the next wait, call or operation it does not
-// take with the frame filled and pc there, or runs to the end with pc at the final operation.
-// False when it did not run or gave up (the frame as it was: the interpreter goes on).
-bool run_resumable_procedure(ExecCtx& ctx, Frame& callee);
+// What an entry into a procedure's compiled code left: `ran` false when it did not run or gave
+// up (the frame as it was: the interpreter goes on); else the call finished (pc at the final
+// operation) or the frame stands filled at the operation the interpreter makes next, after which
+// the frame form (`again`) is entered once more.
+struct ProcedureEntry {
+    bool ran = false;
+    bool again = false;
+};
+// Runs the procedure of frame `callee` in its resumable form (it may wait) or its frame form (it
+// does not) from the frame's operation: at its start (counting calls toward compiling it) or
+// where the interpreter stands after a wait, a call or an operation the code left to it.
+// Compiled code leaves at the next wait, call or operation it does not take with the frame
+// filled and pc there, or runs to the end with pc at the final operation. A frame form that gives
+// up is not entered again for that call.
+ProcedureEntry run_resumable_procedure(ExecCtx& ctx, Frame& callee);
 // Adds `work`, the operations an activation ran before it ended in the procedure of frame
 // `callee`, to the count of that procedure's body toward compiling.
 void count_procedure_work(ExecCtx& ctx, Frame& callee, uint64_t work);
@@ -115,6 +125,10 @@ void count_procedure_work(ExecCtx& ctx, Frame& callee, uint64_t work);
 // the interpreter makes next, before entering again after it).
 // The interpreter calls it while the frame's `jit_unit` is set (`run_compiled_function` sets it).
 CompiledCall run_compiled_call(ExecCtx& ctx, Frame& callee);
+// Sets the `jit_unit` of a function's frame that compiled code left at an operation when the
+// function's code is a frame form, so that the interpreter enters it again after that operation;
+// counts nothing and compiles nothing.
+void attach_framed_unit(ExecCtx& ctx, Frame& callee);
 
 // Compiled code nests function calls at most this many deep for each interpreted call; a
 // deeper call gives up and the interpreter runs the whole call (and reports the depth).

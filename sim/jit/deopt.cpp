@@ -55,12 +55,20 @@ using namespace vexa::sim;
 // A deopt point of function code. The activation the entry made fills the entry's frame and
 // the interpreter goes on from operation `op` (counted as kind -20 under `VEXA_JIT_STATS`); a
 // deeper one (a call compiled code made) fills nothing: its status gives the call up, and the
-// interpreter makes the entry's call again. Words that do not fit the frame give up too. With
+// interpreter makes the entry's call again. Called from a process's code, the words are kept
+// for the call's finish, which goes on from them. Words that do not fit the frame give up too. With
 // `goes_on` 1 the frame is filled before a drive and the entry goes on (not counted).
 extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, uint64_t goes_on, uint64_t) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
     try {
         const auto* w = reinterpret_cast<const uint64_t*>(words);
+        if (st && !st->deopt && st->process && goes_on == 0) {
+            // A callee of compiled process code: its words wait for the call's `vexa_rt_finish`.
+            st->left_words.clear();
+            st->left_op = op;
+            if (w[0] >= 1 && w[0] <= 63) st->left_words.assign(w, w + w[0] + 1);
+            return 0;
+        }
         if (!st || !st->deopt || st->deopt->filled || w[0] < 1 || w[1] != st->deopt->depth) return 0;
         if (!deoptimize_frame(*st->deopt, op, w)) {
             ctx->bail_out = 1;

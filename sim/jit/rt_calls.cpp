@@ -1,5 +1,7 @@
 #include "sim/jit/rt_calls.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -45,9 +47,24 @@ uint64_t reports_made(const vexa::kernel::KernelState& k) {
 // nothing is lost either way.
 // Under `VEXA_JIT_STATS` each such call counts under the callee's name: kind -14 when the callee
 // never compiles, -15 when its slot holds no code yet, -16 when its code gave the call up.
-extern "C" uint64_t vexa_rt_call_slow(RtContext* ctx, uint64_t site, uint64_t args, uint64_t,
-                                      uint64_t result) noexcept {
-    auto* st = static_cast<RtState*>(ctx->state);
+namespace {
+
+// The deopt point a callee left (`vexa_rt_deopt`): the callee's frame, bound for the call, takes
+// its words and operation.
+struct LeftPoint {
+    uint64_t op = 0;
+    const uint64_t* words = nullptr;
+};
+
+bool fill_left_frame(Frame& callee, const void* data) {
+    const auto& left = *static_cast<const LeftPoint*>(data);
+    DeoptTarget t{&callee, left.words[1], false};
+    return deoptimize_frame(t, left.op, left.words);
+}
+
+// The call of `site` made by the interpreter with the argument words; with `left` going on from
+// where the callee's code left it.
+uint64_t slow_call(RtContext* ctx, RtState* st, uint64_t site, uint64_t args, uint64_t result, const LeftPoint* left) {
     try {
         if (!st || !st->process || !st->frame || !st->exec || !st->exec->interp.jit_units) return bail(ctx);
         const JitUnits& units = *st->exec->interp.jit_units;
@@ -56,8 +73,12 @@ extern "C" uint64_t vexa_rt_call_slow(RtContext* ctx, uint64_t site, uint64_t ar
         if (st->stats) {
             const vexa::sema::Db& db = *st->exec->interp.db;
             const auto slot = units.site_slots.size() > site ? units.site_slots[site] : nullptr;
-            vexa::jit::count_jit_stat(std::string(db.text(db.decls[plan.func].name)),
-                                      slot == &kNoCodeSlot ? -14 : slot && *slot ? -16 : -15, 0);
+            if (left)
+                vexa::jit::count_jit_stat(std::string(db.text(db.decls[plan.func].name)), -20,
+                                          static_cast<int64_t>(left->op));
+            else
+                vexa::jit::count_jit_stat(std::string(db.text(db.decls[plan.func].name)),
+                                          slot == &kNoCodeSlot ? -14 : slot && *slot ? -16 : -15, 0);
         }
         const auto* in = reinterpret_cast<const uint64_t*>(args);
         LoanedArgs pooled;
@@ -76,7 +97,9 @@ extern "C" uint64_t vexa_rt_call_slow(RtContext* ctx, uint64_t site, uint64_t ar
             if (w[3]) std::memcpy(data, reinterpret_cast<const uint8_t*>(in[i]), w[3]);
         }
         const uint64_t reports = reports_made(st->exec->kernel);
-        EvalResult r = call_function_with_values(*st->exec, plan, list, *st->frame);
+        EvalResult r = left ? resume_function_with_values(*st->exec, plan, list, *st->frame,
+                                                          FrameResume{&fill_left_frame, left})
+                            : call_function_with_values(*st->exec, plan, list, *st->frame);
         // A call that reported made an effect: compiled code may no longer give the operation
         // back, and when the call failed the process fails at the operation (made again, it would
         // report twice).
@@ -105,11 +128,34 @@ extern "C" uint64_t vexa_rt_call_slow(RtContext* ctx, uint64_t site, uint64_t ar
     }
 }
 
-// A callee that deoptimised where no frame takes its values (an activation compiled code called):
-// the call is made as when the callee gives up. The direct function form never stops.
+}  // namespace
+
+extern "C" uint64_t vexa_rt_call_slow(RtContext* ctx, uint64_t site, uint64_t args, uint64_t,
+                                      uint64_t result) noexcept {
+    return slow_call(ctx, static_cast<RtState*>(ctx->state), site, args, result, nullptr);
+}
+
+// A callee that deoptimised where no frame takes its values (an activation compiled code called).
+// From a process's code the interpreter makes the rest of the call on a frame filled with the
+// words the callee left (its depth word the one this call passed), so nothing the code did is
+// made again; otherwise the call is made as when the callee gives up. The direct function form
+// never stops.
 extern "C" uint64_t vexa_rt_finish(RtContext* ctx, uint64_t site, uint64_t args, uint64_t words,
                                    uint64_t result) noexcept {
-    return vexa_rt_call_slow(ctx, site, args, words, result);
+    auto* st = static_cast<RtState*>(ctx->state);
+    if (!st || st->left_words.empty()) return vexa_rt_call_slow(ctx, site, args, words, result);
+    // The kept words are this call's only when the depth matches; either way they are used once.
+    std::array<uint64_t, 64> kept{};
+    const size_t n = std::min(st->left_words.size(), kept.size());
+    std::copy_n(st->left_words.begin(), n, kept.begin());
+    st->left_words.clear();
+    const LeftPoint left{st->left_op, kept.data()};
+    const JitUnits* units = st->exec ? st->exec->interp.jit_units.get() : nullptr;
+    const CallPlan* plan = units && site < units->call_sites.size() ? units->call_sites[site] : nullptr;
+    const auto* in = reinterpret_cast<const uint64_t*>(args);
+    if (!plan || n < 2 || in[plan->params.size()] != kept[1])
+        return vexa_rt_call_slow(ctx, site, args, words, result);
+    return slow_call(ctx, st, site, args, result, &left);
 }
 
 namespace vexa::sim {

@@ -86,6 +86,10 @@ struct RtState {
     };
     std::vector<ChainRecord> chain_stack;
     DeoptTarget* deopt = nullptr;  // function code's entry: the frame its deopt points fill
+    // The deopt point where a callee of compiled process code left with no frame to fill: its
+    // operation and words (the count first, then the depth), for the call's `vexa_rt_finish`.
+    uint64_t left_op = 0;
+    std::vector<uint64_t> left_words;  // empty: none
     // The expressions of the unit's `Eval` and `Call` entries in the code of `eval_code`, by entry
     // number, found at their first run (null: not yet).
     std::vector<const Lx*> eval_exprs;

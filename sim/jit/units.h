@@ -108,6 +108,7 @@ struct FunctionUnitState {
     uint64_t* slot = nullptr;  // the unit's entry word, 0 until its code is installed
     // A procedure's resumable form: the descriptors of its entry words after the depth.
     bool resumable = false;
+    bool framed = false;  // the form of a body that does not wait: entered again after each hand-over
     std::vector<uint64_t> resume_layout;
 };
 struct PointerPairHash {

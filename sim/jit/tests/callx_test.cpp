@@ -132,9 +132,10 @@ const Case kCases[] = {
       step(acc, acc, seen);
     end loop;
     report integer'image(acc) & " " & integer'image(seen);)",
-     // The direct form gives way to the frame form, which hands the call over (the callee is
-     // not compiled for it).
-     {{kStatNoTarget, 20}}},
+     // The direct form gives way to the frame form, which hands the call over: without code
+     // until the interpreter's calls have compiled the callee, then with code the fast tier does
+     // not take for these actuals.
+     {{kStatNoTarget, 4}, {kStatRefused, 18}}},
     {"a callee the direct form refuses", kTwice,
      R"(
     for i in 1 to 20 loop
@@ -272,7 +273,7 @@ TEST_F(CompiledProcedureCalls, HandedCallsCountTheirTier) {
     end loop;
     report integer'image(acc) & " " & integer'image(seen);)",
          {{kStatObject, 30}}},
-        {"a callee the direct form refuses", kTwice, R"(
+        {"a callee in the frame form", kTwice, R"(
     for i in 1 to 30 loop
       acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
       acc := acc + 2; seen := seen + 1; acc := acc - 1; seen := seen - 1;
@@ -280,7 +281,9 @@ TEST_F(CompiledProcedureCalls, HandedCallsCountTheirTier) {
       acc := acc + seen mod 5;
     end loop;
     report integer'image(acc) & " " & integer'image(seen);)",
-         {{kStatNoTarget, 30}}},
+         // With code (compiled by the interpreter's first calls) that the fast tier leaves to the
+         // interpreter's frames; the first passes hand calls over without it.
+         {{kStatNoTarget, 3}, {kStatRefused, 30}}},
         {"a compiled callee whose variable actual is named twice", kStep, R"(
     for i in 1 to 30 loop
       acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;

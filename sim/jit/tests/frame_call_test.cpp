@@ -1,9 +1,11 @@
-// The frame form of function bodies: a function the direct form refuses runs on the
+// The frame form of function and procedure bodies: a body the direct form refuses runs on the
 // interpreter's frame of the call, the interpreter making each operation the code leaves to it.
-// Calls come from the interpreter (the process is never compiled); every output must be the
-// interpreter's.
+// Calls come from the interpreter (the process is never compiled) unless a test says otherwise;
+// every output must be the interpreter's.
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "jit/stats.h"
 #include "jit/switches.h"
@@ -20,8 +22,8 @@ class FrameCall : public testing::JitFixture {
 protected:
     void build_case(const std::string& decls, const std::string& stmts) {
         build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
-                          "  p: process begin\n{}\n    wait;\n  end process;\nend architecture;\n",
-                          decls, stmts),
+                          "  p: process\n{}\n  begin\n{}\n    wait;\n  end process;\nend architecture;\n",
+                          decls, process_decls_, stmts),
               {"p"});
     }
     // The interpreter's lines of the case; then the design again under `s` with p never compiled.
@@ -38,6 +40,7 @@ protected:
         build_case(decls, stmts);
         return want;
     }
+    std::string process_decls_;
     struct Counts {
         uint64_t runs = 0, fallbacks = 0;
     };
@@ -220,6 +223,223 @@ TEST_F(FrameCall, EachOutcomeOfAFramedCall) {
                 EXPECT_EQ(frames, r.frames);
             }
         }
+    }
+}
+
+// Procedures that do not wait, called from the interpreter: a body the direct form refuses takes
+// the frame form under the same rule as a function's, entered on the procedure's frame when the
+// call pushes it and again after each operation it leaves to the interpreter; a body the direct
+// form takes runs in it from the frame. A call of a procedure whose code leaves to the
+// interpreter is itself left to it (the callee runs on its own frame).
+TEST_F(FrameCall, WhichProcedureBodiesTakeTheFrameForm) {
+    struct Row {
+        const char* name;
+        const char* decls;
+        const char* why;  // standard error under VEXA_JIT_WHY
+        uint64_t runs;    // calls compiled code ran to their end, over every unit (a body ending
+                          // in a hand-over is finished by the interpreter)
+    };
+    const Row rows[] = {
+        {"5 counted, 2 interpreted", R"(
+  procedure pr(n : in integer; r : inout integer) is
+    variable s : integer := n;
+  begin
+    s := s + 1;
+    report "a " & integer'image(s);
+    report "b " & integer'image(s);
+    r := r + s;
+  end procedure;)",
+         "[jit] pr not compiled: operation 2: Report\n", 3},
+        {"a report inside a loop", R"(
+  procedure pr(n : in integer; r : inout integer) is
+    variable s : integer := 0;
+  begin
+    for i in 1 to 3 loop
+      s := s + i * n;
+      report "s " & integer'image(s);
+    end loop;
+    r := r + s;
+  end procedure;)",
+         "[jit] pr not compiled: operation 4: Report\n", 3},
+        {"5 counted, 3 interpreted", R"(
+  procedure pr(n : in integer; r : inout integer) is
+  begin
+    if n > 0 then report "a " & integer'image(n); end if;
+    report "b " & integer'image(n);
+    report "c " & integer'image(n);
+    r := r + n;
+  end procedure;)",
+         "[jit] pr not compiled: operation 1: Report\n"
+         "[jit] pr not compiled: 3 of 5 operations would be interpreted\n",
+         0},
+        {"nothing compiled", R"(
+  procedure pr(n : in integer; r : inout integer) is
+  begin
+    report "a " & integer'image(n);
+  end procedure;)",
+         "[jit] pr not compiled: operation 0: Report\n"
+         "[jit] pr not compiled: every operation leaves to the interpreter\n",
+         0},
+        {"the direct form takes it", R"(
+  procedure pr(n : in integer; r : inout integer) is
+    variable s : integer := n * 2;
+  begin
+    r := r + s;
+  end procedure;)",
+         "", 3},
+        {"a call of a frame-form procedure left to the interpreter", R"(
+  procedure note(n : in integer) is
+    variable t : integer := n;
+  begin
+    t := t * 2;
+    report "note " & integer'image(t);
+  end procedure;
+  procedure pr(n : in integer; r : inout integer) is
+    variable s : integer := n;
+  begin
+    s := s + 1;
+    note(s);
+    r := r + s;
+  end procedure;)",
+         "[jit] note not compiled: operation 2: Report\n"
+         "[jit] pr not compiled: a call of note: its code leaves to the interpreter\n",
+         3},
+    };
+    process_decls_ = "    variable v : integer := 0;";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        jit::JitSettings s;
+        s.why = true;
+        const Lines want = interpreted_then(r.decls,
+                                            "pr(1, v); report integer'image(v); pr(-4, v); report integer'image(v); "
+                                            "pr(30, v); report integer'image(v);",
+                                            s);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run(), want);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), r.why);
+        EXPECT_EQ(counts().runs, r.runs);
+    }
+}
+
+// The outcomes of a procedure call in the frame form, from the interpreter: done (after entries
+// again after each hand-over, each counted as kind -20), or given up (a value out of its
+// subtype's range, a division by zero after a report the interpreter made): the interpreter
+// finishes the call from the frame as it stood and reports the failure once. Also with the
+// first runtime calls of every entry bailing out (VEXA_JIT_FAULT).
+TEST_F(FrameCall, EachOutcomeOfAFramedProcedureCall) {
+    struct Row {
+        const char* name;
+        const char* decls;
+        const char* stmts;
+        uint64_t runs, fallbacks, frames;
+    };
+    const Row rows[] = {
+        {"done after two hand-overs", R"(
+  procedure pr(n : in integer; r : out integer) is
+    variable s : integer := n;
+  begin
+    s := s + 1;
+    report "a " & integer'image(s);
+    s := s * 3;
+    report "b " & integer'image(s);
+    r := s - n;
+  end procedure;)",
+         "pr(1, v); report integer'image(v); pr(2, v); report integer'image(v); pr(3, v); "
+         "report integer'image(v);",
+         3, 0, 6},
+        {"an out value out of range gives up", R"(
+  subtype small is integer range 0 to 500;
+  procedure pr(n : in integer; r : out small) is
+    variable s : integer := n;
+  begin
+    s := s * 5;
+    report "s " & integer'image(s);
+    r := s + 1;
+  end procedure;)",
+         "pr(10, w); report integer'image(w); pr(20, w); report integer'image(w); pr(200, w); "
+         "report \"not reached\";",
+         2, 1, 3},
+        {"a division by zero after a report gives up", R"(
+  procedure pr(n : in integer; r : inout integer) is
+    variable s : integer := n;
+  begin
+    report "n " & integer'image(n);
+    s := 100 / (n - 3);
+    r := r + s;
+  end procedure;)",
+         "pr(1, v); report integer'image(v); pr(2, v); report integer'image(v); pr(3, v); "
+         "report \"not reached\";",
+         2, 1, 3},
+    };
+    process_decls_ = "    subtype small_v is integer range 0 to 500;\n    variable v : integer := 0;\n"
+                     "    variable w : small_v := 0;";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        for (uint32_t fault = 0; fault <= 3; ++fault) {
+            SCOPED_TRACE(fault);
+            jit::JitSettings s;
+            s.stats = true;
+            s.fault = fault;
+            const Lines want = interpreted_then(r.decls, r.stmts, s);
+            (void)jit::take_jit_stats();
+            EXPECT_EQ(run(), want);
+            uint64_t frames = 0;
+            for (const jit::JitStatRow& row : jit::take_jit_stats())
+                if (row.kind == -20 && row.name == "pr") frames += row.count;
+            const Counts c = counts();
+            EXPECT_EQ(c.runs + c.fallbacks, 3u);
+            if (fault == 0) {
+                EXPECT_EQ(c.runs, r.runs);
+                EXPECT_EQ(c.fallbacks, r.fallbacks);
+                EXPECT_EQ(frames, r.frames);
+            }
+        }
+    }
+}
+
+// A frame-form function called from compiled process code: where the callee's code leaves an
+// operation to the interpreter, the interpreter goes on from there on a frame the code's words
+// fill (kind -20) and enters the code again after it; the call is never given up and made
+// again from its start (kind -16). Also with VEXA_JIT_FAULT 1 to 3.
+TEST_F(FrameCall, CompiledCallersGoOnWhereAFrameFormCalleeLeft) {
+    const char* decls = R"(
+  function f(n : integer) return integer is
+    variable s : integer := 0;
+  begin
+    for i in 0 to n loop
+      s := s + i * 3;
+    end loop;
+    report "s " & integer'image(s);
+    s := s + 1;
+    return s;
+  end function;)";
+    const char* stmts = R"(
+    for i in 1 to 20 loop
+      v := (v + f(i mod 4)) mod 1000;
+    end loop;
+    report integer'image(v);)";
+    process_decls_ = "    variable v : integer := 0;";
+    for (uint32_t fault = 0; fault <= 3; ++fault) {
+        SCOPED_TRACE(fault);
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build_case(decls, stmts);
+        const Lines want = run();
+        jit::JitSettings s;
+        s.hot = 0;
+        s.background = false;
+        s.stats = true;
+        s.fault = fault;
+        use(s);
+        build_case(decls, stmts);
+        (void)jit::take_jit_stats();
+        EXPECT_EQ(run(), want);
+        std::map<int64_t, uint64_t> kinds;
+        for (const jit::JitStatRow& row : jit::take_jit_stats())
+            if (row.name == "f") kinds[row.kind] += row.count;
+        EXPECT_EQ(kinds.count(-16), 0u);
+        if (fault == 0) EXPECT_EQ(kinds[-20], 20u);
     }
 }
 
