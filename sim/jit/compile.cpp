@@ -235,6 +235,11 @@ public:
         return slot_var(slot);
     }
     void proc_store(uint32_t b, uint32_t var, uint32_t, uint32_t value) override { emit(b, inst::Copy{var, value}); }
+    // Byte-array arguments of a procedure call: this code's byte translation into block b.
+    CallHost* proc_call_host(uint32_t b) override {
+        call_block_ = b;
+        return this;
+    }
 
 private:
     // A byte-array parameter: the variables of its words, its length at translation.
@@ -904,6 +909,14 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
             const sema::TypeKind k = sema::base_kind(db_, t);
             return k == sema::TypeKind::Integer || k == sema::TypeKind::UniversalInteger;
         };
+        // A conversion of a call's result this code does not hold: the call's reason.
+        if (const auto* c = cv->operand->get_if<lx::Call>(); c && integer(e.ty) && !word_type(db_, cv->operand->ty)) {
+            const auto* own = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+            if (std::optional<std::string> why =
+                    function_call_refusal(ctx_, *c, own && own->purity == sema::Purity::Pure && own->return_type))
+                refuse(fmt::format("a call of {}: {}", db_.text(db_.decls[c->func].name), *why));
+            return std::nullopt;
+        }
         if (!integer(e.ty) || !integer(cv->operand->ty)) return std::nullopt;
         std::optional<std::pair<int64_t, int64_t>> range = static_range(e.ty);
         std::optional<uint32_t> v = range ? expr(b, *cv->operand) : std::nullopt;
