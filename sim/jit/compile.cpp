@@ -453,6 +453,12 @@ private:
     // holds and call nothing (arrays, aggregates, several waveform elements): the interpreter
     // evaluates and drives it on the frame.
     bool frame_waveform(uint32_t b, uint64_t k, const op::SigAssign& a);
+    // `x := v` into a record or array the frame holds (a local or parameter this code does not
+    // keep, a package variable, a part of one): the frame is filled for the next operation, the
+    // interpreter makes the assignment on it and the code goes on.
+    bool frame_assign(uint32_t b, uint64_t k, const op::VarAssign& a);
+    bool frame_object(const Lx& e) const;
+    bool through_frame_ = false;  // the operation just translated is made by the interpreter
     uint64_t op_ = 0;  // the operation being translated
     // The words of the interpreter's frame at operation `k`, handed over in block `b` (a deopt
     // point, or with `goes_on` the fill before a drive, after which the code goes on).
@@ -1084,6 +1090,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
             const auto& a = *op.get_if<op::VarAssign>();
             const auto* l = a.target.get_if<lx::Local>();
             if (!l || !word_type(db_, a.target.ty)) {
+                if (resumable_ && !inline_ && frame_assign(b, k, a)) return true;
                 if (!array_store(b, a)) return false;
                 next();
                 return true;
@@ -1753,8 +1760,9 @@ bool FunctionTranslator::body_ops() {
         if (op_block(k)) {
             const CodeOpTag tag = code_.ops[k].tag();
             if (tag != CodeOpTag::Elab && tag != CodeOpTag::Jump && tag != CodeOpTag::FastFor &&
-                tag != CodeOpTag::Return && tag != CodeOpTag::SigAssign)
+                tag != CodeOpTag::Return && tag != CodeOpTag::SigAssign && !through_frame_)
                 ++computed_ops_;
+            through_frame_ = false;
             continue;
         }
         f_.blocks[b].insts.resize(mark);
@@ -1934,6 +1942,40 @@ bool FunctionTranslator::frame_waveform(uint32_t b, uint64_t k, const op::SigAss
     if (!ok) return false;
     reason_.clear();
     drive_through_frame(b, k, JitOperand::imm(0), 1);
+    return true;
+}
+
+bool FunctionTranslator::frame_object(const Lx& e) const {
+    if (const auto* f = e.get_if<lx::Field>()) return frame_object(*f->prefix);
+    if (const auto* ix = e.get_if<lx::Index>()) return frame_object(*ix->prefix);
+    if (const auto* sl = e.get_if<lx::Slice>()) return frame_object(*sl->prefix);
+    if (const auto* l = e.get_if<lx::Local>())
+        return !word_type(db_, e.ty) && !arrays_.contains(l->slot) && !slots_.contains(l->slot) &&
+               !(l->slot < params_ && slot_type(l->slot));
+    // A package variable; a protected object's only through its methods.
+    if (const auto* g = e.get_if<lx::Global>()) {
+        const auto* o = db_.decls[g->decl].get_if<sema::ObjectData>();
+        return o && (o->cls == sema::ObjectClass::Variable || o->cls == sema::ObjectClass::SharedVariable) &&
+               sema::base_kind(db_, o->type) != sema::TypeKind::Protected;
+    }
+    return false;
+}
+
+bool FunctionTranslator::frame_assign(uint32_t b, uint64_t k, const op::VarAssign& a) {
+    if (!frame_object(a.target)) return false;
+    bool ok = true;
+    auto check = [&](const Lx& e) {
+        const ExprReach r = expression_reach(db_, e, call_region());
+        if (r.effect || r.unknown || r.writes_locals) ok = false;
+        for (const uint32_t slot : r.locals)
+            if (arrays_.contains(slot)) ok = false;
+    };
+    check(a.target);
+    check(a.value);
+    if (!ok) return false;
+    reason_.clear();
+    drive_through_frame(b, k, JitOperand::imm(0), 2);
+    through_frame_ = true;
     return true;
 }
 
