@@ -453,9 +453,9 @@ private:
     // holds and call nothing (arrays, aggregates, several waveform elements): the interpreter
     // evaluates and drives it on the frame.
     bool frame_waveform(uint32_t b, uint64_t k, const op::SigAssign& a);
-    // `x := v` into a record or array the frame holds (a local or parameter this code does not
-    // keep, a package variable, a part of one): the frame is filled for the next operation, the
-    // interpreter makes the assignment on it and the code goes on.
+    // `x := v` inside a loop, into a record or array the frame holds (a local or parameter this
+    // code does not keep, a package variable, a part of one): the frame is filled for the next
+    // operation, the interpreter makes the assignment on it and the code goes on.
     bool frame_assign(uint32_t b, uint64_t k, const op::VarAssign& a);
     bool frame_object(const Lx& e) const;
     bool through_frame_ = false;  // the operation just translated is made by the interpreter
@@ -1962,7 +1962,16 @@ bool FunctionTranslator::frame_object(const Lx& e) const {
 }
 
 bool FunctionTranslator::frame_assign(uint32_t b, uint64_t k, const op::VarAssign& a) {
-    if (!frame_object(a.target)) return false;
+    // Each such store fills the frame: outside a loop leaving once at the first is cheaper, the
+    // interpreter making the rest up to the next wait.
+    bool in_loop = false;
+    for (uint64_t j = k; j < code_.ops.size() && !in_loop; ++j) {
+        const CodeOp& op = code_.ops[j];
+        if (const auto* x = op.get_if<op::Jump>(); x && x->to <= k) in_loop = true;
+        if (const auto* x = op.get_if<op::JumpIfNot>(); x && x->to <= k) in_loop = true;
+        if (const auto* x = op.get_if<op::ForNext>(); x && x->body <= k) in_loop = true;
+    }
+    if (!in_loop || !frame_object(a.target)) return false;
     bool ok = true;
     auto check = [&](const Lx& e) {
         const ExprReach r = expression_reach(db_, e, call_region());

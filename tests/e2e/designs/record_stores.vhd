@@ -1,6 +1,7 @@
--- Waiting procedures that store into record and array parameters, locals and package variables:
--- shared variables given to inout parameters (the same one by two processes at once, another by
--- a third, one to two parameters of a call), ending on a value outside a field's subtype.
+-- Waiting procedures that store into record and array parameters, locals and package variables,
+-- in loops and after them: shared variables given to inout parameters (the same one by two
+-- processes at once, another by a third, one to two parameters of a call), ending on a value
+-- outside a field's subtype.
 library ieee;
 use ieee.std_logic_1164.all;
 
@@ -27,6 +28,7 @@ package body stats_pkg is
   begin
     for i in 1 to v loop
       acc := acc + i;
+      r.hist(i mod 4) := r.hist(i mod 4) + acc;
     end loop;
     wait until rising_edge(clk);
     r.count := r.count + 1;
@@ -42,10 +44,10 @@ package body stats_pkg is
   begin
     for i in 0 to 3 loop
       k := k + v * i;
+      x.total := x.total + k;
+      y.total := (y.total * 2) mod 1000003;
     end loop;
     wait until rising_edge(clk);
-    x.total := x.total + k;
-    y.total := y.total * 2;
     x.hist := (x.total, y.total, k, x.hist(0));
   end procedure;
 
