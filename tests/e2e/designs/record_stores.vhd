@@ -125,13 +125,16 @@ begin
   end process;
 
   over: process
+    variable t : stat_t := stat_zero;
   begin
     wait until done_a and done_b;
     report "calls " & integer'image(calls);
-    -- count reaches 41: outside its subtype.
-    for i in 1 to 40 loop
+    for i in 1 to 3 loop
       note_on(clk, sa, 1);
     end loop;
+    report "over: sa " & image(sa);
+    -- A store in burst's loop makes count 41: outside its subtype.
+    burst(clk, t, 45);
     report "not reached";
     wait;
   end process;
