@@ -1053,6 +1053,21 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
     const std::string callee(db_.text(db_.decls[c.proc].name));
     if (std::optional<std::string> why = direct_call_refusal(ctx_, c, call_region()))
         return refuse(fmt::format("a call of {}: {}", callee, *why));
+    // A byte-array actual this code cannot pass as its words.
+    const auto& params = db_.decls[c.proc].as<sema::SubprogramData>().params;
+    for (size_t i = 0; i < params.size(); ++i) {
+        const auto* o = db_.decls[params[i]].get_if<sema::ObjectData>();
+        const Lx* x = nullptr;
+        if (const auto* v = std::get_if<lx::ValueArg>(&c.args[i].kind)) x = &v->value;
+        else if (const auto* y = std::get_if<lx::ActualArg>(&c.args[i].kind); y && y->actual) x = y->actual.get();
+        if (!x || !o || !is_byte_value_type(db_, o->type)) continue;
+        const size_t mark = f_.blocks[b].insts.size();
+        const uint32_t area = f_.area_size;
+        const bool passed = bytes_in(b, [&] { return translate_bytes_value(*this, *x); }).has_value();
+        f_.blocks[b].insts.resize(mark);
+        f_.area_size = std::max(area, tables_end_);
+        if (!passed) return refuse(fmt::format("a call of {}: argument {}", callee, i));
+    }
     const uint32_t general = new_block();
     f_.blocks[general].term = term::GiveUp{};
     std::optional<uint32_t> fast = translate_procedure_call(*this, b, c, general, depth_);

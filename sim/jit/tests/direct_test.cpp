@@ -327,6 +327,8 @@ TEST_F(DirectCode, ProcedureCallsRefusedWithTheirReasons) {
         {"a signal parameter", "", "look(s, b);", "", "[jit] q not compiled: a call of look: a signal or file parameter"},
         {"a file parameter", "", "show(output, b);", "", "[jit] q not compiled: a call of show: a signal or file parameter"},
         {"a method without its object", "", "", "", "[jit] get_twice not compiled: a call of twice_into: a method without its object"},
+        {"a string the code cannot pass", "", "", "tell(time'image(now), n);",
+         "[jit] model: deoptimises at a call of tell: argument 0"},
         {"one scalar to an in and an inout parameter", "step(b, b);", "", "",
          "[jit] f not compiled: a call of step: argument 0 named by another argument"},
     };
@@ -346,6 +348,7 @@ architecture a of top is
   procedure look(signal t : in bit; x : inout integer) is begin if t = '1' then x := x + 1; end if; end procedure;
   procedure show(file t : text; x : integer) is variable l : line; begin write(l, x); end procedure;
   procedure step(x : integer; acc : inout integer) is begin acc := acc + 1; acc := acc + x; end procedure;
+  procedure tell(t : string; x : inout integer) is begin x := x + t'length; end procedure;
   type counter_t is protected
     function get_twice(x : integer) return integer;
   end protected;
