@@ -20,6 +20,7 @@ package stats_pkg is
   procedure note_on(signal clk : in std_logic; r : inout stat_t; v : integer);
   procedure pair_on(signal clk : in std_logic; x, y : inout stat_t; v : integer);
   procedure burst(signal clk : in std_logic; r : inout stat_t; n : natural);
+  procedure mark(signal clk : in std_logic; v : inout std_logic_vector; n : natural);
 end package;
 
 package body stats_pkg is
@@ -67,6 +68,16 @@ package body stats_pkg is
     r := t;
     r.total := r.total + 1;
   end procedure;
+
+  -- Elements of a vector parameter (indexed from 2) and a package variable, stored in a loop.
+  procedure mark(signal clk : in std_logic; v : inout std_logic_vector; n : natural) is
+  begin
+    for i in 0 to n - 1 loop
+      wait until rising_edge(clk);
+      v(2 + (i * 5) mod 6) := v(2 + (i * 5 + 3) mod 6);
+      calls := calls + i;
+    end loop;
+  end procedure;
 end package body;
 
 library ieee;
@@ -87,7 +98,7 @@ architecture sim of record_stores is
            integer'image(s.hist(3)) & ")";
   end function;
 begin
-  clk <= not clk after 5 ns when now < 600 ns;
+  clk <= not clk after 5 ns when now < 1 us;
 
   a1: process
   begin
@@ -110,6 +121,7 @@ begin
 
   b1: process
     variable local : stat_t := stat_zero;
+    variable bits : std_logic_vector(2 to 7) := "01X0HL";
   begin
     for i in 1 to 4 loop
       note_on(clk, sb, 2 * i);
@@ -120,6 +132,8 @@ begin
     report "b1: sb with itself " & image(sb);
     burst(clk, local, 5);
     report "b1: burst " & image(local);
+    mark(clk, bits, 7);
+    report "b1: bits " & to_string(bits) & ", calls " & integer'image(calls);
     done_b <= true;
     wait;
   end process;
