@@ -453,9 +453,10 @@ private:
     // holds and call nothing (arrays, aggregates, several waveform elements): the interpreter
     // evaluates and drives it on the frame.
     bool frame_waveform(uint32_t b, uint64_t k, const op::SigAssign& a);
-    // `x := v` inside a loop, into a record or array the frame holds (a local or parameter this
-    // code does not keep, a package variable, a part of one): the frame is filled for the next
-    // operation, the interpreter makes the assignment on it and the code goes on.
+    // `x := v` inside a loop of a procedure's resumable form, into a record or array the frame
+    // holds (a local or parameter this code does not keep, a package variable, a part of one):
+    // the frame is filled for the next operation, the interpreter makes the assignment on it and
+    // the code goes on. (A function's frame form counts such stores as handed over.)
     bool frame_assign(uint32_t b, uint64_t k, const op::VarAssign& a);
     bool frame_object(const Lx& e) const;
     bool through_frame_ = false;  // the operation just translated is made by the interpreter
@@ -1105,7 +1106,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
             const auto& a = *op.get_if<op::VarAssign>();
             const auto* l = a.target.get_if<lx::Local>();
             if (!l || !word_type(db_, a.target.ty)) {
-                if (resumable_ && !inline_ && frame_assign(b, k, a)) return true;
+                if (resumable_ && procedure_ && !inline_ && frame_assign(b, k, a)) return true;
                 if (!array_store(b, a)) return false;
                 next();
                 return true;
