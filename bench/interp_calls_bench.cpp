@@ -38,9 +38,10 @@ constexpr int64_t kCallsPerActivation = 1000;
 // of `fact(3)`, four nested calls each, of the procedure `step`, of a method of a protected
 // object (a procedure, or a function whose result is assigned), of `scaled` with its second
 // argument left to its default, of the process's impure function `bumped`, of `ones`, which
-// counts the '1's of a 16-element vector, of `checked`, a loop followed by an assertion whose
-// message the direct form does not take, or of `checked_step`, the same loop and assertion in a
-// procedure with an inout parameter), then waits 1 ns.
+// counts the '1's of a 16-element vector, of `tally`, which has the procedure `ones_into` count
+// them, of `checked`, a loop followed by an assertion whose message the direct form does not
+// take, or of `checked_step`, the same loop and assertion in a procedure with an inout
+// parameter), then waits 1 ns.
 std::string calls_design(std::string_view statement) {
     return fmt::format(R"(
 library ieee;
@@ -89,6 +90,20 @@ architecture a of calls_bench is
       if v(i) = '1' then n := n + 1; end if;
     end loop;
     return n;
+  end function;
+  procedure ones_into(v : in std_ulogic_vector; n : out natural) is
+    variable c : natural := 0;
+  begin
+    for i in v'range loop
+      if v(i) = '1' then c := c + 1; end if;
+    end loop;
+    n := c;
+  end procedure;
+  function tally(v : std_ulogic_vector) return natural is
+    variable n : natural;
+  begin
+    ones_into(v, n);
+    return n + 1;
   end function;
   function checked(n : integer) return integer is
     variable s : integer := 0;
@@ -257,6 +272,18 @@ void BM_CallVectorFunctionCompiled(benchmark::State& state) {
     run_calls(state, "acc := (acc + ones(vec)) mod 65521", kCallsPerActivation, true);
 }
 BENCHMARK(BM_CallVectorFunctionCompiled)->Unit(benchmark::kMillisecond);
+
+// A function passing its byte-array parameter on to a procedure; compiled, the function's code
+// calls the procedure's with the vector's words.
+void BM_CallVectorProcedure(benchmark::State& state) {
+    run_calls(state, "acc := (acc + tally(vec)) mod 65521", kCallsPerActivation);
+}
+BENCHMARK(BM_CallVectorProcedure)->Unit(benchmark::kMillisecond);
+
+void BM_CallVectorProcedureCompiled(benchmark::State& state) {
+    run_calls(state, "acc := (acc + tally(vec)) mod 65521", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallVectorProcedureCompiled)->Unit(benchmark::kMillisecond);
 
 // A function the direct form refuses (its assertion), in the frame form when compiled: its loop
 // runs compiled, the interpreter makes the assertion on the call's frame.

@@ -244,6 +244,11 @@ public:
         return slot_var(slot);
     }
     void proc_store(uint32_t b, uint32_t var, uint32_t, uint32_t value) override { emit(b, inst::Copy{var, value}); }
+    // Byte-array arguments of a procedure call: this code's byte translation into block b.
+    CallHost* proc_call_host(uint32_t b) override {
+        call_block_ = b;
+        return this;
+    }
 
 private:
     // A byte-array parameter: the variables of its words, its length at translation.
@@ -457,6 +462,13 @@ private:
     // holds and call nothing (arrays, aggregates, several waveform elements): the interpreter
     // evaluates and drives it on the frame.
     bool frame_waveform(uint32_t b, uint64_t k, const op::SigAssign& a);
+    // `x := v` inside a loop of a procedure's resumable form, into a record or array the frame
+    // holds (a local or parameter this code does not keep, a package variable, a part of one):
+    // the frame is filled for the next operation, the interpreter makes the assignment on it and
+    // the code goes on. (A function's frame form counts such stores as handed over.)
+    bool frame_assign(uint32_t b, uint64_t k, const op::VarAssign& a);
+    bool frame_object(const Lx& e) const;
+    bool through_frame_ = false;  // the operation just translated is made by the interpreter
     uint64_t op_ = 0;  // the operation being translated
     // The words of the interpreter's frame at operation `k`, handed over in block `b` (a deopt
     // point, or with `goes_on` the fill before a drive, after which the code goes on).
@@ -913,6 +925,14 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
             const sema::TypeKind k = sema::base_kind(db_, t);
             return k == sema::TypeKind::Integer || k == sema::TypeKind::UniversalInteger;
         };
+        // A conversion of a call's result this code does not hold: the call's reason.
+        if (const auto* c = cv->operand->get_if<lx::Call>(); c && integer(e.ty) && !word_type(db_, cv->operand->ty)) {
+            const auto* own = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+            if (std::optional<std::string> why =
+                    function_call_refusal(ctx_, *c, own && own->purity == sema::Purity::Pure && own->return_type))
+                refuse(fmt::format("a call of {}: {}", db_.text(db_.decls[c->func].name), *why));
+            return std::nullopt;
+        }
         if (!integer(e.ty) || !integer(cv->operand->ty)) return std::nullopt;
         std::optional<std::pair<int64_t, int64_t>> range = static_range(e.ty);
         std::optional<uint32_t> v = range ? expr(b, *cv->operand) : std::nullopt;
@@ -1043,6 +1063,21 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
     const std::string callee(db_.text(db_.decls[c.proc].name));
     if (std::optional<std::string> why = direct_call_refusal(ctx_, c, call_region()))
         return refuse(fmt::format("a call of {}: {}", callee, *why));
+    // A byte-array actual this code cannot pass as its words.
+    const auto& params = db_.decls[c.proc].as<sema::SubprogramData>().params;
+    for (size_t i = 0; i < params.size(); ++i) {
+        const auto* o = db_.decls[params[i]].get_if<sema::ObjectData>();
+        const Lx* x = nullptr;
+        if (const auto* v = std::get_if<lx::ValueArg>(&c.args[i].kind)) x = &v->value;
+        else if (const auto* y = std::get_if<lx::ActualArg>(&c.args[i].kind); y && y->actual) x = y->actual.get();
+        if (!x || !o || !is_byte_value_type(db_, o->type)) continue;
+        const size_t mark = f_.blocks[b].insts.size();
+        const uint32_t area = f_.area_size;
+        const bool passed = bytes_in(b, [&] { return translate_bytes_value(*this, *x); }).has_value();
+        f_.blocks[b].insts.resize(mark);
+        f_.area_size = std::max(area, tables_end_);
+        if (!passed) return refuse(fmt::format("a call of {}: argument {}", callee, i));
+    }
     const uint32_t general = new_block();
     f_.blocks[general].term = term::GiveUp{};
     std::optional<uint32_t> fast = translate_procedure_call(*this, b, c, general, depth_);
@@ -1085,6 +1120,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
             const auto& a = *op.get_if<op::VarAssign>();
             const auto* l = a.target.get_if<lx::Local>();
             if (!l || !word_type(db_, a.target.ty)) {
+                if (resumable_ && procedure_ && !inline_ && frame_assign(b, k, a)) return true;
                 if (!array_store(b, a)) return false;
                 next();
                 return true;
@@ -1754,8 +1790,9 @@ bool FunctionTranslator::body_ops() {
         if (op_block(k)) {
             const CodeOpTag tag = code_.ops[k].tag();
             if (tag != CodeOpTag::Elab && tag != CodeOpTag::Jump && tag != CodeOpTag::FastFor &&
-                tag != CodeOpTag::Return && tag != CodeOpTag::SigAssign)
+                tag != CodeOpTag::Return && tag != CodeOpTag::SigAssign && !through_frame_)
                 ++computed_ops_;
+            through_frame_ = false;
             continue;
         }
         f_.blocks[b].insts.resize(mark);
@@ -1935,6 +1972,49 @@ bool FunctionTranslator::frame_waveform(uint32_t b, uint64_t k, const op::SigAss
     if (!ok) return false;
     reason_.clear();
     drive_through_frame(b, k, JitOperand::imm(0), 1);
+    return true;
+}
+
+bool FunctionTranslator::frame_object(const Lx& e) const {
+    if (const auto* f = e.get_if<lx::Field>()) return frame_object(*f->prefix);
+    if (const auto* ix = e.get_if<lx::Index>()) return frame_object(*ix->prefix);
+    if (const auto* sl = e.get_if<lx::Slice>()) return frame_object(*sl->prefix);
+    if (const auto* l = e.get_if<lx::Local>())
+        return !word_type(db_, e.ty) && !arrays_.contains(l->slot) && !slots_.contains(l->slot) &&
+               !(l->slot < params_ && slot_type(l->slot));
+    // A package variable; a protected object's only through its methods.
+    if (const auto* g = e.get_if<lx::Global>()) {
+        const auto* o = db_.decls[g->decl].get_if<sema::ObjectData>();
+        return o && (o->cls == sema::ObjectClass::Variable || o->cls == sema::ObjectClass::SharedVariable) &&
+               sema::base_kind(db_, o->type) != sema::TypeKind::Protected;
+    }
+    return false;
+}
+
+bool FunctionTranslator::frame_assign(uint32_t b, uint64_t k, const op::VarAssign& a) {
+    // Each such store fills the frame: outside a loop leaving once at the first is cheaper, the
+    // interpreter making the rest up to the next wait.
+    bool in_loop = false;
+    for (uint64_t j = k; j < code_.ops.size() && !in_loop; ++j) {
+        const CodeOp& op = code_.ops[j];
+        if (const auto* x = op.get_if<op::Jump>(); x && x->to <= k) in_loop = true;
+        if (const auto* x = op.get_if<op::JumpIfNot>(); x && x->to <= k) in_loop = true;
+        if (const auto* x = op.get_if<op::ForNext>(); x && x->body <= k) in_loop = true;
+    }
+    if (!in_loop || !frame_object(a.target)) return false;
+    bool ok = true;
+    auto check = [&](const Lx& e) {
+        const ExprReach r = expression_reach(db_, e, call_region());
+        if (r.effect || r.unknown || r.writes_locals) ok = false;
+        for (const uint32_t slot : r.locals)
+            if (arrays_.contains(slot)) ok = false;
+    };
+    check(a.target);
+    check(a.value);
+    if (!ok) return false;
+    reason_.clear();
+    drive_through_frame(b, k, JitOperand::imm(0), 2);
+    through_frame_ = true;
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include "jit/stats.h"
 #include "jit/switches.h"
 #include "sim/code.h"
+#include "sim/interp/aggregate.h"
+#include "sim/interp/assign.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/signals.h"
 #include "sim/jit/runtime.h"
@@ -92,22 +94,31 @@ extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, u
 // the scalar `value`. The code filled the frame for the next operation first (an assignment
 // changes no variable): done, the entry goes on and a later give-up resumes after it; 1 when the
 // drive failed, with the frame standing at the assignment for the interpreter to report. With
-// `whole` the interpreter evaluates the assignment's whole waveform on the filled frame.
+// `whole` 1 the interpreter evaluates the assignment's whole waveform on the filled frame; with 2
+// operation `op` is a variable assignment into an object the frame holds, which it makes.
 extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t value, uint64_t whole, uint64_t,
                                         uint64_t, uint64_t) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
     Frame* f = st && st->deopt && st->deopt->filled ? st->deopt->frame : nullptr;
-    const op::SigAssign* a =
-        f && f->code && op < f->code->ops.size() ? f->code->ops[op].get_if<op::SigAssign>() : nullptr;
-    if (!a || f->pc != op + 1 || !st->exec) {
+    const CodeOp* o = f && f->code && op < f->code->ops.size() ? &f->code->ops[op] : nullptr;
+    const op::SigAssign* a = o && whole != 2 ? o->get_if<op::SigAssign>() : nullptr;
+    const op::VarAssign* store = o && whole == 2 ? o->get_if<op::VarAssign>() : nullptr;
+    if ((!a && !store) || f->pc != op + 1 || !st->exec) {
         ctx->bail_out = 1;
         return 1;
     }
-    // Not driven: the interpreter makes the assignment.
+    // Not made: the interpreter makes the assignment.
     f->pc = op;
     try {
         if (runtime_fault_injected(ctx)) return 1;
-        if (whole != 0) {
+        if (store) {
+            // As the interpreter's step; nothing is assigned when an error is made.
+            f->pc = op + 1;
+            EvalResult v = eval_with_target(*st->exec, store->value, store->target, *f);
+            const bool made = v && assign_target(*st->exec, store->target, std::move(*v), *f).has_value();
+            f->pc = op;
+            if (!made) return 1;
+        } else if (whole != 0) {
             // Errors are placed at the assignment; nothing has been driven when one is made (its
             // values call nothing), so the interpreter makes it again and reports.
             f->pc = op + 1;

@@ -275,6 +275,32 @@ void drop_releases(JitFunc& f, std::span<const uint32_t> entries) {
     }
 }
 
+namespace {
+
+// The root of place `e` through indexes, slices and fields: a local's slot (first) or another
+// object's declaration (second); neither for any other expression.
+std::pair<std::optional<uint32_t>, std::optional<DeclId>> place_root(const Lx& e) {
+    const Lx* n = &e;
+    for (int depth = 0; depth < 64; ++depth) {
+        if (const auto* x = n->get_if<lx::Index>()) n = &*x->prefix;
+        else if (const auto* x = n->get_if<lx::Slice>()) n = &*x->prefix;
+        else if (const auto* x = n->get_if<lx::Field>()) n = &*x->prefix;
+        else if (const auto* l = n->get_if<lx::Local>()) return {l->slot, std::nullopt};
+        else if (const auto* g = n->get_if<lx::Global>()) return {std::nullopt, g->decl};
+        else if (const auto* m = n->get_if<lx::Name>()) return {std::nullopt, m->decl};
+        else break;
+    }
+    return {std::nullopt, std::nullopt};
+}
+
+const Lx* argument_expr(const LArg& a) {
+    if (const auto* v = std::get_if<lx::ValueArg>(&a.kind)) return &v->value;
+    if (const auto* y = std::get_if<lx::ActualArg>(&a.kind); y && y->actual) return y->actual.get();
+    return nullptr;
+}
+
+}  // namespace
+
 std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& call, std::optional<sema::RegionId> own) {
     if (!ctx.interp.db) return std::nullopt;
     const sema::Db& db = *ctx.interp.db;
@@ -284,7 +310,14 @@ std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& cal
     if (sub->return_type || sub->params.size() != call.args.size() || (own && db.decls[call.proc].region == *own) ||
         may_wait(ctx, call.proc))
         return "nested, or may wait";
-    if (call.object) return "a method without its object";
+    // A method called inside its protected body: the object is the caller's, which this code
+    // does not have.
+    const sema::RegionId region = db.decls[call.proc].region;
+    if (!call.object && region.valid() && db.regions[region].kind == sema::RegionKind::Protected)
+        return "a method without its object";
+    // Composite parameters pass no test here but are not passed yet: their reason comes after
+    // the aliasing check, which they take part in.
+    std::optional<std::string> composite;
     for (size_t i = 0; i < sub->params.size(); ++i) {
         const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
         if (!o) return std::nullopt;
@@ -296,24 +329,35 @@ std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& cal
                 return fmt::format("out parameter {}: a line", i);
             return "an access parameter";
         }
-        if (!word_valued(db, o->type)) return fmt::format("a parameter of type {}", sema::type_display_name(db, o->type));
+        if (word_valued(db, o->type)) continue;
+        if (is_byte_value_type(db, o->type)) {
+            // Byte arrays go in as their words; the callee cannot write the caller's.
+            if (o->mode != sema::Mode::In) return fmt::format("argument {}", i);
+            continue;
+        }
+        const sema::TypeKind k = sema::base_kind(db, o->type);
+        if (k != sema::TypeKind::Record && k != sema::TypeKind::Array)
+            return fmt::format("a parameter of type {}", sema::type_display_name(db, o->type));
+        if (!composite) composite = fmt::format("a parameter of type {}", sema::type_display_name(db, o->type));
     }
-    // A variable given to an out or inout parameter and named by another argument.
+    // An object given to an out or inout parameter and named by another argument: the
+    // interpreter passes variables by reference, so the other would see it change. Roots are
+    // compared through indexes, slices and fields.
     for (size_t i = 0; i < sub->params.size(); ++i) {
         const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
         const auto* r = std::get_if<lx::ActualArg>(&call.args[i].kind);
-        const auto* l = o->mode != sema::Mode::In && r && r->actual ? r->actual->get_if<lx::Local>() : nullptr;
-        if (!l) continue;
+        if (o->mode == sema::Mode::In || !r || !r->actual) continue;
+        const auto [slot, decl] = place_root(*r->actual);
+        if (!slot && !decl) continue;
         for (size_t j = 0; j < call.args.size(); ++j) {
-            if (j == i) continue;
-            const Lx* other = nullptr;
-            if (const auto* v = std::get_if<lx::ValueArg>(&call.args[j].kind)) other = &v->value;
-            else if (const auto* y = std::get_if<lx::ActualArg>(&call.args[j].kind); y && y->actual) other = y->actual.get();
-            const auto* m = other ? other->get_if<lx::Local>() : nullptr;
-            if (m && m->slot == l->slot) return fmt::format("argument {} named by another argument", j);
+            const Lx* other = j == i ? nullptr : argument_expr(call.args[j]);
+            if (!other) continue;
+            const auto [other_slot, other_decl] = place_root(*other);
+            if ((slot && other_slot == slot) || (decl && other_decl == decl))
+                return fmt::format("argument {} named by another argument", j);
         }
     }
-    return std::nullopt;
+    return composite;
 }
 
 std::optional<std::string> function_call_refusal(ExecCtx& ctx, const lx::Call& call, bool pure_caller) {

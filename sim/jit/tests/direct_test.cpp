@@ -169,6 +169,10 @@ TEST_F(DirectCode, ProcedureCallsFromSubprogramCode) {
         {"one variable to two inout parameters", "swap(a, a); b := a;",
          "[jit] f not compiled: a call of swap: argument 1 named by another argument"},
         {"a procedure of the function", "own(a); b := a;", "[jit] f not compiled: a call of own: nested, or may wait"},
+        // Byte arrays go in as their words, read where they are.
+        {"a byte-array local", "ones(bv, h); b := h + n;", "[jit] f: direct"},
+        {"a slice and a literal", "ones(bv(1 to 4), h); nibble(\"1001\", b); b := b + h;", "[jit] f: direct"},
+        {"a constrained formal given another length", "nibble(bv, b);", "[jit] f: direct"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,9 +198,23 @@ architecture a of top is
   begin
     t := x; x := y; y := t;
   end procedure;
+  procedure ones(v : in bit_vector; k : out natural) is
+    variable c : natural := 0;
+  begin
+    for i in v'range loop
+      if v(i) = '1' then c := c + 1; end if;
+    end loop;
+    k := c + v'left;
+  end procedure;
+  procedure nibble(v : in bit_vector(3 downto 0); k : inout integer) is
+  begin
+    if v(3) = '1' then k := k + 8; end if;
+    if v(0) = '1' then k := k + 1; end if;
+  end procedure;
   function f(n : integer) return integer is
     variable a, a2, b : integer := 1;
     variable h : natural := 0;
+    variable bv : bit_vector(0 to 5) := "011010";
     procedure own(x : inout integer) is begin x := x + n; end procedure;
   begin
     {}
@@ -216,7 +234,15 @@ end architecture;
         JitSettings s;
         s.trace = true;
         const std::string err = compiled_err(design, s);
-        EXPECT_NE(err.find(c.trace), std::string::npos) << err;
+        // "[jit] f: direct": f's trace line ends so.
+        if (const std::string_view t = c.trace; t.ends_with(" direct")) {
+            const size_t at = err.find(t.substr(0, t.size() - 6));
+            ASSERT_NE(at, std::string::npos) << err;
+            const std::string line = err.substr(at, err.find('\n', at) - at);
+            EXPECT_TRUE(line.ends_with("blocks, direct")) << line;
+        } else {
+            EXPECT_NE(err.find(c.trace), std::string::npos) << err;
+        }
     }
 }
 
@@ -232,6 +258,7 @@ TEST_F(DirectCode, FunctionCallsRefusedWithTheirReasons) {
         {"a REAL parameter", "b := half(1.5) + n;", "[jit] f not compiled: a call of half: a parameter of type REAL"},
         {"a record parameter", "b := sum(pair'(n, 2));", "[jit] f not compiled: a call of sum: a parameter of type PAIR"},
         {"a method without its object", "b := n;", "[jit] get_twice not compiled: a call of twice: a method without its object"},
+        {"a REAL result converted", "b := integer(halve(n));", "[jit] f not compiled: a call of halve: a result of type REAL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,6 +267,7 @@ architecture a of top is
   type pair is record x, y : integer; end record;
   function half(x : real) return integer is begin return integer(x / 2.0); end function;
   function sum(p : pair) return integer is begin return p.x + p.y; end function;
+  function halve(x : integer) return real is begin return real(x) / 2.0; end function;
   type counter_t is protected
     function get_twice(x : integer) return integer;
   end protected;
@@ -266,6 +294,114 @@ end architecture;
 )",
                                                c.call);
         const std::string err = compiled_err(design, JitSettings{});
+        EXPECT_NE(err.find(c.why), std::string::npos) << err;
+    }
+}
+
+// Procedure calls that direct code does not make, each with its reason: in a function's or a
+// procedure's refusal line, or where a waiting procedure's resumable form leaves (the reasons of
+// its operations under VEXA_JIT_WHY=2). The results stay the interpreter's.
+TEST_F(DirectCode, ProcedureCallsRefusedWithTheirReasons) {
+    struct Case {
+        const char* name;
+        const char* in_f;      // statements of function f (`variable b : integer`)
+        const char* in_q;      // statements of procedure q (`b : inout integer`)
+        const char* in_model;  // statements of waiting procedure model (`n : inout integer`)
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a waiting procedure called from a process", "", "", "",
+         "a call of model: nested, or may wait"},
+        {"one record variable to two inout parameters", "", "", "add_pair(r, r); n := n + r.x;",
+         "[jit] model: deoptimises at a call of add_pair: argument 1 named by another argument"},
+        {"a record variable and a field of it", "", "", "scale(r, r.y); n := n + r.x;",
+         "[jit] model: deoptimises at a call of scale: argument 1 named by another argument"},
+        {"a record parameter", "", "", "scale(r, n); n := n + r.x;",
+         "[jit] model: deoptimises at a call of scale: a parameter of type PAIR"},
+        {"a line to an out parameter", "", "", "give_line(n, l); n := n + l'length;",
+         "[jit] model: deoptimises at a call of give_line: out parameter 1: a line"},
+        {"an access parameter", "", "", "bump(ip); n := n + ip.all;",
+         "[jit] model: deoptimises at a call of bump: an access parameter"},
+        {"an inout byte array", "", "", "fill(bv, n); n := n + bit'pos(bv(0));",
+         "[jit] model: deoptimises at a call of fill: argument 0"},
+        {"a signal parameter", "", "look(s, b);", "", "[jit] q not compiled: a call of look: a signal or file parameter"},
+        {"a file parameter", "", "show(output, b);", "", "[jit] q not compiled: a call of show: a signal or file parameter"},
+        {"a method without its object", "", "", "", "[jit] get_twice not compiled: a call of twice_into: a method without its object"},
+        {"a string the code cannot pass", "", "", "tell(time'image(now), n);",
+         "[jit] model: deoptimises at a call of tell: argument 0"},
+        {"one scalar to an in and an inout parameter", "step(b, b);", "", "",
+         "[jit] f not compiled: a call of step: argument 0 named by another argument"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string design = fmt::format(R"(use std.textio.all;
+entity top is end entity;
+architecture a of top is
+  type pair is record x, y : integer; end record;
+  type int_ptr is access integer;
+  signal s : bit := '1';
+  procedure add_pair(p : inout pair; q : inout pair) is begin p.x := p.x + q.y; q.y := q.y + 1; end procedure;
+  procedure scale(p : inout pair; k : integer) is begin p.x := p.x * k + 1; end procedure;
+  procedure give_line(n : integer; l : out line) is begin l := new string'(integer'image(n)); end procedure;
+  procedure bump(p : inout int_ptr) is begin p.all := p.all + 1; end procedure;
+  procedure fill(v : inout bit_vector; n : integer) is begin v(v'left) := '1'; end procedure;
+  procedure look(signal t : in bit; x : inout integer) is begin if t = '1' then x := x + 1; end if; end procedure;
+  procedure show(file t : text; x : integer) is variable l : line; begin write(l, x); end procedure;
+  procedure step(x : integer; acc : inout integer) is begin acc := acc + 1; acc := acc + x; end procedure;
+  procedure tell(t : string; x : inout integer) is begin x := x + t'length; end procedure;
+  type counter_t is protected
+    function get_twice(x : integer) return integer;
+  end protected;
+  type counter_t is protected body
+    procedure twice_into(x : integer; y : out integer) is begin y := 2 * x; end procedure;
+    function get_twice(x : integer) return integer is
+      variable y : integer;
+    begin
+      twice_into(x, y);
+      return y + 1;
+    end function;
+  end protected body;
+  shared variable sv : counter_t;
+  function f(n : integer) return integer is
+    variable b : integer := n;
+  begin
+    {}
+    return b;
+  end function;
+  procedure q(n : integer; b : inout integer) is
+  begin
+    b := b + n;
+    {}
+  end procedure;
+  procedure model(n : inout integer) is
+    variable r : pair := (1, 2);
+    variable l : line;
+    variable ip : int_ptr := new integer'(3);
+    variable bv : bit_vector(0 to 3);
+  begin
+    wait for 1 ns;
+    n := n + 1;
+    {}
+    n := n + 2;
+  end procedure;
+begin
+  p: process
+    variable t : integer := 0;
+  begin
+    for k in 1 to 4 loop
+      t := t + f(k) + sv.get_twice(k);
+      q(k, t);
+      model(t);
+    end loop;
+    report integer'image(t);
+    wait;
+  end process;
+end architecture;
+)",
+                                               c.in_f, c.in_q, c.in_model);
+        JitSettings s;
+        s.why_ops = true;
+        const std::string err = compiled_err(design, s);
         EXPECT_NE(err.find(c.why), std::string::npos) << err;
     }
 }
