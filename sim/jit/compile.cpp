@@ -15,6 +15,8 @@
 #include "sim/interp/calls.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/native.h"
+#include "sim/interp/protected.h"
+#include "sim/interp/switches.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
@@ -92,6 +94,14 @@ bool word_parameter(const sema::Db& db, DeclId d) {
     const auto* o = db.decls[d].get_if<sema::ObjectData>();
     return o && (o->cls == sema::ObjectClass::Constant || o->cls == sema::ObjectClass::Variable) &&
            word_valued(db, o->type);
+}
+
+// Whether frame `f` runs a method of a protected object (a subprogram of the protected body, in
+// the object's scope); other subprograms called from a method run in that scope too.
+bool method_frame(const sema::Db& db, const Frame& f) {
+    if (!f.decl_scope || !f.decl_scope->protected_type || !f.code || !f.code->subprogram) return false;
+    const sema::RegionId r = db.decls[*f.code->subprogram].region;
+    return r.valid() && db.regions[r].kind == sema::RegionKind::Protected;
 }
 
 // The scratch area of a function's code: its frames share the stack of nested calls.
@@ -394,6 +404,7 @@ private:
         const uint32_t first = f_.var_count;
         f_.var_count += static_cast<uint32_t>(outs_.size());
         for (size_t i = 0; i < outs_.size(); ++i) emit(b, inst::Copy{first + static_cast<uint32_t>(i), outs_[i]});
+        if (object_) store_fields(b);
         f_.blocks[b].term = term::Return{first};
     }
     bool writable_param(uint32_t slot) const {
@@ -469,6 +480,21 @@ private:
     std::optional<uint32_t> result_to_;
     std::optional<uint32_t> result_len_;
     std::optional<uint32_t> logic_area_;  // the operand and result bytes of std_ulogic operators
+    // A method of a protected object: the object's table of variables comes as the argument word
+    // `object_`; each scalar field the body names is loaded into a variable at entry and, when
+    // written, stored back at each return, so a give-up leaves the object as it was.
+    struct FieldVar {
+        uint32_t var = 0;
+        int64_t offset = 0;  // of the field's word from the table's start
+        bool written = false;
+    };
+    std::optional<uint32_t> object_;
+    std::map<uint32_t, FieldVar> fields_;  // by declaration
+    std::optional<uint32_t> field_var(const Lx& e);
+    void load_fields(uint32_t b);
+    void store_fields(uint32_t b);
+    // Impure functions and methods never hand their state to the interpreter's frame.
+    bool no_deopt_ = false;
 };
 
 // std_ulogic's `and`, `or`, `not` ... of single elements: the vector operations on one byte.
@@ -791,6 +817,11 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
     const auto* sub = db_.decls[c.func].get_if<sema::SubprogramData>();
     if (!sub) return std::nullopt;
     if (sub->is_predefined()) {
+        if (c.args.empty() && sub->body.op == PredefOp::Now) {
+            const uint32_t t = new_var();
+            emit(b, inst::Now{t});
+            return t;
+        }
         if (c.args.size() != 1) return std::nullopt;
         const auto* v = std::get_if<lx::ValueArg>(&c.args[0].kind);
         if (!v || !word_type(db_, v->value.ty)) return std::nullopt;
@@ -846,6 +877,38 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
     return out;
 }
 
+std::optional<uint32_t> FunctionTranslator::field_var(const Lx& e) {
+    const auto* n = e.get_if<lx::Name>();
+    if (!object_ || inline_ || !n || n->row != lx::kNoRow || !word_type(db_, e.ty)) return std::nullopt;
+    if (auto it = fields_.find(n->decl.value); it != fields_.end()) return it->second.var;
+    const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
+    const DeclScope& object = *frame_.decl_scope;
+    const Value* v = object.values.find(n->decl);
+    if (!o || o->cls != sema::ObjectClass::Variable || !v || !v->is_int()) return std::nullopt;
+    FieldVar f;
+    f.var = new_var();
+    f.offset = reinterpret_cast<const char*>(v->int_word()) - reinterpret_cast<const char*>(object.values.value_base());
+    fields_.emplace(n->decl.value, f);
+    return f.var;
+}
+
+void FunctionTranslator::load_fields(uint32_t b) {
+    for (const auto& [decl, f] : fields_) {
+        const uint32_t at = new_var();
+        emit(b, inst::Bin{JitBinOp::WrapAdd, at, *object_, constant(b, f.offset)});
+        emit(b, inst::Load64{f.var, at});
+    }
+}
+
+void FunctionTranslator::store_fields(uint32_t b) {
+    for (const auto& [decl, f] : fields_) {
+        if (!f.written) continue;
+        const uint32_t at = new_var();
+        emit(b, inst::Bin{JitBinOp::WrapAdd, at, *object_, constant(b, f.offset)});
+        emit(b, inst::Store64{at, f.var});
+    }
+}
+
 std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     if (const auto* c = e.get_if<lx::Const>()) {
         if (!c->value.is_int()) return std::nullopt;
@@ -857,6 +920,11 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     if (const auto* l = e.get_if<lx::Local>()) {
         std::optional<uint32_t> v = slot_var(l->slot);
         if (!v) return std::nullopt;
+        const uint32_t t = new_var();
+        emit(b, inst::Copy{t, *v});
+        return t;
+    }
+    if (std::optional<uint32_t> v = field_var(e)) {
         const uint32_t t = new_var();
         emit(b, inst::Copy{t, *v});
         return t;
@@ -1070,6 +1138,16 @@ bool FunctionTranslator::op_block(uint64_t k) {
         case CodeOpTag::VarAssign: {
             const auto& a = *op.get_if<op::VarAssign>();
             const auto* l = a.target.get_if<lx::Local>();
+            if (std::optional<uint32_t> field = l ? std::nullopt : field_var(a.target)) {
+                std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
+                std::optional<uint32_t> v = range ? expr(b, a.value) : std::nullopt;
+                if (!v) return false;
+                emit(b, inst::Check{*v, range->first, range->second, a.target.ty.value, true});
+                emit(b, inst::Copy{*field, *v});
+                fields_[a.target.get_if<lx::Name>()->decl.value].written = true;
+                next();
+                return true;
+            }
             if (!l || !word_type(db_, a.target.ty)) {
                 if (!array_store(b, a)) return false;
                 next();
@@ -1203,6 +1281,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 emit(b, inst::Copy{inline_->result, *v});
                 f_.blocks[b].term = term::Jump{inline_->cont};
             } else {
+                if (object_) store_fields(b);
                 f_.blocks[b].term = term::Return{*v};
             }
             return true;
@@ -1571,11 +1650,17 @@ std::optional<JitFunc> FunctionTranslator::run() {
     procedure_ = sub && sub->purity == sema::Purity::Procedure && !sub->return_type;
     resumable_ = framed_ || (procedure_ && jit::jit_settings().dbody != 0 &&
                              (may_wait(ctx_, *code_.subprogram) || framed_procedure(ctx_, frame_)));
-    if (n == 0 || n >= UINT32_MAX / 4 || !sub ||
-        (!procedure_ && (!sub->return_type || sub->purity != sema::Purity::Pure))) {
-        refuse("not a pure function");
+    // A method runs in its object's scope; impure functions and methods take the form when
+    // their bodies read and write only what it reaches (locals, parameters, the object's scalar
+    // variables, the time).
+    const bool method = !inline_ && method_frame(db_, frame_);
+    if (n == 0 || n >= UINT32_MAX / 4 || !sub || (!procedure_ && !sub->return_type) ||
+        (procedure_ && method && resumable_)) {
+        refuse("not a function");
         return std::nullopt;
     }
+    no_deopt_ = method || (!procedure_ && sub->purity != sema::Purity::Pure);
+    if (framed_ && no_deopt_) return std::nullopt;
     if (ctx_.interp.has_return_identifiers) {
         refuse("a design with return identifiers");
         return std::nullopt;
@@ -1640,6 +1725,13 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 why_text(fmt::format("[jit] {} not compiled: {} out and inout parameters\n", name_, outs_.size()));
             return std::nullopt;
         }
+    }
+    if (method) {
+        if (array_result || words + 1 > 64) {
+            refuse("a method returning an array");
+            return std::nullopt;
+        }
+        object_ = words++;
     }
     if (array_result) {
         if (words + 1 > 64) return std::nullopt;
@@ -1707,6 +1799,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         }
     }
     fixed_lengths();
+    if (object_) load_fields(entry);
     apply_inline_splits(f_, inlines_);
     if (resumable_) resumable_entry();
     if (result_to_) {
@@ -1754,14 +1847,15 @@ bool FunctionTranslator::body_ops() {
         }
         // The interpreter's frame holds no byte-array local or alias the code declared: a unit
         // with one never deoptimises after it.
-        if (!array_locals_.empty() && !inline_ && (!procedure_ || resumable_) && (resumable_ || may_deopt(k))) {
+        if (!array_locals_.empty() && !inline_ && !no_deopt_ && (!procedure_ || resumable_) &&
+            (resumable_ || may_deopt(k))) {
             failed_ = k;
             reason_.clear();
             return refuse(fmt::format("operation {}: a byte-array local to hand to the interpreter", k));
         }
         // Procedures are entered by the call fast tier, which has no frame to fill, except the
         // resumable form, which leaves at any operation it does not take (waits, calls).
-        if (!inline_ && (!procedure_ || resumable_) && (resumable_ || may_deopt(k))) {
+        if (!inline_ && !no_deopt_ && (!procedure_ || resumable_) && (resumable_ || may_deopt(k))) {
             if (jit::jit_settings().why_ops) {
                 failed_ = k;
                 if (framed_)
@@ -2054,6 +2148,11 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     }
     units.units_compiling.erase(u.unit);
     if (!func) return;
+    if (method_frame(*ctx.interp.db, callee)) {
+        u.object = true;
+        u.object_capacity = callee.decl_scope->values.capacity();
+        u.object_size = callee.decl_scope->values.size();
+    }
     u.resumable = func->replay_entry && func->resume_limit != 0;
     u.resume_layout = std::move(layout);
     JitModule* module = thread_jit();
@@ -2183,6 +2282,15 @@ uint64_t compiled_depth() {
     return std::min(by_stack, by_depth);
 }
 
+// The word a method's code takes for its object: the start of the object's table of variables,
+// laid out as the one the code was translated for.
+std::optional<uint64_t> object_word(const FunctionUnitState& u, const DeclScope* object) {
+    if (!object || !object->protected_type || object->values.capacity() != u.object_capacity ||
+        object->values.size() != u.object_size)
+        return std::nullopt;
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object->values.value_base()));
+}
+
 // The thread's entry state made ready for an entry on `callee`'s frame (`local` when an entry is
 // running already); the caller clears `busy` when the code returns.
 FunctionEntry& function_entry(std::optional<FunctionEntry>& local, ExecCtx& ctx, Frame& callee) {
@@ -2204,6 +2312,7 @@ FunctionEntry& function_entry(std::optional<FunctionEntry>& local, ExecCtx& ctx,
     rc.exec = &ctx;
     rc.scope = &callee;
     rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
+    rc.now = ctx.kernel.now;
     return e;
 }
 
@@ -2249,6 +2358,11 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64
         args[words + 2] = a.dir == Dir::To ? 1 : 0;
         args[words + 3] = a.length();
         words += 4;
+    }
+    if (u.object) {
+        const std::optional<uint64_t> object = object_word(u, callee.decl_scope.get());
+        if (!object || words + 1 > args.size()) return std::nullopt;
+        args[words++] = *object;
     }
     args[params] = compiled_depth();
     std::optional<FunctionEntry> local;
@@ -2398,6 +2512,109 @@ bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
     callee.pc = callee.code->ops.size() - 1;
     ++u.runs;
     return true;
+}
+
+namespace {
+
+// An actual the fast tier evaluates itself: a scalar read or computed without any call, which the
+// interpreter may evaluate again when the callee's code gives the call back.
+bool plain_actual(const sema::Db& db, const Lx& e, int depth = 0) {
+    if (depth > 16) return false;
+    switch (e.tag()) {
+        case LxTag::Const:
+        case LxTag::Local:
+        case LxTag::Global:
+        case LxTag::Name:
+        case LxTag::Signal:
+            return true;
+        case LxTag::Binary: {
+            const auto& b = *e.get_if<lx::Binary>();
+            const auto* op = b.func.valid() ? db.decls[b.func].get_if<sema::SubprogramData>() : nullptr;
+            return (!op || op->is_predefined()) && plain_actual(db, *b.a, depth + 1) &&
+                   plain_actual(db, *b.b, depth + 1);
+        }
+        case LxTag::Convert:
+            return plain_actual(db, *e.get_if<lx::Convert>()->operand, depth + 1);
+        case LxTag::Qualified:
+            return plain_actual(db, *e.get_if<lx::Qualified>()->operand, depth + 1);
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::optional<int64_t> enter_compiled_call(ExecCtx& ctx, const lx::Call& c, Frame& caller) {
+    if (!jit::jit_settings().enabled || !ctx.interp.db || !ctx.interp.jit_units || ctx.interp.trace_ops ||
+        ctx.interp.has_return_identifiers)
+        return std::nullopt;
+    const sema::Db& db = *ctx.interp.db;
+    const auto* declared = db.decls[c.func].get_if<sema::SubprogramData>();
+    if (!declared || declared->is_predefined() || !declared->return_type ||
+        !word_type(db, *declared->return_type) || (!c.object && declared->purity == sema::Purity::Pure))
+        return std::nullopt;
+    Rc<DeclScope> scope = caller.decl_scope;
+    DeclId func = c.func;
+    if (c.object) {
+        // The object named by a variable (process-local or shared), found as the interpreter finds it.
+        const LxTag t = c.object->tag();
+        if (t != LxTag::Local && t != LxTag::Name && t != LxTag::Global) return std::nullopt;
+        std::expected<Rc<DeclScope>, std::string> object = eval_protected_prefix(ctx, c.object.get(), caller);
+        if (!object || !*object) return std::nullopt;
+        scope = std::move(*object);
+        func = method_body_decl(ctx.interp, *scope, c.func);
+    }
+    if (may_ask_call_path(ctx.interp, func)) return std::nullopt;
+    const auto* sub = db.decls[func].get_if<sema::SubprogramData>();
+    if (!sub || sub->params.size() != c.args.size() || sub->params.size() + 2 > 64) return std::nullopt;
+    std::expected<Rc<Code>, std::string> code = subprogram_code(ctx.interp, func);
+    if (!code) return std::nullopt;
+    JitUnits& units = *ctx.interp.jit_units;
+    FunctionUnitState& u = function_unit(units, code->get(), scope.get());
+    if (!unit_ready(ctx, caller, units, u, false) || u.resumable || units.result_lengths.contains(u.unit))
+        return std::nullopt;
+    std::array<uint64_t, 64> args;
+    const size_t n = sub->params.size();
+    for (size_t i = 0; i < n; ++i) {
+        const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
+        if (!o || o->mode != sema::Mode::In || !word_type(db, o->type)) return std::nullopt;
+        bool fixed = false;
+        const Lx* x = nullptr;
+        if (const auto* v = std::get_if<lx::ValueArg>(&c.args[i].kind)) x = &v->value;
+        else if (const auto* a = std::get_if<lx::ActualArg>(&c.args[i].kind)) x = a->actual ? a->actual.get() : nullptr;
+        else fixed = true;
+        if (fixed || !x || !plain_actual(db, *x)) return std::nullopt;
+        EvalResult v = eval_expr(ctx, *x, caller);
+        if (!v || !v->is_int()) return std::nullopt;
+        // An argument outside its formal's subtype: the interpreter makes the call and reports it.
+        auto r = cached_scalar_range(ctx, o->type, caller);
+        if (!r || r->fast_kind != 3 || v->int_value() < r->fast_a || v->int_value() > r->fast_b) return std::nullopt;
+        args[i] = static_cast<uint64_t>(v->int_value());
+    }
+    args[n] = compiled_depth();
+    if (args[n] == 0) return std::nullopt;
+    size_t words = n + 1;
+    if (u.object) {
+        const std::optional<uint64_t> object = object_word(u, scope.get());
+        if (!object) return std::nullopt;
+        args[words++] = *object;
+    }
+    std::optional<FunctionEntry> local;
+    FunctionEntry& e = function_entry(local, ctx, caller);
+    // No frame takes a deoptimised call here: the code's status gives it up.
+    e.state.deopt = nullptr;
+    uint64_t result[4] = {0, 0, 0, 0};
+    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
+    const int32_t status = reinterpret_cast<Entry>(*u.slot)(&e.rc, args.data(), result, -1);
+    e.busy = false;
+    if (e.state.fault) std::rethrow_exception(std::exchange(e.state.fault, nullptr));
+    if (status != 0 || e.rc.bail_out) {
+        ++u.fallbacks;
+        return std::nullopt;
+    }
+    ++u.runs;
+    ctx.interp.step_work += kCallWork;
+    return static_cast<int64_t>(result[0]);
 }
 
 CompiledCall run_compiled_call(ExecCtx& ctx, Frame& callee) {

@@ -107,6 +107,15 @@ struct CompiledCall {
 // The interpreter calls it while the frame's `jit_unit` is set (`run_compiled_function` sets it).
 CompiledCall run_compiled_call(ExecCtx& ctx, Frame& callee);
 
+namespace lx {
+struct Call;
+}
+// The fast tier of a function call that compiled code of `caller` hands to the runtime: a method
+// of an object named by a variable, or an impure function, entered in its callee's compiled code
+// with the words of actuals that are scalars read without calls; its result. None when the code
+// is not installed or gave the call back (it changed nothing: the interpreter makes the call).
+std::optional<int64_t> enter_compiled_call(ExecCtx& ctx, const lx::Call& c, Frame& caller);
+
 // Compiled code nests function calls at most this many deep for each interpreted call; a
 // deeper call gives up and the interpreter runs the whole call (and reports the depth).
 inline constexpr uint64_t kCompiledFrameBytes = 2048;

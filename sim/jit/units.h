@@ -109,6 +109,10 @@ struct FunctionUnitState {
     // A procedure's resumable form: the descriptors of its entry words after the depth.
     bool resumable = false;
     std::vector<uint64_t> resume_layout;
+    // A method: its code reads and writes the fields of the object it is given, whose table of
+    // variables has this capacity and size (every object of the type has the same layout).
+    bool object = false;
+    uint32_t object_capacity = 0, object_size = 0;
 };
 struct PointerPairHash {
     size_t operator()(const std::pair<const void*, const void*>& p) const noexcept {
