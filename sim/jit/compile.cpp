@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -2097,7 +2098,7 @@ bool FunctionTranslator::run_inline() {
 }
 
 // One entry into compiled function code: its context and state, reused by the entries of this
-// thread that do not nest (a nested one makes its own).
+// thread that do not nest (nested ones take the states kept for them).
 struct FunctionEntry {
     RtState state;
     RtContext rc;
@@ -2293,8 +2294,19 @@ std::optional<uint64_t> object_word(const FunctionUnitState& u, const DeclScope*
 
 // The thread's entry state made ready for an entry on `callee`'s frame (`local` when an entry is
 // running already); the caller clears `busy` when the code returns.
-FunctionEntry& function_entry(std::optional<FunctionEntry>& local, ExecCtx& ctx, Frame& callee) {
-    FunctionEntry& e = t_entry.busy ? local.emplace() : t_entry;
+FunctionEntry& prepare_entry(FunctionEntry& e, ExecCtx& ctx, Frame& callee);
+// Entries that nest take states of their own, kept for the next nested entry: an entry state
+// made afresh costs more than most calls.
+thread_local std::vector<std::unique_ptr<FunctionEntry>> t_nested_entries;
+FunctionEntry& function_entry(ExecCtx& ctx, Frame& callee) {
+    if (!t_entry.busy) [[likely]]
+        return prepare_entry(t_entry, ctx, callee);
+    for (const std::unique_ptr<FunctionEntry>& e : t_nested_entries)
+        if (!e->busy) return prepare_entry(*e, ctx, callee);
+    return prepare_entry(*t_nested_entries.emplace_back(std::make_unique<FunctionEntry>()), ctx, callee);
+}
+
+FunctionEntry& prepare_entry(FunctionEntry& e, ExecCtx& ctx, Frame& callee) {
     e.busy = true;
     RtState& st = e.state;
     st.exec = &ctx;
@@ -2365,8 +2377,7 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64
         args[words++] = *object;
     }
     args[params] = compiled_depth();
-    std::optional<FunctionEntry> local;
-    FunctionEntry& e = function_entry(local, ctx, callee);
+    FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
     RtContext& rc = e.rc;
     uint64_t result[4] = {0, 0, 0, 0};
@@ -2447,8 +2458,7 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     } else if (!resume_words(u.resume_layout, callee, depth, args.data())) {
         return std::nullopt;
     }
-    std::optional<FunctionEntry> local;
-    FunctionEntry& e = function_entry(local, ctx, callee);
+    FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
     RtContext& rc = e.rc;
     st.failed = false;
@@ -2599,8 +2609,7 @@ std::optional<int64_t> enter_compiled_call(ExecCtx& ctx, const lx::Call& c, Fram
         if (!object) return std::nullopt;
         args[words++] = *object;
     }
-    std::optional<FunctionEntry> local;
-    FunctionEntry& e = function_entry(local, ctx, caller);
+    FunctionEntry& e = function_entry(ctx, caller);
     // No frame takes a deoptimised call here: the code's status gives it up.
     e.state.deopt = nullptr;
     uint64_t result[4] = {0, 0, 0, 0};
