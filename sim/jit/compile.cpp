@@ -2118,9 +2118,7 @@ bool skip_listed(ExecCtx& ctx, Frame& callee) {
     const sema::Db& db = *ctx.interp.db;
     const auto* sub = db.decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
     const bool procedure = sub && sub->purity == sema::Purity::Procedure && !sub->return_type;
-    if (!sub || (!procedure && (sub->purity != sema::Purity::Pure || !sub->return_type ||
-                                !word_type(db, *sub->return_type))))
-        return false;
+    if (!sub || (!procedure && (!sub->return_type || !word_type(db, *sub->return_type)))) return false;
     const std::string name = unit_name(db, *callee.code);
     if (!jit::jit_skip_listed(s, name)) return false;
     if (s.why) why_text(fmt::format("[jit] {} not compiled\n", name));
