@@ -110,9 +110,10 @@ inline constexpr uint32_t kFunctionAreaBytes = 512;
 
 // Whether parameter value `v` is passed as the words of a byte array: its address, left and
 // right bounds, ascending flag and length.
-bool byte_array_argument(const std::optional<Value>& v) {
-    return v && v->is_array() && v->array().elems.is_bytes() && v->array().length() <= UINT32_MAX;
+bool byte_array_value(const Value& v) {
+    return v.is_array() && v.array().elems.is_bytes() && v.array().length() <= UINT32_MAX;
 }
+bool byte_array_argument(const std::optional<Value>& v) { return v && byte_array_value(*v); }
 
 // The direct function form: one block per operation, the parameters in variables 0 to n - 1
 // (the first words of the argument area; a byte array's address), the depth left in variable n,
@@ -287,6 +288,10 @@ private:
     // The slot of a byte-array local or parameter, or of an alias of one the code keeps.
     std::optional<uint32_t> array_slot(const Lx& e) const {
         if (const auto* l = e.get_if<lx::Local>()) return l->slot;
+        if (const auto* n = e.get_if<lx::Name>()) {
+            auto it = field_slots_.find(n->decl.value);
+            if (it != field_slots_.end()) return it->second;
+        }
         if (const auto* a = e.get_if<lx::Alias>()) {
             auto it = alias_slots_.find(a->decl.value);
             if (it != alias_slots_.end()) return it->second;
@@ -491,6 +496,18 @@ private:
     };
     std::optional<uint32_t> object_;
     std::map<uint32_t, FieldVar> fields_;  // by declaration
+    // The byte-array fields the body reads (never writes): their words come after the byte-array
+    // parameters', taken by the caller from the object at each entry; slots of their own from
+    // here on.
+    static constexpr uint32_t kFieldSlots = 0xA0000000u;
+    std::map<uint32_t, uint32_t> field_slots_;  // by declaration
+    std::vector<ArrayField> array_fields_;
+    uint32_t array_fields(uint32_t words);
+
+public:
+    const std::vector<ArrayField>& object_arrays() const { return array_fields_; }
+
+private:
     std::optional<uint32_t> field_var(const Lx& e);
     void load_fields(uint32_t b);
     void store_fields(uint32_t b);
@@ -893,6 +910,54 @@ std::optional<uint32_t> FunctionTranslator::field_var(const Lx& e) {
     return f.var;
 }
 
+uint32_t FunctionTranslator::array_fields(uint32_t words) {
+    const DeclScope& object = *frame_.decl_scope;
+    std::map<uint32_t, bool> written;  // byte-array fields named, and whether any is assigned
+    auto root_name = [](const Lx* e) {
+        while (e) {
+            if (const auto* x = e->get_if<lx::Index>()) e = x->prefix.get();
+            else if (const auto* y = e->get_if<lx::Slice>()) e = y->prefix.get();
+            else break;
+        }
+        return e ? e->get_if<lx::Name>() : nullptr;
+    };
+    for (const CodeOp& op : code_.ops) {
+        for (uint32_t k = 0;; ++k) {
+            const Lx* e = operation_expr(op, k);
+            if (!e) break;
+            const auto* n = e->get_if<lx::Name>();
+            if (!n || n->row != lx::kNoRow || !is_byte_value_type(db_, e->ty)) continue;
+            const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
+            const Value* v = object.values.find(n->decl);
+            if (o && o->cls == sema::ObjectClass::Variable && v && byte_array_value(*v))
+                written.try_emplace(n->decl.value, false);
+        }
+        if (const auto* a = op.get_if<op::VarAssign>())
+            if (const auto* n = root_name(&a->target); n && written.contains(n->decl.value)) written[n->decl.value] = true;
+    }
+    for (const auto& [decl, w] : written) {
+        if (w || words + 5 > 64) continue;
+        const Value& v = *object.values.find(DeclId(decl));
+        ArrayParam a;
+        a.ptr = words;
+        a.left = words + 1;
+        a.right = words + 2;
+        a.asc = words + 3;
+        a.len = words + 4;
+        a.n = static_cast<uint32_t>(v.array().length());
+        a.at = std::pair(v.array().left, v.array().right());
+        a.at_asc = v.array().dir == Dir::To;
+        words += 5;
+        const uint32_t slot = kFieldSlots + static_cast<uint32_t>(array_fields_.size());
+        arrays_.emplace(slot, a);
+        field_slots_.emplace(decl, slot);
+        array_fields_.push_back({static_cast<int64_t>(reinterpret_cast<const char*>(&v) -
+                                                      reinterpret_cast<const char*>(object.values.value_base())),
+                                 a.n});
+    }
+    return words;
+}
+
 void FunctionTranslator::load_fields(uint32_t b) {
     for (const auto& [decl, f] : fields_) {
         const uint32_t at = new_var();
@@ -942,6 +1007,7 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         if (x->prefix->tag() == LxTag::Field && resumable_ && !inline_ && word_type(db_, e.ty) &&
             frame_record_field(e))
             return frame_read(b, e);
+        if (array_param(*x->prefix)) return element_read(b, *x, e.ty);
         if (x->prefix->get_if<lx::Name>() || x->prefix->get_if<lx::Global>() || x->prefix->get_if<lx::Const>())
             return table_read(b, *x, e.ty);
         return element_read(b, *x, e.ty);
@@ -1727,6 +1793,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
             return std::nullopt;
         }
     }
+    if (method) words = array_fields(words);
     if (method) {
         if (array_result || words + 1 > 64) {
             refuse("a method returning an array");
@@ -2137,7 +2204,8 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     units.compiled_any = true;
     units.units_compiling.insert(u.unit);
     std::vector<uint64_t> layout;
-    std::optional<JitFunc> func = translate_function(ctx, callee, units, u.unit, name, &layout);
+    std::vector<ArrayField> arrays;
+    std::optional<JitFunc> func = translate_function(ctx, callee, units, u.unit, name, &layout, false, &arrays);
     // A pure function of a scalar result that the direct form refuses may take the frame form.
     if (!func && !callee.code->ops.empty() && !ctx.interp.has_return_identifiers) {
         const sema::Db& db = *ctx.interp.db;
@@ -2151,6 +2219,7 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
         u.object = true;
         u.object_capacity = callee.decl_scope->values.capacity();
         u.object_size = callee.decl_scope->values.size();
+        u.object_arrays = std::move(arrays);
     }
     u.resumable = func->replay_entry && func->resume_limit != 0;
     u.resume_layout = std::move(layout);
@@ -2221,12 +2290,13 @@ bool translate_inline_body(ExecCtx& ctx, InlineBody& body) {
 
 std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
                                           const std::string& name, std::vector<uint64_t>* resume_layout,
-                                          bool framed) {
+                                          bool framed, std::vector<ArrayField>* object_arrays) {
     if (!ctx.interp.db || !callee.code) return std::nullopt;
     FunctionTranslator t(ctx, callee, units, unit, name);
     if (framed) t.set_framed();
     std::optional<JitFunc> f = t.run();
     if (f && resume_layout) *resume_layout = t.resume_layout();
+    if (f && object_arrays) *object_arrays = t.object_arrays();
     return f;
 }
 
@@ -2283,11 +2353,27 @@ uint64_t compiled_depth() {
 
 // The word a method's code takes for its object: the start of the object's table of variables,
 // laid out as the one the code was translated for.
-std::optional<uint64_t> object_word(const FunctionUnitState& u, const DeclScope* object) {
+// Before it, five words per byte-array field the code reads (its address, left and right bounds,
+// ascending flag, length), from `args[words]` on; false when a field no longer has the length.
+bool object_words(const FunctionUnitState& u, const DeclScope* object, std::array<uint64_t, 64>& args,
+                  size_t& words) {
     if (!object || !object->protected_type || object->values.capacity() != u.object_capacity ||
-        object->values.size() != u.object_size)
-        return std::nullopt;
-    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object->values.value_base()));
+        object->values.size() != u.object_size || words + 5 * u.object_arrays.size() + 1 > args.size())
+        return false;
+    const char* base = reinterpret_cast<const char*>(object->values.value_base());
+    for (const ArrayField& f : u.object_arrays) {
+        const auto* v = reinterpret_cast<const Value*>(base + f.offset);
+        if (!byte_array_value(*v) || v->array().length() != f.length) return false;
+        const Array& a = v->array();
+        args[words] = a.length() == 0 ? 1 : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a.elems.bytes.data()));
+        args[words + 1] = static_cast<uint64_t>(a.left);
+        args[words + 2] = static_cast<uint64_t>(a.right());
+        args[words + 3] = a.dir == Dir::To ? 1 : 0;
+        args[words + 4] = a.length();
+        words += 5;
+    }
+    args[words++] = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(base));
+    return true;
 }
 
 // The thread's entry state made ready for an entry on `callee`'s frame (`local` when an entry is
@@ -2369,11 +2455,7 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64
         args[words + 3] = a.length();
         words += 4;
     }
-    if (u.object) {
-        const std::optional<uint64_t> object = object_word(u, callee.decl_scope.get());
-        if (!object || words + 1 > args.size()) return std::nullopt;
-        args[words++] = *object;
-    }
+    if (u.object && !object_words(u, callee.decl_scope.get(), args, words)) return std::nullopt;
     args[params] = compiled_depth();
     FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
@@ -2602,11 +2684,7 @@ std::optional<int64_t> enter_compiled_call(ExecCtx& ctx, const lx::Call& c, Fram
     args[n] = compiled_depth();
     if (args[n] == 0) return std::nullopt;
     size_t words = n + 1;
-    if (u.object) {
-        const std::optional<uint64_t> object = object_word(u, scope.get());
-        if (!object) return std::nullopt;
-        args[words++] = *object;
-    }
+    if (u.object && !object_words(u, scope.get(), args, words)) return std::nullopt;
     FunctionEntry& e = function_entry(ctx, caller);
     // No frame takes a deoptimised call here: the code's status gives it up.
     e.state.deopt = nullptr;

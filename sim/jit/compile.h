@@ -27,6 +27,7 @@ struct Frame;
 struct JitUnits;
 struct CallPlan;
 class CallHost;
+struct ArrayField;
 
 // Whether values of `t` are integer words: integers, enumerations, physical types.
 bool word_valued(const sema::Db& db, TypeId t);
@@ -44,10 +45,11 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64
 // A procedure that may wait is translated in its resumable form: `resume_layout` receives the
 // descriptors of its entry words. `framed`: a function in the frame form, which leaves the
 // interpreter's frame at each operation it does not take (at most half of those counted).
+// A method's byte-array fields it reads go to `object_arrays`.
 std::optional<jit::JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
                                                const std::string& name,
                                                std::vector<uint64_t>* resume_layout = nullptr,
-                                               bool framed = false);
+                                               bool framed = false, std::vector<ArrayField>* object_arrays = nullptr);
 
 struct FunctionUnitState;
 // The unit of the body `code` called from declaration scope `scope`, numbered at first sight.

@@ -782,7 +782,8 @@ TEST_F(FunctionCompile, EachOutcomeOfACompiledCall) {
 // fields are read at entry and written back at each return, so a call given up after a field
 // changed (a range failure the interpreter reports, a runtime call bailing out under
 // VEXA_JIT_FAULT) leaves the object as it was and the interpreter's call of it counts once.
-// What the form refuses keeps its reason; every row's output is the interpreter's.
+// Byte-array fields are read where they are at each entry (an index outside ends the run as
+// interpreted). What the form refuses keeps its reason; every row's output is the interpreter's.
 constexpr const char* kBoard = R"(
   type board_t is protected
     impure function push(v : integer) return integer;
@@ -791,12 +792,17 @@ constexpr const char* kBoard = R"(
     impure function over(limit : integer) return boolean;
     impure function stamp return integer;
     impure function wide(v : std_ulogic_vector) return integer;
+    impure function ones return natural;
+    impure function bit_at(i : natural) return std_ulogic;
+    procedure set_mask(v : std_ulogic_vector);
+    impure function flip(i : natural) return std_ulogic;
   end protected;
   type board_t is protected body
     variable count : natural := 0;
     variable total : integer := 0;
     variable small : integer range 0 to 100 := 0;
     variable last : time := 0 ns;
+    variable mask : std_ulogic_vector(7 downto 0) := "10110010";
     impure function push(v : integer) return integer is
     begin
       count := count + 1;
@@ -827,6 +833,28 @@ constexpr const char* kBoard = R"(
       count := count + 1;
       total := total + to_integer(unsigned(v)) + 1;
       return total;
+    end function;
+    impure function ones return natural is
+      variable n : natural := 0;
+    begin
+      count := count + 1;
+      for i in mask'range loop
+        if mask(i) = '1' then n := n + 1; end if;
+      end loop;
+      return n + mask'length;
+    end function;
+    impure function bit_at(i : natural) return std_ulogic is
+    begin
+      return mask(i);
+    end function;
+    procedure set_mask(v : std_ulogic_vector) is
+    begin
+      mask := v;
+    end procedure;
+    impure function flip(i : natural) return std_ulogic is
+    begin
+      mask(i) := not mask(i);
+      return mask(i);
     end function;
   end protected body;
   shared variable sa, sb : board_t;
@@ -865,6 +893,12 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
         {"a method calling another of its object",
          R"(for i in 1 to 3 loop report boolean'image(sa.over(1)); end loop; report integer'image(sa.seen);)",
          {"push", "seen"}, "[jit] over not compiled: a call of push: a method without its object"},
+        {"a byte-array field read, changed between the calls",
+         R"(report integer'image(sa.ones); sa.set_mask("01111111"); report integer'image(sa.ones);
+    for i in 0 to 9 loop report std_ulogic'image(sa.bit_at(i)); end loop;)",
+         {"bit_at", "ones"}},
+        {"a byte-array field written", R"(report std_ulogic'image(sa.flip(3)); report std_ulogic'image(sa.flip(3));)",
+         {}, "[jit] flip not compiled: "},
         {"an impure function calling methods", R"(report integer'image(bump); report integer'image(bump);)",
          {"push"}, "[jit] bump not compiled: "},
     };

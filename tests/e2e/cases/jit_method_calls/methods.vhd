@@ -1,5 +1,5 @@
 -- Methods of protected objects and impure functions called from compiled processes: a
--- scoreboard-like type with scalar fields, methods of scalar and vector parameters, a method
+-- scoreboard-like type with scalar and vector fields, methods of scalar and vector parameters, a method
 -- reading `now`, a method calling another of its object, two shared objects used by two
 -- processes and a process's own object (`which` 1: a field assigned out of its range after
 -- another field was changed: the change is made once, the value reported shows it).
@@ -19,6 +19,8 @@ architecture a of methods is
     impure function over(limit : integer) return boolean;
     impure function clip(v : integer) return integer;
     procedure clear;
+    impure function ones return natural;
+    procedure set_mask(v : std_ulogic_vector);
   end protected;
   type board_t is protected body
     variable count : natural := 0;
@@ -26,6 +28,7 @@ architecture a of methods is
     variable ones : natural := 0;
     variable small : integer range 0 to 100 := 0;
     variable last : time := 0 ns;
+    variable mask : std_ulogic_vector(7 downto 0) := x"A5";
     impure function push(v : integer) return integer is
     begin
       count := count + 1;
@@ -71,6 +74,20 @@ architecture a of methods is
     begin
       total := 0;
     end procedure;
+    impure function ones return natural is
+      variable n : natural := 0;
+    begin
+      for i in mask'range loop
+        if mask(i) = '1' then
+          n := n + 1;
+        end if;
+      end loop;
+      return n * 10 + count;
+    end function;
+    procedure set_mask(v : std_ulogic_vector) is
+    begin
+      mask := v;
+    end procedure;
   end protected body;
   shared variable sa : board_t;
   shared variable sb : board_t;
@@ -107,19 +124,21 @@ begin
       if c mod 4 = 0 then
         sb.clear;
       end if;
+      sb.set_mask(std_ulogic_vector(to_unsigned(c * 7, 8)));
     end if;
   end process;
 
   p2: process (clk)
-    variable n, m, a, b : integer := 0;
+    variable n, m, a, b, o : integer := 0;
   begin
     if clk = '1' then
       n := sa.push(n);
       m := sb.push(1);
       a := sa.seen;
       b := sb.seen;
+      o := sb.ones;
       report "p2 " & integer'image(n) & " " & integer'image(m) & " " & integer'image(a) & " " &
-        integer'image(b);
+        integer'image(b) & " " & integer'image(o);
     end if;
   end process;
 
