@@ -2351,10 +2351,10 @@ uint64_t compiled_depth() {
     return std::min(by_stack, by_depth);
 }
 
-// The word a method's code takes for its object: the start of the object's table of variables,
-// laid out as the one the code was translated for.
-// Before it, five words per byte-array field the code reads (its address, left and right bounds,
-// ascending flag, length), from `args[words]` on; false when a field no longer has the length.
+// The words a method's code takes for its object, from `args[words]` on: five per byte-array
+// field it reads (address, left and right bounds, ascending flag, length), then the start of the
+// object's table of variables, laid out as the one the code was translated for. False when the
+// table differs or a field has another length.
 bool object_words(const FunctionUnitState& u, const DeclScope* object, std::array<uint64_t, 64>& args,
                   size_t& words) {
     if (!object || !object->protected_type || object->values.capacity() != u.object_capacity ||
