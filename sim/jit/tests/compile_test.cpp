@@ -862,6 +862,10 @@ constexpr const char* kBoard = R"(
   begin
     return now / 1 ns;
   end function;
+  impure function later(d : integer) return integer is
+  begin
+    return ticks + d;
+  end function;
   impure function bump return integer is
   begin
     return sa.push(1) + sb.push(1);
@@ -886,6 +890,9 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
         {"the time", R"(report integer'image(sa.stamp + ticks); wait for 7 ns;
     report integer'image(sa.push(2)); report integer'image(sa.stamp + ticks);)",
          {"push", "stamp", "ticks"}},
+        {"an impure function calling another", R"(report integer'image(later(5)); wait for 3 ns;
+    report integer'image(later(1) + sa.stamp);)",
+         {"later", "stamp"}},
         {"a runtime call bailing out after a field changed",
          R"(for i in 1 to 3 loop report integer'image(sa.wide(std_ulogic_vector(to_unsigned(i * 50, 8)))); end loop;
     report integer'image(sa.seen);)",
