@@ -250,12 +250,14 @@ void BM_CallWithDefaultCompiled(benchmark::State& state) {
 }
 BENCHMARK(BM_CallWithDefaultCompiled)->Unit(benchmark::kMillisecond);
 
+// The method procedure is still made by the interpreter for the compiled loop.
 void BM_CallMethodCompiled(benchmark::State& state) {
     run_calls(state, "counter.add(i)", kCallsPerActivation, true);
 }
 BENCHMARK(BM_CallMethodCompiled)->Unit(benchmark::kMillisecond);
 
-// Compiled, the process's loop stays compiled around the method, which the interpreter makes.
+// Compiled, the process's loop stays compiled around the method, whose own compiled code the
+// runtime enters with the object's fields (the fast tier of `Call`).
 void BM_CallMethodFunctionCompiled(benchmark::State& state) {
     run_calls(state, "acc := counter.added(i)", kCallsPerActivation, true);
 }

@@ -547,6 +547,9 @@ public:
 
     uint32_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    // The table's storage: a value stays at its place until the map grows or loses an entry.
+    uint32_t capacity() const { return cap_; }
+    const V* value_base() const { return values(); }
 
     const V* find(K key) const {
         if (cap_ == 0) return nullptr;

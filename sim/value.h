@@ -112,6 +112,11 @@ public:
     bool is_by_ref() const { return bits_.tag == ValueTag::ByRef; }
     bool is_uninit() const { return bits_.tag == ValueTag::Uninit; }
 
+    // The word of an Int value, read and written in place by compiled code.
+    const int64_t* int_word() const {
+        VEXA_DCHECK(is_int(), "an Int value");
+        return &bits_.i;
+    }
     // Payload reads; the tag must match (as_int, as_real and as_array check and convert).
     int64_t int_value() const {
         VEXA_DCHECK(is_int(), "an Int value");

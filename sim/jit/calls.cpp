@@ -206,15 +206,16 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     if (!ctx.interp.db || c.object || ctx.interp.has_return_identifiers) return std::nullopt;
     const sema::Db& db = *ctx.interp.db;
     const auto* sub = db.decls[c.func].get_if<sema::SubprogramData>();
-    if (!sub || sub->is_predefined() || !sub->return_type || sub->purity != sema::Purity::Pure || !ty.valid())
+    if (!sub || sub->is_predefined() || !sub->return_type || (sub->purity != sema::Purity::Pure && !h.call_impure()) ||
+        !ty.valid())
         return std::nullopt;
     Frame& frame = h.call_frame();
     const CallPlan* plan = call_plan(ctx, c, frame);
     if (!plan) return std::nullopt;
     if (!array_result)
         if (std::optional<uint32_t> v = inline_call(h, c, *plan, ty)) return DirectCall{*v, 0};
-    if (plan->native_word || plan->impure || !plan->code || plan->params.size() < c.args.size() ||
-        plan->params.size() + 1 > 64)
+    if (plan->native_word || (plan->impure && !h.call_impure()) || !plan->code ||
+        plan->params.size() < c.args.size() || plan->params.size() + 1 > 64)
         return std::nullopt;
     for (size_t i = 0; i < plan->checks.size(); ++i)
         if (!std::holds_alternative<check::Int>(plan->checks[i]) && !byte_formal(db, *plan, i)) return std::nullopt;
@@ -270,7 +271,8 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     // (after the caller gave up) shows nothing.
     const uint64_t* slot = u.slot;
     if (u.state == FunctionUnitState::State::Never || !slot) {
-        if (array_result || !h.call_from_process() || subprogram_may_report(ctx.interp, units.write_sets, plan->func))
+        if (array_result || plan->impure || !h.call_from_process() ||
+            subprogram_may_report(ctx.interp, units.write_sets, plan->func))
             return std::nullopt;
         slot = &kNoCodeSlot;
     }

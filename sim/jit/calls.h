@@ -56,6 +56,9 @@ public:
     // Whether the calls are made from a process's code, whose slow path the runtime makes
     // itself (from a function's code a call without code gives the whole call up).
     virtual bool call_from_process() const { return true; }
+    // Whether impure callees may be called directly: from the code of an impure function or a
+    // method, whose give-up hands the whole call back (a compiled impure function changes nothing).
+    virtual bool call_impure() const { return false; }
     // A new variable with the depth of nested calls the callee may still make: from a process
     // `kProcessCallDepth`, from a function's code its own less one.
     virtual uint32_t call_depth() {

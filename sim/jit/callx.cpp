@@ -78,6 +78,19 @@ void count_function_call(RtContext* ctx, uint64_t index) {
     if (const auto* c = e ? e->get_if<lx::Call>() : nullptr) count_call_tier(*st.exec, frame, *c);
 }
 
+// Counts the call of expression entry `index` made by its callee's compiled code (kind -10).
+void count_fast_function_call(RtContext* ctx, uint64_t index) {
+    RtState& st = state_of(ctx);
+    if (!st.exec || !st.exec->interp.db || !st.unit || !st.frame || index >= st.unit->evals.size()) return;
+    const EvalEntry& entry = st.unit->evals[index];
+    const Frame& frame = *st.frame;
+    const Lx* e = entry.op < frame.code->ops.size() ? operation_expr(frame.code->ops[entry.op], entry.ordinal) : nullptr;
+    const auto* c = e ? e->get_if<lx::Call>() : nullptr;
+    if (!c) return;
+    const sema::Db& db = *st.exec->interp.db;
+    count_jit_stat(std::string(db.text(db.decls[c->func].name)), kStatFast, 0);
+}
+
 }  // namespace
 
 const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& call) {
@@ -343,7 +356,12 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
     try {
         if (runtime_fault_injected(ctx)) return 0;
         if (op == static_cast<uint64_t>(OpKind::Call)) {
-            // w2: the unit's expression entry of the call, which the interpreter makes.
+            // w2: the unit's expression entry of the call: made by the callee's compiled code
+            // when it takes it (the fast tier), else by the interpreter.
+            if (std::optional<uint64_t> r = runtime_fast_call(ctx, w2)) {
+                if (st->stats) count_fast_function_call(ctx, w2);
+                return *r;
+            }
             if (st && st->stats) count_function_call(ctx, w2);
             return runtime_eval_expression(ctx, w2);
         }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -15,6 +16,8 @@
 #include "sim/interp/calls.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/native.h"
+#include "sim/interp/protected.h"
+#include "sim/interp/switches.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
@@ -103,14 +106,23 @@ bool word_parameter(const sema::Db& db, DeclId d) {
            word_valued(db, o->type);
 }
 
+// Whether frame `f` runs a method of a protected object (a subprogram of the protected body, in
+// the object's scope); other subprograms called from a method run in that scope too.
+bool method_frame(const sema::Db& db, const Frame& f) {
+    if (!f.decl_scope || !f.decl_scope->protected_type || !f.code || !f.code->subprogram) return false;
+    const sema::RegionId r = db.decls[*f.code->subprogram].region;
+    return r.valid() && db.regions[r].kind == sema::RegionKind::Protected;
+}
+
 // The scratch area of a function's code: its frames share the stack of nested calls.
 inline constexpr uint32_t kFunctionAreaBytes = 512;
 
 // Whether parameter value `v` is passed as the words of a byte array: its address, left and
 // right bounds, ascending flag and length.
-bool byte_array_argument(const std::optional<Value>& v) {
-    return v && v->is_array() && v->array().elems.is_bytes() && v->array().length() <= UINT32_MAX;
+bool byte_array_value(const Value& v) {
+    return v.is_array() && v.array().elems.is_bytes() && v.array().length() <= UINT32_MAX;
 }
+bool byte_array_argument(const std::optional<Value>& v) { return v && byte_array_value(*v); }
 
 // The direct function form: one block per operation, the parameters in variables 0 to n - 1
 // (the first words of the argument area; a byte array's address), the depth left in variable n,
@@ -144,6 +156,7 @@ public:
     std::optional<uint32_t> call_arg(const Lx& e) override { return expr(call_block_, e); }
     uint32_t call_position() const override { return inline_ ? inline_->outer.call_position() : 0; }
     bool call_from_process() const override { return inline_ && inline_->outer.call_from_process(); }
+    bool call_impure() const override { return !inline_ && no_deopt_; }
     uint32_t call_depth() override {
         const uint32_t v = new_var();
         emit(call_block_, inst::Bin{JitBinOp::WrapSub, v, depth_, constant(call_block_, 1)});
@@ -290,6 +303,10 @@ private:
     // The slot of a byte-array local or parameter, or of an alias of one the code keeps.
     std::optional<uint32_t> array_slot(const Lx& e) const {
         if (const auto* l = e.get_if<lx::Local>()) return l->slot;
+        if (const auto* n = e.get_if<lx::Name>()) {
+            auto it = field_slots_.find(n->decl.value);
+            if (it != field_slots_.end()) return it->second;
+        }
         if (const auto* a = e.get_if<lx::Alias>()) {
             auto it = alias_slots_.find(a->decl.value);
             if (it != alias_slots_.end()) return it->second;
@@ -408,6 +425,7 @@ private:
         const uint32_t first = f_.var_count;
         f_.var_count += static_cast<uint32_t>(outs_.size());
         for (size_t i = 0; i < outs_.size(); ++i) emit(b, inst::Copy{first + static_cast<uint32_t>(i), outs_[i]});
+        if (object_) store_fields(b);
         f_.blocks[b].term = term::Return{first};
     }
     bool writable_param(uint32_t slot) const {
@@ -490,6 +508,33 @@ private:
     std::optional<uint32_t> result_to_;
     std::optional<uint32_t> result_len_;
     std::optional<uint32_t> logic_area_;  // the operand and result bytes of std_ulogic operators
+    // A method of a protected object: the object's table of variables comes as the argument word
+    // `object_`; each scalar field the body names is loaded into a variable at entry and, when
+    // written, stored back at each return, so a give-up leaves the object as it was.
+    struct FieldVar {
+        uint32_t var = 0;
+        int64_t offset = 0;  // of the field's word from the table's start
+        bool written = false;
+    };
+    std::optional<uint32_t> object_;
+    std::map<uint32_t, FieldVar> fields_;  // by declaration
+    // The byte-array fields the body reads (never writes): their words come after the byte-array
+    // parameters', taken by the caller from the object at each entry; slots of their own from
+    // here on.
+    static constexpr uint32_t kFieldSlots = 0xA0000000u;
+    std::map<uint32_t, uint32_t> field_slots_;  // by declaration
+    std::vector<ArrayField> array_fields_;
+    uint32_t array_fields(uint32_t words);
+
+public:
+    const std::vector<ArrayField>& object_arrays() const { return array_fields_; }
+
+private:
+    std::optional<uint32_t> field_var(const Lx& e);
+    void load_fields(uint32_t b);
+    void store_fields(uint32_t b);
+    // Impure functions and methods never hand their state to the interpreter's frame.
+    bool no_deopt_ = false;
 };
 
 // std_ulogic's `and`, `or`, `not` ... of single elements: the vector operations on one byte.
@@ -812,6 +857,11 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
     const auto* sub = db_.decls[c.func].get_if<sema::SubprogramData>();
     if (!sub) return std::nullopt;
     if (sub->is_predefined()) {
+        if (c.args.empty() && sub->body.op == PredefOp::Now) {
+            const uint32_t t = new_var();
+            emit(b, inst::Now{t});
+            return t;
+        }
         if (c.args.size() != 1) return std::nullopt;
         const auto* v = std::get_if<lx::ValueArg>(&c.args[0].kind);
         if (!v || !word_type(db_, v->value.ty)) return std::nullopt;
@@ -867,6 +917,86 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
     return out;
 }
 
+std::optional<uint32_t> FunctionTranslator::field_var(const Lx& e) {
+    const auto* n = e.get_if<lx::Name>();
+    if (!object_ || inline_ || !n || n->row != lx::kNoRow || !word_type(db_, e.ty)) return std::nullopt;
+    if (auto it = fields_.find(n->decl.value); it != fields_.end()) return it->second.var;
+    const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
+    const DeclScope& object = *frame_.decl_scope;
+    const Value* v = object.values.find(n->decl);
+    if (!o || o->cls != sema::ObjectClass::Variable || !v || !v->is_int()) return std::nullopt;
+    FieldVar f;
+    f.var = new_var();
+    f.offset = reinterpret_cast<const char*>(v->int_word()) - reinterpret_cast<const char*>(object.values.value_base());
+    fields_.emplace(n->decl.value, f);
+    return f.var;
+}
+
+uint32_t FunctionTranslator::array_fields(uint32_t words) {
+    const DeclScope& object = *frame_.decl_scope;
+    std::map<uint32_t, bool> written;  // byte-array fields named, and whether any is assigned
+    auto root_name = [](const Lx* e) {
+        while (e) {
+            if (const auto* x = e->get_if<lx::Index>()) e = x->prefix.get();
+            else if (const auto* y = e->get_if<lx::Slice>()) e = y->prefix.get();
+            else break;
+        }
+        return e ? e->get_if<lx::Name>() : nullptr;
+    };
+    for (const CodeOp& op : code_.ops) {
+        for (uint32_t k = 0;; ++k) {
+            const Lx* e = operation_expr(op, k);
+            if (!e) break;
+            const auto* n = e->get_if<lx::Name>();
+            if (!n || n->row != lx::kNoRow || !is_byte_value_type(db_, e->ty)) continue;
+            const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
+            const Value* v = object.values.find(n->decl);
+            if (o && o->cls == sema::ObjectClass::Variable && v && byte_array_value(*v))
+                written.try_emplace(n->decl.value, false);
+        }
+        if (const auto* a = op.get_if<op::VarAssign>())
+            if (const auto* n = root_name(&a->target); n && written.contains(n->decl.value)) written[n->decl.value] = true;
+    }
+    for (const auto& [decl, w] : written) {
+        if (w || words + 5 > 64) continue;
+        const Value& v = *object.values.find(DeclId(decl));
+        ArrayParam a;
+        a.ptr = words;
+        a.left = words + 1;
+        a.right = words + 2;
+        a.asc = words + 3;
+        a.len = words + 4;
+        a.n = static_cast<uint32_t>(v.array().length());
+        a.at = std::pair(v.array().left, v.array().right());
+        a.at_asc = v.array().dir == Dir::To;
+        words += 5;
+        const uint32_t slot = kFieldSlots + static_cast<uint32_t>(array_fields_.size());
+        arrays_.emplace(slot, a);
+        field_slots_.emplace(decl, slot);
+        array_fields_.push_back({static_cast<int64_t>(reinterpret_cast<const char*>(&v) -
+                                                      reinterpret_cast<const char*>(object.values.value_base())),
+                                 a.n});
+    }
+    return words;
+}
+
+void FunctionTranslator::load_fields(uint32_t b) {
+    for (const auto& [decl, f] : fields_) {
+        const uint32_t at = new_var();
+        emit(b, inst::Bin{JitBinOp::WrapAdd, at, *object_, constant(b, f.offset)});
+        emit(b, inst::Load64{f.var, at});
+    }
+}
+
+void FunctionTranslator::store_fields(uint32_t b) {
+    for (const auto& [decl, f] : fields_) {
+        if (!f.written) continue;
+        const uint32_t at = new_var();
+        emit(b, inst::Bin{JitBinOp::WrapAdd, at, *object_, constant(b, f.offset)});
+        emit(b, inst::Store64{at, f.var});
+    }
+}
+
 std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     if (const auto* c = e.get_if<lx::Const>()) {
         if (!c->value.is_int()) return std::nullopt;
@@ -878,6 +1008,11 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     if (const auto* l = e.get_if<lx::Local>()) {
         std::optional<uint32_t> v = slot_var(l->slot);
         if (!v) return std::nullopt;
+        const uint32_t t = new_var();
+        emit(b, inst::Copy{t, *v});
+        return t;
+    }
+    if (std::optional<uint32_t> v = field_var(e)) {
         const uint32_t t = new_var();
         emit(b, inst::Copy{t, *v});
         return t;
@@ -894,6 +1029,7 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         if (x->prefix->tag() == LxTag::Field && resumable_ && !inline_ && word_type(db_, e.ty) &&
             frame_record_field(e))
             return frame_read(b, e);
+        if (array_param(*x->prefix)) return element_read(b, *x, e.ty);
         if (x->prefix->get_if<lx::Name>() || x->prefix->get_if<lx::Global>() || x->prefix->get_if<lx::Const>())
             return table_read(b, *x, e.ty);
         return element_read(b, *x, e.ty);
@@ -1119,6 +1255,16 @@ bool FunctionTranslator::op_block(uint64_t k) {
         case CodeOpTag::VarAssign: {
             const auto& a = *op.get_if<op::VarAssign>();
             const auto* l = a.target.get_if<lx::Local>();
+            if (std::optional<uint32_t> field = l ? std::nullopt : field_var(a.target)) {
+                std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
+                std::optional<uint32_t> v = range ? expr(b, a.value) : std::nullopt;
+                if (!v) return false;
+                emit(b, inst::Check{*v, range->first, range->second, a.target.ty.value, true});
+                emit(b, inst::Copy{*field, *v});
+                fields_[a.target.get_if<lx::Name>()->decl.value].written = true;
+                next();
+                return true;
+            }
             if (!l || !word_type(db_, a.target.ty)) {
                 if (resumable_ && procedure_ && !inline_ && frame_assign(b, k, a)) return true;
                 if (!array_store(b, a)) return false;
@@ -1253,6 +1399,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 emit(b, inst::Copy{inline_->result, *v});
                 f_.blocks[b].term = term::Jump{inline_->cont};
             } else {
+                if (object_) store_fields(b);
                 f_.blocks[b].term = term::Return{*v};
             }
             return true;
@@ -1621,11 +1768,17 @@ std::optional<JitFunc> FunctionTranslator::run() {
     procedure_ = sub && sub->purity == sema::Purity::Procedure && !sub->return_type;
     resumable_ = framed_ || (procedure_ && jit::jit_settings().dbody != 0 &&
                              (may_wait(ctx_, *code_.subprogram) || framed_procedure(ctx_, frame_)));
-    if (n == 0 || n >= UINT32_MAX / 4 || !sub ||
-        (!procedure_ && (!sub->return_type || sub->purity != sema::Purity::Pure))) {
-        refuse("not a pure function");
+    // A method runs in its object's scope; impure functions and methods take the form when
+    // their bodies read and write only what it reaches (locals, parameters, the object's scalar
+    // variables, the time).
+    const bool method = !inline_ && method_frame(db_, frame_);
+    if (n == 0 || n >= UINT32_MAX / 4 || !sub || (!procedure_ && !sub->return_type) ||
+        (procedure_ && method && resumable_)) {
+        refuse("not a function");
         return std::nullopt;
     }
+    no_deopt_ = method || (!procedure_ && sub->purity != sema::Purity::Pure);
+    if (framed_ && no_deopt_) return std::nullopt;
     if (ctx_.interp.has_return_identifiers) {
         refuse("a design with return identifiers");
         return std::nullopt;
@@ -1690,6 +1843,14 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 why_text(fmt::format("[jit] {} not compiled: {} out and inout parameters\n", name_, outs_.size()));
             return std::nullopt;
         }
+    }
+    if (method) words = array_fields(words);
+    if (method) {
+        if (array_result || words + 1 > 64) {
+            refuse("a method returning an array");
+            return std::nullopt;
+        }
+        object_ = words++;
     }
     if (array_result) {
         if (words + 1 > 64) return std::nullopt;
@@ -1757,6 +1918,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         }
     }
     fixed_lengths();
+    if (object_) load_fields(entry);
     apply_inline_splits(f_, inlines_);
     if (resumable_) resumable_entry();
     if (result_to_) {
@@ -1805,14 +1967,15 @@ bool FunctionTranslator::body_ops() {
         }
         // The interpreter's frame holds no byte-array local or alias the code declared: a unit
         // with one never deoptimises after it.
-        if (!array_locals_.empty() && !inline_ && (!procedure_ || resumable_) && (resumable_ || may_deopt(k))) {
+        if (!array_locals_.empty() && !inline_ && !no_deopt_ && (!procedure_ || resumable_) &&
+            (resumable_ || may_deopt(k))) {
             failed_ = k;
             reason_.clear();
             return refuse(fmt::format("operation {}: a byte-array local to hand to the interpreter", k));
         }
         // Procedures are entered by the call fast tier, which has no frame to fill, except the
         // resumable form, which leaves at any operation it does not take (waits, calls).
-        if (!inline_ && (!procedure_ || resumable_) && (resumable_ || may_deopt(k))) {
+        if (!inline_ && !no_deopt_ && (!procedure_ || resumable_) && (resumable_ || may_deopt(k))) {
             if (jit::jit_settings().why_ops) {
                 failed_ = k;
                 if (framed_)
@@ -2097,7 +2260,7 @@ bool FunctionTranslator::run_inline() {
 }
 
 // One entry into compiled function code: its context and state, reused by the entries of this
-// thread that do not nest (a nested one makes its own).
+// thread that do not nest (nested ones take the states kept for them).
 struct FunctionEntry {
     RtState state;
     RtContext rc;
@@ -2117,9 +2280,7 @@ bool skip_listed(ExecCtx& ctx, Frame& callee) {
     const sema::Db& db = *ctx.interp.db;
     const auto* sub = db.decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
     const bool procedure = sub && sub->purity == sema::Purity::Procedure && !sub->return_type;
-    if (!sub || (!procedure && (sub->purity != sema::Purity::Pure || !sub->return_type ||
-                                !word_type(db, *sub->return_type))))
-        return false;
+    if (!sub || (!procedure && (!sub->return_type || !word_type(db, *sub->return_type)))) return false;
     const std::string name = unit_name(db, *callee.code);
     if (!jit::jit_skip_listed(s, name)) return false;
     if (s.why) why_text(fmt::format("[jit] {} not compiled\n", name));
@@ -2138,7 +2299,8 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     units.compiled_any = true;
     units.units_compiling.insert(u.unit);
     std::vector<uint64_t> layout;
-    std::optional<JitFunc> func = translate_function(ctx, callee, units, u.unit, name, &layout);
+    std::vector<ArrayField> arrays;
+    std::optional<JitFunc> func = translate_function(ctx, callee, units, u.unit, name, &layout, false, &arrays);
     // A pure function of a scalar result that the direct form refuses may take the frame form.
     if (!func && !callee.code->ops.empty() && !ctx.interp.has_return_identifiers) {
         const sema::Db& db = *ctx.interp.db;
@@ -2149,6 +2311,12 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     }
     units.units_compiling.erase(u.unit);
     if (!func) return;
+    if (method_frame(*ctx.interp.db, callee)) {
+        u.object = true;
+        u.object_capacity = callee.decl_scope->values.capacity();
+        u.object_size = callee.decl_scope->values.size();
+        u.object_arrays = std::move(arrays);
+    }
     u.resumable = func->replay_entry && func->resume_limit != 0;
     u.framed = u.resumable && !may_wait(ctx, *callee.code->subprogram);
     u.resume_layout = std::move(layout);
@@ -2219,12 +2387,13 @@ bool translate_inline_body(ExecCtx& ctx, InlineBody& body) {
 
 std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
                                           const std::string& name, std::vector<uint64_t>* resume_layout,
-                                          bool framed) {
+                                          bool framed, std::vector<ArrayField>* object_arrays) {
     if (!ctx.interp.db || !callee.code) return std::nullopt;
     FunctionTranslator t(ctx, callee, units, unit, name);
     if (framed) t.set_framed();
     std::optional<JitFunc> f = t.run();
     if (f && resume_layout) *resume_layout = t.resume_layout();
+    if (f && object_arrays) *object_arrays = t.object_arrays();
     return f;
 }
 
@@ -2279,23 +2448,46 @@ uint64_t compiled_depth() {
     return std::min(by_stack, by_depth);
 }
 
-// The entry states of entries made while the thread's own one runs, kept for reuse.
-thread_local std::vector<std::unique_ptr<FunctionEntry>> t_nested_entries;
-
-// The thread's entry state made ready for an entry on `callee`'s frame (a nested one when an
-// entry is running already); the caller clears `busy` when the code returns.
-FunctionEntry& function_entry(ExecCtx& ctx, Frame& callee) {
-    FunctionEntry* free = &t_entry;
-    if (t_entry.busy) {
-        free = nullptr;
-        for (const std::unique_ptr<FunctionEntry>& n : t_nested_entries)
-            if (!n->busy) {
-                free = n.get();
-                break;
-            }
-        if (!free) free = t_nested_entries.emplace_back(std::make_unique<FunctionEntry>()).get();
+// The words a method's code takes for its object, from `args[words]` on: five per byte-array
+// field it reads (address, left and right bounds, ascending flag, length), then the start of the
+// object's table of variables, laid out as the one the code was translated for. False when the
+// table differs or a field has another length.
+bool object_words(const FunctionUnitState& u, const DeclScope* object, std::array<uint64_t, 64>& args,
+                  size_t& words) {
+    if (!object || !object->protected_type || object->values.capacity() != u.object_capacity ||
+        object->values.size() != u.object_size || words + 5 * u.object_arrays.size() + 1 > args.size())
+        return false;
+    const char* base = reinterpret_cast<const char*>(object->values.value_base());
+    for (const ArrayField& f : u.object_arrays) {
+        const auto* v = reinterpret_cast<const Value*>(base + f.offset);
+        if (!byte_array_value(*v) || v->array().length() != f.length) return false;
+        const Array& a = v->array();
+        args[words] = a.length() == 0 ? 1 : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a.elems.bytes.data()));
+        args[words + 1] = static_cast<uint64_t>(a.left);
+        args[words + 2] = static_cast<uint64_t>(a.right());
+        args[words + 3] = a.dir == Dir::To ? 1 : 0;
+        args[words + 4] = a.length();
+        words += 5;
     }
-    FunctionEntry& e = *free;
+    args[words++] = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(base));
+    return true;
+}
+
+// The thread's entry state made ready for an entry on `callee`'s frame (`local` when an entry is
+// running already); the caller clears `busy` when the code returns.
+FunctionEntry& prepare_entry(FunctionEntry& e, ExecCtx& ctx, Frame& callee);
+// Entries that nest take states of their own, kept for the next nested entry: an entry state
+// made afresh costs more than most calls.
+thread_local std::vector<std::unique_ptr<FunctionEntry>> t_nested_entries;
+FunctionEntry& function_entry(ExecCtx& ctx, Frame& callee) {
+    if (!t_entry.busy) [[likely]]
+        return prepare_entry(t_entry, ctx, callee);
+    for (const std::unique_ptr<FunctionEntry>& e : t_nested_entries)
+        if (!e->busy) return prepare_entry(*e, ctx, callee);
+    return prepare_entry(*t_nested_entries.emplace_back(std::make_unique<FunctionEntry>()), ctx, callee);
+}
+
+FunctionEntry& prepare_entry(FunctionEntry& e, ExecCtx& ctx, Frame& callee) {
     e.busy = true;
     RtState& st = e.state;
     st.exec = &ctx;
@@ -2313,6 +2505,7 @@ FunctionEntry& function_entry(ExecCtx& ctx, Frame& callee) {
     rc.exec = &ctx;
     rc.scope = &callee;
     rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
+    rc.now = ctx.kernel.now;
     return e;
 }
 
@@ -2360,6 +2553,7 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
         args[words + 3] = a.length();
         words += 4;
     }
+    if (u.object && !object_words(u, callee.decl_scope.get(), args, words)) return out;
     args[params] = compiled_depth();
     FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
@@ -2592,6 +2786,106 @@ void attach_framed_unit(ExecCtx& ctx, Frame& callee) {
     if (!jit::jit_settings().enabled || !ctx.interp.jit_units || !callee.code || ctx.interp.trace_ops) return;
     FunctionUnitState& u = function_unit(*ctx.interp.jit_units, callee.code.get(), callee.decl_scope.get());
     if (u.state == FunctionUnitState::State::Compiled && u.resumable && u.slot && *u.slot != 0) callee.jit_unit = &u;
+}
+
+namespace {
+
+// An actual the fast tier evaluates itself: a scalar read or computed without any call, which the
+// interpreter may evaluate again when the callee's code gives the call back.
+bool plain_actual(const sema::Db& db, const Lx& e, int depth = 0) {
+    if (depth > 16) return false;
+    switch (e.tag()) {
+        case LxTag::Const:
+        case LxTag::Local:
+        case LxTag::Global:
+        case LxTag::Name:
+        case LxTag::Signal:
+            return true;
+        case LxTag::Binary: {
+            const auto& b = *e.get_if<lx::Binary>();
+            const auto* op = b.func.valid() ? db.decls[b.func].get_if<sema::SubprogramData>() : nullptr;
+            return (!op || op->is_predefined()) && plain_actual(db, *b.a, depth + 1) &&
+                   plain_actual(db, *b.b, depth + 1);
+        }
+        case LxTag::Convert:
+            return plain_actual(db, *e.get_if<lx::Convert>()->operand, depth + 1);
+        case LxTag::Qualified:
+            return plain_actual(db, *e.get_if<lx::Qualified>()->operand, depth + 1);
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::optional<int64_t> enter_compiled_call(ExecCtx& ctx, const lx::Call& c, Frame& caller, bool* lost) {
+    if (!jit::jit_settings().enabled || !ctx.interp.db || !ctx.interp.jit_units || ctx.interp.trace_ops ||
+        ctx.interp.has_return_identifiers)
+        return std::nullopt;
+    const sema::Db& db = *ctx.interp.db;
+    const auto* declared = db.decls[c.func].get_if<sema::SubprogramData>();
+    if (!declared || declared->is_predefined() || !declared->return_type ||
+        !word_type(db, *declared->return_type) || (!c.object && declared->purity == sema::Purity::Pure))
+        return std::nullopt;
+    Rc<DeclScope> scope = caller.decl_scope;
+    DeclId func = c.func;
+    if (c.object) {
+        // The object named by a variable (process-local or shared), found as the interpreter finds it.
+        const LxTag t = c.object->tag();
+        if (t != LxTag::Local && t != LxTag::Name && t != LxTag::Global) return std::nullopt;
+        std::expected<Rc<DeclScope>, std::string> object = eval_protected_prefix(ctx, c.object.get(), caller);
+        if (!object || !*object) return std::nullopt;
+        scope = std::move(*object);
+        func = method_body_decl(ctx.interp, *scope, c.func);
+    }
+    if (may_ask_call_path(ctx.interp, func)) return std::nullopt;
+    const auto* sub = db.decls[func].get_if<sema::SubprogramData>();
+    if (!sub || sub->params.size() != c.args.size() || sub->params.size() + 2 > 64) return std::nullopt;
+    std::expected<Rc<Code>, std::string> code = subprogram_code(ctx.interp, func);
+    if (!code) return std::nullopt;
+    JitUnits& units = *ctx.interp.jit_units;
+    FunctionUnitState& u = function_unit(units, code->get(), scope.get());
+    if (!unit_ready(ctx, caller, units, u, false) || u.resumable || units.result_lengths.contains(u.unit))
+        return std::nullopt;
+    std::array<uint64_t, 64> args;
+    const size_t n = sub->params.size();
+    for (size_t i = 0; i < n; ++i) {
+        const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
+        if (!o || o->mode != sema::Mode::In || !word_type(db, o->type)) return std::nullopt;
+        bool fixed = false;
+        const Lx* x = nullptr;
+        if (const auto* v = std::get_if<lx::ValueArg>(&c.args[i].kind)) x = &v->value;
+        else if (const auto* a = std::get_if<lx::ActualArg>(&c.args[i].kind)) x = a->actual ? a->actual.get() : nullptr;
+        else fixed = true;
+        if (fixed || !x || !plain_actual(db, *x)) return std::nullopt;
+        EvalResult v = eval_expr(ctx, *x, caller);
+        if (!v || !v->is_int()) return std::nullopt;
+        // An argument outside its formal's subtype: the interpreter makes the call and reports it.
+        auto r = cached_scalar_range(ctx, o->type, caller);
+        if (!r || r->fast_kind != 3 || v->int_value() < r->fast_a || v->int_value() > r->fast_b) return std::nullopt;
+        args[i] = static_cast<uint64_t>(v->int_value());
+    }
+    args[n] = compiled_depth();
+    if (args[n] == 0) return std::nullopt;
+    size_t words = n + 1;
+    if (u.object && !object_words(u, scope.get(), args, words)) return std::nullopt;
+    FunctionEntry& e = function_entry(ctx, caller);
+    // No frame takes a deoptimised call here: the code's status gives it up.
+    e.state.deopt = nullptr;
+    uint64_t result[4] = {0, 0, 0, 0};
+    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
+    const int32_t status = reinterpret_cast<Entry>(*u.slot)(&e.rc, args.data(), result, -1);
+    e.busy = false;
+    if (e.state.fault) std::rethrow_exception(std::exchange(e.state.fault, nullptr));
+    if (status != 0 || e.rc.bail_out) {
+        ++u.fallbacks;
+        // Made again by the interpreter, a report the code made would come twice.
+        if (e.state.effect && lost) *lost = true;
+        return std::nullopt;
+    }
+    ++u.runs;
+    ctx.interp.step_work += kCallWork;
+    return static_cast<int64_t>(result[0]);
 }
 
 CompiledCall run_compiled_call(ExecCtx& ctx, Frame& callee) {

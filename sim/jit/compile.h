@@ -28,6 +28,7 @@ struct Frame;
 struct JitUnits;
 struct CallPlan;
 class CallHost;
+struct ArrayField;
 
 // Whether values of `t` are integer words: integers, enumerations, physical types.
 bool word_valued(const sema::Db& db, TypeId t);
@@ -59,11 +60,11 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work 
 // A procedure that may wait is translated in its resumable form: `resume_layout` receives the
 // descriptors of its entry words. `framed`: a function, or a procedure that does not wait, in
 // the frame form, which leaves the interpreter's frame at each operation it does not take (at
-// most half of those counted).
+// most half of those counted). A method's byte-array fields it reads go to `object_arrays`.
 std::optional<jit::JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
                                                const std::string& name,
                                                std::vector<uint64_t>* resume_layout = nullptr,
-                                               bool framed = false);
+                                               bool framed = false, std::vector<ArrayField>* object_arrays = nullptr);
 
 struct FunctionUnitState;
 // The unit of the body `code` called from declaration scope `scope`, numbered at first sight.
@@ -129,6 +130,17 @@ CompiledCall run_compiled_call(ExecCtx& ctx, Frame& callee);
 // function's code is a frame form, so that the interpreter enters it again after that operation;
 // counts nothing and compiles nothing.
 void attach_framed_unit(ExecCtx& ctx, Frame& callee);
+
+namespace lx {
+struct Call;
+}
+// The fast tier of a function call that compiled code of `caller` hands to the runtime: a method
+// of an object named by a variable, or an impure function, entered in its callee's compiled code
+// with the words of actuals that are scalars read without calls; its result. None when the code
+// is not installed or gave the call back (it changed nothing: the interpreter makes the call),
+// or with `lost` set when the code gave up after an effect (the call cannot be made again).
+std::optional<int64_t> enter_compiled_call(ExecCtx& ctx, const lx::Call& c, Frame& caller,
+                                           bool* lost = nullptr);
 
 // Compiled code nests function calls at most this many deep for each interpreted call; a
 // deeper call gives up and the interpreter runs the whole call (and reports the depth).

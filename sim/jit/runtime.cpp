@@ -27,6 +27,7 @@
 #include "sim/text.h"
 #include "sim/interp/step_inline.h"
 #include "sim/jit/callx.h"
+#include "sim/jit/compile.h"
 #include "sim/jit/bytes_rt.h"
 #include "sim/jit/process_jit.h"
 #include "sim/jit/signals.h"
@@ -104,7 +105,9 @@ uint64_t leave(jit::RtContext* ctx) {
 // the words of the written locals it reads (handed over by `ArgInt`, a word and its presence) are
 // stored there. An error after an effect fails the process at the operation: repeating the
 // operation would make the effect twice.
-uint64_t eval_expression(jit::RtContext* ctx, uint64_t index) {
+// With `fast`, a call at the expression's root is made by its callee's compiled code when that
+// takes it (`entered` set); when it does not, nothing happened and the result is none.
+std::optional<uint64_t> eval_expression(jit::RtContext* ctx, uint64_t index, bool fast, bool* entered = nullptr) {
     RtState& st = state_of(ctx);
     if (!st.unit || index >= st.unit->evals.size()) return leave(ctx);
     const EvalEntry& entry = st.unit->evals[index];
@@ -122,11 +125,29 @@ uint64_t eval_expression(jit::RtContext* ctx, uint64_t index) {
         if (entry.slots[i] >= slots.size()) return leave(ctx);
         if (st.args[i].second != 0) slots[entry.slots[i]] = Value::of_int(st.args[i].first);
     }
+    EvalResult v = Value();
+    if (fast) {
+        const auto* c = e->get_if<lx::Call>();
+        bool lost = false;
+        std::optional<int64_t> r = c ? enter_compiled_call(*st.exec, *c, frame, &lost) : std::nullopt;
+        if (lost) {
+            st.failed = true;
+            st.error = std::string(kStoppedAfterEffect);
+            frame.pc = entry.op + 1;
+            ctx->bail_out = 1;
+            return 0;
+        }
+        if (!r) return std::nullopt;
+        if (entered) *entered = true;
+        // A method's code has written its object.
+        if (c->object) st.effect = true;
+        v = Value::of_int(*r);
+    }
     if (entry.effect) st.effect = true;
     // Errors are placed at the operation.
     const uint64_t pc = frame.pc;
     frame.pc = entry.op + 1;
-    EvalResult v = eval_expr(*st.exec, *e, frame);
+    if (!fast) v = eval_expr(*st.exec, *e, frame);
     if (v && entry.fit) v = fit_to_subtype(*st.exec, std::move(*v), TypeId{*entry.fit}, frame);
     if (v && v->is_int()) {
         frame.pc = pc;
@@ -572,7 +593,17 @@ void reset_thread_jit() {
 bool runtime_fault_injected(jit::RtContext* ctx) { return injected_fault(ctx); }
 RtState& runtime_state(jit::RtContext* ctx) { return state_of(ctx); }
 uint64_t runtime_bail(jit::RtContext* ctx) { return leave(ctx); }
-uint64_t runtime_eval_expression(jit::RtContext* ctx, uint64_t index) { return eval_expression(ctx, index); }
+uint64_t runtime_eval_expression(jit::RtContext* ctx, uint64_t index) { return *eval_expression(ctx, index, false); }
+
+std::optional<uint64_t> runtime_fast_call(jit::RtContext* ctx, uint64_t index) {
+    bool entered = false;
+    std::optional<uint64_t> r = eval_expression(ctx, index, true, &entered);
+    if (!entered) {
+        ctx->bail_out = 0;
+        return std::nullopt;
+    }
+    return r;
+}
 uint64_t runtime_keep_fault(jit::RtContext* ctx) {
     keep_fault(ctx);
     return 0;
@@ -804,7 +835,7 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
             case OpKind::Deref:
                 return deref_into_slot(ctx, a0, a1, a2);
             case OpKind::Eval:
-                return eval_expression(ctx, a1);
+                return *eval_expression(ctx, a1, false);
             case OpKind::CatArray: {
                 RtState& st = state_of(ctx);
                 const Value* v = slot_array(st, a0);

@@ -105,6 +105,9 @@ RtState& runtime_state(jit::RtContext* ctx);
 uint64_t runtime_bail(jit::RtContext* ctx);
 // `Eval` of the running unit's expression entry `index` (a call's, for `Call`).
 uint64_t runtime_eval_expression(jit::RtContext* ctx, uint64_t index);
+// `Call`'s fast tier on the same entry: the call made by its callee's compiled code, the result
+// as `runtime_eval_expression` gives it; none when the code did not take the call (nothing done).
+std::optional<uint64_t> runtime_fast_call(jit::RtContext* ctx, uint64_t index);
 // Keeps the exception being handled for the caller of compiled code and bails out.
 uint64_t runtime_keep_fault(jit::RtContext* ctx);
 

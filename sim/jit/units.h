@@ -97,6 +97,13 @@ struct UnitSlotTable {
 };
 
 // A function unit as its calls see it: compiled per body and declaration scope.
+// A byte-array variable of a protected object that a method's code reads: where its value lies
+// from the start of the object's table of variables, and the length the code was made for.
+struct ArrayField {
+    int64_t offset = 0;
+    uint32_t length = 0;
+};
+
 struct FunctionUnitState {
     enum class State : uint8_t { Counting = 0, Pending = 1, Compiled = 2, Never = 3 };
     uint32_t unit = 0;
@@ -110,6 +117,11 @@ struct FunctionUnitState {
     bool resumable = false;
     bool framed = false;  // the form of a body that does not wait: entered again after each hand-over
     std::vector<uint64_t> resume_layout;
+    // A method: its code reads and writes the fields of the object it is given, whose table of
+    // variables has this capacity and size (every object of the type has the same layout).
+    bool object = false;
+    uint32_t object_capacity = 0, object_size = 0;
+    std::vector<ArrayField> object_arrays;  // their words follow the byte-array parameters'
 };
 struct PointerPairHash {
     size_t operator()(const std::pair<const void*, const void*>& p) const noexcept {

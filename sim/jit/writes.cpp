@@ -7,6 +7,7 @@
 #include "sim/interp/subprograms.h"
 #include "sim/lower.h"
 #include "vhdl-sema/db.h"
+#include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
 
@@ -282,6 +283,7 @@ bool object_root_is_local(const Lx& name) {
 
 ExprReach expression_reach(const sema::Db& db, const Lx& root, std::optional<RegionId> own) {
     ExprReach r;
+    platform::SmallVec<uint32_t, 4> objects;  // local protected variables whose methods are called
     walk_expr(root, [&](const Lx& e) {
         if (const auto* l = e.get_if<lx::Local>()) {
             if (std::find(r.locals.begin(), r.locals.end(), l->slot) == r.locals.end()) r.locals.push_back(l->slot);
@@ -290,8 +292,13 @@ ExprReach expression_reach(const sema::Db& db, const Lx& root, std::optional<Reg
             const auto* sub = c->func.valid() ? db.decls[c->func].get_if<sema::SubprogramData>() : nullptr;
             if (!sub || sub->purity != sema::Purity::Pure) r.impure = true;
             if (!c->func.valid() || (own && db.decls[c->func].region == *own)) r.writes_locals = true;
-            // A method of a protected object changes that object only: one that is not a local.
-            if (c->object && object_root_is_local(*c->object)) r.writes_locals = true;
+            // A method of a protected object changes that object only: one that is not a local,
+            // or a local protected variable itself (its slot holds the object, which compiled code
+            // never keeps).
+            const bool own_object = c->object && c->object->get_if<lx::Local>() && c->object->ty.valid() &&
+                                    db.types[sema::base_type(db, c->object->ty)].get_if<sema::ProtectedDef>();
+            if (c->object && !own_object && object_root_is_local(*c->object)) r.writes_locals = true;
+            if (own_object) objects.push_back(c->object->get_if<lx::Local>()->slot);
             // An actual passed as an object may be assigned through its formal.
             for (const LArg& a : c->args)
                 if (const auto* x = std::get_if<lx::ActualArg>(&a.kind); x && x->actual) r.writes_locals = true;
@@ -301,6 +308,8 @@ ExprReach expression_reach(const sema::Db& db, const Lx& root, std::optional<Reg
             r.unknown = true;
         }
     });
+    // Such a local is read for its object only: no word of it goes to the frame.
+    for (const uint32_t slot : objects) std::erase(r.locals, slot);
     return r;
 }
 

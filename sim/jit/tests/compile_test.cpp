@@ -827,5 +827,169 @@ TEST_F(FunctionCompile, CompiledCodeThatGivesUpAfterAnEffectIsAnInternalError) {
     EXPECT_NE(lines[2].find(kStoppedAfterEffect), std::string::npos) << lines[2];
 }
 
+// Methods of protected objects and impure functions in the direct form: the object's scalar
+// fields are read at entry and written back at each return, so a call given up after a field
+// changed (a range failure the interpreter reports, a runtime call bailing out under
+// VEXA_JIT_FAULT) leaves the object as it was and the interpreter's call of it counts once.
+// Byte-array fields are read where they are at each entry (an index outside ends the run as
+// interpreted). What the form refuses keeps its reason; every row's output is the interpreter's.
+constexpr const char* kBoard = R"(
+  type board_t is protected
+    impure function push(v : integer) return integer;
+    impure function seen return natural;
+    impure function clip(v : integer) return integer;
+    impure function over(limit : integer) return boolean;
+    impure function stamp return integer;
+    impure function wide(v : std_ulogic_vector) return integer;
+    impure function ones return natural;
+    impure function bit_at(i : natural) return std_ulogic;
+    procedure set_mask(v : std_ulogic_vector);
+    impure function flip(i : natural) return std_ulogic;
+  end protected;
+  type board_t is protected body
+    variable count : natural := 0;
+    variable total : integer := 0;
+    variable small : integer range 0 to 100 := 0;
+    variable last : time := 0 ns;
+    variable mask : std_ulogic_vector(7 downto 0) := "10110010";
+    impure function push(v : integer) return integer is
+    begin
+      count := count + 1;
+      total := (total + v) mod 1000;
+      return total;
+    end function;
+    impure function seen return natural is
+    begin
+      return count;
+    end function;
+    impure function clip(v : integer) return integer is
+    begin
+      count := count + 1;
+      small := count * 4 + v;
+      return small;
+    end function;
+    impure function over(limit : integer) return boolean is
+    begin
+      return push(1) > limit;
+    end function;
+    impure function stamp return integer is
+    begin
+      last := now;
+      return last / 1 ns + count;
+    end function;
+    impure function wide(v : std_ulogic_vector) return integer is
+    begin
+      count := count + 1;
+      total := total + to_integer(unsigned(v)) + 1;
+      return total;
+    end function;
+    impure function ones return natural is
+      variable n : natural := 0;
+    begin
+      count := count + 1;
+      for i in mask'range loop
+        if mask(i) = '1' then n := n + 1; end if;
+      end loop;
+      return n + mask'length;
+    end function;
+    impure function bit_at(i : natural) return std_ulogic is
+    begin
+      return mask(i);
+    end function;
+    procedure set_mask(v : std_ulogic_vector) is
+    begin
+      mask := v;
+    end procedure;
+    impure function flip(i : natural) return std_ulogic is
+    begin
+      mask(i) := not mask(i);
+      return mask(i);
+    end function;
+  end protected body;
+  shared variable sa, sb : board_t;
+  impure function ticks return integer is
+  begin
+    return now / 1 ns;
+  end function;
+  impure function later(d : integer) return integer is
+  begin
+    return ticks + d;
+  end function;
+  impure function bump return integer is
+  begin
+    return sa.push(1) + sb.push(1);
+  end function;)";
+
+TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
+    struct Row {
+        const char* name;
+        const char* stmts;
+        std::vector<std::string> compiled;  // the units whose compiled code ran, sorted
+        const char* why = nullptr;          // a line of VEXA_JIT_WHY
+        uint32_t fault = 0;
+        const char* gave_up = nullptr;  // a unit whose code gave calls back
+    };
+    const Row rows[] = {
+        {"fields of two objects",
+         R"(report integer'image(sa.push(3)); report integer'image(sb.push(5));
+    report integer'image(sa.push(4) + sa.seen + sb.seen);)",
+         {"push", "seen"}},
+        {"a field out of its range after another changed",
+         R"(for i in 1 to 30 loop report integer'image(sa.clip(i)); end loop;)", {"clip"}},
+        {"the time", R"(report integer'image(sa.stamp + ticks); wait for 7 ns;
+    report integer'image(sa.push(2)); report integer'image(sa.stamp + ticks);)",
+         {"push", "stamp", "ticks"}},
+        {"an impure function calling another", R"(report integer'image(later(5)); wait for 3 ns;
+    report integer'image(later(1) + sa.stamp);)",
+         {"later", "stamp"}},
+        {"a runtime call bailing out after a field changed",
+         R"(for i in 1 to 3 loop report integer'image(sa.wide(std_ulogic_vector(to_unsigned(i * 50, 8)))); end loop;
+    report integer'image(sa.seen);)",
+         {"seen"}, nullptr, 1, "wide"},
+        {"a method calling another of its object",
+         R"(for i in 1 to 3 loop report boolean'image(sa.over(1)); end loop; report integer'image(sa.seen);)",
+         {"push", "seen"}, "[jit] over not compiled: a call of push: a method without its object"},
+        {"a byte-array field read, changed between the calls",
+         R"(report integer'image(sa.ones); sa.set_mask("01111111"); report integer'image(sa.ones);
+    for i in 0 to 9 loop report std_ulogic'image(sa.bit_at(i)); end loop;)",
+         {"bit_at", "ones"}},
+        {"a byte-array field written", R"(report std_ulogic'image(sa.flip(3)); report std_ulogic'image(sa.flip(3));)",
+         {}, "[jit] flip not compiled: "},
+        {"an impure function calling methods", R"(report integer'image(bump); report integer'image(bump);)",
+         {"push"}, "[jit] bump not compiled: "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const Case c{r.name, kBoard, r.stmts, {}, 0, false, true};
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build_case(c);
+        const Lines want = run();
+        jit::JitSettings s;
+        s.hot = 0;
+        s.background = false;
+        s.why = true;
+        s.fault = r.fault;
+        s.skip = {"p"};
+        use(s);
+        build_case(c);
+        ::testing::internal::CaptureStderr();
+        const Lines got = run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(ran_compiled(), r.compiled) << err;
+        if (r.why) EXPECT_NE(err.find(r.why), std::string::npos) << err;
+        if (r.gave_up) {
+            uint64_t fallbacks = 0;
+            const JitUnits& u = *interp_->jit_units;
+            for (const auto& [key, f] : u.functions)
+                if (u.cells.contains(f.unit) && u.cells.at(f.unit) && u.cells.at(f.unit)->info->name == r.gave_up)
+                    fallbacks += f.fallbacks;
+            EXPECT_EQ(fallbacks, 3u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vexa::sim

@@ -472,7 +472,7 @@ TEST_F(ProcessJitRun, InjectedFaultsChangeNothing) {
 }
 
 // A condition the interpreter evaluates for compiled code (an impure function that changes a
-// variable of the process) is evaluated once per pass.
+// variable of the process, which its direct form does not reach) is evaluated once per pass.
 TEST_F(ProcessJitRun, InterpretedConditionsAreEvaluatedOnce) {
     const char* body = R"(  p: process
     variable calls, s : integer := 0;
@@ -500,7 +500,7 @@ TEST_F(ProcessJitRun, InterpretedConditionsAreEvaluatedOnce) {
     const Lines interpreted = interpreted_then(body, frame_form());
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run(), interpreted);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[jit] tick not compiled: operation 0: VarAssign\n");
     EXPECT_EQ(jit::compile_stats().functions, 1u);
 }
 
