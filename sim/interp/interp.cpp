@@ -452,6 +452,7 @@ Frame& Frame::operator=(Frame&& o) noexcept {
     procedure_depth = o.procedure_depth;
     interpret_only = o.interpret_only;
     jit_unit = o.jit_unit;
+    jit_resume = o.jit_resume;
     return *this;
 }
 

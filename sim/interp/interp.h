@@ -197,6 +197,9 @@ struct Frame {
     bool interpret_only = false;
     // The JIT's record of a procedure frame's compiled forms, once it has looked it up.
     void* jit_unit = nullptr;
+    // Compiled code left this procedure frame at an operation the interpreter makes: it is
+    // entered again once that operation has run.
+    bool jit_resume = false;
 
     Frame() = default;
     Frame(Frame&&) noexcept = default;

@@ -364,11 +364,19 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
         }
         return std::nullopt;
     };
+    // A procedure's frame goes on compiled; code that stopped at a wait it made suspends the
+    // process there.
+    auto resumed = [&]() -> std::optional<ProcessOutcome> {
+        if (run_resumable_procedure(ctx, p.frames.back(), out.wait) != ResumableExit::Waits) return std::nullopt;
+        const char* why = nullptr;
+        if (std::optional<ProcessOutcome> w = suspend(p, ctx, out.wait, why)) return *w;
+        return fail_located(p, kernel, why);
+    };
     if (p.jit && p.frames.size() == 1 && (p.jit_branches || p.jit_countdown <= 0)) [[unlikely]]
         if (std::optional<ProcessOutcome> o = compiled(false)) return *o;
     // A procedure that waited goes on compiled from where its wait left it.
     if (p.frames.size() > 1) [[unlikely]]
-        run_resumable_procedure(ctx, p.frames.back());
+        if (std::optional<ProcessOutcome> o = resumed()) return *o;
     for (;;) {
         if (++steps > limit) [[unlikely]]
             return fail_budget(p, kernel, full_limit);
@@ -385,6 +393,11 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                     return yield(p);
                 if (work != 0) [[unlikely]]
                     if (std::optional<ProcessOutcome> o = after_work()) return *o;
+                // The operation compiled code left to the interpreter has run: the code goes on.
+                if (top.jit_resume) [[unlikely]] {
+                    top.jit_resume = false;
+                    if (std::optional<ProcessOutcome> o = resumed()) return *o;
+                }
                 // Every move but to the next operation (a loop, a branch, a fast loop run) is a
                 // tier-up check; a backward move or a fast loop run is a loop's.
                 if (p.jit_branches && p.jit && top.pc - pc_before != 1 && p.frames.size() == 1) [[unlikely]]
@@ -416,7 +429,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                     p.frames.push_back(std::move(called.frame));
                     if (!p.interp->frame_stack.empty()) [[unlikely]]
                         adopt_parked_frames(p);
-                    run_resumable_procedure(ctx, p.frames.back());
+                    if (std::optional<ProcessOutcome> o = resumed()) return *o;
                 }
                 if (kernel.stop_requested) [[unlikely]]
                     return yield(p);
@@ -427,13 +440,15 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 if (p.frames.size() == 1) return fail_process(p, kernel, "`return` in a process");
                 if (!return_to_caller(p, ctx)) [[unlikely]]
                     return ProcessOutcome::forever();
-                if (p.frames.size() > 1) run_resumable_procedure(ctx, p.frames.back());
+                if (p.frames.size() > 1)
+                    if (std::optional<ProcessOutcome> o = resumed()) return *o;
                 continue;
             case StepOutcome::Kind::End: {
                 if (p.frames.size() > 1) {
                     if (!return_to_caller(p, ctx)) [[unlikely]]
                         return ProcessOutcome::forever();
-                    if (p.frames.size() > 1) run_resumable_procedure(ctx, p.frames.back());
+                    if (p.frames.size() > 1)
+                        if (std::optional<ProcessOutcome> o = resumed()) return *o;
                     continue;
                 }
                 // The body end rule.

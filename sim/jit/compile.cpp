@@ -448,6 +448,11 @@ private:
     // holds and call nothing (arrays, aggregates, several waveform elements): the interpreter
     // evaluates and drives it on the frame.
     bool frame_waveform(uint32_t b, uint64_t k, const op::SigAssign& a);
+    // A wait of a procedure that may wait: the frame is filled for the next operation and the
+    // code suspends the process from there, with the timeout it computed; the signals waited on
+    // are named through the frame. The condition is tested on each wake-up as for the
+    // interpreter's wait, before the code is entered again after it.
+    bool frame_wait(uint32_t b, uint64_t k, const op::Wait& w);
     uint64_t op_ = 0;  // the operation being translated
     // The words of the interpreter's frame at operation `k`, handed over in block `b` (a deopt
     // point, or with `goes_on` the fill before a drive, after which the code goes on).
@@ -1184,6 +1189,12 @@ bool FunctionTranslator::op_block(uint64_t k) {
         }
         case CodeOpTag::Call:
             return procedure_call(b, k, *op.get_if<op::Call>());
+        case CodeOpTag::Wait: {
+            const size_t mark = f_.blocks[b].insts.size();
+            if (frame_wait(b, k, *op.get_if<op::Wait>())) return true;
+            f_.blocks[b].insts.resize(mark);
+            return false;
+        }
         case CodeOpTag::Case:
             return case_block(b, k, *op.get_if<op::Case>());
         case CodeOpTag::Return: {
@@ -1740,7 +1751,7 @@ bool FunctionTranslator::body_ops() {
         if (op_block(k)) {
             const CodeOpTag tag = code_.ops[k].tag();
             if (tag != CodeOpTag::Elab && tag != CodeOpTag::Jump && tag != CodeOpTag::FastFor &&
-                tag != CodeOpTag::Return && tag != CodeOpTag::SigAssign)
+                tag != CodeOpTag::Return && tag != CodeOpTag::SigAssign && tag != CodeOpTag::Wait)
                 ++computed_ops_;
             continue;
         }
@@ -1921,6 +1932,39 @@ bool FunctionTranslator::frame_waveform(uint32_t b, uint64_t k, const op::SigAss
     if (!ok) return false;
     reason_.clear();
     drive_through_frame(b, k, JitOperand::imm(0), 1);
+    return true;
+}
+
+bool FunctionTranslator::frame_wait(uint32_t b, uint64_t k, const op::Wait& w) {
+    if (!resumable_ || framed_ || inline_ || !procedure_ || !code_.subprogram || !may_wait(ctx_, *code_.subprogram))
+        return false;
+    // What the runtime evaluates on the frame, and the timeout, call nothing: the interpreter may
+    // make the wait again.
+    auto plain = [&](const Lx& e) {
+        const ExprReach r = expression_reach(db_, e, call_region());
+        if (r.effect || r.unknown || r.writes_locals) return false;
+        for (const uint32_t slot : r.locals)
+            if (arrays_.contains(slot)) return false;
+        return true;
+    };
+    for (const Lx& name : w.on)
+        if (!plain(name)) return false;
+    const bool timed = w.timeout && !w.forever;
+    JitOperand timeout = JitOperand::imm(0);
+    if (timed) {
+        if (!plain(*w.timeout)) return false;
+        std::optional<uint32_t> t = expr(b, *w.timeout);
+        if (!t) return false;
+        timeout = JitOperand::var(*t);
+    }
+    FrameDrive d{new_block(), k, new_block()};
+    f_.blocks[b].term = term::Jump{d.fill};
+    const uint32_t failed = new_var();
+    emit(d.drive, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::Suspend)}, failed,
+                           {JitOperand::imm(static_cast<int64_t>(k)), timeout, JitOperand::imm(timed ? 1 : 0)}});
+    // Either way the frame is filled: after the wait, or at it for the interpreter to make.
+    f_.blocks[d.drive].term = term::Deopted{};
+    drives_.push_back(d);
     return true;
 }
 
@@ -2305,6 +2349,8 @@ namespace {
 struct ResumableRun {
     int32_t status = 0;
     bool filled = false;  // the frame stands at the operation the interpreter makes next
+    bool waits = false;   // filled after a wait whose request is `wait`
+    WaitRequest wait{};
     bool bailed = false;
     bool failed = false;
     std::string error;
@@ -2338,6 +2384,7 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     RtState& st = e.state;
     RtContext& rc = e.rc;
     st.failed = false;
+    st.waiting = false;
     ResumableRun run;
     DeoptTarget target{&callee, depth, false};
     st.deopt = &target;
@@ -2349,6 +2396,8 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
     ctx.interp.step_work += kResumableEntryWork;
     run.filled = target.filled;
+    run.waits = target.filled && st.waiting && !rc.bail_out;
+    if (run.waits) run.wait = st.wait;
     run.bailed = rc.bail_out;
     run.failed = st.failed;
     if (run.failed) run.error = std::move(st.error);
@@ -2363,31 +2412,43 @@ void count_procedure_work(ExecCtx&, Frame& callee, uint64_t work) {
     if (u && u->state == FunctionUnitState::State::Counting && u->work) *u->work += work;
 }
 
-bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
+ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& wait) {
     using State = FunctionUnitState::State;
     // A unit the frame knows that will not run compiled now: a resume does not count.
     if (const auto* known = static_cast<const FunctionUnitState*>(callee.jit_unit))
-        if (known->state == State::Never || (known->state == State::Counting && callee.pc != 0)) return false;
+        if (known->state == State::Never || (known->state == State::Counting && callee.pc != 0)) return ResumableExit::NotRun;
     const JitSettings& s = jit::jit_settings();
     if (!s.enabled || s.dbody == 0 || !callee.code || !callee.code->subprogram || !callee.scope ||
         ctx.interp.trace_ops || !ctx.interp.db || callee.pc + 1 >= callee.code->ops.size())
-        return false;
+        return ResumableExit::NotRun;
     // The frame keeps its unit after the first look (a procedure that may wait).
     if (!callee.jit_unit) {
-        if (!may_wait(ctx, *callee.code->subprogram) && !framed_procedure(ctx, callee)) return false;
+        if (!may_wait(ctx, *callee.code->subprogram) && !framed_procedure(ctx, callee)) return ResumableExit::NotRun;
         if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
         callee.jit_unit = &function_unit(*ctx.interp.jit_units, callee.code.get(), callee.decl_scope.get());
     }
     JitUnits& units = *ctx.interp.jit_units;
     FunctionUnitState& u = *static_cast<FunctionUnitState*>(callee.jit_unit);
     // Calls count at their start only.
-    if (!unit_ready(ctx, callee, units, u, callee.pc == 0) || !u.resumable) return false;
+    if (!unit_ready(ctx, callee, units, u, callee.pc == 0) || !u.resumable) return ResumableExit::NotRun;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
-    if (!sub) return false;
+    if (!sub) return ResumableExit::NotRun;
     const std::optional<ResumableRun> run = enter_resumable(ctx, callee, u, *sub);
-    if (!run) return false;
-    if (run->filled) return true;
-    if (run->status != 0 || run->bailed) return false;
+    if (!run) return ResumableExit::NotRun;
+    if (run->waits) {
+        ++u.waits;
+        wait = run->wait;
+        return ResumableExit::Waits;
+    }
+    if (run->filled) {
+        // Left at an operation the interpreter makes in place: the code is entered again after
+        // it. After a wait or a call the interpreter enters it anyway.
+        const CodeOpTag t = callee.code->ops[callee.pc].tag();
+        callee.jit_resume = t != CodeOpTag::Wait && t != CodeOpTag::Call && t != CodeOpTag::Return &&
+                            t != CodeOpTag::End;
+        return ResumableExit::Ran;
+    }
+    if (run->status != 0 || run->bailed) return ResumableExit::NotRun;
     // Finished: the out and inout parameters take their final words, the interpreter ends the call.
     size_t out = 0;
     for (size_t i = 0; i < sub->params.size() && out < kProcedureResultWords; ++i) {
@@ -2397,7 +2458,7 @@ bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
     }
     callee.pc = callee.code->ops.size() - 1;
     ++u.runs;
-    return true;
+    return ResumableExit::Ran;
 }
 
 CompiledCall run_compiled_call(ExecCtx& ctx, Frame& callee) {

@@ -24,6 +24,7 @@ namespace vexa::sim {
 
 struct ExecCtx;
 struct Frame;
+struct WaitRequest;
 struct JitUnits;
 struct CallPlan;
 class CallHost;
@@ -87,8 +88,11 @@ bool translate_inline_body(ExecCtx& ctx, InlineBody& body);
 // operation: at its start (counting calls toward compiling it) or where the interpreter stands
 // after a wait or a call. Compiled code leaves at the next wait, call or operation it does not
 // take with the frame filled and pc there, or runs to the end with pc at the final operation.
-// False when it did not run or gave up (the frame as it was: the interpreter goes on).
-bool run_resumable_procedure(ExecCtx& ctx, Frame& callee);
+// NotRun when it did not run or gave up (the frame as it was: the interpreter goes on); Waits
+// when it stopped at a wait it made: the frame stands after it and the process suspends with
+// `wait`.
+enum class ResumableExit : uint8_t { NotRun, Ran, Waits };
+ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& wait);
 // Adds `work`, the operations an activation ran before it ended in the procedure of frame
 // `callee`, to the count of that procedure's body toward compiling.
 void count_procedure_work(ExecCtx& ctx, Frame& callee, uint64_t work);

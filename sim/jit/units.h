@@ -104,6 +104,7 @@ struct FunctionUnitState {
     uint64_t* work = nullptr;  // operations the interpreted calls of its body ran (`body_work`)
     uint64_t runs = 0;  // calls compiled code ran to their end
     uint64_t fallbacks = 0;  // calls it gave back to the interpreter (gave up, deoptimised)
+    uint64_t waits = 0;  // waits a resumable form suspended its process at
     State state = State::Counting;
     uint64_t* slot = nullptr;  // the unit's entry word, 0 until its code is installed
     // A procedure's resumable form: the descriptors of its entry words after the depth.
