@@ -126,6 +126,12 @@ public:
     // The resumable form's entry words after the depth, one descriptor each (deopt.h); empty
     // for any other form.
     const std::vector<uint64_t>& resume_layout() const { return resume_layout_; }
+    // One byte per operation: 1 where the code leaves to the interpreter as soon as it gets there.
+    std::vector<uint8_t> leaves() const {
+        std::vector<uint8_t> at(code_.ops.size(), 0);
+        for (const uint64_t k : deopts_) at[k] = 1;
+        return at;
+    }
 
     // Calls of other compiled functions (calls): they emit into block `call_block_`.
     ExecCtx& call_ctx() override { return ctx_; }
@@ -2088,7 +2094,8 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     units.compiled_any = true;
     units.units_compiling.insert(u.unit);
     std::vector<uint64_t> layout;
-    std::optional<JitFunc> func = translate_function(ctx, callee, units, u.unit, name, &layout);
+    std::vector<uint8_t> leaves;
+    std::optional<JitFunc> func = translate_function(ctx, callee, units, u.unit, name, &layout, false, &leaves);
     // A pure function of a scalar result that the direct form refuses may take the frame form.
     if (!func && !callee.code->ops.empty() && !ctx.interp.has_return_identifiers) {
         const sema::Db& db = *ctx.interp.db;
@@ -2100,6 +2107,7 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     if (!func) return;
     u.resumable = func->replay_entry && func->resume_limit != 0;
     u.resume_layout = std::move(layout);
+    if (u.resumable) u.leaves = std::move(leaves);
     JitModule* module = thread_jit();
     if (!module || module->generator_failed()) return;
     const UnitSlot slot = unit_jit_state(units, u.unit);
@@ -2167,12 +2175,13 @@ bool translate_inline_body(ExecCtx& ctx, InlineBody& body) {
 
 std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
                                           const std::string& name, std::vector<uint64_t>* resume_layout,
-                                          bool framed) {
+                                          bool framed, std::vector<uint8_t>* leaves) {
     if (!ctx.interp.db || !callee.code) return std::nullopt;
     FunctionTranslator t(ctx, callee, units, unit, name);
     if (framed) t.set_framed();
     std::optional<JitFunc> f = t.run();
     if (f && resume_layout) *resume_layout = t.resume_layout();
+    if (f && leaves) *leaves = t.leaves();
     return f;
 }
 
@@ -2412,6 +2421,17 @@ void count_procedure_work(ExecCtx&, Frame& callee, uint64_t work) {
     if (u && u->state == FunctionUnitState::State::Counting && u->work) *u->work += work;
 }
 
+namespace {
+
+// Whether the operation at the frame's pc ends where the interpreter goes on with the next one in
+// the same frame; after a wait, a call or a return it enters compiled code anyway.
+bool interpreted_in_place(const Frame& f) {
+    const CodeOpTag t = f.code->ops[f.pc].tag();
+    return t != CodeOpTag::Wait && t != CodeOpTag::Call && t != CodeOpTag::Return && t != CodeOpTag::End;
+}
+
+}  // namespace
+
 ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& wait) {
     using State = FunctionUnitState::State;
     // A unit the frame knows that will not run compiled now: a resume does not count.
@@ -2431,6 +2451,11 @@ ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& 
     FunctionUnitState& u = *static_cast<FunctionUnitState*>(callee.jit_unit);
     // Calls count at their start only.
     if (!unit_ready(ctx, callee, units, u, callee.pc == 0) || !u.resumable) return ResumableExit::NotRun;
+    // The interpreter makes an operation the code would leave at on entry, then enters it.
+    if (callee.pc < u.leaves.size() && u.leaves[callee.pc]) {
+        callee.jit_resume = interpreted_in_place(callee);
+        return ResumableExit::NotRun;
+    }
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
     if (!sub) return ResumableExit::NotRun;
     const std::optional<ResumableRun> run = enter_resumable(ctx, callee, u, *sub);
@@ -2441,11 +2466,8 @@ ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& 
         return ResumableExit::Waits;
     }
     if (run->filled) {
-        // Left at an operation the interpreter makes in place: the code is entered again after
-        // it. After a wait or a call the interpreter enters it anyway.
-        const CodeOpTag t = callee.code->ops[callee.pc].tag();
-        callee.jit_resume = t != CodeOpTag::Wait && t != CodeOpTag::Call && t != CodeOpTag::Return &&
-                            t != CodeOpTag::End;
+        // Left at an operation the interpreter makes in place: the code is entered again after it.
+        callee.jit_resume = interpreted_in_place(callee);
         return ResumableExit::Ran;
     }
     if (run->status != 0 || run->bailed) return ResumableExit::NotRun;

@@ -45,10 +45,11 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64
 // A procedure that may wait is translated in its resumable form: `resume_layout` receives the
 // descriptors of its entry words. `framed`: a function in the frame form, which leaves the
 // interpreter's frame at each operation it does not take (at most half of those counted).
+// `leaves` receives one byte per operation, 1 where the code leaves to the interpreter.
 std::optional<jit::JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
                                                const std::string& name,
                                                std::vector<uint64_t>* resume_layout = nullptr,
-                                               bool framed = false);
+                                               bool framed = false, std::vector<uint8_t>* leaves = nullptr);
 
 struct FunctionUnitState;
 // The unit of the body `code` called from declaration scope `scope`, numbered at first sight.

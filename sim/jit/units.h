@@ -110,6 +110,8 @@ struct FunctionUnitState {
     // A procedure's resumable form: the descriptors of its entry words after the depth.
     bool resumable = false;
     std::vector<uint64_t> resume_layout;
+    // One byte per operation: 1 where the resumable form leaves to the interpreter at once.
+    std::vector<uint8_t> leaves;
 };
 struct PointerPairHash {
     size_t operator()(const std::pair<const void*, const void*>& p) const noexcept {
