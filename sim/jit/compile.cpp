@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -2238,8 +2239,9 @@ uint64_t compiled_depth() {
 
 // The thread's entry state made ready for an entry on `callee`'s frame (`local` when an entry is
 // running already); the caller clears `busy` when the code returns.
-FunctionEntry& function_entry(std::optional<FunctionEntry>& local, ExecCtx& ctx, Frame& callee) {
-    FunctionEntry& e = t_entry.busy ? local.emplace() : t_entry;
+FunctionEntry& function_entry(std::unique_ptr<FunctionEntry>& local, ExecCtx& ctx, Frame& callee) {
+    if (t_entry.busy) local = std::make_unique<FunctionEntry>();
+    FunctionEntry& e = t_entry.busy ? *local : t_entry;
     e.busy = true;
     RtState& st = e.state;
     st.exec = &ctx;
@@ -2304,7 +2306,7 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64
         words += 4;
     }
     args[params] = compiled_depth();
-    std::optional<FunctionEntry> local;
+    std::unique_ptr<FunctionEntry> local;  // a nested entry's own
     FunctionEntry& e = function_entry(local, ctx, callee);
     RtState& st = e.state;
     RtContext& rc = e.rc;
@@ -2371,13 +2373,15 @@ struct ResumableRun {
 std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, FunctionUnitState& u,
                                             const sema::SubprogramData& sub) {
     const size_t params = sub.params.size();
-    std::array<uint64_t, 64> args{};
+    // Only the words the entry reads are written.
+    std::array<uint64_t, 64> args;
     if (u.resume_layout.size() + 1 > args.size() || params + 1 > args.size() || params > callee.scope->slots.size())
         return std::nullopt;
     const uint64_t depth = compiled_depth();
     if (depth == 0) return std::nullopt;
     const bool start = callee.pc == 0;
     if (start) {
+        std::fill_n(args.begin(), params + 1, 0);
         for (size_t i = 0; i < params; ++i) {
             if (!word_parameter(*ctx.interp.db, sub.params[i])) continue;
             const std::optional<Value>& v = callee.scope->slots[i];
@@ -2388,7 +2392,7 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     } else if (!resume_words(u.resume_layout, callee, depth, args.data())) {
         return std::nullopt;
     }
-    std::optional<FunctionEntry> local;
+    std::unique_ptr<FunctionEntry> local;  // a nested entry's own
     FunctionEntry& e = function_entry(local, ctx, callee);
     RtState& st = e.state;
     RtContext& rc = e.rc;
