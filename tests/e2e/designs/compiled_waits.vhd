@@ -73,6 +73,16 @@ architecture a of compiled_waits is
     report tag & " " & text & " " & integer'image(st.count) & " " & st.last & " " & integer'image(sum);
   end procedure;
 
+  -- Called again with another actual: each call waits on its own.
+  procedure follow(signal a : in std_logic; n : natural) is
+  begin
+    for i in 1 to n loop
+      wait on a;
+      wait until rising_edge(a) for 40 ns;
+      report "follow " & integer'image(i) & " " & std_logic'image(a);
+    end loop;
+  end procedure;
+
   procedure stuck(d : time) is
     variable w : time := d;
   begin
@@ -95,6 +105,14 @@ begin
   begin
     wait for 12 ns;
     pulse(p2, 2);
+    wait;
+  end process;
+
+  pf : process
+  begin
+    follow(req_b, 2);
+    follow(p1, 1);
+    follow(req_a, 2);
     wait;
   end process;
 
