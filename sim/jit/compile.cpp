@@ -2054,13 +2054,14 @@ bool FunctionTranslator::run_inline() {
 }
 
 // One entry into compiled function code: its context and state, reused by the entries of this
-// thread that do not nest (a nested one makes its own).
+// thread that do not nest (nested ones take one per depth, made at its first use and kept).
 struct FunctionEntry {
     RtState state;
     RtContext rc;
     bool busy = false;
 };
 thread_local FunctionEntry t_entry;
+thread_local std::vector<std::unique_ptr<FunctionEntry>> t_nested_entries;
 
 std::string unit_name(const sema::Db& db, const Code& code) {
     return std::string(db.text(db.decls[*code.subprogram].name));
@@ -2237,11 +2238,18 @@ uint64_t compiled_depth() {
     return std::min(by_stack, by_depth);
 }
 
-// The thread's entry state made ready for an entry on `callee`'s frame (`local` when an entry is
-// running already); the caller clears `busy` when the code returns.
-FunctionEntry& function_entry(std::unique_ptr<FunctionEntry>& local, ExecCtx& ctx, Frame& callee) {
-    if (t_entry.busy) local = std::make_unique<FunctionEntry>();
-    FunctionEntry& e = t_entry.busy ? *local : t_entry;
+// The first entry state of the thread that no running entry holds.
+FunctionEntry& free_entry() {
+    if (!t_entry.busy) return t_entry;
+    for (const std::unique_ptr<FunctionEntry>& e : t_nested_entries)
+        if (!e->busy) return *e;
+    return *t_nested_entries.emplace_back(std::make_unique<FunctionEntry>());
+}
+
+// An entry state made ready for an entry on `callee`'s frame; the caller clears `busy` when the
+// code returns.
+FunctionEntry& function_entry(ExecCtx& ctx, Frame& callee) {
+    FunctionEntry& e = free_entry();
     e.busy = true;
     RtState& st = e.state;
     st.exec = &ctx;
@@ -2306,8 +2314,7 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64
         words += 4;
     }
     args[params] = compiled_depth();
-    std::unique_ptr<FunctionEntry> local;  // a nested entry's own
-    FunctionEntry& e = function_entry(local, ctx, callee);
+    FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
     RtContext& rc = e.rc;
     uint64_t result[4] = {0, 0, 0, 0};
@@ -2392,8 +2399,7 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     } else if (!resume_words(u.resume_layout, callee, depth, args.data())) {
         return std::nullopt;
     }
-    std::unique_ptr<FunctionEntry> local;  // a nested entry's own
-    FunctionEntry& e = function_entry(local, ctx, callee);
+    FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
     RtContext& rc = e.rc;
     st.failed = false;
