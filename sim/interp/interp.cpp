@@ -452,6 +452,11 @@ Frame& Frame::operator=(Frame&& o) noexcept {
     procedure_depth = o.procedure_depth;
     interpret_only = o.interpret_only;
     jit_unit = o.jit_unit;
+    jit_resume = o.jit_resume;
+    wait_set_of = o.wait_set_of;
+    wait_set = o.wait_set;
+    wait_trigger_of = o.wait_trigger_of;
+    wait_trigger = o.wait_trigger;
     return *this;
 }
 

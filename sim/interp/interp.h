@@ -197,6 +197,15 @@ struct Frame {
     bool interpret_only = false;
     // The JIT's record of a procedure frame's compiled forms, once it has looked it up.
     void* jit_unit = nullptr;
+    // Compiled code left this procedure frame at an operation the interpreter makes: it is
+    // entered again once that operation has run.
+    bool jit_resume = false;
+    // A procedure frame's waits, looked up once per activation (its actuals stay): the Wait whose
+    // sensitivity set of static names is kept (none: empty), the Wait whose condition's trigger.
+    const void* wait_set_of = nullptr;
+    std::optional<uint32_t> wait_set;
+    const void* wait_trigger_of = nullptr;
+    std::optional<uint32_t> wait_trigger;
 
     Frame() = default;
     Frame(Frame&&) noexcept = default;

@@ -534,10 +534,15 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
         const uint64_t& steps;
         ~CountWork() { interp.step_work += steps; }
     } count_work{interp, steps};
-    // Compiled code runs each frame when pushed or returned to, and the frame form again after
-    // each operation it left to the interpreter (made first): `again` for the current frame.
-    auto enter = [&] { return !ctx.kernel.stop_requested && run_resumable_procedure(ctx, current).again; };
-    bool again = enter();
+    // Compiled code runs each frame when pushed or returned to, and again after each operation
+    // it left to the interpreter (made first: the frame's `jit_resume`). A wait its code made
+    // fails the call as the interpreter's would.
+    WaitRequest no_wait;
+    auto enter = [&] {
+        current.jit_resume = false;
+        return ctx.kernel.stop_requested || run_resumable_procedure(ctx, current, no_wait) != ResumableExit::Waits;
+    };
+    if (!enter()) return std::unexpected(std::string(kWaitedMessage));
     StepOutcome out;
     for (;;) {
         if (++steps > limit) [[unlikely]]
@@ -551,8 +556,8 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
                 // A report that stops the run ends the call where it stands.
                 if (ctx.kernel.stop_requested) [[unlikely]]
                     return std::unexpected(std::string(kStoppedByReport));
-                if (again) [[unlikely]]
-                    again = enter();
+                if (current.jit_resume) [[unlikely]]
+                    if (!enter()) return std::unexpected(std::string(kWaitedMessage));
                 continue;
             case StepOutcome::Kind::Wait:
                 return std::unexpected(std::string(kWaitedMessage));
@@ -568,9 +573,9 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
                     stack.push_back(std::move(current));
                     current = std::move(o.frame);
                     (void)take_saved_frames(interp, current, stack);
-                    again = enter();
-                } else if (again) {
-                    again = enter();
+                    if (!enter()) return std::unexpected(std::string(kWaitedMessage));
+                } else if (current.jit_resume) {
+                    if (!enter()) return std::unexpected(std::string(kWaitedMessage));
                 }
                 continue;
             }
@@ -587,7 +592,7 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
                 auto back = finish_procedure_frame(ctx, finished, current);
                 if (!back)
                     return std::unexpected(locate_error(interp, *current.code, current.pc, std::move(back.error())));
-                again = enter();
+                if (!enter()) return std::unexpected(std::string(kWaitedMessage));
                 continue;
             }
         }

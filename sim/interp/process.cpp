@@ -251,12 +251,6 @@ bool return_to_caller(ProcessState& p, ExecCtx& ctx) {
     return false;
 }
 
-// Compiled code of the procedure on top: the depth of its frame when the frame form is entered
-// again after the operation it left to the interpreter, else 0.
-[[gnu::noinline]] size_t enter_procedure(ExecCtx& ctx, ProcessState& p) {
-    return run_resumable_procedure(ctx, p.frames.back()).again ? p.frames.size() : 0;
-}
-
 // Frames that compiled code parked go on top of the process's frames, the innermost last.
 [[gnu::cold, gnu::noinline]] void adopt_parked_frames(ProcessState& p) {
     Frame current = std::move(p.frames.back());
@@ -370,14 +364,21 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
         }
         return std::nullopt;
     };
+    // A procedure's frame goes on compiled; code that stopped at a wait it made suspends the
+    // process there.
+    auto resumed = [&]() -> std::optional<ProcessOutcome> {
+        if (run_resumable_procedure(ctx, p.frames.back(), out.wait) != ResumableExit::Waits) return std::nullopt;
+        const char* why = nullptr;
+        if (std::optional<ProcessOutcome> w = suspend(p, ctx, out.wait, why)) return *w;
+        return fail_located(p, kernel, why);
+    };
     if (p.jit && p.frames.size() == 1 && (p.jit_branches || p.jit_countdown <= 0)) [[unlikely]]
         if (std::optional<ProcessOutcome> o = compiled(false)) return *o;
     // A procedure's compiled code runs on its frame when pushed, resumed after a wait or returned
-    // to; the frame form is entered again after each operation it left to the interpreter (the
-    // operation made first, so the run always moves on): `again_at` is the depth of that frame.
-    size_t again_at = 0;
+    // to, and again after each operation it left to the interpreter (made first, so the run
+    // always moves on: the frame's `jit_resume`).
     if (p.frames.size() > 1) [[unlikely]]
-        again_at = enter_procedure(ctx, p);
+        if (std::optional<ProcessOutcome> o = resumed()) return *o;
     for (;;) {
         if (++steps > limit) [[unlikely]]
             return fail_budget(p, kernel, full_limit);
@@ -394,9 +395,10 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                     return yield(p);
                 if (work != 0) [[unlikely]]
                     if (std::optional<ProcessOutcome> o = after_work()) return *o;
-                if (again_at != 0) [[unlikely]] {
-                    if (again_at == p.frames.size()) again_at = enter_procedure(ctx, p);
-                    else again_at = 0;
+                // The operation compiled code left to the interpreter has run: the code goes on.
+                if (top.jit_resume) [[unlikely]] {
+                    top.jit_resume = false;
+                    if (std::optional<ProcessOutcome> o = resumed()) return *o;
                 }
                 // Every move but to the next operation (a loop, a branch, a fast loop run) is a
                 // tier-up check; a backward move or a fast loop run is a loop's.
@@ -429,15 +431,18 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                     p.frames.push_back(std::move(called.frame));
                     if (!p.interp->frame_stack.empty()) [[unlikely]]
                         adopt_parked_frames(p);
-                    again_at = enter_procedure(ctx, p);
+                    if (std::optional<ProcessOutcome> o = resumed()) return *o;
                     if (kernel.stop_requested) [[unlikely]]
                         return yield(p);
                     continue;
                 }
                 if (kernel.stop_requested) [[unlikely]]
                     return yield(p);
-                if (again_at != 0 && again_at == p.frames.size()) [[unlikely]]
-                    again_at = enter_procedure(ctx, p);
+                // A call made in place that the frame's code left to the interpreter: it goes on.
+                if (top.jit_resume) [[unlikely]] {
+                    top.jit_resume = false;
+                    if (std::optional<ProcessOutcome> o = resumed()) return *o;
+                }
                 continue;
             }
             case StepOutcome::Kind::Return:
@@ -445,15 +450,19 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 if (p.frames.size() == 1) return fail_process(p, kernel, "`return` in a process");
                 if (!return_to_caller(p, ctx)) [[unlikely]]
                     return ProcessOutcome::forever();
-                again_at = 0;
-                if (p.frames.size() > 1) again_at = enter_procedure(ctx, p);
+                if (p.frames.size() > 1) {
+                    p.frames.back().jit_resume = false;
+                    if (std::optional<ProcessOutcome> o = resumed()) return *o;
+                }
                 continue;
             case StepOutcome::Kind::End: {
                 if (p.frames.size() > 1) {
                     if (!return_to_caller(p, ctx)) [[unlikely]]
                         return ProcessOutcome::forever();
-                    again_at = 0;
-                    if (p.frames.size() > 1) again_at = enter_procedure(ctx, p);
+                    if (p.frames.size() > 1) {
+                        p.frames.back().jit_resume = false;
+                        if (std::optional<ProcessOutcome> o = resumed()) return *o;
+                    }
                     continue;
                 }
                 // The body end rule.

@@ -1730,7 +1730,25 @@ const Lx* single_argument(const lx::Call& c) {
 
 }  // namespace
 
+namespace {
+std::optional<uint32_t> condition_trigger(ExecCtx& ctx, const op::Wait& w, Frame& frame);
+}  // namespace
+
 std::optional<uint32_t> frame_wait_trigger(ExecCtx& ctx, const op::Wait& w, Frame& frame) {
+    // The condition names the same signals through the frame's actuals at every wait of it.
+    // None is looked for again: the edge function's plan may be made later.
+    if (frame.wait_trigger_of == &w) return frame.wait_trigger;
+    std::optional<uint32_t> t = condition_trigger(ctx, w, frame);
+    if (t) {
+        frame.wait_trigger_of = &w;
+        frame.wait_trigger = t;
+    }
+    return t;
+}
+
+namespace {
+
+std::optional<uint32_t> condition_trigger(ExecCtx& ctx, const op::Wait& w, Frame& frame) {
     if (!w.until) return std::nullopt;
     const Lx* until = &*w.until;
     if (const auto* p = until->get_if<lx::ProgNode>()) {
@@ -1794,6 +1812,8 @@ std::optional<uint32_t> frame_wait_trigger(ExecCtx& ctx, const op::Wait& w, Fram
     return kernel::intern_leaf_trigger(ctx.kernel, leaf);
 }
 
+}  // namespace
+
 namespace {
 
 // Whether every index of the name's selections is a constant and every slice range is explicit
@@ -1827,11 +1847,17 @@ bool static_selection(const Lx& name) {
 std::expected<std::optional<uint32_t>, std::string> wait_sensitivity_set(ExecCtx& ctx,
                                                                         const op::Wait& w,
                                                                         Frame& frame) {
+    // A procedure's wait on names without variable selections waits on the same set at each
+    // time in one activation.
+    const bool procedure = !frame.code->process;
+    if (procedure && frame.wait_set_of == &w) return frame.wait_set;
+    bool keep = procedure;
     SignalCaches& caches = ctx.interp.signal_caches;
     std::vector<kernel::SignalPart>& parts = caches.parts_scratch;
     std::vector<SignalId>& ids = caches.ids_scratch;
     parts.clear();
     for (const Lx& name : w.on) {
+        if (keep && (name.tag() == LxTag::Attr || !static_selection(name))) keep = false;
         if (const auto* a = name.get_if<lx::Attr>()) {
             if (a->attr == AttrKind::Stable || a->attr == AttrKind::Quiet ||
                 a->attr == AttrKind::Transaction || a->attr == AttrKind::Delayed) {
@@ -1862,7 +1888,13 @@ std::expected<std::optional<uint32_t>, std::string> wait_sensitivity_set(ExecCtx
         else
             parts.push_back(kernel::SignalPart::whole(reached.id));
     }
-    if (parts.empty()) return std::nullopt;
+    if (parts.empty()) {
+        if (keep) {
+            frame.wait_set_of = &w;
+            frame.wait_set = std::nullopt;
+        }
+        return std::nullopt;
+    }
     // Processes share the code of their statement: the entry is the process's own (a collision
     // costs a new set only).
     const uint64_t key = reinterpret_cast<uintptr_t>(&w) ^
@@ -1876,6 +1908,10 @@ std::expected<std::optional<uint32_t>, std::string> wait_sensitivity_set(ExecCtx
     if (!same) {
         entry.set = kernel::intern_sensitivity(ctx.kernel, parts);
         entry.parts.assign(parts.begin(), parts.end());
+    }
+    if (keep) {
+        frame.wait_set_of = &w;
+        frame.wait_set = entry.set;
     }
     return entry.set;
 }

@@ -460,14 +460,8 @@ Status exec_case(ExecCtx& ctx, Frame& frame, const op::Case& c) {
 }  // namespace
 
 Status exec_wait(ExecCtx& ctx, Frame& frame, const op::Wait& w, StepOutcome& out) {
-    WaitRequest& r = out.wait;
-    r.timeout = 0;
-    r.has_timeout = false;
-    r.has_sensitivity = false;
-    r.sensitivity = 0;
-    r.forever = w.forever;
+    std::optional<int64_t> fs;
     if (w.timeout) {
-        int64_t fs = 0;
         const auto* c = w.timeout->get_if<lx::Const>();
         if (c && c->value.is_int()) {
             fs = c->value.int_value();
@@ -476,10 +470,24 @@ Status exec_wait(ExecCtx& ctx, Frame& frame, const op::Wait& w, StepOutcome& out
             if (!t) return error_of(t);
             fs = discrete(*t);
         }
-        if (fs < 0)
+    }
+    if (Status s = fill_wait_request(ctx, frame, w, fs, out.wait); !s) return s;
+    out.kind = Kind::Wait;
+    return {};
+}
+
+Status fill_wait_request(ExecCtx& ctx, Frame& frame, const op::Wait& w, std::optional<int64_t> fs,
+                         WaitRequest& r) {
+    r.timeout = 0;
+    r.has_timeout = false;
+    r.has_sensitivity = false;
+    r.sensitivity = 0;
+    r.forever = w.forever;
+    if (fs) {
+        if (*fs < 0)
             return fail(fmt::format("the timeout of a wait statement is negative: {} (LRM 10.2)",
-                                    time_text(fs)));
-        r.timeout = static_cast<uint64_t>(fs);
+                                    time_text(*fs)));
+        r.timeout = static_cast<uint64_t>(*fs);
         r.has_timeout = true;
     }
     const auto& sens = ctx.process.wait_sensitivities;
@@ -496,7 +504,6 @@ Status exec_wait(ExecCtx& ctx, Frame& frame, const op::Wait& w, StepOutcome& out
     }
     r.condition_code = w.until ? frame.code.get() : nullptr;
     r.condition_op = frame.pc - 1;
-    out.kind = Kind::Wait;
     return {};
 }
 

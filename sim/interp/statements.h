@@ -57,6 +57,11 @@ std::expected<void, std::string> step_frame_into(ExecCtx& ctx, Frame& frame, Ste
 std::expected<void, std::string> exec_statement_into(ExecCtx& ctx, Frame& frame,
                                                      StepOutcome& out);
 
+// The request of wait `w`, the operation before the frame's pc, with its timeout `fs` already
+// evaluated (none without one); an error for a negative timeout or a signal name that fails.
+std::expected<void, std::string> fill_wait_request(ExecCtx& ctx, Frame& frame, const op::Wait& w,
+                                                   std::optional<int64_t> fs, WaitRequest& r);
+
 // The source offset of an operation's statement, for traces and error locations: none for
 // Jump, Wait, ForInit, ForNext, FastFor, Psl and End.
 std::optional<uint32_t> statement_position(const CodeOp& op);

@@ -147,6 +147,12 @@ public:
     // The resumable form's entry words after the depth, one descriptor each (deopt.h); empty
     // for any other form.
     const std::vector<uint64_t>& resume_layout() const { return resume_layout_; }
+    // One byte per operation: 1 where the code leaves to the interpreter as soon as it gets there.
+    std::vector<uint8_t> leaves() const {
+        std::vector<uint8_t> at(code_.ops.size(), 0);
+        for (const uint64_t k : deopts_) at[k] = 1;
+        return at;
+    }
 
     // Calls of other compiled functions (calls): they emit into block `call_block_`.
     ExecCtx& call_ctx() override { return ctx_; }
@@ -487,6 +493,11 @@ private:
     bool frame_assign(uint32_t b, uint64_t k, const op::VarAssign& a);
     bool frame_object(const Lx& e) const;
     bool through_frame_ = false;  // the operation just translated is made by the interpreter
+    // A wait of a procedure that may wait: the frame is filled for the next operation and the
+    // code suspends the process from there, with the timeout it computed; the signals waited on
+    // are named through the frame. The condition is tested on each wake-up as for the
+    // interpreter's wait, before the code is entered again after it.
+    bool frame_wait(uint32_t b, uint64_t k, const op::Wait& w);
     uint64_t op_ = 0;  // the operation being translated
     // The words of the interpreter's frame at operation `k`, handed over in block `b` (a deopt
     // point, or with `goes_on` the fill before a drive, after which the code goes on).
@@ -1380,6 +1391,12 @@ bool FunctionTranslator::op_block(uint64_t k) {
         }
         case CodeOpTag::Call:
             return procedure_call(b, k, *op.get_if<op::Call>());
+        case CodeOpTag::Wait: {
+            const size_t mark = f_.blocks[b].insts.size();
+            if (frame_wait(b, k, *op.get_if<op::Wait>())) return true;
+            f_.blocks[b].insts.resize(mark);
+            return false;
+        }
         case CodeOpTag::Case:
             return case_block(b, k, *op.get_if<op::Case>());
         case CodeOpTag::Return: {
@@ -1952,7 +1969,8 @@ bool FunctionTranslator::body_ops() {
         if (op_block(k)) {
             const CodeOpTag tag = code_.ops[k].tag();
             if (tag != CodeOpTag::Elab && tag != CodeOpTag::Jump && tag != CodeOpTag::FastFor &&
-                tag != CodeOpTag::Return && tag != CodeOpTag::SigAssign && !through_frame_)
+                tag != CodeOpTag::Return && tag != CodeOpTag::SigAssign && tag != CodeOpTag::Wait &&
+                !through_frame_)
                 ++computed_ops_;
             through_frame_ = false;
             continue;
@@ -2181,6 +2199,39 @@ bool FunctionTranslator::frame_assign(uint32_t b, uint64_t k, const op::VarAssig
     return true;
 }
 
+bool FunctionTranslator::frame_wait(uint32_t b, uint64_t k, const op::Wait& w) {
+    if (!resumable_ || framed_ || inline_ || !procedure_ || !code_.subprogram || !may_wait(ctx_, *code_.subprogram))
+        return false;
+    // What the runtime evaluates on the frame, and the timeout, call nothing: the interpreter may
+    // make the wait again.
+    auto plain = [&](const Lx& e) {
+        const ExprReach r = expression_reach(db_, e, call_region());
+        if (r.effect || r.unknown || r.writes_locals) return false;
+        for (const uint32_t slot : r.locals)
+            if (arrays_.contains(slot)) return false;
+        return true;
+    };
+    for (const Lx& name : w.on)
+        if (!plain(name)) return false;
+    const bool timed = w.timeout && !w.forever;
+    JitOperand timeout = JitOperand::imm(0);
+    if (timed) {
+        if (!plain(*w.timeout)) return false;
+        std::optional<uint32_t> t = expr(b, *w.timeout);
+        if (!t) return false;
+        timeout = JitOperand::var(*t);
+    }
+    FrameDrive d{new_block(), k, new_block()};
+    f_.blocks[b].term = term::Jump{d.fill};
+    const uint32_t failed = new_var();
+    emit(d.drive, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::Suspend)}, failed,
+                           {JitOperand::imm(static_cast<int64_t>(k)), timeout, JitOperand::imm(timed ? 1 : 0)}});
+    // Either way the frame is filled: after the wait, or at it for the interpreter to make.
+    f_.blocks[d.drive].term = term::Deopted{};
+    drives_.push_back(d);
+    return true;
+}
+
 std::optional<uint32_t> FunctionTranslator::frame_read(uint32_t b, const Lx& e) {
     if (op_ >= code_.ops.size()) return std::nullopt;
     std::optional<uint32_t> ordinal = operation_expr_ordinal(code_.ops[op_], e);
@@ -2267,6 +2318,7 @@ struct FunctionEntry {
     bool busy = false;
 };
 thread_local FunctionEntry t_entry;
+thread_local std::vector<std::unique_ptr<FunctionEntry>> t_nested_entries;
 
 std::string unit_name(const sema::Db& db, const Code& code) {
     return std::string(db.text(db.decls[*code.subprogram].name));
@@ -2300,7 +2352,9 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     units.units_compiling.insert(u.unit);
     std::vector<uint64_t> layout;
     std::vector<ArrayField> arrays;
-    std::optional<JitFunc> func = translate_function(ctx, callee, units, u.unit, name, &layout, false, &arrays);
+    std::vector<uint8_t> leaves;
+    std::optional<JitFunc> func =
+        translate_function(ctx, callee, units, u.unit, name, &layout, false, &arrays, &leaves);
     // A pure function of a scalar result that the direct form refuses may take the frame form.
     if (!func && !callee.code->ops.empty() && !ctx.interp.has_return_identifiers) {
         const sema::Db& db = *ctx.interp.db;
@@ -2320,6 +2374,7 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     u.resumable = func->replay_entry && func->resume_limit != 0;
     u.framed = u.resumable && !may_wait(ctx, *callee.code->subprogram);
     u.resume_layout = std::move(layout);
+    if (u.resumable) u.leaves = std::move(leaves);
     JitModule* module = thread_jit();
     if (!module || module->generator_failed()) return;
     const UnitSlot slot = unit_jit_state(units, u.unit);
@@ -2387,13 +2442,15 @@ bool translate_inline_body(ExecCtx& ctx, InlineBody& body) {
 
 std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
                                           const std::string& name, std::vector<uint64_t>* resume_layout,
-                                          bool framed, std::vector<ArrayField>* object_arrays) {
+                                          bool framed, std::vector<ArrayField>* object_arrays,
+                                          std::vector<uint8_t>* leaves) {
     if (!ctx.interp.db || !callee.code) return std::nullopt;
     FunctionTranslator t(ctx, callee, units, unit, name);
     if (framed) t.set_framed();
     std::optional<JitFunc> f = t.run();
     if (f && resume_layout) *resume_layout = t.resume_layout();
     if (f && object_arrays) *object_arrays = t.object_arrays();
+    if (f && leaves) *leaves = t.leaves();
     return f;
 }
 
@@ -2476,9 +2533,6 @@ bool object_words(const FunctionUnitState& u, const DeclScope* object, std::arra
 // The thread's entry state made ready for an entry on `callee`'s frame (`local` when an entry is
 // running already); the caller clears `busy` when the code returns.
 FunctionEntry& prepare_entry(FunctionEntry& e, ExecCtx& ctx, Frame& callee);
-// Entries that nest take states of their own, kept for the next nested entry: an entry state
-// made afresh costs more than most calls.
-thread_local std::vector<std::unique_ptr<FunctionEntry>> t_nested_entries;
 FunctionEntry& function_entry(ExecCtx& ctx, Frame& callee) {
     if (!t_entry.busy) [[likely]]
         return prepare_entry(t_entry, ctx, callee);
@@ -2616,6 +2670,8 @@ namespace {
 struct ResumableRun {
     int32_t status = 0;
     bool filled = false;  // the frame stands at the operation the interpreter makes next
+    bool waits = false;   // filled after a wait whose request is `wait`
+    WaitRequest wait{};
     bool bailed = false;
     bool failed = false;
     std::string error;
@@ -2649,6 +2705,7 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     RtState& st = e.state;
     RtContext& rc = e.rc;
     st.failed = false;
+    st.waiting = false;
     ResumableRun run;
     DeoptTarget target{&callee, depth, false};
     st.deopt = &target;
@@ -2660,6 +2717,8 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
     ctx.interp.step_work += kResumableEntryWork;
     run.filled = target.filled;
+    run.waits = target.filled && st.waiting && !rc.bail_out;
+    if (run.waits) run.wait = st.wait;
     run.bailed = rc.bail_out;
     run.failed = st.failed;
     if (run.failed) run.error = std::move(st.error);
@@ -2730,44 +2789,71 @@ void count_procedure_work(ExecCtx&, Frame& callee, uint64_t work) {
     if (u && u->state == FunctionUnitState::State::Counting && u->work) *u->work += work;
 }
 
-ProcedureEntry run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
+namespace {
+
+// Whether the operation at the frame's pc can end where the interpreter goes on with the next one
+// in the same frame (a call made in place included); after a wait or a return it enters compiled
+// code anyway, and after a call that pushed a frame when that frame returns.
+bool interpreted_in_place(const Frame& f) {
+    const CodeOpTag t = f.code->ops[f.pc].tag();
+    return t != CodeOpTag::Wait && t != CodeOpTag::Return && t != CodeOpTag::End;
+}
+
+}  // namespace
+
+ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& wait) {
     using State = FunctionUnitState::State;
-    const ProcedureEntry none;
     // A unit the frame knows that will not run compiled now: a resume does not count.
     if (const auto* known = static_cast<const FunctionUnitState*>(callee.jit_unit))
         if (known->state == State::Never || (known->state == State::Counting && callee.pc != 0) ||
             (known->framed && callee.interpret_only))
-            return none;
+            return ResumableExit::NotRun;
     const JitSettings& s = jit::jit_settings();
     if (!s.enabled || !callee.code || !callee.code->subprogram || !callee.scope || ctx.interp.trace_ops ||
         !ctx.interp.db || callee.pc + 1 >= callee.code->ops.size())
-        return none;
+        return ResumableExit::NotRun;
     // The frame keeps its unit after the first look: a procedure that may wait takes the
     // resumable form (with direct bodies on), any other the frame form.
     if (!callee.jit_unit) {
         if (may_wait(ctx, *callee.code->subprogram) ? s.dbody == 0 : !frame_form_procedure(ctx, callee))
-            return none;
+            return ResumableExit::NotRun;
         if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
         callee.jit_unit = &function_unit(*ctx.interp.jit_units, callee.code.get(), callee.decl_scope.get());
     }
     JitUnits& units = *ctx.interp.jit_units;
     FunctionUnitState& u = *static_cast<FunctionUnitState*>(callee.jit_unit);
     // Calls count at their start only.
-    if (!unit_ready(ctx, callee, units, u, callee.pc == 0)) return none;
+    if (!unit_ready(ctx, callee, units, u, callee.pc == 0)) return ResumableExit::NotRun;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
-    if (!sub) return none;
-    if (!u.resumable) return callee.pc == 0 && enter_direct_procedure(ctx, callee, u, *sub) ? ProcedureEntry{true, false} : none;
-    if ((!u.framed && s.dbody == 0) || (u.framed && callee.interpret_only)) return none;
+    if (!sub) return ResumableExit::NotRun;
+    if (!u.resumable)
+        return callee.pc == 0 && enter_direct_procedure(ctx, callee, u, *sub) ? ResumableExit::Ran
+                                                                               : ResumableExit::NotRun;
+    if ((!u.framed && s.dbody == 0) || (u.framed && callee.interpret_only)) return ResumableExit::NotRun;
+    // The interpreter makes an operation the code would leave at on entry, then enters it.
+    if (callee.pc < u.leaves.size() && u.leaves[callee.pc]) {
+        callee.jit_resume = interpreted_in_place(callee);
+        return ResumableExit::NotRun;
+    }
     const std::optional<ResumableRun> run = enter_resumable(ctx, callee, u, *sub);
-    if (!run) return none;
-    if (run->filled) return {true, u.framed};
+    if (!run) return ResumableExit::NotRun;
+    if (run->waits) {
+        ++u.waits;
+        wait = run->wait;
+        return ResumableExit::Waits;
+    }
+    if (run->filled) {
+        // Left at an operation the interpreter makes in place: the code is entered again after it.
+        callee.jit_resume = interpreted_in_place(callee);
+        return ResumableExit::Ran;
+    }
     if (run->status != 0 || run->bailed) {
         // The frame form gave up: the interpreter makes the rest of this call.
         if (u.framed) {
             callee.interpret_only = true;
             ++u.fallbacks;
         }
-        return none;
+        return ResumableExit::NotRun;
     }
     // Finished: the out and inout parameters take their final words, the interpreter ends the call.
     size_t out = 0;
@@ -2778,7 +2864,7 @@ ProcedureEntry run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
     }
     callee.pc = callee.code->ops.size() - 1;
     ++u.runs;
-    return {true, false};
+    return ResumableExit::Ran;
 }
 
 void attach_framed_unit(ExecCtx& ctx, Frame& callee) {

@@ -25,6 +25,7 @@ namespace vexa::sim {
 
 struct ExecCtx;
 struct Frame;
+struct WaitRequest;
 struct JitUnits;
 struct CallPlan;
 class CallHost;
@@ -60,11 +61,13 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work 
 // A procedure that may wait is translated in its resumable form: `resume_layout` receives the
 // descriptors of its entry words. `framed`: a function, or a procedure that does not wait, in
 // the frame form, which leaves the interpreter's frame at each operation it does not take (at
-// most half of those counted). A method's byte-array fields it reads go to `object_arrays`.
+// most half of those counted). A method's byte-array fields it reads go to `object_arrays`;
+// `leaves` receives one byte per operation, 1 where the code leaves to the interpreter.
 std::optional<jit::JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
                                                const std::string& name,
                                                std::vector<uint64_t>* resume_layout = nullptr,
-                                               bool framed = false, std::vector<ArrayField>* object_arrays = nullptr);
+                                               bool framed = false, std::vector<ArrayField>* object_arrays = nullptr,
+                                               std::vector<uint8_t>* leaves = nullptr);
 
 struct FunctionUnitState;
 // The unit of the body `code` called from declaration scope `scope`, numbered at first sight.
@@ -100,21 +103,17 @@ struct InlineBody {
 };
 bool translate_inline_body(ExecCtx& ctx, InlineBody& body);
 
-// What an entry into a procedure's compiled code left: `ran` false when it did not run or gave
-// up (the frame as it was: the interpreter goes on); else the call finished (pc at the final
-// operation) or the frame stands filled at the operation the interpreter makes next, after which
-// the frame form (`again`) is entered once more.
-struct ProcedureEntry {
-    bool ran = false;
-    bool again = false;
-};
 // Runs the procedure of frame `callee` in its resumable form (it may wait) or its frame form (it
 // does not) from the frame's operation: at its start (counting calls toward compiling it) or
 // where the interpreter stands after a wait, a call or an operation the code left to it.
 // Compiled code leaves at the next wait, call or operation it does not take with the frame
-// filled and pc there, or runs to the end with pc at the final operation. A frame form that gives
-// up is not entered again for that call.
-ProcedureEntry run_resumable_procedure(ExecCtx& ctx, Frame& callee);
+// filled and pc there (the frame's `jit_resume` set when the interpreter makes that operation in
+// place, after which the code is entered again), or runs to the end with pc at the final
+// operation. NotRun when it did not run or gave up (the frame as it was: the interpreter goes
+// on; a frame form that gives up is not entered again for that call); Waits when it stopped at
+// a wait it made: the frame stands after it and the process suspends with `wait`.
+enum class ResumableExit : uint8_t { NotRun, Ran, Waits };
+ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& wait);
 // Adds `work`, the operations an activation ran before it ended in the procedure of frame
 // `callee`, to the count of that procedure's body toward compiling.
 void count_procedure_work(ExecCtx& ctx, Frame& callee, uint64_t work);

@@ -167,6 +167,42 @@ extern "C" uint64_t vexa_rt_frame_read(RtContext* ctx, uint64_t op, uint64_t ord
     }
 }
 
+// A wait of resumable procedure code, operation `op` of the entry's frame, with the timeout word
+// compiled code computed (`has_timeout` 1) or none. The code filled the frame for the next
+// operation first (a wait changes no variable): the request goes into the entry's state and the
+// code leaves, the process suspends there and resumes after the wait. 1 when the interpreter
+// makes the wait instead (an error, a stop asked for, an injected fault): the frame stands at
+// the wait.
+extern "C" uint64_t vexa_rt_frame_wait(RtContext* ctx, uint64_t op, uint64_t timeout, uint64_t has_timeout, uint64_t,
+                                       uint64_t, uint64_t) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    Frame* f = st && st->deopt && st->deopt->filled ? st->deopt->frame : nullptr;
+    const op::Wait* w = f && f->code && op < f->code->ops.size() ? f->code->ops[op].get_if<op::Wait>() : nullptr;
+    if (!w || f->pc != op + 1 || !st->exec) {
+        ctx->bail_out = 1;
+        return 1;
+    }
+    try {
+        if (runtime_fault_injected(ctx) || st->exec->kernel.stop_requested) {
+            f->pc = op;
+            return 1;
+        }
+        std::optional<int64_t> fs;
+        if (has_timeout != 0) fs = static_cast<int64_t>(timeout);
+        if (!fill_wait_request(*st->exec, *f, *w, fs, st->wait)) {
+            f->pc = op;
+            return 1;
+        }
+        st->waiting = true;
+        return 0;
+    } catch (...) {
+        f->pc = op;
+        st->fault = std::current_exception();
+        ctx->bail_out = 1;
+        return 1;
+    }
+}
+
 namespace vexa::sim {
 
 void add_deopt_symbols(jit::RuntimeSymbols& s) {
@@ -175,6 +211,10 @@ void add_deopt_symbols(jit::RuntimeSymbols& s) {
                        reinterpret_cast<uint64_t>(&vexa_rt_frame_drive)});
     s.table.push_back({static_cast<uint8_t>(OpKind::SigRead), "vexa_rt_frame_read",
                        reinterpret_cast<uint64_t>(&vexa_rt_frame_read)});
+    // Process code hands its waits over through `vexa_rt_sync`; an `Rt` of this kind is a wait of
+    // resumable procedure code.
+    s.table.push_back({static_cast<uint8_t>(OpKind::Suspend), "vexa_rt_frame_wait",
+                       reinterpret_cast<uint64_t>(&vexa_rt_frame_wait)});
 }
 
 }  // namespace vexa::sim

@@ -111,6 +111,7 @@ struct FunctionUnitState {
     uint64_t* work = nullptr;  // operations the interpreted calls of its body ran (`body_work`)
     uint64_t runs = 0;  // calls compiled code ran to their end
     uint64_t fallbacks = 0;  // calls it gave back to the interpreter (gave up, deoptimised)
+    uint64_t waits = 0;  // waits a resumable form suspended its process at
     State state = State::Counting;
     uint64_t* slot = nullptr;  // the unit's entry word, 0 until its code is installed
     // A procedure's resumable form: the descriptors of its entry words after the depth.
@@ -122,6 +123,8 @@ struct FunctionUnitState {
     bool object = false;
     uint32_t object_capacity = 0, object_size = 0;
     std::vector<ArrayField> object_arrays;  // their words follow the byte-array parameters'
+    // One byte per operation: 1 where the resumable form leaves to the interpreter at once.
+    std::vector<uint8_t> leaves;
 };
 struct PointerPairHash {
     size_t operator()(const std::pair<const void*, const void*>& p) const noexcept {

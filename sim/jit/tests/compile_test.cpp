@@ -991,5 +991,79 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
     }
 }
 
+// Waits of a procedure compiled in its resumable form suspend the process from compiled code,
+// which goes on after them at the next wake-up; the condition and the deadline are tested as
+// the interpreter tests them. A wait the code cannot make (a negative timeout, an injected
+// fault) is left to the interpreter at the wait. Each row counts the waits compiled code made;
+// waits that signals end are the e2e case run_compiled_waits.
+TEST_F(FunctionCompile, ProcedureWaitsSuspendFromCompiledCode) {
+    struct Row {
+        Case c;
+        const char* unit;
+        uint64_t waits;
+        uint32_t fault = 0;  // VEXA_JIT_FAULT
+    };
+    // No signal wakes it: each deadline is reached.
+    constexpr const char* kSettle = R"(
+  procedure settle(n : natural; d : time) is
+    variable k : natural := 0;
+  begin
+    for i in 1 to n loop
+      k := k + i;
+      wait until k > 100 for d * i;
+    end loop;
+    wait for d;
+  end procedure;)";
+    const Row rows[] = {
+        {{"a wait for a computed time", R"(
+  procedure tick(n : natural) is
+    variable t : time := 0 ns;
+  begin
+    for i in 1 to n loop
+      t := t + i * 1 ns;
+      wait for t;
+      report time'image(now);
+    end loop;
+  end procedure;)",
+          "tick(4); tick(0); report time'image(now);", {}},
+         "tick", 4},
+        {{"until with a deadline", kSettle,
+          "settle(3, 2 ns); report time'image(now); settle(2, 1 ns); report time'image(now);", {}},
+         "settle", 7},
+        {{"a forever wait", R"(
+  procedure halt(n : natural) is
+    variable c : natural := 0;
+  begin
+    for i in 1 to n loop c := c + i; end loop;
+    report integer'image(c);
+    wait;
+  end procedure;)",
+          "halt(5); report \"never\";", {}},
+         "halt", 1},
+        {{"a negative timeout", R"(
+  procedure late(d : time) is
+    variable w : time := d;
+  begin
+    wait for w;
+    w := w - 5 ns;
+    wait for w;
+    report "unreached";
+  end procedure;)",
+          "late(7 ns); late(3 ns);", {}},
+         "late", 3},
+        {{"every entry's first runtime call bailing out", kSettle, "settle(3, 2 ns); report time'image(now);", {}},
+         "settle", 0, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.c.name);
+        // Its reports are left to the interpreter: the deoptimisations are not counted here.
+        (void)deopts_of(r.c, r.unit, false, r.fault);
+        uint64_t waits = 0;
+        ASSERT_TRUE(interp_->jit_units);
+        for (const auto& [key, f] : interp_->jit_units->functions) waits += f.waits;
+        EXPECT_EQ(waits, r.waits);
+    }
+}
+
 }  // namespace
 }  // namespace vexa::sim
