@@ -665,17 +665,25 @@ bool reload_unit_words(const ProcessUnit& u, Frame& f, uint64_t budget, uint64_t
 }
 
 void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words) {
-    auto& slots = f.scope->slots;
-    for (size_t k = 0; k < u.words.size(); ++k) {
-        const UnitWord& w = u.words[k];
+    std::optional<Value>* slots = f.scope->slots.data();
+    // Read once: the stores below cannot change the unit.
+    const UnitWord* all = u.words.data();
+    const size_t n = u.words.size();
+    for (size_t k = 0; k < n; ++k) {
+        const UnitWord& w = all[k];
         switch (w.kind) {
-            case UnitWord::Kind::Present:
+            case UnitWord::Kind::Present: {
                 if (words[k] == 0) break;
-                if (u.words[w.value_word].kind == UnitWord::Kind::RealSlot)
-                    slots[w.index] = Value::of_real(std::bit_cast<double>(words[w.value_word]));
-                else
-                    slots[w.index] = Value::of_int(static_cast<int64_t>(words[w.value_word]));
+                std::optional<Value>& slot = slots[w.index];
+                if (all[w.value_word].kind == UnitWord::Kind::RealSlot) {
+                    slot = Value::of_real(std::bit_cast<double>(words[w.value_word]));
+                    break;
+                }
+                const auto x = static_cast<int64_t>(words[w.value_word]);
+                // An integer slot keeping its value needs no store.
+                if (!slot || !slot->is_int() || slot->int_value() != x) slot = Value::of_int(x);
                 break;
+            }
             case UnitWord::Kind::LoopFirst:
                 f.loop_states[w.index].first = static_cast<int64_t>(words[k]);
                 break;
@@ -819,7 +827,13 @@ extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint6
         frame.pc = at;
         StepOutcome out;
         out.kind = StepOutcome::Kind::Continue;
-        auto r = exec_statement_into(*st.exec, frame, out);
+        // A wait goes straight to its request (the interpreter's dispatch adds only the trace).
+        const op::Wait* wait_op = op == static_cast<uint64_t>(OpKind::Suspend) && !st.exec->interp.trace_ops &&
+                                          at < frame.code->ops.size()
+                                      ? frame.code->ops[at].get_if<op::Wait>()
+                                      : nullptr;
+        if (wait_op) frame.pc = at + 1;
+        auto r = wait_op ? exec_wait(*st.exec, frame, *wait_op, out) : exec_statement_into(*st.exec, frame, out);
         if (!r) {
             st.failed = true;
             st.error = std::move(r.error());
