@@ -668,8 +668,10 @@ void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words) {
     std::optional<Value>* slots = f.scope->slots.data();
     // Read once: the stores below cannot change the unit.
     const UnitWord* all = u.words.data();
-    const size_t n = u.words.size();
-    for (size_t k = 0; k < n; ++k) {
+    const uint32_t* listed = u.synced.data();
+    const size_t n = u.synced_listed ? u.synced.size() : u.words.size();
+    for (size_t i = 0; i < n; ++i) {
+        const size_t k = u.synced_listed ? listed[i] : i;
         const UnitWord& w = all[k];
         switch (w.kind) {
             case UnitWord::Kind::Present: {
