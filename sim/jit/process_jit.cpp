@@ -470,8 +470,9 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
 
 namespace {
 
-TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at, uint64_t limit,
-                   WaitRequest& wait, std::string& error, bool hot_loop) {
+// The body of `tier_up_run`, also entered straight by `enter_compiled`.
+[[gnu::always_inline]] inline TierUp run_unit(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
+                                              uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop) {
     ProcessJit& j = *p.jit;
     // Code to enter, a compile to poll or a decision now: every branch is a check again.
     p.jit_branches = true;
@@ -622,6 +623,16 @@ TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& che
     }
 }
 
+TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at, uint64_t limit,
+                   WaitRequest& wait, std::string& error, bool hot_loop) {
+    return run_unit(p, ctx, steps, check_at, limit, wait, error, hot_loop);
+}
+
 }  // namespace
+
+TierUp enter_compiled(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at, uint64_t limit,
+                      WaitRequest& wait, std::string& error) {
+    return run_unit(p, ctx, steps, check_at, limit, wait, error, false);
+}
 
 }  // namespace vexa::sim

@@ -681,9 +681,7 @@ void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words) {
                     slot = Value::of_real(std::bit_cast<double>(words[w.value_word]));
                     break;
                 }
-                const auto x = static_cast<int64_t>(words[w.value_word]);
-                // An integer slot keeping its value needs no store.
-                if (!slot || !slot->is_int() || slot->int_value() != x) slot = Value::of_int(x);
+                slot = Value::of_int(static_cast<int64_t>(words[w.value_word]));
                 break;
             }
             case UnitWord::Kind::LoopFirst:
