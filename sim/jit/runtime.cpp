@@ -24,6 +24,7 @@
 #include "sim/interp/signals.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/types.h"
+#include "sim/signal_bytes.h"
 #include "sim/text.h"
 #include "sim/interp/step_inline.h"
 #include "sim/jit/callx.h"
@@ -284,12 +285,36 @@ std::optional<uint64_t> element_word(const Value& v, int64_t i) {
 // Element `i` of the process's array signal in row `row`.
 uint64_t signal_element(jit::RtContext* ctx, uint64_t row, int64_t i) {
     RtState& st = state_of(ctx);
+    kernel::KernelState& k = st.exec->kernel;
+    // A row read before: the element's word straight from the kernel's image.
+    if (row < st.element_reads.size()) {
+        const RtState::ElementRead& e = st.element_reads[row];
+        if (e.signal != UINT32_MAX) {
+            int64_t off = 0;
+            if (e.ascending ? __builtin_sub_overflow(i, e.left, &off) : __builtin_sub_overflow(e.left, i, &off))
+                return leave(ctx);
+            if (off < 0 || static_cast<uint64_t>(off) >= e.length) return leave(ctx);
+            const std::span<const uint8_t> image = kernel::signal_value(k, k.signals[e.signal]).bytes();
+            const uint64_t at = std::min<uint64_t>(static_cast<uint64_t>(off) * 8, image.size());
+            return image.size() - at >= 8 ? load_image_word(image.data() + at) : 0;
+        }
+    }
     const std::vector<Value>& rows = st.exec->process.signal_rows;
     if (row >= rows.size() || !rows[row].is_signal()) return leave(ctx);
     // The element straight from the kernel's image, as the interpreter reads an indexed name.
     const Place at = Place::index(i);
-    if (std::optional<Value> e = read_signal_part(*st.exec, rows[row].signal(), std::span(&at, 1)))
-        return e->is_int() ? static_cast<uint64_t>(e->int_value()) : leave(ctx);
+    const SignalRef& r = rows[row].signal();
+    if (std::optional<Value> e = read_signal_part(*st.exec, r, std::span(&at, 1))) {
+        if (!e->is_int()) return leave(ctx);
+        // That path read the image of a whole signal of integer words: later reads take it here.
+        if (!r.parts && !r.view && r.shape && r.shape->is_array() && !r.shape->array().elems.is_vals() &&
+            k.signals[kernel::idx(r.id)].repr.kind != kernel::ReprKind::Logic && st.process && row < 4096) {
+            const Array& a = r.shape->array();
+            if (st.element_reads.size() <= row) st.element_reads.resize(row + 1);
+            st.element_reads[row] = {kernel::idx(r.id), a.dir == Dir::To, a.left, a.length()};
+        }
+        return static_cast<uint64_t>(e->int_value());
+    }
     EvalResult v = read_signal(*st.exec, rows[row].signal());
     if (!v) return leave(ctx);
     const std::optional<uint64_t> w = element_word(*v, i);
