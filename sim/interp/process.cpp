@@ -339,7 +339,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     StepOutcome out;
     // Compiled code, when the process has it, from the activation's start and at each tier-up
     // check (an activation's start is one too); it hands back where the interpreter goes on.
-    auto compiled = [&](bool hot_loop) __attribute__((always_inline)) -> std::optional<ProcessOutcome> {
+    auto compiled = [&](bool hot_loop) -> std::optional<ProcessOutcome> {
         std::string error;
         const uint64_t steps_before = steps;
         const TierUp up = p.jit_run ? enter_compiled(p, ctx, steps, check_at, limit, out.wait, error)
