@@ -2,9 +2,11 @@
 // is run straight through its ProcessState, as the kernel's activation does, and suspends at a
 // timed wait each time. Also the interpreted statements per second of an integer loop. Each has
 // a compiled twin (the thread's back end installed, the process compiled before timing), which
-// also reports its allocations per activation.
+// also reports its allocations per activation. Between callgrind client requests only the timed
+// activations are collected (`valgrind --tool=callgrind --collect-atstart=no`).
 
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <memory>
@@ -98,7 +100,9 @@ void activations(benchmark::State& st, const char* body, bool compiled, int64_t 
     // A body with nothing to compile (a wait alone) stays interpreted.
     st.counters["compiled"] = has_compiled_code(p.state->jit.get()) ? 1 : 0;
     const uint64_t allocations = g_allocations.load();
+    CALLGRIND_TOGGLE_COLLECT;
     for (auto _ : st) benchmark::DoNotOptimize(p.state->run(p.kernel->state));
+    CALLGRIND_TOGGLE_COLLECT;
     st.counters["allocs/activation"] = static_cast<double>(g_allocations.load() - allocations) /
                                        static_cast<double>(std::max<int64_t>(1, st.iterations()));
     st.SetItemsProcessed(st.iterations() * items);

@@ -342,7 +342,9 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     auto compiled = [&](bool hot_loop) -> std::optional<ProcessOutcome> {
         std::string error;
         const uint64_t steps_before = steps;
-        switch (tier_up_check(p, ctx, steps, check_at, limit, out.wait, error, hot_loop)) {
+        const TierUp up = p.jit_run ? enter_compiled(p, ctx, steps, check_at, limit, out.wait, error)
+                                    : tier_up_check(p, ctx, steps, check_at, limit, out.wait, error, hot_loop);
+        switch (up) {
             case TierUp::Interpret:
                 // After compiled code ran, as after any step.
                 if (steps == steps_before) return std::nullopt;

@@ -17,6 +17,7 @@
 #include "sim/jit/signals.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/units.h"
+#include "sim/jit/writes.h"
 #include "sim/jit/translate_real.h"
 #include "sim/vprof.h"
 
@@ -45,6 +46,12 @@ struct ProcessRun {
     ProcessTables tables;
     // Each entry resets only what the last one may have changed.
     alignas(64) RtState state;
+    // The unit's words are locals and loop states alone, and no wait of the body can change a
+    // local while the process is suspended (`words_kept`).
+    bool keeps_words = false;
+    // The last entry ended at a wait or the body's end with the frame written from the words,
+    // and nothing has run on the frame since: the next entry takes the words as they are.
+    bool words_current = false;
 };
 static_assert(sizeof(jit::RtContext) + sizeof(uint8_t*) <= 128, "an entry's context fits two cache lines");
 
@@ -96,6 +103,28 @@ static_assert(offsetof(ProcessJit, fault_at) + sizeof(uint32_t) == 64 &&
               "a check reads one cache line, a flush or an entry one more");
 
 void delete_process_jit(ProcessJit* j) { delete j; }
+
+// Whether a suspended process keeps its compiled unit's words equal to its frame: the words are
+// locals and loop states alone, and no wait's expressions (evaluated by the interpreter when it
+// suspends or wakes) may write a local.
+bool words_kept(const ProcessUnit& u, const ProcessState& p) {
+    for (const UnitWord& w : u.words)
+        if (w.kind >= UnitWord::Kind::ViewPtr) return false;
+    const sema::Db* db = p.interp->db;
+    if (!db) return false;
+    auto writes = [&](const Lx& e) {
+        const ExprReach r = expression_reach(*db, e, p.info.region);
+        return r.writes_locals || r.unknown;
+    };
+    for (const CodeOp& op : p.body->ops) {
+        const auto* w = op.get_if<op::Wait>();
+        if (!w) continue;
+        if ((w->until && writes(*w->until)) || (w->timeout && writes(*w->timeout))) return false;
+        for (const Lx& e : w->on)
+            if (writes(e)) return false;
+    }
+    return true;
+}
 
 namespace {
 
@@ -185,6 +214,8 @@ void adopt_unit(ProcessState& p, ProcessJit& j, std::shared_ptr<const ProcessUni
     if (!j.run) j.run = std::make_unique<ProcessRun>();
     ProcessRun& live = *j.run;
     live.words.assign(j.unit->words.size(), 0);
+    live.keeps_words = words_kept(*j.unit, p);
+    live.words_current = false;
     j.never = false;
     j.runs = 0;
     j.bailouts = 0;
@@ -335,6 +366,18 @@ bool drop_if_failing(ProcessState& p, bool bailed) {
     return true;
 }
 
+// `drop_if_failing` after an entry that did not bail out: past the first 64 runs such an entry
+// cannot make the rule drop the code (the last entry's look found the same bail-outs), it only
+// counts.
+[[gnu::always_inline]] inline void count_run(ProcessState& p) {
+    ProcessJit& j = *p.jit;
+    if (j.runs >= 64) [[likely]] {
+        if (j.runs < UINT32_MAX) ++j.runs;
+        return;
+    }
+    drop_if_failing(p, false);
+}
+
 }  // namespace
 
 void forget_process_units() {
@@ -427,8 +470,9 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
 
 namespace {
 
-TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at, uint64_t limit,
-                   WaitRequest& wait, std::string& error, bool hot_loop) {
+// The body of `tier_up_run`, also entered straight by `enter_compiled`.
+[[gnu::always_inline]] inline TierUp run_unit(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
+                                              uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop) {
     ProcessJit& j = *p.jit;
     // Code to enter, a compile to poll or a decision now: every branch is a check again.
     p.jit_branches = true;
@@ -499,7 +543,10 @@ TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& che
     };
     for (;;) {
         const uint64_t budget = std::max<uint64_t>(1, std::min(check_at, limit) - std::min(steps, std::min(check_at, limit)));
-        if (frame.pc >= frame.code->ops.size() || !fill_unit_words(u, frame, budget, live.words.data())) {
+        // Words the last entry left equal to the frame need only this entry's budget.
+        const bool current = std::exchange(live.words_current, false);
+        if (current) live.words[u.budget_word] = budget;
+        if (frame.pc >= frame.code->ops.size() || (!current && !fill_unit_words(u, frame, budget, live.words.data()))) {
             if (j.stats) jit::count_jit_stat(p.info.name(), -1, static_cast<int64_t>(frame.pc));
             return handed_back();
         }
@@ -538,7 +585,9 @@ TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& che
         }
         if (r.status == static_cast<int32_t>(jit::JitStatus::Suspended) && st.waiting) {
             wait = st.wait;
-            drop_if_failing(p, false);
+            // The wait's Sync wrote the frame from the words.
+            live.words_current = live.keeps_words;
+            count_run(p);
             return TierUp::Wait;
         }
         if (st.synced_exit) {
@@ -558,7 +607,8 @@ TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& che
                 if (!rc.bail_out && p.info.has_sensitivity && p.info.sensitivity && !ctx.kernel.stop_requested &&
                     at_end()) {
                     frame.pc = p.restart_pc;
-                    drop_if_failing(p, false);
+                    live.words_current = live.keeps_words;
+                    count_run(p);
                     return TierUp::End;
                 }
                 return handed_back();
@@ -573,6 +623,16 @@ TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& che
     }
 }
 
+TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at, uint64_t limit,
+                   WaitRequest& wait, std::string& error, bool hot_loop) {
+    return run_unit(p, ctx, steps, check_at, limit, wait, error, hot_loop);
+}
+
 }  // namespace
+
+TierUp enter_compiled(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at, uint64_t limit,
+                      WaitRequest& wait, std::string& error) {
+    return run_unit(p, ctx, steps, check_at, limit, wait, error, false);
+}
 
 }  // namespace vexa::sim

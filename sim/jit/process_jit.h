@@ -53,6 +53,11 @@ enum class TierUp : uint8_t {
 TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
                      uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop = false);
 
+// `tier_up_check` of a process that runs compiled code already (`ProcessState::jit_run` set):
+// the code is entered at once.
+TierUp enter_compiled(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at, uint64_t limit,
+                      WaitRequest& wait, std::string& error);
+
 // An activation has ended at `mark` (`steps - limit`, as a check computes it): the work since
 // its last check counts; the next activation's checks count from `start` (the mark of an
 // activation's first operation).

@@ -24,6 +24,7 @@
 #include "sim/interp/signals.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/types.h"
+#include "sim/signal_bytes.h"
 #include "sim/text.h"
 #include "sim/interp/step_inline.h"
 #include "sim/jit/callx.h"
@@ -305,12 +306,36 @@ std::optional<uint64_t> element_word(const Value& v, int64_t i) {
 // Element `i` of the process's array signal in row `row`.
 uint64_t signal_element(jit::RtContext* ctx, uint64_t row, int64_t i) {
     RtState& st = state_of(ctx);
+    kernel::KernelState& k = st.exec->kernel;
+    // A row read before: the element's word straight from the kernel's image.
+    if (row < st.element_reads.size()) {
+        const RtState::ElementRead& e = st.element_reads[row];
+        if (e.signal != UINT32_MAX) {
+            int64_t off = 0;
+            if (e.ascending ? __builtin_sub_overflow(i, e.left, &off) : __builtin_sub_overflow(e.left, i, &off))
+                return leave(ctx);
+            if (off < 0 || static_cast<uint64_t>(off) >= e.length) return leave(ctx);
+            const std::span<const uint8_t> image = kernel::signal_value(k, k.signals[e.signal]).bytes();
+            const uint64_t at = std::min<uint64_t>(static_cast<uint64_t>(off) * 8, image.size());
+            return image.size() - at >= 8 ? load_image_word(image.data() + at) : 0;
+        }
+    }
     const std::vector<Value>& rows = st.exec->process.signal_rows;
     if (row >= rows.size() || !rows[row].is_signal()) return leave(ctx);
     // The element straight from the kernel's image, as the interpreter reads an indexed name.
     const Place at = Place::index(i);
-    if (std::optional<Value> e = read_signal_part(*st.exec, rows[row].signal(), std::span(&at, 1)))
-        return e->is_int() ? static_cast<uint64_t>(e->int_value()) : leave(ctx);
+    const SignalRef& r = rows[row].signal();
+    if (std::optional<Value> e = read_signal_part(*st.exec, r, std::span(&at, 1))) {
+        if (!e->is_int()) return leave(ctx);
+        // That path read the image of a whole signal of integer words: later reads take it here.
+        if (!r.parts && !r.view && r.shape && r.shape->is_array() && !r.shape->array().elems.is_vals() &&
+            k.signals[kernel::idx(r.id)].repr.kind != kernel::ReprKind::Logic && st.process && row < 4096) {
+            const Array& a = r.shape->array();
+            if (st.element_reads.size() <= row) st.element_reads.resize(row + 1);
+            st.element_reads[row] = {kernel::idx(r.id), a.dir == Dir::To, a.left, a.length()};
+        }
+        return static_cast<uint64_t>(e->int_value());
+    }
     EvalResult v = read_signal(*st.exec, rows[row].signal());
     if (!v) return leave(ctx);
     const std::optional<uint64_t> w = element_word(*v, i);
@@ -738,17 +763,25 @@ bool reload_unit_words(const ProcessUnit& u, Frame& f, uint64_t budget, uint64_t
 }
 
 void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words) {
-    auto& slots = f.scope->slots;
-    for (size_t k = 0; k < u.words.size(); ++k) {
-        const UnitWord& w = u.words[k];
+    std::optional<Value>* slots = f.scope->slots.data();
+    // Read once: the stores below cannot change the unit.
+    const UnitWord* all = u.words.data();
+    const uint32_t* listed = u.synced.data();
+    const size_t n = u.synced_listed ? u.synced.size() : u.words.size();
+    for (size_t i = 0; i < n; ++i) {
+        const size_t k = u.synced_listed ? listed[i] : i;
+        const UnitWord& w = all[k];
         switch (w.kind) {
-            case UnitWord::Kind::Present:
+            case UnitWord::Kind::Present: {
                 if (words[k] == 0) break;
-                if (u.words[w.value_word].kind == UnitWord::Kind::RealSlot)
-                    slots[w.index] = Value::of_real(std::bit_cast<double>(words[w.value_word]));
-                else
-                    slots[w.index] = Value::of_int(static_cast<int64_t>(words[w.value_word]));
+                std::optional<Value>& slot = slots[w.index];
+                if (all[w.value_word].kind == UnitWord::Kind::RealSlot) {
+                    slot = Value::of_real(std::bit_cast<double>(words[w.value_word]));
+                    break;
+                }
+                slot = Value::of_int(static_cast<int64_t>(words[w.value_word]));
                 break;
+            }
             case UnitWord::Kind::LoopFirst:
                 f.loop_states[w.index].first = static_cast<int64_t>(words[k]);
                 break;
@@ -901,7 +934,13 @@ extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint6
         frame.pc = at;
         StepOutcome out;
         out.kind = StepOutcome::Kind::Continue;
-        auto r = exec_statement_into(*st.exec, frame, out);
+        // A wait goes straight to its request (the interpreter's dispatch adds only the trace).
+        const op::Wait* wait_op = op == static_cast<uint64_t>(OpKind::Suspend) && !st.exec->interp.trace_ops &&
+                                          at < frame.code->ops.size()
+                                      ? frame.code->ops[at].get_if<op::Wait>()
+                                      : nullptr;
+        if (wait_op) frame.pc = at + 1;
+        auto r = wait_op ? exec_wait(*st.exec, frame, *wait_op, out) : exec_statement_into(*st.exec, frame, out);
         if (!r) {
             st.failed = true;
             st.error = std::move(r.error());

@@ -94,6 +94,16 @@ struct RtState {
     // number, found at their first run (null: not yet).
     std::vector<const Lx*> eval_exprs;
     const void* eval_code = nullptr;
+    // Per signal row of the process (a process's own state only), what an element read of an
+    // array signal of integers needs once its first read went through the interpreter's path
+    // (`signal` UINT32_MAX: not known).
+    struct ElementRead {
+        uint32_t signal = UINT32_MAX;  // the kernel signal
+        bool ascending = true;
+        int64_t left = 0;
+        uint64_t length = 0;
+    };
+    std::vector<ElementRead> element_reads;
 };
 
 // `VEXA_JIT_FAULT` for the runtime functions outside this module: true when this call is the one

@@ -3385,8 +3385,14 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     u.func = std::move(f_);
     u.words = std::move(words_);
     u.budget_word = 0;
-    for (uint32_t w = 0; w < u.words.size(); ++w)
-        if (u.words[w].kind == UnitWord::Kind::Waited) u.waited_word = w;
+    for (uint32_t w = 0; w < u.words.size(); ++w) {
+        const UnitWord::Kind kind = u.words[w].kind;
+        if (kind == UnitWord::Kind::Waited) u.waited_word = w;
+        if (kind == UnitWord::Kind::Present || kind == UnitWord::Kind::LoopFirst ||
+            kind == UnitWord::Kind::LoopLast || kind == UnitWord::Kind::LoopStep)
+            u.synced.push_back(w);
+    }
+    u.synced_listed = true;
     u.interpreted = interpreted_;
     u.counted = counted;
     u.form = form_;

@@ -117,6 +117,9 @@ struct ProcessUnit {
     // (an operation past the list: every word).
     std::vector<std::pair<uint32_t, uint32_t>> reloads;
     std::vector<uint32_t> reload_words;
+    // The Present and loop words, those `write_unit_words` stores, once `synced_listed`.
+    std::vector<uint32_t> synced;
+    bool synced_listed = false;
 };
 inline constexpr uint32_t kReloadAll = UINT32_MAX;
 
