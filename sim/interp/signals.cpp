@@ -1719,6 +1719,20 @@ std::optional<uint8_t> fixed_logic_operand(ExecCtx& ctx, const Lx& e, Frame& fra
     return static_cast<uint8_t>(v);
 }
 
+// A leaf of `kind` for a comparison of a whole one-element logic signal with a fixed value, in
+// either order.
+bool level_leaf(ExecCtx& ctx, const lx::Binary& b, Frame& frame, uint8_t kind, kernel::TriggerLeaf& leaf) {
+    const bool swapped = !fixed_logic_operand(ctx, *b.b, frame).has_value();
+    const std::optional<uint8_t> value = fixed_logic_operand(ctx, swapped ? *b.a : *b.b, frame);
+    if (!value) return false;
+    const std::optional<SignalId> s = whole_logic_signal(ctx, swapped ? *b.b : *b.a, frame);
+    if (!s) return false;
+    leaf.signal = idx(*s);
+    leaf.kind = kind;
+    leaf.value = *value;
+    return true;
+}
+
 // The argument expression of a one-argument call, when it is given as a value.
 const Lx* single_argument(const lx::Call& c) {
     if (c.args.size() != 1) return nullptr;
@@ -1762,15 +1776,8 @@ std::optional<uint32_t> condition_trigger(ExecCtx& ctx, const op::Wait& w, Frame
         c && !c->object && c->args.size() == 1 && is_logic_condition(ctx.interp, c->func)) {
         const Lx* arg = single_argument(*c);
         const auto* b = arg ? arg->get_if<lx::Binary>() : nullptr;
-        if (!b || b->op != PredefOp::MatchEq || b->real) return std::nullopt;
-        const bool swapped = !fixed_logic_operand(ctx, *b->b, frame).has_value();
-        const std::optional<uint8_t> value = fixed_logic_operand(ctx, swapped ? *b->a : *b->b, frame);
-        if (!value) return std::nullopt;
-        const std::optional<SignalId> s = whole_logic_signal(ctx, swapped ? *b->b : *b->a, frame);
-        if (!s) return std::nullopt;
-        leaf.signal = idx(*s);
-        leaf.kind = 3;
-        leaf.value = *value;
+        if (!b || b->op != PredefOp::MatchEq || b->real || !level_leaf(ctx, *b, frame, 3, leaf))
+            return std::nullopt;
         return kernel::intern_leaf_trigger(ctx.kernel, leaf);
     }
     if (const auto* c = cond.get_if<lx::Call>()) {
@@ -1797,15 +1804,7 @@ std::optional<uint32_t> condition_trigger(ExecCtx& ctx, const op::Wait& w, Frame
         leaf.signal = idx(*s);
         leaf.kind = k.tag == NativeKind::RisingEdge ? 1 : 0;
     } else if (const auto* b = cond.get_if<lx::Binary>()) {
-        if (b->op != PredefOp::Eq || b->real) return std::nullopt;
-        const bool swapped = !fixed_logic_operand(ctx, *b->b, frame).has_value();
-        const std::optional<uint8_t> value = fixed_logic_operand(ctx, swapped ? *b->a : *b->b, frame);
-        if (!value) return std::nullopt;
-        const std::optional<SignalId> s = whole_logic_signal(ctx, swapped ? *b->b : *b->a, frame);
-        if (!s) return std::nullopt;
-        leaf.signal = idx(*s);
-        leaf.kind = 2;
-        leaf.value = *value;
+        if (b->op != PredefOp::Eq || b->real || !level_leaf(ctx, *b, frame, 2, leaf)) return std::nullopt;
     } else {
         return std::nullopt;
     }

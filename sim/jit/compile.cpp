@@ -2505,6 +2505,30 @@ uint64_t compiled_depth() {
     return std::min(by_stack, by_depth);
 }
 
+// The entry words of a body's first `params` parameters from its frame's slots: a scalar's
+// integer, or a byte array's address with its four words (left, right, ascending flag, length)
+// from `args[words]` on. False for a parameter of another kind.
+bool parameter_words(const std::vector<std::optional<Value>>& slots, size_t params, std::array<uint64_t, 64>& args,
+                     size_t& words) {
+    for (size_t i = 0; i < params; ++i) {
+        const std::optional<Value>& v = slots[i];
+        if (v && v->is_int()) {
+            args[i] = static_cast<uint64_t>(v->int_value());
+            continue;
+        }
+        if (!byte_array_argument(v) || words + 4 > args.size()) return false;
+        const Array& a = v->array();
+        // A null array's address is 1, as the byte translation gives null constants.
+        args[i] = a.length() == 0 ? 1 : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a.elems.bytes.data()));
+        args[words] = static_cast<uint64_t>(a.left);
+        args[words + 1] = static_cast<uint64_t>(a.right());
+        args[words + 2] = a.dir == Dir::To ? 1 : 0;
+        args[words + 3] = a.length();
+        words += 4;
+    }
+    return true;
+}
+
 // The words a method's code takes for its object, from `args[words]` on: five per byte-array
 // field it reads (address, left and right bounds, ascending flag, length), then the start of the
 // object's table of variables, laid out as the one the code was translated for. False when the
@@ -2589,24 +2613,8 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
     const size_t params = sub ? sub->params.size() : 0;
     if (params + 1 > args.size() || params > slots.size()) return out;
-    // A byte-array argument: its address here, its four words after the depth.
     size_t words = params + 1;
-    for (size_t i = 0; i < params; ++i) {
-        const std::optional<Value>& v = slots[i];
-        if (v && v->is_int()) {
-            args[i] = static_cast<uint64_t>(v->int_value());
-            continue;
-        }
-        if (!byte_array_argument(v) || words + 4 > args.size()) return out;
-        const Array& a = v->array();
-        // A null array's address is 1, as the byte translation gives null constants.
-        args[i] = a.length() == 0 ? 1 : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a.elems.bytes.data()));
-        args[words] = static_cast<uint64_t>(a.left);
-        args[words + 1] = static_cast<uint64_t>(a.right());
-        args[words + 2] = a.dir == Dir::To ? 1 : 0;
-        args[words + 3] = a.length();
-        words += 4;
-    }
+    if (!parameter_words(slots, params, args, words)) return out;
     if (u.object && !object_words(u, callee.decl_scope.get(), args, words)) return out;
     args[params] = compiled_depth();
     FunctionEntry& e = function_entry(ctx, callee);
@@ -2739,21 +2747,7 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     const size_t params = sub.params.size();
     if (params + 1 > args.size() || params > slots.size()) return false;
     size_t words = params + 1;
-    for (size_t i = 0; i < params; ++i) {
-        const std::optional<Value>& v = slots[i];
-        if (v && v->is_int()) {
-            args[i] = static_cast<uint64_t>(v->int_value());
-            continue;
-        }
-        if (!byte_array_argument(v) || words + 4 > args.size()) return false;
-        const Array& a = v->array();
-        args[i] = a.length() == 0 ? 1 : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a.elems.bytes.data()));
-        args[words] = static_cast<uint64_t>(a.left);
-        args[words + 1] = static_cast<uint64_t>(a.right());
-        args[words + 2] = a.dir == Dir::To ? 1 : 0;
-        args[words + 3] = a.length();
-        words += 4;
-    }
+    if (!parameter_words(slots, params, args, words)) return false;
     args[params] = compiled_depth();
     if (args[params] == 0) return false;
     FunctionEntry& e = function_entry(ctx, callee);
