@@ -366,9 +366,19 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     };
     if (p.jit && p.frames.size() == 1 && (p.jit_branches || p.jit_countdown <= 0)) [[unlikely]]
         if (std::optional<ProcessOutcome> o = compiled(false)) return *o;
+    // The procedure of the top frame goes on compiled; an operation it handed to the interpreter
+    // may have failed or stopped the run.
+    auto resume = [&]() -> std::optional<ProcessOutcome> {
+        std::expected<bool, std::string> r = run_resumable_procedure(ctx, p.frames.back());
+        if (!r) [[unlikely]]
+            return fail_located(p, kernel, std::move(r.error()));
+        if (*r && kernel.stop_requested) [[unlikely]]
+            return yield(p);
+        return std::nullopt;
+    };
     // A procedure that waited goes on compiled from where its wait left it.
     if (p.frames.size() > 1) [[unlikely]]
-        run_resumable_procedure(ctx, p.frames.back());
+        if (std::optional<ProcessOutcome> o = resume()) return *o;
     for (;;) {
         if (++steps > limit) [[unlikely]]
             return fail_budget(p, kernel, full_limit);
@@ -416,7 +426,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                     p.frames.push_back(std::move(called.frame));
                     if (!p.interp->frame_stack.empty()) [[unlikely]]
                         adopt_parked_frames(p);
-                    run_resumable_procedure(ctx, p.frames.back());
+                    if (std::optional<ProcessOutcome> o = resume()) return *o;
                 }
                 if (kernel.stop_requested) [[unlikely]]
                     return yield(p);
@@ -427,13 +437,15 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 if (p.frames.size() == 1) return fail_process(p, kernel, "`return` in a process");
                 if (!return_to_caller(p, ctx)) [[unlikely]]
                     return ProcessOutcome::forever();
-                if (p.frames.size() > 1) run_resumable_procedure(ctx, p.frames.back());
+                if (p.frames.size() > 1)
+                    if (std::optional<ProcessOutcome> o = resume()) return *o;
                 continue;
             case StepOutcome::Kind::End: {
                 if (p.frames.size() > 1) {
                     if (!return_to_caller(p, ctx)) [[unlikely]]
                         return ProcessOutcome::forever();
-                    if (p.frames.size() > 1) run_resumable_procedure(ctx, p.frames.back());
+                    if (p.frames.size() > 1)
+                        if (std::optional<ProcessOutcome> o = resume()) return *o;
                     continue;
                 }
                 // The body end rule.

@@ -434,6 +434,7 @@ private:
         uint32_t fill = 0;
         uint64_t op = 0;
         uint32_t drive = 0;
+        uint64_t at = 0;  // the operation the frame is filled for
     };
     std::vector<FrameDrive> drives_;
     bool frame_signal(const Lx& target) const;
@@ -448,6 +449,14 @@ private:
     // holds and call nothing (arrays, aggregates, several waveform elements): the interpreter
     // evaluates and drives it on the frame.
     bool frame_waveform(uint32_t b, uint64_t k, const op::SigAssign& a);
+    // An operation the code does not take that changes no word the code keeps, or only locals it
+    // names whole (a call of a procedure that does not wait, a declaration, an assignment, an
+    // assertion, a report): the interpreter makes it on the frame filled for it, the code reads
+    // those locals back and goes on.
+    bool frame_op(uint32_t b, uint64_t k);
+    // A conditional jump whose condition the code does not take: the interpreter evaluates it on
+    // the filled frame, which then stands where the jump goes.
+    bool frame_condition(uint32_t b, uint64_t k, const op::JumpIfNot& j);
     uint64_t op_ = 0;  // the operation being translated
     // The words of the interpreter's frame at operation `k`, handed over in block `b` (a deopt
     // point, or with `goes_on` the fill before a drive, after which the code goes on).
@@ -791,6 +800,11 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
     const auto* sub = db_.decls[c.func].get_if<sema::SubprogramData>();
     if (!sub) return std::nullopt;
     if (sub->is_predefined()) {
+        if (c.args.empty() && sub->body.op == PredefOp::Now) {
+            const uint32_t t = new_var();
+            emit(b, inst::Now{t});
+            return t;
+        }
         if (c.args.size() != 1) return std::nullopt;
         const auto* v = std::get_if<lx::ValueArg>(&c.args[0].kind);
         if (!v || !word_type(db_, v->value.ty)) return std::nullopt;
@@ -917,7 +931,11 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         const bool history = at->attr == AttrKind::Event || at->attr == AttrKind::Active ||
                              at->attr == AttrKind::LastValue || at->attr == AttrKind::LastEvent ||
                              at->attr == AttrKind::LastActive;
-        if (history && sp && *sp && !at->arg && resumable_ && !inline_ && word_type(db_, e.ty) && frame_signal(**sp))
+        // 'stable and 'quiet, with or without a time the code need not compute.
+        const bool implicit = (at->attr == AttrKind::Stable || at->attr == AttrKind::Quiet) &&
+                              (!at->arg || static_scalar_value(ctx_, *at->arg, frame_));
+        if ((history || implicit) && sp && *sp && (!at->arg || implicit) && resumable_ && !inline_ &&
+            word_type(db_, e.ty) && frame_signal(**sp))
             return frame_read(b, e);
         if ((at->attr == AttrKind::Pos || at->attr == AttrKind::Val) && at->arg && word_type(db_, at->arg->ty) &&
             word_type(db_, e.ty) && std::holds_alternative<lx::TypePrefix>(at->prefix)) {
@@ -1112,8 +1130,19 @@ bool FunctionTranslator::op_block(uint64_t k) {
             return true;
         case CodeOpTag::JumpIfNot: {
             const auto& j = *op.get_if<op::JumpIfNot>();
+            const size_t mark = f_.blocks[b].insts.size();
             std::optional<uint32_t> c = expr(b, j.cond);
-                        if (!c) return false;
+            if (!c) {
+                f_.blocks[b].insts.resize(mark);
+                if (!frame_condition(b, k, j)) return false;
+                if (jit::jit_settings().why_ops) {
+                    failed_ = k;
+                    why_text(fmt::format("[jit] {}: the interpreter evaluates the condition of operation {}: {}\n",
+                                         name_, k, failure_text(false)));
+                }
+                reason_.clear();
+                return true;
+            }
             const uint32_t yes = new_block(), no = new_block();
             f_.blocks[b].term = term::Branch{*c, yes, no};
             go(yes, k + 1, k);
@@ -1745,6 +1774,15 @@ bool FunctionTranslator::body_ops() {
             continue;
         }
         f_.blocks[b].insts.resize(mark);
+        if (resumable_ && !inline_ && frame_op(b, k)) {
+            if (jit::jit_settings().why_ops) {
+                failed_ = k;
+                why_text(fmt::format("[jit] {}: the interpreter makes operation {} and the code goes on: {}\n", name_,
+                                     k, failure_text(false)));
+            }
+            reason_.clear();
+            continue;
+        }
         // A procedure's end returns; a function's was reached without a return (the
         // interpreter reports it).
         if (code_.ops[k].tag() == CodeOpTag::End) {
@@ -1805,7 +1843,7 @@ bool FunctionTranslator::emit_deopts() {
         f_.blocks[b].term = term::Deopted{};
     }
     for (const FrameDrive& d : drives_) {
-        if (!fill_frame(d.fill, d.op + 1, declared, loop_set, true)) return false;
+        if (!fill_frame(d.fill, d.at, declared, loop_set, true)) return false;
         f_.blocks[d.fill].term = term::Jump{d.drive};
     }
     return true;
@@ -1899,7 +1937,71 @@ void FunctionTranslator::drive_through_frame(uint32_t b, uint64_t k, JitOperand 
     f_.blocks[d.drive].term = term::Branch{failed, left, go_on};
     f_.blocks[left].term = term::Deopted{};
     go(go_on, k + 1, k);
+    d.at = k + 1;
     drives_.push_back(d);
+}
+
+bool FunctionTranslator::frame_op(uint32_t b, uint64_t k) {
+    const CodeOp& op = code_.ops[k];
+    const CodeOpTag tag = op.tag();
+    if (!procedure_ || (tag != CodeOpTag::Elab && tag != CodeOpTag::VarAssign && tag != CodeOpTag::SigAssign &&
+                        tag != CodeOpTag::Call && tag != CodeOpTag::Assert && tag != CodeOpTag::Report))
+        return false;
+    if (const auto* c = op.get_if<op::Call>(); c && may_wait(ctx_, c->proc)) return false;
+    const SlotWrites w = operation_writes(db_, code_, k, call_region());
+    if (w.all) return false;
+    // The words the operation writes: locals and parameters named whole as a target or an
+    // actual, read back through the frame after it.
+    std::vector<std::pair<uint32_t, uint32_t>> reads;  // the variable, the name's ordinal
+    for (const uint32_t slot : w.slots) {
+        if (arrays_.contains(slot)) return false;
+        if (!slot_type(slot)) continue;
+        if (slot < params_ && !writable_param(slot)) return false;
+        const Lx* named = nullptr;
+        auto whole = [&](const Lx& e) {
+            const auto* l = e.get_if<lx::Local>();
+            if (l && l->slot == slot) named = &e;
+        };
+        if (const auto* a = op.get_if<op::VarAssign>()) whole(a->target);
+        if (const auto* c = op.get_if<op::Call>())
+            for (const LArg& arg : c->args)
+                if (const auto* x = std::get_if<lx::ActualArg>(&arg.kind); x && x->actual && !named) whole(*x->actual);
+        std::optional<uint32_t> ordinal = named ? operation_expr_ordinal(op, *named) : std::nullopt;
+        std::optional<uint32_t> var = ordinal ? slot_var(slot) : std::nullopt;
+        if (!var) return false;
+        reads.emplace_back(*var, *ordinal);
+    }
+    FrameDrive d{new_block(), k, new_block(), k};
+    f_.blocks[b].term = term::Jump{d.fill};
+    const uint32_t failed = new_var(), left = new_block(), go_on = new_block();
+    emit(d.drive, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ExecOp)}, failed,
+                           {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::var(depth_)}});
+    f_.blocks[d.drive].term = term::Branch{failed, left, go_on};
+    f_.blocks[left].term = term::Deopted{};
+    for (const auto& [var, ordinal] : reads) {
+        const uint32_t t = new_var();
+        emit(go_on, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigRead)}, t,
+                             {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::imm(ordinal),
+                              JitOperand::var(depth_)}});
+        emit(go_on, inst::Copy{var, t});
+    }
+    go(go_on, k + 1, k);
+    drives_.push_back(d);
+    return true;
+}
+
+bool FunctionTranslator::frame_condition(uint32_t b, uint64_t k, const op::JumpIfNot& j) {
+    if (!procedure_ || !resumable_ || inline_ || operation_writes(db_, code_, k, call_region()).all) return false;
+    FrameDrive d{new_block(), k, new_block(), k};
+    f_.blocks[b].term = term::Jump{d.fill};
+    const uint32_t c = new_var(), yes = new_block(), no = new_block();
+    emit(d.drive, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::EvalOp)}, c,
+                           {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::var(depth_)}});
+    f_.blocks[d.drive].term = term::Branch{c, yes, no};
+    go(yes, k + 1, k);
+    go(no, j.to, k);
+    drives_.push_back(d);
+    return true;
 }
 
 bool FunctionTranslator::frame_waveform(uint32_t b, uint64_t k, const op::SigAssign& a) {
@@ -2204,6 +2306,7 @@ FunctionEntry& function_entry(std::optional<FunctionEntry>& local, ExecCtx& ctx,
     rc.exec = &ctx;
     rc.scope = &callee;
     rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
+    rc.now = ctx.kernel.now;
     return e;
 }
 
@@ -2363,7 +2466,7 @@ void count_procedure_work(ExecCtx&, Frame& callee, uint64_t work) {
     if (u && u->state == FunctionUnitState::State::Counting && u->work) *u->work += work;
 }
 
-bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
+std::expected<bool, std::string> run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
     using State = FunctionUnitState::State;
     // A unit the frame knows that will not run compiled now: a resume does not count.
     if (const auto* known = static_cast<const FunctionUnitState*>(callee.jit_unit))
@@ -2384,8 +2487,9 @@ bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
     if (!unit_ready(ctx, callee, units, u, callee.pc == 0) || !u.resumable) return false;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
     if (!sub) return false;
-    const std::optional<ResumableRun> run = enter_resumable(ctx, callee, u, *sub);
+    std::optional<ResumableRun> run = enter_resumable(ctx, callee, u, *sub);
     if (!run) return false;
+    if (run->failed) return std::unexpected(std::move(run->error));
     if (run->filled) return true;
     if (run->status != 0 || run->bailed) return false;
     // Finished: the out and inout parameters take their final words, the interpreter ends the call.

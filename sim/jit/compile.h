@@ -7,6 +7,7 @@
 // table look-up.
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,8 +88,10 @@ bool translate_inline_body(ExecCtx& ctx, InlineBody& body);
 // operation: at its start (counting calls toward compiling it) or where the interpreter stands
 // after a wait or a call. Compiled code leaves at the next wait, call or operation it does not
 // take with the frame filled and pc there, or runs to the end with pc at the final operation.
-// False when it did not run or gave up (the frame as it was: the interpreter goes on).
-bool run_resumable_procedure(ExecCtx& ctx, Frame& callee);
+// False when it did not run or gave up (the frame as it was: the interpreter goes on). The error
+// an operation the code handed to the interpreter failed on after its effects (the frame after
+// that operation): the process fails on it.
+std::expected<bool, std::string> run_resumable_procedure(ExecCtx& ctx, Frame& callee);
 // Adds `work`, the operations an activation ran before it ended in the procedure of frame
 // `callee`, to the count of that procedure's body toward compiling.
 void count_procedure_work(ExecCtx& ctx, Frame& callee, uint64_t work);

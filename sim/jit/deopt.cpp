@@ -10,6 +10,8 @@
 #include "sim/code.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/signals.h"
+#include "sim/interp/statements.h"
+#include "sim/jit/callx.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/writes.h"
 #include "vhdl-sema/db.h"
@@ -147,6 +149,105 @@ extern "C" uint64_t vexa_rt_frame_read(RtContext* ctx, uint64_t op, uint64_t ord
     }
 }
 
+namespace {
+
+// The entry's frame when it stands filled at operation `op` of the entry at `depth`.
+Frame* filled_frame_at(RtState* st, uint64_t op, uint64_t depth) {
+    Frame* f = st && st->deopt && st->deopt->filled && st->deopt->depth == depth ? st->deopt->frame : nullptr;
+    if (!f || !f->code || op >= f->code->ops.size() || f->pc != op || !st->exec) return nullptr;
+    return f;
+}
+
+// An error after the frame moved past an operation that may have had effects: the entry ends,
+// the frame standing after it, and the process fails on the error there.
+uint64_t fail_after(RtContext* ctx, RtState& st, std::string error) {
+    st.failed = true;
+    st.error = std::move(error);
+    st.deopt->filled = true;
+    ctx->bail_out = 1;
+    return 1;
+}
+
+}  // namespace
+
+// Operation `op` of resumable procedure code (a call of a procedure that does not wait, a
+// declaration, a variable or signal assignment, an assertion or report the code does not take),
+// made by the interpreter on the frame the code filled for it: 0 done, the entry goes on and a
+// later give-up resumes after it. Before anything happened (an injected fault) 1 leaves with the
+// frame at the operation; after it, an error fails the process there, and a stop requested by a
+// report leaves with the frame after it.
+extern "C" uint64_t vexa_rt_frame_op(RtContext* ctx, uint64_t op, uint64_t depth, uint64_t, uint64_t, uint64_t,
+                                     uint64_t) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    Frame* f = filled_frame_at(st, op, depth);
+    if (!f) {
+        ctx->bail_out = 1;
+        return 1;
+    }
+    try {
+        if (runtime_fault_injected(ctx)) return 1;
+        st->effect = true;
+        ExecCtx& ex = *st->exec;
+        StepOutcome out;
+        out.kind = StepOutcome::Kind::Continue;
+        if (auto r = exec_statement_into(ex, *f, out); !r) return fail_after(ctx, *st, std::move(r.error()));
+        if (out.kind == StepOutcome::Kind::Call) {
+            if (std::optional<std::string> e = run_call_for_compiled(ex, *f, out.call_op))
+                return fail_after(ctx, *st, std::move(*e));
+            out.kind = StepOutcome::Kind::Continue;
+        }
+        if (out.kind != StepOutcome::Kind::Continue || f->pc != op + 1 || ex.kernel.stop_requested) {
+            // The interpreter goes on from where the operation left the frame.
+            ctx->bail_out = 1;
+            return 1;
+        }
+        st->deopt->filled = false;
+        return 0;
+    } catch (...) {
+        st->fault = std::current_exception();
+        ctx->bail_out = 1;
+        return 1;
+    }
+}
+
+// The condition of conditional jump `op` of resumable procedure code, evaluated by the
+// interpreter on the frame the code filled for it: the frame then stands where the jump goes,
+// and the entry goes on. An error fails the process at the jump (the condition may have had
+// effects); an injected fault leaves with the frame at the jump.
+extern "C" uint64_t vexa_rt_frame_condition(RtContext* ctx, uint64_t op, uint64_t depth, uint64_t, uint64_t,
+                                            uint64_t, uint64_t) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    Frame* f = filled_frame_at(st, op, depth);
+    const auto* j = f ? f->code->ops[op].get_if<op::JumpIfNot>() : nullptr;
+    if (!j) {
+        ctx->bail_out = 1;
+        return 0;
+    }
+    try {
+        if (runtime_fault_injected(ctx)) return 0;
+        // Errors are placed at the jump.
+        f->pc = op + 1;
+        EvalResult c = eval_expr(*st->exec, j->cond, *f);
+        if (!c) {
+            fail_after(ctx, *st, std::move(c.error()));
+            return 0;
+        }
+        if (!c->is_int()) {
+            f->pc = op;
+            ctx->bail_out = 1;
+            return 0;
+        }
+        const bool taken = c->int_value() != 0;
+        if (!taken) f->pc = j->to;
+        st->deopt->filled = false;
+        return taken ? 1 : 0;
+    } catch (...) {
+        st->fault = std::current_exception();
+        ctx->bail_out = 1;
+        return 0;
+    }
+}
+
 namespace vexa::sim {
 
 void add_deopt_symbols(jit::RuntimeSymbols& s) {
@@ -155,6 +256,10 @@ void add_deopt_symbols(jit::RuntimeSymbols& s) {
                        reinterpret_cast<uint64_t>(&vexa_rt_frame_drive)});
     s.table.push_back({static_cast<uint8_t>(OpKind::SigRead), "vexa_rt_frame_read",
                        reinterpret_cast<uint64_t>(&vexa_rt_frame_read)});
+    s.table.push_back({static_cast<uint8_t>(OpKind::ExecOp), "vexa_rt_frame_op",
+                       reinterpret_cast<uint64_t>(&vexa_rt_frame_op)});
+    s.table.push_back({static_cast<uint8_t>(OpKind::EvalOp), "vexa_rt_frame_condition",
+                       reinterpret_cast<uint64_t>(&vexa_rt_frame_condition)});
 }
 
 }  // namespace vexa::sim
