@@ -945,6 +945,12 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
             if (v && range) emit(b, inst::Check{*v, range->first, range->second, e.ty.value, true});
             return v;
         }
+        // Bounds of an array the frame holds (a composite local or parameter, a signal).
+        const bool bound = at->attr == AttrKind::Left || at->attr == AttrKind::Right || at->attr == AttrKind::High ||
+                           at->attr == AttrKind::Low || at->attr == AttrKind::Length;
+        if (bound && sp && *sp && !at->arg && resumable_ && !inline_ && word_type(db_, e.ty) &&
+            !array_param(**sp) && (frame_record_field(**sp) || frame_signal(**sp)))
+            return frame_read(b, e);
         return array_bound(b, *at, e.ty);
     }
     if (const auto* c = e.get_if<lx::Call>()) {
@@ -1155,8 +1161,11 @@ bool FunctionTranslator::op_block(uint64_t k) {
             // Or the range of a byte-array parameter, in its direction.
             const auto* of = std::get_if<lx::OfArray>(&fi.range.kind);
             const ArrayParam* a = of && of->dim == 0 ? array_param(of->prefix) : nullptr;
+            // Or of an array the frame holds, its bounds read through the frame.
+            const bool framed_array = of && of->dim == 0 && !a && resumable_ && !inline_ &&
+                                      (frame_record_field(of->prefix) || frame_signal(of->prefix));
             std::optional<TypeId> param = slot_type(fi.slot);
-            if ((!ex && !a) || !param) return false;
+            if ((!ex && !a && !framed_array) || !param) return false;
             std::optional<std::pair<int64_t, int64_t>> in_type = static_range(sema::base_type(db_, *param));
             if (!in_type) return false;
             std::optional<uint32_t> left, right;
@@ -1165,6 +1174,23 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 left = expr(b, ex->left);
                 right = left ? expr(b, ex->right) : std::nullopt;
                 asc = constant(b, ex->dir == Dir::To ? 1 : 0);
+            } else if (framed_array) {
+                std::optional<uint32_t> ordinal = operation_expr_ordinal(op, of->prefix);
+                if (!ordinal) return false;
+                std::array<uint32_t, 3> w{};
+                for (int64_t i = 0; i < 3; ++i) {
+                    w[i] = new_var();
+                    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigRead)}, w[i],
+                                     {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::imm(*ordinal),
+                                      JitOperand::var(depth_), JitOperand::imm(i + 1)}});
+                }
+                left = of->reverse ? w[1] : w[0];
+                right = of->reverse ? w[0] : w[1];
+                asc = w[2];
+                if (of->reverse) {
+                    asc = new_var();
+                    emit(b, inst::Bin{JitBinOp::Xor, asc, w[2], constant(b, 1)});
+                }
             } else if (of->reverse) {
                 left = a->right;
                 right = a->left;

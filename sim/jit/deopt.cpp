@@ -124,8 +124,9 @@ extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t va
 // A signal read of resumable procedure code: expression `ordinal` of operation `op` of the
 // entry's frame (a signal or signal parameter, a field or constant-index element of one), read
 // by the interpreter through the frame's actuals. Anything but a scalar word gives up: the read
-// changes nothing, and the interpreter goes on from the frame as last filled.
-extern "C" uint64_t vexa_rt_frame_read(RtContext* ctx, uint64_t op, uint64_t ordinal, uint64_t depth, uint64_t,
+// changes nothing, and the interpreter goes on from the frame as last filled. With `bound` 1, 2
+// or 3 the expression names an array: its left bound, right bound or ascending flag.
+extern "C" uint64_t vexa_rt_frame_read(RtContext* ctx, uint64_t op, uint64_t ordinal, uint64_t depth, uint64_t bound,
                                        uint64_t, uint64_t) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
     Frame* f = st && st->deopt && !st->deopt->filled && st->deopt->depth == depth ? st->deopt->frame : nullptr;
@@ -139,7 +140,13 @@ extern "C" uint64_t vexa_rt_frame_read(RtContext* ctx, uint64_t op, uint64_t ord
     try {
         if (runtime_fault_injected(ctx)) return 0;
         EvalResult v = eval_expr(*st->exec, *e, *f);
-        if (v && v->is_int()) return static_cast<uint64_t>(v->int_value());
+        if (v && bound != 0 && v->is_array()) {
+            const Array& a = v->array();
+            if (bound == 1) return static_cast<uint64_t>(a.left);
+            if (bound == 2) return static_cast<uint64_t>(a.right());
+            return a.dir == Dir::To ? 1 : 0;
+        }
+        if (v && bound == 0 && v->is_int()) return static_cast<uint64_t>(v->int_value());
         ctx->bail_out = 1;
         return 0;
     } catch (...) {

@@ -127,6 +127,8 @@ architecture a of handed_ops is
     variable idx : integer := 0;
     variable par, b : std_logic;
     variable t0 : time;
+    variable ones, last : integer := 0;
+    variable empty : std_logic_vector(1 to 0);
   begin
     t0 := now;
     log(ID_BFM, "send " & to_string(data) & " at " & time'image(now), scope);
@@ -155,6 +157,22 @@ architecture a of handed_ops is
     if quiet_sig'stable(5 ns) and quiet_sig'quiet then
       log(ID_BFM, "line quiet", scope);
     end if;
+    -- Loops over the ranges of arrays the frame holds.
+    for i in bits'range loop
+      if bits(i) = '1' then
+        ones := ones + 1;
+      end if;
+    end loop;
+    for i in fr.bits'reverse_range loop
+      last := last * 2 + i;
+    end loop;
+    for i in empty'range loop
+      ones := ones + 100;
+    end loop;
+    for i in 0 to data'length - 1 loop
+      last := last + i;
+    end loop;
+    log(ID_BFM, "ones " & to_string(ones) & ", last " & to_string(last), scope);
     if fail_at = 1 and scope = "TX_B" then
       fetch(bits, 10, b);
     end if;
