@@ -117,6 +117,8 @@ architecture a of handed_ops is
   signal done : boolean := false;
   signal tx_a, tx_b : std_logic := '1';
   signal quiet_sig : std_logic := '0';
+  signal pattern : std_logic_vector(5 downto 2) := "1011";
+  signal mirror : std_logic_vector(2 to 5);
 
   -- A serial transmitter: a start bit, eight data bits, a stop bit, one clock edge each.
   procedure uart_send(constant data : std_logic_vector(7 downto 0); signal clk : in std_logic;
@@ -190,6 +192,23 @@ architecture a of handed_ops is
     end if;
   end procedure;
 
+  -- Elements of signal parameters at indexes known at run time, read and driven.
+  procedure scan(signal bus_in : in std_logic_vector; signal lanes : out std_logic_vector;
+                 signal clk : in std_logic) is
+    variable n : natural := 0;
+    variable v : std_logic;
+  begin
+    for i in bus_in'range loop
+      v := bus_in(i);
+      lanes(i) <= not v;
+      if bus_in(i) = '1' then
+        n := n + 1;
+      end if;
+      wait until rising_edge(clk);
+    end loop;
+    log(ID_SEQ, "scanned " & to_string(n) & " ones of " & integer'image(bus_in'length), "scan");
+  end procedure;
+
 begin
   clk <= not clk after 5 ns when not done;
   quiet_sig <= '1' after 193 ns, '0' after 213 ns;
@@ -211,6 +230,16 @@ begin
     wait for 15 ns;
     uart_send(x"0C", clk, tx_b, "TX_B0");
     uart_send(x"FF", clk, tx_b, "TX_B");
+    wait;
+  end process;
+
+  pc : process
+  begin
+    wait for 30 ns;
+    scan(pattern, mirror, clk);
+    pattern <= "0110";
+    scan(pattern, mirror, clk);
+    report "mirror " & to_string(mirror);
     wait;
   end process;
 
