@@ -457,6 +457,16 @@ private:
     // A conditional jump whose condition the code does not take: the interpreter evaluates it on
     // the filled frame, which then stands where the jump goes.
     bool frame_condition(uint32_t b, uint64_t k, const op::JumpIfNot& j);
+    // Operations the interpreter makes on the frame (or drives through it), after which the
+    // frame stands current at the next operation; the operations a jump goes to.
+    std::vector<bool> handed_, targets_;
+    // Whether the frame stands current at operation k on every path into it (the operation
+    // before was made on the frame, or k is the first, and no jump goes to k): no fill is needed.
+    bool frame_current(uint64_t k) const {
+        return k < targets_.size() && !targets_[k] && (k == 0 || handed_[k - 1]);
+    }
+    // The block that makes operation k on the frame: the frame filled for it first, unless current.
+    uint32_t frame_entry(uint32_t b, uint64_t k, bool current);
     uint64_t op_ = 0;  // the operation being translated
     // The words of the interpreter's frame at operation `k`, handed over in block `b` (a deopt
     // point, or with `goes_on` the fill before a drive, after which the code goes on).
@@ -1713,6 +1723,26 @@ std::optional<JitFunc> FunctionTranslator::run() {
         if (const auto* j = op.get_if<op::JumpIfNot>(); j && j->to <= k) loops = true;
         if (op.tag() == CodeOpTag::ForNext) loops = true;
     }
+    if (resumable_) {
+        handed_.assign(n, false);
+        targets_.assign(n, false);
+        auto target = [&](uint64_t to) {
+            if (to < n) targets_[to] = true;
+        };
+        for (const CodeOp& op : code_.ops) {
+            if (const auto* j = op.get_if<op::Jump>()) target(j->to);
+            if (const auto* j = op.get_if<op::JumpIfNot>()) target(j->to);
+            if (const auto* fi = op.get_if<op::ForInit>()) target(fi->exit);
+            if (const auto* fn = op.get_if<op::ForNext>()) {
+                target(fn->body);
+                if (fn->fast) target(*fn->fast);
+            }
+            if (const auto* c = op.get_if<op::Case>()) {
+                target(c->end);
+                for (const auto& alt : c->alts) target(alt.second);
+            }
+        }
+    }
     const uint64_t limit = step_budget();
     const uint32_t entry = new_block();
     f_.entry = entry;
@@ -1965,6 +1995,19 @@ void FunctionTranslator::drive_through_frame(uint32_t b, uint64_t k, JitOperand 
     go(go_on, k + 1, k);
     d.at = k + 1;
     drives_.push_back(d);
+    handed_[k] = true;
+}
+
+uint32_t FunctionTranslator::frame_entry(uint32_t b, uint64_t k, bool current) {
+    const uint32_t at = new_block();
+    if (current) {
+        f_.blocks[b].term = term::Jump{at};
+        return at;
+    }
+    FrameDrive d{new_block(), k, at, k};
+    f_.blocks[b].term = term::Jump{d.fill};
+    drives_.push_back(d);
+    return at;
 }
 
 bool FunctionTranslator::frame_op(uint32_t b, uint64_t k) {
@@ -1997,12 +2040,13 @@ bool FunctionTranslator::frame_op(uint32_t b, uint64_t k) {
         if (!var) return false;
         reads.emplace_back(*var, *ordinal);
     }
-    FrameDrive d{new_block(), k, new_block(), k};
-    f_.blocks[b].term = term::Jump{d.fill};
+    const bool current = frame_current(k);
+    const uint32_t at = frame_entry(b, k, current);
     const uint32_t failed = new_var(), left = new_block(), go_on = new_block();
-    emit(d.drive, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ExecOp)}, failed,
-                           {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::var(depth_)}});
-    f_.blocks[d.drive].term = term::Branch{failed, left, go_on};
+    emit(at, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ExecOp)}, failed,
+                      {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::var(depth_),
+                       JitOperand::imm(current ? 1 : 0)}});
+    f_.blocks[at].term = term::Branch{failed, left, go_on};
     f_.blocks[left].term = term::Deopted{};
     for (const auto& [var, ordinal] : reads) {
         const uint32_t t = new_var();
@@ -2012,21 +2056,22 @@ bool FunctionTranslator::frame_op(uint32_t b, uint64_t k) {
         emit(go_on, inst::Copy{var, t});
     }
     go(go_on, k + 1, k);
-    drives_.push_back(d);
+    handed_[k] = true;
     return true;
 }
 
 bool FunctionTranslator::frame_condition(uint32_t b, uint64_t k, const op::JumpIfNot& j) {
     if (!procedure_ || !resumable_ || inline_ || operation_writes(db_, code_, k, call_region()).all) return false;
-    FrameDrive d{new_block(), k, new_block(), k};
-    f_.blocks[b].term = term::Jump{d.fill};
+    const bool current = frame_current(k);
+    const uint32_t at = frame_entry(b, k, current);
     const uint32_t c = new_var(), yes = new_block(), no = new_block();
-    emit(d.drive, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::EvalOp)}, c,
-                           {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::var(depth_)}});
-    f_.blocks[d.drive].term = term::Branch{c, yes, no};
+    emit(at, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::EvalOp)}, c,
+                      {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::var(depth_),
+                       JitOperand::imm(current ? 1 : 0)}});
+    f_.blocks[at].term = term::Branch{c, yes, no};
     go(yes, k + 1, k);
     go(no, j.to, k);
-    drives_.push_back(d);
+    handed_[k] = true;
     return true;
 }
 

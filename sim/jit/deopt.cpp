@@ -158,9 +158,11 @@ extern "C" uint64_t vexa_rt_frame_read(RtContext* ctx, uint64_t op, uint64_t ord
 
 namespace {
 
-// The entry's frame when it stands filled at operation `op` of the entry at `depth`.
-Frame* filled_frame_at(RtState* st, uint64_t op, uint64_t depth) {
-    Frame* f = st && st->deopt && st->deopt->filled && st->deopt->depth == depth ? st->deopt->frame : nullptr;
+// The entry's frame when it stands at operation `op` of the entry at `depth`: filled for it, or
+// with `current` left there by the operation before, which the interpreter made.
+Frame* frame_at(RtState* st, uint64_t op, uint64_t depth, bool current) {
+    Frame* f = st && st->deopt && st->deopt->filled != current && st->deopt->depth == depth ? st->deopt->frame
+                                                                                           : nullptr;
     if (!f || !f->code || op >= f->code->ops.size() || f->pc != op || !st->exec) return nullptr;
     return f;
 }
@@ -179,14 +181,15 @@ uint64_t fail_after(RtContext* ctx, RtState& st, std::string error) {
 
 // Operation `op` of resumable procedure code (a call of a procedure that does not wait, a
 // declaration, a variable or signal assignment, an assertion or report the code does not take),
-// made by the interpreter on the frame the code filled for it: 0 done, the entry goes on and a
-// later give-up resumes after it. Before anything happened (an injected fault) 1 leaves with the
-// frame at the operation; after it, an error fails the process there, and a stop requested by a
-// report leaves with the frame after it.
-extern "C" uint64_t vexa_rt_frame_op(RtContext* ctx, uint64_t op, uint64_t depth, uint64_t, uint64_t, uint64_t,
-                                     uint64_t) noexcept {
+// made by the interpreter on the frame the code filled for it (with `current` 1, on the frame as
+// the operation before left it): 0 done, the entry goes on and a later give-up resumes after it.
+// Before anything happened (an injected fault) 1 leaves with the frame at the operation; after
+// it, an error fails the process there, and a stop requested by a report leaves with the frame
+// after it.
+extern "C" uint64_t vexa_rt_frame_op(RtContext* ctx, uint64_t op, uint64_t depth, uint64_t current, uint64_t,
+                                     uint64_t, uint64_t) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
-    Frame* f = filled_frame_at(st, op, depth);
+    Frame* f = frame_at(st, op, depth, current != 0);
     if (!f) {
         ctx->bail_out = 1;
         return 1;
@@ -218,13 +221,14 @@ extern "C" uint64_t vexa_rt_frame_op(RtContext* ctx, uint64_t op, uint64_t depth
 }
 
 // The condition of conditional jump `op` of resumable procedure code, evaluated by the
-// interpreter on the frame the code filled for it: the frame then stands where the jump goes,
-// and the entry goes on. An error fails the process at the jump (the condition may have had
-// effects); an injected fault leaves with the frame at the jump.
-extern "C" uint64_t vexa_rt_frame_condition(RtContext* ctx, uint64_t op, uint64_t depth, uint64_t, uint64_t,
-                                            uint64_t, uint64_t) noexcept {
+// interpreter on the frame the code filled for it (or, with `current`, as the operation before
+// left it): the frame then stands where the jump goes, and the entry goes on. An error fails the
+// process at the jump (the condition may have had effects); an injected fault leaves with the
+// frame at the jump.
+extern "C" uint64_t vexa_rt_frame_condition(RtContext* ctx, uint64_t op, uint64_t depth, uint64_t current,
+                                            uint64_t, uint64_t, uint64_t) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
-    Frame* f = filled_frame_at(st, op, depth);
+    Frame* f = frame_at(st, op, depth, current != 0);
     const auto* j = f ? f->code->ops[op].get_if<op::JumpIfNot>() : nullptr;
     if (!j) {
         ctx->bail_out = 1;
