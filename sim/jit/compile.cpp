@@ -449,10 +449,10 @@ private:
     // holds and call nothing (arrays, aggregates, several waveform elements): the interpreter
     // evaluates and drives it on the frame.
     bool frame_waveform(uint32_t b, uint64_t k, const op::SigAssign& a);
-    // An operation the code does not take that changes no word the code keeps, or only locals it
-    // names whole (a call of a procedure that does not wait, a declaration, an assignment, an
-    // assertion, a report): the interpreter makes it on the frame filled for it, the code reads
-    // those locals back and goes on.
+    // An operation the code does not take (a call of a procedure that does not wait, a
+    // declaration, an assignment, an assertion, a report) whose writes can be told: the
+    // interpreter makes it on the frame filled for it, the code reads back the words it wrote
+    // and goes on.
     bool frame_op(uint32_t b, uint64_t k);
     // A conditional jump whose condition the code does not take: the interpreter evaluates it on
     // the filled frame, which then stands where the jump goes.
@@ -463,15 +463,16 @@ private:
     // Whether the frame stands current at operation k on every path into it (the operation
     // before was made on the frame, or k is the first, and no jump goes to k): no fill is needed.
     bool frame_current(uint64_t k) const {
-        return k < targets_.size() && !targets_[k] && (k == 0 || handed_[k - 1]);
+        return procedure_ && k < targets_.size() && !targets_[k] && (k == 0 || handed_[k - 1]);
     }
     // The block that makes operation k on the frame: the frame filled for it first, unless current.
     uint32_t frame_entry(uint32_t b, uint64_t k, bool current);
     uint64_t op_ = 0;  // the operation being translated
     // The words of the interpreter's frame at operation `k`, handed over in block `b` (a deopt
     // point, or with `goes_on` the fill before a drive, after which the code goes on).
+    // A frame that stands current needs no words: the fill only moves it to `k`.
     bool fill_frame(uint32_t b, uint64_t k, const std::map<uint32_t, uint64_t>& declared,
-                    const std::map<uint32_t, uint64_t>& loop_set, bool goes_on = false);
+                    const std::map<uint32_t, uint64_t>& loop_set, bool goes_on = false, bool current = false);
     // The resumable form's entry: every variable the frame holds is loaded from it.
     void resumable_entry();
     std::optional<uint32_t> budget_;
@@ -944,7 +945,7 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         // 'stable and 'quiet, with or without a time the code need not compute.
         const bool implicit = (at->attr == AttrKind::Stable || at->attr == AttrKind::Quiet) &&
                               (!at->arg || static_scalar_value(ctx_, *at->arg, frame_));
-        if ((history || implicit) && sp && *sp && (!at->arg || implicit) && resumable_ && !inline_ &&
+        if ((history || (implicit && procedure_)) && sp && *sp && (!at->arg || implicit) && resumable_ && !inline_ &&
             word_type(db_, e.ty) && frame_signal(**sp))
             return frame_read(b, e);
         if ((at->attr == AttrKind::Pos || at->attr == AttrKind::Val) && at->arg && word_type(db_, at->arg->ty) &&
@@ -958,7 +959,7 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         // Bounds of an array the frame holds (a composite local or parameter, a signal).
         const bool bound = at->attr == AttrKind::Left || at->attr == AttrKind::Right || at->attr == AttrKind::High ||
                            at->attr == AttrKind::Low || at->attr == AttrKind::Length;
-        if (bound && sp && *sp && !at->arg && resumable_ && !inline_ && word_type(db_, e.ty) &&
+        if (bound && sp && *sp && !at->arg && procedure_ && resumable_ && !inline_ && word_type(db_, e.ty) &&
             !array_param(**sp) && (frame_record_field(**sp) || frame_signal(**sp)))
             return frame_read(b, e);
         return array_bound(b, *at, e.ty);
@@ -1172,7 +1173,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
             const auto* of = std::get_if<lx::OfArray>(&fi.range.kind);
             const ArrayParam* a = of && of->dim == 0 ? array_param(of->prefix) : nullptr;
             // Or of an array the frame holds, its bounds read through the frame.
-            const bool framed_array = of && of->dim == 0 && !a && resumable_ && !inline_ &&
+            const bool framed_array = of && of->dim == 0 && !a && procedure_ && resumable_ && !inline_ &&
                                       (frame_record_field(of->prefix) || frame_signal(of->prefix));
             std::optional<TypeId> param = slot_type(fi.slot);
             if ((!ex && !a && !framed_array) || !param) return false;
@@ -1895,22 +1896,30 @@ bool FunctionTranslator::emit_deopts() {
     }
     for (const uint64_t k : deopts_) {
         const uint32_t b = op_blk(k);
-        if (!fill_frame(b, k, declared, loop_set)) return false;
+        if (!fill_frame(b, k, declared, loop_set, false, frame_current(k))) return false;
         f_.blocks[b].term = term::Deopted{};
     }
     for (const FrameDrive& d : drives_) {
-        if (!fill_frame(d.fill, d.at, declared, loop_set, true)) return false;
+        // A drive changes no word: the frame current at it is current after it.
+        const bool current = d.at == d.op + 1 && frame_current(d.op);
+        if (!fill_frame(d.fill, d.at, declared, loop_set, true, current)) return false;
         f_.blocks[d.fill].term = term::Jump{d.drive};
     }
     return true;
 }
 
 bool FunctionTranslator::fill_frame(uint32_t b, uint64_t k, const std::map<uint32_t, uint64_t>& declared,
-                                    const std::map<uint32_t, uint64_t>& loop_set, bool goes_on) {
+                                    const std::map<uint32_t, uint64_t>& loop_set, bool goes_on, bool current) {
     std::vector<uint32_t> words;
     auto word = [&](int64_t v) { words.push_back(constant(b, v)); };
     words.push_back(new_var());  // the count, set below
     words.push_back(depth_);
+    if (current) {
+        emit(b, inst::Const{words[0], 1});
+        for (size_t i = 0; i < words.size(); ++i) emit(b, inst::DArg{static_cast<uint8_t>(i), words[i]});
+        emit(b, inst::Deopt{static_cast<uint32_t>(k), goes_on ? 1 : 0, false, std::nullopt});
+        return true;
+    }
     for (const uint32_t p : outs_) {
         if (!resumable_) break;
         word(static_cast<int64_t>(kDeoptSlot << 32 | p));
@@ -2019,26 +2028,16 @@ bool FunctionTranslator::frame_op(uint32_t b, uint64_t k) {
     if (const auto* c = op.get_if<op::Call>(); c && may_wait(ctx_, c->proc)) return false;
     const SlotWrites w = operation_writes(db_, code_, k, call_region());
     if (w.all) return false;
-    // The words the operation writes: locals and parameters named whole as a target or an
-    // actual, read back through the frame after it.
-    std::vector<std::pair<uint32_t, uint32_t>> reads;  // the variable, the name's ordinal
+    // The words the operation writes (locals and parameters of words), read back from the
+    // frame's slots after it.
+    std::vector<std::pair<uint32_t, uint32_t>> reads;  // the variable, the slot
     for (const uint32_t slot : w.slots) {
         if (arrays_.contains(slot)) return false;
         if (!slot_type(slot)) continue;
         if (slot < params_ && !writable_param(slot)) return false;
-        const Lx* named = nullptr;
-        auto whole = [&](const Lx& e) {
-            const auto* l = e.get_if<lx::Local>();
-            if (l && l->slot == slot) named = &e;
-        };
-        if (const auto* a = op.get_if<op::VarAssign>()) whole(a->target);
-        if (const auto* c = op.get_if<op::Call>())
-            for (const LArg& arg : c->args)
-                if (const auto* x = std::get_if<lx::ActualArg>(&arg.kind); x && x->actual && !named) whole(*x->actual);
-        std::optional<uint32_t> ordinal = named ? operation_expr_ordinal(op, *named) : std::nullopt;
-        std::optional<uint32_t> var = ordinal ? slot_var(slot) : std::nullopt;
+        std::optional<uint32_t> var = slot_var(slot);
         if (!var) return false;
-        reads.emplace_back(*var, *ordinal);
+        reads.emplace_back(*var, slot);
     }
     const bool current = frame_current(k);
     const uint32_t at = frame_entry(b, k, current);
@@ -2048,11 +2047,11 @@ bool FunctionTranslator::frame_op(uint32_t b, uint64_t k) {
                        JitOperand::imm(current ? 1 : 0)}});
     f_.blocks[at].term = term::Branch{failed, left, go_on};
     f_.blocks[left].term = term::Deopted{};
-    for (const auto& [var, ordinal] : reads) {
+    for (const auto& [var, slot] : reads) {
         const uint32_t t = new_var();
         emit(go_on, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigRead)}, t,
-                             {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::imm(ordinal),
-                              JitOperand::var(depth_)}});
+                             {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::imm(slot),
+                              JitOperand::var(depth_), JitOperand::imm(4)}});
         emit(go_on, inst::Copy{var, t});
     }
     go(go_on, k + 1, k);

@@ -11,6 +11,7 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/signals.h"
 #include "sim/interp/statements.h"
+#include "sim/interp/step_inline.h"
 #include "sim/jit/callx.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/writes.h"
@@ -125,11 +126,19 @@ extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t va
 // entry's frame (a signal or signal parameter, a field or constant-index element of one), read
 // by the interpreter through the frame's actuals. Anything but a scalar word gives up: the read
 // changes nothing, and the interpreter goes on from the frame as last filled. With `bound` 1, 2
-// or 3 the expression names an array: its left bound, right bound or ascending flag.
+// or 3 the expression names an array: its left bound, right bound or ascending flag; with
+// `bound` 4 `ordinal` is a slot of the frame, whose integer is read.
 extern "C" uint64_t vexa_rt_frame_read(RtContext* ctx, uint64_t op, uint64_t ordinal, uint64_t depth, uint64_t bound,
                                        uint64_t, uint64_t) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
     Frame* f = st && st->deopt && !st->deopt->filled && st->deopt->depth == depth ? st->deopt->frame : nullptr;
+    if (bound == 4) {
+        const std::optional<Value>* slot = f && f->scope && ordinal < f->scope->slots.size() ? &f->scope->slots[ordinal]
+                                                                                          : nullptr;
+        if (slot && *slot && (*slot)->is_int()) return static_cast<uint64_t>((*slot)->int_value());
+        ctx->bail_out = 1;
+        return 0;
+    }
     const Lx* e = f && f->code && op < f->code->ops.size() && ordinal <= UINT32_MAX
                       ? operation_expr(f->code->ops[op], static_cast<uint32_t>(ordinal))
                       : nullptr;
@@ -200,7 +209,7 @@ extern "C" uint64_t vexa_rt_frame_op(RtContext* ctx, uint64_t op, uint64_t depth
         ExecCtx& ex = *st->exec;
         StepOutcome out;
         out.kind = StepOutcome::Kind::Continue;
-        if (auto r = exec_statement_into(ex, *f, out); !r) return fail_after(ctx, *st, std::move(r.error()));
+        if (auto r = step_inline(ex, *f, out); !r) return fail_after(ctx, *st, std::move(r.error()));
         if (out.kind == StepOutcome::Kind::Call) {
             if (std::optional<std::string> e = run_call_for_compiled(ex, *f, out.call_op))
                 return fail_after(ctx, *st, std::move(*e));
