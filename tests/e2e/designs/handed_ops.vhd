@@ -197,6 +197,7 @@ architecture a of handed_ops is
                  signal clk : in std_logic) is
     variable n : natural := 0;
     variable v : std_logic;
+    variable j : integer;
   begin
     for i in bus_in'range loop
       v := bus_in(i);
@@ -206,7 +207,13 @@ architecture a of handed_ops is
       end if;
       wait until rising_edge(clk);
     end loop;
-    log(ID_SEQ, "scanned " & to_string(n) & " ones of " & integer'image(bus_in'length), "scan");
+    -- A loop whose condition the interpreter evaluates at its head, each time round.
+    j := bus_in'left;
+    while j >= bus_in'right and bus_in(j) = '1' loop
+      j := j - 1;
+    end loop;
+    log(ID_SEQ, "scanned " & to_string(n) & " ones of " & integer'image(bus_in'length) & ", first zero at " &
+        integer'image(j), "scan");
   end procedure;
 
 begin
