@@ -467,6 +467,22 @@ private:
     }
     // The block that makes operation k on the frame: the frame filled for it first, unless current.
     uint32_t frame_entry(uint32_t b, uint64_t k, bool current);
+    // Operations made on the frame (or driven through it) from which the code only goes on
+    // straight to a point where it leaves anyway: they leave instead, and the interpreter makes
+    // them with the rest (no jump goes into the run).
+    void leave_early();
+    // The `VEXA_JIT_WHY=2` lines of the resumable form by operation, the leave line of each
+    // operation made on the frame, printed once the operations are translated.
+    std::map<uint64_t, std::string> why_lines_, leave_lines_;
+    std::vector<size_t> marks_;  // the instructions of each operation's block before its own
+    void why_op(uint64_t k, std::string line) {
+        if (resumable_) why_lines_[k] = std::move(line);
+        else why_text(line);
+    }
+    void print_why_lines() {
+        for (const auto& [k, line] : why_lines_) why_text(line);
+        why_lines_.clear();
+    }
     uint64_t op_ = 0;  // the operation being translated
     // The words of the interpreter's frame at operation `k`, handed over in block `b` (a deopt
     // point, or with `goes_on` the fill before a drive, after which the code goes on).
@@ -1154,8 +1170,8 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 if (!frame_condition(b, k, j)) return false;
                 if (jit::jit_settings().why_ops) {
                     failed_ = k;
-                    why_text(fmt::format("[jit] {}: the interpreter evaluates the condition of operation {}: {}\n",
-                                         name_, k, failure_text(false)));
+                    why_op(k, fmt::format("[jit] {}: the interpreter evaluates the condition of operation {}: {}\n",
+                                          name_, k, failure_text(false)));
                 }
                 reason_.clear();
                 return true;
@@ -1819,10 +1835,17 @@ void FunctionTranslator::resumable_entry() {
 
 bool FunctionTranslator::body_ops() {
     const uint64_t n = code_.ops.size();
+    marks_.assign(n, 0);
+    // Refused: the lines gathered so far come before the refusal's.
+    struct Flush {
+        FunctionTranslator& t;
+        ~Flush() { t.print_why_lines(); }
+    } flush{*this};
     for (uint64_t k = 0; k < n; ++k) {
         const uint32_t b = op_blk(k);
         if (budget_) emit(b, inst::Bin{JitBinOp::WrapSub, *budget_, *budget_, constant(b, 1)});
         const size_t mark = f_.blocks[b].insts.size();
+        marks_[k] = mark;
         if (op_block(k)) {
             const CodeOpTag tag = code_.ops[k].tag();
             if (tag != CodeOpTag::Elab && tag != CodeOpTag::Jump && tag != CodeOpTag::FastFor &&
@@ -1834,8 +1857,9 @@ bool FunctionTranslator::body_ops() {
         if (resumable_ && !inline_ && frame_op(b, k)) {
             if (jit::jit_settings().why_ops) {
                 failed_ = k;
-                why_text(fmt::format("[jit] {}: the interpreter makes operation {} and the code goes on: {}\n", name_,
-                                     k, failure_text(false)));
+                why_op(k, fmt::format("[jit] {}: the interpreter makes operation {} and the code goes on: {}\n", name_,
+                                      k, failure_text(false)));
+                leave_lines_[k] = fmt::format("[jit] {}: deoptimises at {}\n", name_, failure_text());
             }
             reason_.clear();
             continue;
@@ -1860,10 +1884,10 @@ bool FunctionTranslator::body_ops() {
             if (jit::jit_settings().why_ops) {
                 failed_ = k;
                 if (framed_)
-                    why_text(fmt::format("[jit] {}: operation {} goes to the interpreter: {}\n", name_, k,
-                                         failure_text(false)));
+                    why_op(k, fmt::format("[jit] {}: operation {} goes to the interpreter: {}\n", name_, k,
+                                          failure_text(false)));
                 else
-                    why_text(fmt::format("[jit] {}: deoptimises at {}\n", name_, failure_text()));
+                    why_op(k, fmt::format("[jit] {}: deoptimises at {}\n", name_, failure_text()));
             }
             reason_.clear();
             deopts_.push_back(k);
@@ -1872,7 +1896,31 @@ bool FunctionTranslator::body_ops() {
         failed_ = k;
         return false;
     }
+    leave_early();
     return true;
+}
+
+void FunctionTranslator::leave_early() {
+    const uint64_t n = code_.ops.size();
+    if (!procedure_ || !resumable_ || inline_ || handed_.size() != n || deopts_.empty()) return;
+    std::vector<bool> leaves(n, false), run(n, false);
+    for (const uint64_t k : deopts_) leaves[k] = true;
+    for (uint64_t k = n; k-- > 0;) {
+        if (!handed_[k] || code_.ops[k].tag() == CodeOpTag::JumpIfNot || k + 1 >= n || targets_[k + 1]) continue;
+        run[k] = leaves[k + 1] || run[k + 1];
+    }
+    for (uint64_t k = 0; k < n; ++k) {
+        if (!run[k]) continue;
+        const uint32_t b = op_blk(k);
+        f_.blocks[b].insts.resize(marks_[k]);
+        f_.blocks[b].term = term::Deopted{};
+        deopts_.push_back(k);
+        std::erase_if(drives_, [&](const FrameDrive& d) { return d.op == k; });
+        if (auto it = leave_lines_.find(k); it != leave_lines_.end()) why_lines_[k] = it->second;
+        else if (jit::jit_settings().why_ops)
+            why_lines_[k] = fmt::format("[jit] {}: deoptimises at operation {}: {}\n", name_, k,
+                                        op_kind_name(code_.ops[k].tag()));
+    }
 }
 
 bool FunctionTranslator::may_deopt(uint64_t k) const {
