@@ -263,6 +263,22 @@ bool return_to_caller(ProcessState& p, ExecCtx& ctx) {
 
 }  // namespace
 
+namespace {
+
+// The procedure of the top frame goes on compiled; an operation it handed to the interpreter
+// may have failed or stopped the run.
+[[gnu::noinline]] std::optional<ProcessOutcome> resume_compiled_procedure(ProcessState& p, ExecCtx& ctx,
+                                                                           kernel::KernelState& kernel) {
+    std::expected<bool, std::string> r = run_resumable_procedure(ctx, p.frames.back());
+    if (!r) [[unlikely]]
+        return fail_located(p, kernel, std::move(r.error()));
+    if (*r && kernel.stop_requested) [[unlikely]]
+        return yield(p);
+    return std::nullopt;
+}
+
+}  // namespace
+
 ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     if (p.jit_run) prefetch_compiled_entry(p.jit.get(), p.jit_run);
     ExecCtx ctx{kernel, *p.interp, p.info};
@@ -366,16 +382,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     };
     if (p.jit && p.frames.size() == 1 && (p.jit_branches || p.jit_countdown <= 0)) [[unlikely]]
         if (std::optional<ProcessOutcome> o = compiled(false)) return *o;
-    // The procedure of the top frame goes on compiled; an operation it handed to the interpreter
-    // may have failed or stopped the run.
-    auto resume = [&]() -> std::optional<ProcessOutcome> {
-        std::expected<bool, std::string> r = run_resumable_procedure(ctx, p.frames.back());
-        if (!r) [[unlikely]]
-            return fail_located(p, kernel, std::move(r.error()));
-        if (*r && kernel.stop_requested) [[unlikely]]
-            return yield(p);
-        return std::nullopt;
-    };
+    auto resume = [&]() { return resume_compiled_procedure(p, ctx, kernel); };
     // A procedure that waited goes on compiled from where its wait left it.
     if (p.frames.size() > 1) [[unlikely]]
         if (std::optional<ProcessOutcome> o = resume()) return *o;
