@@ -2080,7 +2080,7 @@ bool FunctionTranslator::body_ops() {
             continue;
         }
         f_.blocks[b].insts.resize(mark);
-        if (resumable_ && !inline_ && frame_op(b, k)) {
+        if (resumable_ && !inline_ && !framed_ && frame_op(b, k)) {
             if (jit::jit_settings().why_ops) {
                 failed_ = k;
                 why_op(k, fmt::format("[jit] {}: the interpreter makes operation {} and the code goes on: {}\n", name_,
@@ -2335,7 +2335,8 @@ bool FunctionTranslator::frame_op(uint32_t b, uint64_t k) {
 }
 
 bool FunctionTranslator::frame_condition(uint32_t b, uint64_t k, const op::JumpIfNot& j) {
-    if (!procedure_ || !resumable_ || inline_ || operation_writes(db_, code_, k, call_region()).all) return false;
+    if (!procedure_ || !resumable_ || framed_ || inline_ || operation_writes(db_, code_, k, call_region()).all)
+        return false;
     const bool current = frame_current(k);
     const uint32_t at = frame_entry(b, k, current);
     const uint32_t c = new_var(), yes = new_block(), no = new_block();
@@ -2436,7 +2437,8 @@ bool FunctionTranslator::frame_wait(uint32_t b, uint64_t k, const op::Wait& w) {
         if (!t) return false;
         timeout = JitOperand::var(*t);
     }
-    FrameDrive d{new_block(), k, new_block()};
+    // The frame is filled for the operation after the wait.
+    FrameDrive d{new_block(), k, new_block(), k + 1};
     f_.blocks[b].term = term::Jump{d.fill};
     const uint32_t failed = new_var();
     emit(d.drive, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::Suspend)}, failed,
