@@ -538,11 +538,15 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
     // it left to the interpreter (made first: the frame's `jit_resume`). A wait its code made
     // fails the call as the interpreter's would.
     WaitRequest no_wait;
+    std::string failed;
     auto enter = [&] {
         current.jit_resume = false;
-        return ctx.kernel.stop_requested || run_resumable_procedure(ctx, current, no_wait) != ResumableExit::Waits;
+        if (ctx.kernel.stop_requested) return true;
+        const ResumableExit r = run_resumable_procedure(ctx, current, no_wait, &failed);
+        if (r == ResumableExit::Waits) failed = std::string(kWaitedMessage);
+        return r != ResumableExit::Waits && r != ResumableExit::Failed;
     };
-    if (!enter()) return std::unexpected(std::string(kWaitedMessage));
+    if (!enter()) return std::unexpected(std::move(failed));
     StepOutcome out;
     for (;;) {
         if (++steps > limit) [[unlikely]]
@@ -557,7 +561,7 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
                 if (ctx.kernel.stop_requested) [[unlikely]]
                     return std::unexpected(std::string(kStoppedByReport));
                 if (current.jit_resume) [[unlikely]]
-                    if (!enter()) return std::unexpected(std::string(kWaitedMessage));
+                    if (!enter()) return std::unexpected(std::move(failed));
                 continue;
             case StepOutcome::Kind::Wait:
                 return std::unexpected(std::string(kWaitedMessage));
@@ -573,9 +577,9 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
                     stack.push_back(std::move(current));
                     current = std::move(o.frame);
                     (void)take_saved_frames(interp, current, stack);
-                    if (!enter()) return std::unexpected(std::string(kWaitedMessage));
+                    if (!enter()) return std::unexpected(std::move(failed));
                 } else if (current.jit_resume) {
-                    if (!enter()) return std::unexpected(std::string(kWaitedMessage));
+                    if (!enter()) return std::unexpected(std::move(failed));
                 }
                 continue;
             }
@@ -592,7 +596,7 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
                 auto back = finish_procedure_frame(ctx, finished, current);
                 if (!back)
                     return std::unexpected(locate_error(interp, *current.code, current.pc, std::move(back.error())));
-                if (!enter()) return std::unexpected(std::string(kWaitedMessage));
+                if (!enter()) return std::unexpected(std::move(failed));
                 continue;
             }
         }

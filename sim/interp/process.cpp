@@ -369,7 +369,16 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     // A procedure's frame goes on compiled; code that stopped at a wait it made suspends the
     // process there.
     auto resumed = [&]() -> std::optional<ProcessOutcome> {
-        if (run_resumable_procedure(ctx, p.frames.back(), out.wait) != ResumableExit::Waits) return std::nullopt;
+        std::string error;
+        const ResumableExit r = run_resumable_procedure(ctx, p.frames.back(), out.wait, &error);
+        if (r == ResumableExit::Ran) {
+            if (kernel.stop_requested) [[unlikely]]
+                return yield(p);
+            return std::nullopt;
+        }
+        if (r == ResumableExit::Failed) [[unlikely]]
+            return fail_located(p, kernel, std::move(error));
+        if (r != ResumableExit::Waits) return std::nullopt;
         const char* why = nullptr;
         if (std::optional<ProcessOutcome> w = suspend(p, ctx, out.wait, why)) return *w;
         return fail_located(p, kernel, why);

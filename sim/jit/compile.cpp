@@ -472,6 +472,7 @@ private:
         uint32_t fill = 0;
         uint64_t op = 0;
         uint32_t drive = 0;
+        uint64_t at = 0;  // the operation the frame is filled for
     };
     std::vector<FrameDrive> drives_;
     bool frame_signal(const Lx& target) const;
@@ -498,11 +499,46 @@ private:
     // are named through the frame. The condition is tested on each wake-up as for the
     // interpreter's wait, before the code is entered again after it.
     bool frame_wait(uint32_t b, uint64_t k, const op::Wait& w);
+    // An operation the code does not take (a call of a procedure that does not wait, a
+    // declaration, an assignment, an assertion, a report) whose writes can be told: the
+    // interpreter makes it on the frame filled for it, the code reads back the words it wrote
+    // and goes on.
+    bool frame_op(uint32_t b, uint64_t k);
+    // A conditional jump whose condition the code does not take: the interpreter evaluates it on
+    // the filled frame, which then stands where the jump goes.
+    bool frame_condition(uint32_t b, uint64_t k, const op::JumpIfNot& j);
+    // Operations the interpreter makes on the frame (or drives through it), after which the
+    // frame stands current at the next operation; the operations a jump goes to.
+    std::vector<bool> handed_, targets_;
+    // Whether the frame stands current at operation k on every path into it (the operation
+    // before was made on the frame, or k is the first, and no jump goes to k): no fill is needed.
+    bool frame_current(uint64_t k) const {
+        return procedure_ && k < targets_.size() && !targets_[k] && (k == 0 || handed_[k - 1]);
+    }
+    // The block that makes operation k on the frame: the frame filled for it first, unless current.
+    uint32_t frame_entry(uint32_t b, uint64_t k, bool current);
+    // Operations made on the frame (or driven through it) from which the code only goes on
+    // straight to a point where it leaves anyway: they leave instead, and the interpreter makes
+    // them with the rest (no jump goes into the run).
+    void leave_early();
+    // The `VEXA_JIT_WHY=2` lines of the resumable form by operation, the leave line of each
+    // operation made on the frame, printed once the operations are translated.
+    std::map<uint64_t, std::string> why_lines_, leave_lines_;
+    std::vector<size_t> marks_;  // the instructions of each operation's block before its own
+    void why_op(uint64_t k, std::string line) {
+        if (resumable_) why_lines_[k] = std::move(line);
+        else why_text(line);
+    }
+    void print_why_lines() {
+        for (const auto& [k, line] : why_lines_) why_text(line);
+        why_lines_.clear();
+    }
     uint64_t op_ = 0;  // the operation being translated
     // The words of the interpreter's frame at operation `k`, handed over in block `b` (a deopt
     // point, or with `goes_on` the fill before a drive, after which the code goes on).
+    // A frame that stands current needs no words: the fill only moves it to `k`.
     bool fill_frame(uint32_t b, uint64_t k, const std::map<uint32_t, uint64_t>& declared,
-                    const std::map<uint32_t, uint64_t>& loop_set, bool goes_on = false);
+                    const std::map<uint32_t, uint64_t>& loop_set, bool goes_on = false, bool current = false);
     // The resumable form's entry: every variable the frame holds is loaded from it.
     void resumable_entry();
     std::optional<uint32_t> budget_;
@@ -1093,7 +1129,11 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         const bool history = at->attr == AttrKind::Event || at->attr == AttrKind::Active ||
                              at->attr == AttrKind::LastValue || at->attr == AttrKind::LastEvent ||
                              at->attr == AttrKind::LastActive;
-        if (history && sp && *sp && !at->arg && resumable_ && !inline_ && word_type(db_, e.ty) && frame_signal(**sp))
+        // 'stable and 'quiet, with or without a time the code need not compute.
+        const bool implicit = (at->attr == AttrKind::Stable || at->attr == AttrKind::Quiet) &&
+                              (!at->arg || static_scalar_value(ctx_, *at->arg, frame_));
+        if ((history || (implicit && procedure_)) && sp && *sp && (!at->arg || implicit) && resumable_ && !inline_ &&
+            word_type(db_, e.ty) && frame_signal(**sp))
             return frame_read(b, e);
         if ((at->attr == AttrKind::Pos || at->attr == AttrKind::Val) && at->arg && word_type(db_, at->arg->ty) &&
             word_type(db_, e.ty) && std::holds_alternative<lx::TypePrefix>(at->prefix)) {
@@ -1103,6 +1143,12 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
             if (v && range) emit(b, inst::Check{*v, range->first, range->second, e.ty.value, true});
             return v;
         }
+        // Bounds of an array the frame holds (a composite local or parameter, a signal).
+        const bool bound = at->attr == AttrKind::Left || at->attr == AttrKind::Right || at->attr == AttrKind::High ||
+                           at->attr == AttrKind::Low || at->attr == AttrKind::Length;
+        if (bound && sp && *sp && !at->arg && procedure_ && resumable_ && !inline_ && word_type(db_, e.ty) &&
+            !array_param(**sp) && (frame_record_field(**sp) || frame_signal(**sp)))
+            return frame_read(b, e);
         return array_bound(b, *at, e.ty);
     }
     if (const auto* c = e.get_if<lx::Call>()) {
@@ -1319,8 +1365,19 @@ bool FunctionTranslator::op_block(uint64_t k) {
             return true;
         case CodeOpTag::JumpIfNot: {
             const auto& j = *op.get_if<op::JumpIfNot>();
+            const size_t mark = f_.blocks[b].insts.size();
             std::optional<uint32_t> c = expr(b, j.cond);
-                        if (!c) return false;
+            if (!c) {
+                f_.blocks[b].insts.resize(mark);
+                if (!frame_condition(b, k, j)) return false;
+                if (jit::jit_settings().why_ops) {
+                    failed_ = k;
+                    why_op(k, fmt::format("[jit] {}: the interpreter evaluates the condition of operation {}: {}\n",
+                                          name_, k, failure_text(false)));
+                }
+                reason_.clear();
+                return true;
+            }
             const uint32_t yes = new_block(), no = new_block();
             f_.blocks[b].term = term::Branch{*c, yes, no};
             go(yes, k + 1, k);
@@ -1333,8 +1390,11 @@ bool FunctionTranslator::op_block(uint64_t k) {
             // Or the range of a byte-array parameter, in its direction.
             const auto* of = std::get_if<lx::OfArray>(&fi.range.kind);
             const ArrayParam* a = of && of->dim == 0 ? array_param(of->prefix) : nullptr;
+            // Or of an array the frame holds, its bounds read through the frame.
+            const bool framed_array = of && of->dim == 0 && !a && procedure_ && resumable_ && !inline_ &&
+                                      (frame_record_field(of->prefix) || frame_signal(of->prefix));
             std::optional<TypeId> param = slot_type(fi.slot);
-            if ((!ex && !a) || !param) return false;
+            if ((!ex && !a && !framed_array) || !param) return false;
             std::optional<std::pair<int64_t, int64_t>> in_type = static_range(sema::base_type(db_, *param));
             if (!in_type) return false;
             std::optional<uint32_t> left, right;
@@ -1343,6 +1403,23 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 left = expr(b, ex->left);
                 right = left ? expr(b, ex->right) : std::nullopt;
                 asc = constant(b, ex->dir == Dir::To ? 1 : 0);
+            } else if (framed_array) {
+                std::optional<uint32_t> ordinal = operation_expr_ordinal(op, of->prefix);
+                if (!ordinal) return false;
+                std::array<uint32_t, 3> w{};
+                for (int64_t i = 0; i < 3; ++i) {
+                    w[i] = new_var();
+                    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigRead)}, w[i],
+                                     {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::imm(*ordinal),
+                                      JitOperand::var(depth_), JitOperand::imm(i + 1)}});
+                }
+                left = of->reverse ? w[1] : w[0];
+                right = of->reverse ? w[0] : w[1];
+                asc = w[2];
+                if (of->reverse) {
+                    asc = new_var();
+                    emit(b, inst::Bin{JitBinOp::Xor, asc, w[2], constant(b, 1)});
+                }
             } else if (of->reverse) {
                 left = a->right;
                 right = a->left;
@@ -1886,6 +1963,26 @@ std::optional<JitFunc> FunctionTranslator::run() {
         if (const auto* j = op.get_if<op::JumpIfNot>(); j && j->to <= k) loops = true;
         if (op.tag() == CodeOpTag::ForNext) loops = true;
     }
+    if (resumable_) {
+        handed_.assign(n, false);
+        targets_.assign(n, false);
+        auto target = [&](uint64_t to) {
+            if (to < n) targets_[to] = true;
+        };
+        for (const CodeOp& op : code_.ops) {
+            if (const auto* j = op.get_if<op::Jump>()) target(j->to);
+            if (const auto* j = op.get_if<op::JumpIfNot>()) target(j->to);
+            if (const auto* fi = op.get_if<op::ForInit>()) target(fi->exit);
+            if (const auto* fn = op.get_if<op::ForNext>()) {
+                target(fn->body);
+                if (fn->fast) target(*fn->fast);
+            }
+            if (const auto* c = op.get_if<op::Case>()) {
+                target(c->end);
+                for (const auto& alt : c->alts) target(alt.second);
+            }
+        }
+    }
     const uint64_t limit = step_budget();
     const uint32_t entry = new_block();
     f_.entry = entry;
@@ -1962,10 +2059,17 @@ void FunctionTranslator::resumable_entry() {
 
 bool FunctionTranslator::body_ops() {
     const uint64_t n = code_.ops.size();
+    marks_.assign(n, 0);
+    // Refused: the lines gathered so far come before the refusal's.
+    struct Flush {
+        FunctionTranslator& t;
+        ~Flush() { t.print_why_lines(); }
+    } flush{*this};
     for (uint64_t k = 0; k < n; ++k) {
         const uint32_t b = op_blk(k);
         if (budget_) emit(b, inst::Bin{JitBinOp::WrapSub, *budget_, *budget_, constant(b, 1)});
         const size_t mark = f_.blocks[b].insts.size();
+        marks_[k] = mark;
         if (op_block(k)) {
             const CodeOpTag tag = code_.ops[k].tag();
             if (tag != CodeOpTag::Elab && tag != CodeOpTag::Jump && tag != CodeOpTag::FastFor &&
@@ -1976,6 +2080,16 @@ bool FunctionTranslator::body_ops() {
             continue;
         }
         f_.blocks[b].insts.resize(mark);
+        if (resumable_ && !inline_ && !framed_ && frame_op(b, k)) {
+            if (jit::jit_settings().why_ops) {
+                failed_ = k;
+                why_op(k, fmt::format("[jit] {}: the interpreter makes operation {} and the code goes on: {}\n", name_,
+                                      k, failure_text(false)));
+                leave_lines_[k] = fmt::format("[jit] {}: deoptimises at {}\n", name_, failure_text());
+            }
+            reason_.clear();
+            continue;
+        }
         // A procedure's end returns; a function's was reached without a return (the
         // interpreter reports it).
         if (code_.ops[k].tag() == CodeOpTag::End) {
@@ -1997,10 +2111,10 @@ bool FunctionTranslator::body_ops() {
             if (jit::jit_settings().why_ops) {
                 failed_ = k;
                 if (framed_)
-                    why_text(fmt::format("[jit] {}: operation {} goes to the interpreter: {}\n", name_, k,
-                                         failure_text(false)));
+                    why_op(k, fmt::format("[jit] {}: operation {} goes to the interpreter: {}\n", name_, k,
+                                          failure_text(false)));
                 else
-                    why_text(fmt::format("[jit] {}: deoptimises at {}\n", name_, failure_text()));
+                    why_op(k, fmt::format("[jit] {}: deoptimises at {}\n", name_, failure_text()));
             }
             reason_.clear();
             deopts_.push_back(k);
@@ -2009,7 +2123,31 @@ bool FunctionTranslator::body_ops() {
         failed_ = k;
         return false;
     }
+    leave_early();
     return true;
+}
+
+void FunctionTranslator::leave_early() {
+    const uint64_t n = code_.ops.size();
+    if (!procedure_ || !resumable_ || inline_ || handed_.size() != n || deopts_.empty()) return;
+    std::vector<bool> leaves(n, false), run(n, false);
+    for (const uint64_t k : deopts_) leaves[k] = true;
+    for (uint64_t k = n; k-- > 0;) {
+        if (!handed_[k] || code_.ops[k].tag() == CodeOpTag::JumpIfNot || k + 1 >= n || targets_[k + 1]) continue;
+        run[k] = leaves[k + 1] || run[k + 1];
+    }
+    for (uint64_t k = 0; k < n; ++k) {
+        if (!run[k]) continue;
+        const uint32_t b = op_blk(k);
+        f_.blocks[b].insts.resize(marks_[k]);
+        f_.blocks[b].term = term::Deopted{};
+        deopts_.push_back(k);
+        std::erase_if(drives_, [&](const FrameDrive& d) { return d.op == k; });
+        if (auto it = leave_lines_.find(k); it != leave_lines_.end()) why_lines_[k] = it->second;
+        else if (jit::jit_settings().why_ops)
+            why_lines_[k] = fmt::format("[jit] {}: deoptimises at operation {}: {}\n", name_, k,
+                                        op_kind_name(code_.ops[k].tag()));
+    }
 }
 
 bool FunctionTranslator::may_deopt(uint64_t k) const {
@@ -2033,22 +2171,30 @@ bool FunctionTranslator::emit_deopts() {
     }
     for (const uint64_t k : deopts_) {
         const uint32_t b = op_blk(k);
-        if (!fill_frame(b, k, declared, loop_set)) return false;
+        if (!fill_frame(b, k, declared, loop_set, false, frame_current(k))) return false;
         f_.blocks[b].term = term::Deopted{};
     }
     for (const FrameDrive& d : drives_) {
-        if (!fill_frame(d.fill, d.op + 1, declared, loop_set, true)) return false;
+        // A drive changes no word: the frame current at it is current after it.
+        const bool current = d.at == d.op + 1 && frame_current(d.op);
+        if (!fill_frame(d.fill, d.at, declared, loop_set, true, current)) return false;
         f_.blocks[d.fill].term = term::Jump{d.drive};
     }
     return true;
 }
 
 bool FunctionTranslator::fill_frame(uint32_t b, uint64_t k, const std::map<uint32_t, uint64_t>& declared,
-                                    const std::map<uint32_t, uint64_t>& loop_set, bool goes_on) {
+                                    const std::map<uint32_t, uint64_t>& loop_set, bool goes_on, bool current) {
     std::vector<uint32_t> words;
     auto word = [&](int64_t v) { words.push_back(constant(b, v)); };
     words.push_back(new_var());  // the count, set below
     words.push_back(depth_);
+    if (current) {
+        emit(b, inst::Const{words[0], 1});
+        for (size_t i = 0; i < words.size(); ++i) emit(b, inst::DArg{static_cast<uint8_t>(i), words[i]});
+        emit(b, inst::Deopt{static_cast<uint32_t>(k), goes_on ? 1 : 0, false, std::nullopt});
+        return true;
+    }
     for (const uint32_t p : outs_) {
         if (!resumable_) break;
         word(static_cast<int64_t>(kDeoptSlot << 32 | p));
@@ -2131,7 +2277,77 @@ void FunctionTranslator::drive_through_frame(uint32_t b, uint64_t k, JitOperand 
     f_.blocks[d.drive].term = term::Branch{failed, left, go_on};
     f_.blocks[left].term = term::Deopted{};
     go(go_on, k + 1, k);
+    d.at = k + 1;
     drives_.push_back(d);
+    handed_[k] = true;
+}
+
+uint32_t FunctionTranslator::frame_entry(uint32_t b, uint64_t k, bool current) {
+    const uint32_t at = new_block();
+    if (current) {
+        f_.blocks[b].term = term::Jump{at};
+        return at;
+    }
+    FrameDrive d{new_block(), k, at, k};
+    f_.blocks[b].term = term::Jump{d.fill};
+    drives_.push_back(d);
+    return at;
+}
+
+bool FunctionTranslator::frame_op(uint32_t b, uint64_t k) {
+    const CodeOp& op = code_.ops[k];
+    const CodeOpTag tag = op.tag();
+    if (!procedure_ || (tag != CodeOpTag::Elab && tag != CodeOpTag::VarAssign && tag != CodeOpTag::SigAssign &&
+                        tag != CodeOpTag::Call && tag != CodeOpTag::Assert && tag != CodeOpTag::Report))
+        return false;
+    if (const auto* c = op.get_if<op::Call>(); c && may_wait(ctx_, c->proc)) return false;
+    const SlotWrites w = operation_writes(db_, code_, k, call_region());
+    if (w.all) return false;
+    // The words the operation writes (locals and parameters of words), read back from the
+    // frame's slots after it.
+    std::vector<std::pair<uint32_t, uint32_t>> reads;  // the variable, the slot
+    for (const uint32_t slot : w.slots) {
+        if (arrays_.contains(slot)) return false;
+        if (!slot_type(slot)) continue;
+        if (slot < params_ && !writable_param(slot)) return false;
+        std::optional<uint32_t> var = slot_var(slot);
+        if (!var) return false;
+        reads.emplace_back(*var, slot);
+    }
+    const bool current = frame_current(k);
+    const uint32_t at = frame_entry(b, k, current);
+    const uint32_t failed = new_var(), left = new_block(), go_on = new_block();
+    emit(at, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ExecOp)}, failed,
+                      {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::var(depth_),
+                       JitOperand::imm(current ? 1 : 0)}});
+    f_.blocks[at].term = term::Branch{failed, left, go_on};
+    f_.blocks[left].term = term::Deopted{};
+    for (const auto& [var, slot] : reads) {
+        const uint32_t t = new_var();
+        emit(go_on, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigRead)}, t,
+                             {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::imm(slot),
+                              JitOperand::var(depth_), JitOperand::imm(4)}});
+        emit(go_on, inst::Copy{var, t});
+    }
+    go(go_on, k + 1, k);
+    handed_[k] = true;
+    return true;
+}
+
+bool FunctionTranslator::frame_condition(uint32_t b, uint64_t k, const op::JumpIfNot& j) {
+    if (!procedure_ || !resumable_ || framed_ || inline_ || operation_writes(db_, code_, k, call_region()).all)
+        return false;
+    const bool current = frame_current(k);
+    const uint32_t at = frame_entry(b, k, current);
+    const uint32_t c = new_var(), yes = new_block(), no = new_block();
+    emit(at, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::EvalOp)}, c,
+                      {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::var(depth_),
+                       JitOperand::imm(current ? 1 : 0)}});
+    f_.blocks[at].term = term::Branch{c, yes, no};
+    go(yes, k + 1, k);
+    go(no, j.to, k);
+    handed_[k] = true;
+    return true;
 }
 
 bool FunctionTranslator::frame_waveform(uint32_t b, uint64_t k, const op::SigAssign& a) {
@@ -2221,7 +2437,8 @@ bool FunctionTranslator::frame_wait(uint32_t b, uint64_t k, const op::Wait& w) {
         if (!t) return false;
         timeout = JitOperand::var(*t);
     }
-    FrameDrive d{new_block(), k, new_block()};
+    // The frame is filled for the operation after the wait.
+    FrameDrive d{new_block(), k, new_block(), k + 1};
     f_.blocks[b].term = term::Jump{d.fill};
     const uint32_t failed = new_var();
     emit(d.drive, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::Suspend)}, failed,
@@ -2795,7 +3012,7 @@ bool interpreted_in_place(const Frame& f) {
 
 }  // namespace
 
-ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& wait) {
+ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& wait, std::string* error) {
     using State = FunctionUnitState::State;
     // A unit the frame knows that will not run compiled now: a resume does not count.
     if (const auto* known = static_cast<const FunctionUnitState*>(callee.jit_unit))
@@ -2831,6 +3048,10 @@ ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& 
     }
     const std::optional<ResumableRun> run = enter_resumable(ctx, callee, u, *sub);
     if (!run) return ResumableExit::NotRun;
+    if (run->failed) {
+        if (error) *error = std::move(run->error);
+        return ResumableExit::Failed;
+    }
     if (run->waits) {
         ++u.waits;
         wait = run->wait;

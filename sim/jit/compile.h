@@ -7,6 +7,7 @@
 // table look-up.
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,9 +112,11 @@ bool translate_inline_body(ExecCtx& ctx, InlineBody& body);
 // place, after which the code is entered again), or runs to the end with pc at the final
 // operation. NotRun when it did not run or gave up (the frame as it was: the interpreter goes
 // on; a frame form that gives up is not entered again for that call); Waits when it stopped at
-// a wait it made: the frame stands after it and the process suspends with `wait`.
-enum class ResumableExit : uint8_t { NotRun, Ran, Waits };
-ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& wait);
+// a wait it made: the frame stands after it and the process suspends with `wait`; Failed with
+// `error` when an operation the code handed to the interpreter failed after its effects (the
+// frame after that operation): the process fails on it.
+enum class ResumableExit : uint8_t { NotRun, Ran, Waits, Failed };
+ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& wait, std::string* error);
 // Adds `work`, the operations an activation ran before it ended in the procedure of frame
 // `callee`, to the count of that procedure's body toward compiling.
 void count_procedure_work(ExecCtx& ctx, Frame& callee, uint64_t work);

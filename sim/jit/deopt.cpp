@@ -12,6 +12,9 @@
 #include "sim/interp/assign.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/signals.h"
+#include "sim/interp/statements.h"
+#include "sim/interp/step_inline.h"
+#include "sim/jit/callx.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/writes.h"
 #include "vhdl-sema/db.h"
@@ -142,11 +145,20 @@ extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t va
 // A signal read of resumable procedure code: expression `ordinal` of operation `op` of the
 // entry's frame (a signal or signal parameter, a field or constant-index element of one), read
 // by the interpreter through the frame's actuals. Anything but a scalar word gives up: the read
-// changes nothing, and the interpreter goes on from the frame as last filled.
-extern "C" uint64_t vexa_rt_frame_read(RtContext* ctx, uint64_t op, uint64_t ordinal, uint64_t depth, uint64_t,
+// changes nothing, and the interpreter goes on from the frame as last filled. With `bound` 1, 2
+// or 3 the expression names an array: its left bound, right bound or ascending flag; with
+// `bound` 4 `ordinal` is a slot of the frame, whose integer is read.
+extern "C" uint64_t vexa_rt_frame_read(RtContext* ctx, uint64_t op, uint64_t ordinal, uint64_t depth, uint64_t bound,
                                        uint64_t, uint64_t) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
     Frame* f = st && st->deopt && !st->deopt->filled && st->deopt->depth == depth ? st->deopt->frame : nullptr;
+    if (bound == 4) {
+        const std::optional<Value>* slot = f && f->scope && ordinal < f->scope->slots.size() ? &f->scope->slots[ordinal]
+                                                                                          : nullptr;
+        if (slot && *slot && (*slot)->is_int()) return static_cast<uint64_t>((*slot)->int_value());
+        ctx->bail_out = 1;
+        return 0;
+    }
     const Lx* e = f && f->code && op < f->code->ops.size() && ordinal <= UINT32_MAX
                       ? operation_expr(f->code->ops[op], static_cast<uint32_t>(ordinal))
                       : nullptr;
@@ -157,7 +169,13 @@ extern "C" uint64_t vexa_rt_frame_read(RtContext* ctx, uint64_t op, uint64_t ord
     try {
         if (runtime_fault_injected(ctx)) return 0;
         EvalResult v = eval_expr(*st->exec, *e, *f);
-        if (v && v->is_int()) return static_cast<uint64_t>(v->int_value());
+        if (v && bound != 0 && v->is_array()) {
+            const Array& a = v->array();
+            if (bound == 1) return static_cast<uint64_t>(a.left);
+            if (bound == 2) return static_cast<uint64_t>(a.right());
+            return a.dir == Dir::To ? 1 : 0;
+        }
+        if (v && bound == 0 && v->is_int()) return static_cast<uint64_t>(v->int_value());
         ctx->bail_out = 1;
         return 0;
     } catch (...) {
@@ -203,6 +221,109 @@ extern "C" uint64_t vexa_rt_frame_wait(RtContext* ctx, uint64_t op, uint64_t tim
     }
 }
 
+namespace {
+
+// The entry's frame when it stands at operation `op` of the entry at `depth`: filled for it, or
+// with `current` left there by the operation before, which the interpreter made.
+Frame* frame_at(RtState* st, uint64_t op, uint64_t depth, bool current) {
+    Frame* f = st && st->deopt && st->deopt->filled != current && st->deopt->depth == depth ? st->deopt->frame
+                                                                                           : nullptr;
+    if (!f || !f->code || op >= f->code->ops.size() || f->pc != op || !st->exec) return nullptr;
+    return f;
+}
+
+// An error after the frame moved past an operation that may have had effects: the entry ends,
+// the frame standing after it, and the process fails on the error there.
+uint64_t fail_after(RtContext* ctx, RtState& st, std::string error) {
+    st.failed = true;
+    st.error = std::move(error);
+    st.deopt->filled = true;
+    ctx->bail_out = 1;
+    return 1;
+}
+
+}  // namespace
+
+// Operation `op` of resumable procedure code (a call of a procedure that does not wait, a
+// declaration, a variable or signal assignment, an assertion or report the code does not take),
+// made by the interpreter on the frame the code filled for it (with `current` 1, on the frame as
+// the operation before left it): 0 done, the entry goes on and a later give-up resumes after it.
+// Before anything happened (an injected fault) 1 leaves with the frame at the operation; after
+// it, an error fails the process there, and a stop requested by a report leaves with the frame
+// after it.
+extern "C" uint64_t vexa_rt_frame_op(RtContext* ctx, uint64_t op, uint64_t depth, uint64_t current, uint64_t,
+                                     uint64_t, uint64_t) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    Frame* f = frame_at(st, op, depth, current != 0);
+    if (!f) {
+        ctx->bail_out = 1;
+        return 1;
+    }
+    try {
+        if (runtime_fault_injected(ctx)) return 1;
+        st->effect = true;
+        ExecCtx& ex = *st->exec;
+        StepOutcome out;
+        out.kind = StepOutcome::Kind::Continue;
+        if (auto r = step_inline(ex, *f, out); !r) return fail_after(ctx, *st, std::move(r.error()));
+        if (out.kind == StepOutcome::Kind::Call) {
+            if (std::optional<std::string> e = run_call_for_compiled(ex, *f, out.call_op))
+                return fail_after(ctx, *st, std::move(*e));
+            out.kind = StepOutcome::Kind::Continue;
+        }
+        if (out.kind != StepOutcome::Kind::Continue || f->pc != op + 1 || ex.kernel.stop_requested) {
+            // The interpreter goes on from where the operation left the frame.
+            ctx->bail_out = 1;
+            return 1;
+        }
+        st->deopt->filled = false;
+        return 0;
+    } catch (...) {
+        st->fault = std::current_exception();
+        ctx->bail_out = 1;
+        return 1;
+    }
+}
+
+// The condition of conditional jump `op` of resumable procedure code, evaluated by the
+// interpreter on the frame the code filled for it (or, with `current`, as the operation before
+// left it): the frame then stands where the jump goes, and the entry goes on. An error fails the
+// process at the jump (the condition may have had effects); an injected fault leaves with the
+// frame at the jump.
+extern "C" uint64_t vexa_rt_frame_condition(RtContext* ctx, uint64_t op, uint64_t depth, uint64_t current,
+                                            uint64_t, uint64_t, uint64_t) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    Frame* f = frame_at(st, op, depth, current != 0);
+    const auto* j = f ? f->code->ops[op].get_if<op::JumpIfNot>() : nullptr;
+    if (!j) {
+        ctx->bail_out = 1;
+        return 0;
+    }
+    try {
+        if (runtime_fault_injected(ctx)) return 0;
+        // Errors are placed at the jump.
+        f->pc = op + 1;
+        EvalResult c = eval_expr(*st->exec, j->cond, *f);
+        if (!c) {
+            fail_after(ctx, *st, std::move(c.error()));
+            return 0;
+        }
+        if (!c->is_int()) {
+            f->pc = op;
+            ctx->bail_out = 1;
+            return 0;
+        }
+        const bool taken = c->int_value() != 0;
+        if (!taken) f->pc = j->to;
+        st->deopt->filled = false;
+        return taken ? 1 : 0;
+    } catch (...) {
+        st->fault = std::current_exception();
+        ctx->bail_out = 1;
+        return 0;
+    }
+}
+
 namespace vexa::sim {
 
 void add_deopt_symbols(jit::RuntimeSymbols& s) {
@@ -211,6 +332,10 @@ void add_deopt_symbols(jit::RuntimeSymbols& s) {
                        reinterpret_cast<uint64_t>(&vexa_rt_frame_drive)});
     s.table.push_back({static_cast<uint8_t>(OpKind::SigRead), "vexa_rt_frame_read",
                        reinterpret_cast<uint64_t>(&vexa_rt_frame_read)});
+    s.table.push_back({static_cast<uint8_t>(OpKind::ExecOp), "vexa_rt_frame_op",
+                       reinterpret_cast<uint64_t>(&vexa_rt_frame_op)});
+    s.table.push_back({static_cast<uint8_t>(OpKind::EvalOp), "vexa_rt_frame_condition",
+                       reinterpret_cast<uint64_t>(&vexa_rt_frame_condition)});
     // Process code hands its waits over through `vexa_rt_sync`; an `Rt` of this kind is a wait of
     // resumable procedure code.
     s.table.push_back({static_cast<uint8_t>(OpKind::Suspend), "vexa_rt_frame_wait",

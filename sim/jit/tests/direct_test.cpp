@@ -299,8 +299,9 @@ end architecture;
 }
 
 // Procedure calls that direct code does not make, each with its reason: in a function's or a
-// procedure's refusal line, or where a waiting procedure's resumable form leaves (the reasons of
-// its operations under VEXA_JIT_WHY=2). The results stay the interpreter's.
+// procedure's refusal line, or where a waiting procedure's resumable form hands the call to the
+// interpreter on its frame (the reasons of its operations under VEXA_JIT_WHY=2). The results
+// stay the interpreter's.
 TEST_F(DirectCode, ProcedureCallsRefusedWithTheirReasons) {
     struct Case {
         const char* name;
@@ -313,22 +314,29 @@ TEST_F(DirectCode, ProcedureCallsRefusedWithTheirReasons) {
         {"a waiting procedure called from a process", "", "", "",
          "a call of model: nested, or may wait"},
         {"one record variable to two inout parameters", "", "", "add_pair(r, r); n := n + r.x;",
-         "[jit] model: deoptimises at a call of add_pair: argument 1 named by another argument"},
+         "[jit] model: the interpreter makes operation 6 and the code goes on: "
+         "a call of add_pair: argument 1 named by another argument"},
         {"a record variable and a field of it", "", "", "scale(r, r.y); n := n + r.x;",
-         "[jit] model: deoptimises at a call of scale: argument 1 named by another argument"},
+         "[jit] model: the interpreter makes operation 6 and the code goes on: "
+         "a call of scale: argument 1 named by another argument"},
         {"a record parameter", "", "", "scale(r, n); n := n + r.x;",
-         "[jit] model: deoptimises at a call of scale: a parameter of type PAIR"},
+         "[jit] model: the interpreter makes operation 6 and the code goes on: "
+         "a call of scale: a parameter of type PAIR"},
         {"a line to an out parameter", "", "", "give_line(n, l); n := n + l'length;",
-         "[jit] model: deoptimises at a call of give_line: out parameter 1: a line"},
+         "[jit] model: the interpreter makes operation 6 and the code goes on: "
+         "a call of give_line: out parameter 1: a line"},
         {"an access parameter", "", "", "bump(ip); n := n + ip.all;",
-         "[jit] model: deoptimises at a call of bump: an access parameter"},
+         "[jit] model: the interpreter makes operation 6 and the code goes on: "
+         "a call of bump: an access parameter"},
         {"an inout byte array", "", "", "fill(bv, n); n := n + bit'pos(bv(0));",
-         "[jit] model: deoptimises at a call of fill: argument 0"},
+         "[jit] model: the interpreter makes operation 6 and the code goes on: "
+         "a call of fill: argument 0"},
         {"a signal parameter", "", "look(s, b);", "", "[jit] q not compiled: a call of look: a signal or file parameter"},
         {"a file parameter", "", "show(output, b);", "", "[jit] q not compiled: a call of show: a signal or file parameter"},
         {"a method without its object", "", "", "", "[jit] get_twice not compiled: a call of twice_into: a method without its object"},
         {"a string the code cannot pass", "", "", "tell(time'image(now), n);",
-         "[jit] model: deoptimises at a call of tell: argument 0"},
+         "[jit] model: the interpreter makes operation 6 and the code goes on: "
+         "a call of tell: argument 0"},
         {"one scalar to an in and an inout parameter", "step(b, b);", "", "",
          "[jit] f not compiled: a call of step: argument 0 named by another argument"},
     };
