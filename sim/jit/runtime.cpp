@@ -132,6 +132,7 @@ std::optional<uint64_t> eval_expression(jit::RtContext* ctx, uint64_t index, boo
         bool lost = false;
         std::optional<int64_t> r = c ? enter_compiled_call(*st.exec, *c, frame, &lost) : std::nullopt;
         if (lost) {
+            if (entered) *entered = true;
             st.failed = true;
             st.error = std::string(kStoppedAfterEffect);
             frame.pc = entry.op + 1;

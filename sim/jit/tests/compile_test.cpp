@@ -827,6 +827,53 @@ TEST_F(FunctionCompile, CompiledCodeThatGivesUpAfterAnEffectIsAnInternalError) {
     EXPECT_NE(lines[2].find(kStoppedAfterEffect), std::string::npos) << lines[2];
 }
 
+// The same from compiled process code through the fast tier of a call: the general tier would
+// make the call again, so the process fails at the statement instead.
+TEST_F(FunctionCompile, AFastTierCalleeThatGivesUpAfterAnEffectIsAnInternalError) {
+    constexpr const char* kDesign = R"(entity top is end entity;
+architecture a of top is
+  impure function next_of(n : integer) return integer is
+    variable s : integer := 1;
+  begin
+    for i in 1 to n loop s := s + 1; end loop;
+    return s;
+  end function;
+begin
+  p: process
+    variable v : integer := 0;
+  begin
+    for i in 1 to 2 loop
+      v := next_of(i);
+      report integer'image(v);
+      wait for 1 ns;
+    end loop;
+    report "after";
+    wait;
+  end process;
+end architecture;
+)";
+    jit::JitSettings s;
+    s.hot = 0;
+    s.background = false;
+    use(s);
+    build(kDesign, {"p"});
+    ASSERT_EQ(run(testing::kNs / 2).size(), 1u);
+    ASSERT_TRUE(interp_->jit_units);
+    static uint64_t entry = reinterpret_cast<uint64_t>(&reports_then_gives_up);
+    size_t swapped = 0;
+    for (auto& [key, f] : interp_->jit_units->functions)
+        if (f.state == FunctionUnitState::State::Compiled && f.runs == 1) {
+            f.slot = &entry;
+            ++swapped;
+        }
+    ASSERT_EQ(swapped, 1u);
+    const Lines lines = run();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("note: 2"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("made by compiled code"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(kStoppedAfterEffect), std::string::npos) << lines[2];
+}
+
 // Methods of protected objects and impure functions in the direct form: the object's scalar
 // fields are read at entry and written back at each return, so a call given up after a field
 // changed (a range failure the interpreter reports, a runtime call bailing out under
