@@ -487,6 +487,9 @@ private:
     // holds and call nothing (arrays, aggregates, several waveform elements): the interpreter
     // evaluates and drives it on the frame.
     bool frame_waveform(uint32_t b, uint64_t k, const op::SigAssign& a);
+    // Whether an expression the interpreter evaluates on the filled frame reads only what the
+    // frame holds and calls, allocates and writes nothing (it may be evaluated again).
+    bool frame_plain(const Lx& e) const;
     // `x := v` inside a loop of a procedure's resumable form, into a record or array the frame
     // holds (a local or parameter this code does not keep, a package variable, a part of one):
     // the frame is filled for the next operation, the interpreter makes the assignment on it and
@@ -2350,23 +2353,20 @@ bool FunctionTranslator::frame_condition(uint32_t b, uint64_t k, const op::JumpI
     return true;
 }
 
+bool FunctionTranslator::frame_plain(const Lx& e) const {
+    const ExprReach r = expression_reach(db_, e, call_region());
+    if (r.effect || r.unknown || r.writes_locals) return false;
+    // Arrays compiled code keeps are not in the frame.
+    for (const uint32_t slot : r.locals)
+        if (arrays_.contains(slot)) return false;
+    return true;
+}
+
 bool FunctionTranslator::frame_waveform(uint32_t b, uint64_t k, const op::SigAssign& a) {
     if (a.waveform.empty() || !frame_signal(a.target)) return false;
-    bool ok = true;
-    auto check = [&](const Lx& e) {
-        const ExprReach r = expression_reach(db_, e, call_region());
-        if (r.effect || r.unknown || r.writes_locals) ok = false;
-        // Arrays compiled code keeps are not in the frame.
-        for (const uint32_t slot : r.locals)
-            if (arrays_.contains(slot)) ok = false;
-    };
-    check(a.target);
-    if (a.reject) check(*a.reject);
-    for (const auto& [value, after] : a.waveform) {
-        if (value) check(*value);
-        if (after) check(*after);
-    }
-    if (!ok) return false;
+    if (!frame_plain(a.target) || (a.reject && !frame_plain(*a.reject))) return false;
+    for (const auto& [value, after] : a.waveform)
+        if ((value && !frame_plain(*value)) || (after && !frame_plain(*after))) return false;
     reason_.clear();
     drive_through_frame(b, k, JitOperand::imm(0), 1);
     return true;
@@ -2399,16 +2399,7 @@ bool FunctionTranslator::frame_assign(uint32_t b, uint64_t k, const op::VarAssig
         if (const auto* x = op.get_if<op::ForNext>(); x && x->body <= k) in_loop = true;
     }
     if (!in_loop || !frame_object(a.target)) return false;
-    bool ok = true;
-    auto check = [&](const Lx& e) {
-        const ExprReach r = expression_reach(db_, e, call_region());
-        if (r.effect || r.unknown || r.writes_locals) ok = false;
-        for (const uint32_t slot : r.locals)
-            if (arrays_.contains(slot)) ok = false;
-    };
-    check(a.target);
-    check(a.value);
-    if (!ok) return false;
+    if (!frame_plain(a.target) || !frame_plain(a.value)) return false;
     reason_.clear();
     drive_through_frame(b, k, JitOperand::imm(0), 2);
     through_frame_ = true;
@@ -2420,19 +2411,12 @@ bool FunctionTranslator::frame_wait(uint32_t b, uint64_t k, const op::Wait& w) {
         return false;
     // What the runtime evaluates on the frame, and the timeout, call nothing: the interpreter may
     // make the wait again.
-    auto plain = [&](const Lx& e) {
-        const ExprReach r = expression_reach(db_, e, call_region());
-        if (r.effect || r.unknown || r.writes_locals) return false;
-        for (const uint32_t slot : r.locals)
-            if (arrays_.contains(slot)) return false;
-        return true;
-    };
     for (const Lx& name : w.on)
-        if (!plain(name)) return false;
+        if (!frame_plain(name)) return false;
     const bool timed = w.timeout && !w.forever;
     JitOperand timeout = JitOperand::imm(0);
     if (timed) {
-        if (!plain(*w.timeout)) return false;
+        if (!frame_plain(*w.timeout)) return false;
         std::optional<uint32_t> t = expr(b, *w.timeout);
         if (!t) return false;
         timeout = JitOperand::var(*t);

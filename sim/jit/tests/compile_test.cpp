@@ -790,6 +790,26 @@ int32_t reports_then_gives_up(jit::RtContext* rc, uint64_t*, uint64_t*, int64_t)
     return 1;
 }
 
+// The code of every unit that ran once is replaced by `reports_then_gives_up`; how many were.
+size_t swap_in_reports_then_gives_up(JitUnits& units) {
+    static uint64_t entry = reinterpret_cast<uint64_t>(&reports_then_gives_up);
+    size_t swapped = 0;
+    for (auto& [key, f] : units.functions)
+        if (f.state == FunctionUnitState::State::Compiled && f.runs == 1) {
+            f.slot = &entry;
+            ++swapped;
+        }
+    return swapped;
+}
+
+// The second call's report, once, then the internal error instead of the call made again.
+void expect_report_then_internal_error(const Lines& lines) {
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("note: 2"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("made by compiled code"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(kStoppedAfterEffect), std::string::npos) << lines[2];
+}
+
 TEST_F(FunctionCompile, CompiledCodeThatGivesUpAfterAnEffectIsAnInternalError) {
     const Case c{"effect then give-up", R"(
   function next_of(n : integer) return integer is
@@ -812,19 +832,8 @@ TEST_F(FunctionCompile, CompiledCodeThatGivesUpAfterAnEffectIsAnInternalError) {
     build_case(c);
     ASSERT_EQ(run(testing::kNs / 2).size(), 1u);
     ASSERT_TRUE(interp_->jit_units);
-    static uint64_t entry = reinterpret_cast<uint64_t>(&reports_then_gives_up);
-    size_t swapped = 0;
-    for (auto& [key, f] : interp_->jit_units->functions)
-        if (f.state == FunctionUnitState::State::Compiled && f.runs == 1) {
-            f.slot = &entry;
-            ++swapped;
-        }
-    ASSERT_EQ(swapped, 1u);
-    const Lines lines = run();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_NE(lines[0].find("note: 2"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find("made by compiled code"), std::string::npos) << lines[1];
-    EXPECT_NE(lines[2].find(kStoppedAfterEffect), std::string::npos) << lines[2];
+    ASSERT_EQ(swap_in_reports_then_gives_up(*interp_->jit_units), 1u);
+    expect_report_then_internal_error(run());
 }
 
 // The same from compiled process code through the fast tier of a call: the general tier would
@@ -859,19 +868,8 @@ end architecture;
     build(kDesign, {"p"});
     ASSERT_EQ(run(testing::kNs / 2).size(), 1u);
     ASSERT_TRUE(interp_->jit_units);
-    static uint64_t entry = reinterpret_cast<uint64_t>(&reports_then_gives_up);
-    size_t swapped = 0;
-    for (auto& [key, f] : interp_->jit_units->functions)
-        if (f.state == FunctionUnitState::State::Compiled && f.runs == 1) {
-            f.slot = &entry;
-            ++swapped;
-        }
-    ASSERT_EQ(swapped, 1u);
-    const Lines lines = run();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_NE(lines[0].find("note: 2"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find("made by compiled code"), std::string::npos) << lines[1];
-    EXPECT_NE(lines[2].find(kStoppedAfterEffect), std::string::npos) << lines[2];
+    ASSERT_EQ(swap_in_reports_then_gives_up(*interp_->jit_units), 1u);
+    expect_report_then_internal_error(run());
 }
 
 // Methods of protected objects and impure functions in the direct form: the object's scalar
