@@ -3047,6 +3047,8 @@ ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& 
         return ResumableExit::Ran;
     }
     if (run->status != 0 || run->bailed) {
+        // A stop made on the frame: the frame stands after it, and the process yields there.
+        if (ctx.kernel.stop_requested) return ResumableExit::Ran;
         // The frame form gave up: the interpreter makes the rest of this call.
         if (u.framed) {
             callee.interpret_only = true;
