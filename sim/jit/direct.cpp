@@ -457,8 +457,8 @@ std::vector<BoundPlace> collect_bound_places(ExecCtx& ctx, const op::Call& call,
         if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant)) continue;
         const sema::TypeKind k = sema::base_kind(db, o->type);
         if (k != sema::TypeKind::Array && k != sema::TypeKind::Record) continue;
-        // Only what the interpreter passes by reference: a copy (an `in` value) must not see
-        // later writes of other processes while the callee waits.
+        // Only what the interpreter passes by reference (composite `in` parameters given a
+        // variable too): the version sees what the frame would.
         const std::optional<Value>& v = callee.scope->slots[i];
         const auto* a = std::get_if<lx::ActualArg>(&call.args[i].kind);
         if (!v || !v->is_by_ref() || !a || !a->actual) continue;

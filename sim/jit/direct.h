@@ -110,7 +110,7 @@ std::string place_key_text(const Lx& e);
 // for each, joined by bars.
 std::string bound_version_key(sema::DeclId callee, const std::vector<BoundPlace>& places);
 
-// The out and inout parameters of the call that `callee` (its frame, parameters bound) runs for
+// The composite parameters of the call that `callee` (its frame, parameters bound) runs for
 // `call` from `caller` that the interpreter passes by reference and whose actuals name shared
 // places (through the caller's own bound places when it runs a version), in parameter order.
 std::vector<BoundPlace> collect_bound_places(ExecCtx& ctx, const op::Call& call, const Frame& caller,

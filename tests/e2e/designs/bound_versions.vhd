@@ -103,6 +103,8 @@ begin
     end loop;
     watch(clk, sa, seen);
     report "a2: watched " & integer'image(seen) & ", sa now " & image(sa);
+    watch(clk, sa, seen);
+    report "a2: watched again " & integer'image(seen);
     done_b <= true;
     wait;
   end process;
