@@ -530,12 +530,15 @@ void attach_bound_version(ExecCtx& ctx, const op::Call& call, const Frame& calle
     if (!s.enabled || s.dbody == 0 || !ctx.interp.jit_units || !ctx.interp.db || ctx.interp.trace_ops ||
         !callee.code || !callee.code->subprogram || callee.jit_unit)
         return;
-    // Nothing to bind without a name given to an out or inout parameter.
+    // Nothing to bind without an actual that names a package variable or a part of something.
     bool named = false;
     for (const LArg& a : call.args)
-        if (const auto* y = std::get_if<lx::ActualArg>(&a.kind); y && y->actual && y->actual->tag() != LxTag::Local)
-            named = true;
-    if (!named && !caller.jit_unit) return;
+        if (const auto* y = std::get_if<lx::ActualArg>(&a.kind); y && y->actual) {
+            const LxTag t = y->actual->tag();
+            named |= t == LxTag::Global || t == LxTag::Field || t == LxTag::Index ||
+                     (t == LxTag::Local && caller.jit_unit);
+        }
+    if (!named) return;
     const DeclId proc = *callee.code->subprogram;
     if (!may_wait(ctx, proc)) return;
     JitUnits& units = *ctx.interp.jit_units;
