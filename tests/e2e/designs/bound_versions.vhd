@@ -23,6 +23,7 @@ package tally_pkg is
   function weight(s : stat_t) return integer;
   procedure tally(signal clk : in std_logic; r : inout stat_t; n : natural);
   procedure watch(signal clk : in std_logic; s : in stat_t; result : out integer);
+  procedure twice(signal clk : in std_logic; r : inout stat_t; n : natural);
 end package;
 
 package body tally_pkg is
@@ -61,6 +62,18 @@ package body tally_pkg is
       acc := acc + s.hist(i);
     end loop;
     result := acc + s.total;
+  end procedure;
+
+  -- Its parameter passed on: a version of it passes the place it binds on to tally's.
+  procedure twice(signal clk : in std_logic; r : inout stat_t; n : natural) is
+    variable k : integer := n;
+  begin
+    tally(clk, r, k);
+    for i in 1 to 3 loop
+      k := k + r.hist(i);
+    end loop;
+    r.total := r.total - weight(r);
+    tally(clk, r, k mod 7);
   end procedure;
 end package body;
 
@@ -116,6 +129,9 @@ begin
       tally(clk, local, i);
       wait until rising_edge(clk);
       sa.total := sa.total + 1000;
+    end loop;
+    for i in 1 to 3 loop
+      twice(clk, bd.cells(0), i);
     end loop;
     report "a3: local " & image(local) & ", weights " & integer'image(weight(local)) & " " &
            integer'image(weight(bd.cells(1)));
