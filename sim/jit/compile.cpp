@@ -2650,7 +2650,8 @@ bool compile_bound_version(ExecCtx& ctx, Frame& callee, JitUnits& units, Functio
     units.units_compiling.insert(u.unit);
     std::vector<uint64_t> layout;
     std::vector<uint8_t> leaves;
-    std::optional<JitFunc> func = translate_function(ctx, callee, units, u.unit, name, &layout, false, nullptr, &leaves);
+    std::optional<JitFunc> func =
+        translate_function(ctx, callee, units, u.unit, name, &layout, false, nullptr, &leaves);
     units.units_compiling.erase(u.unit);
     if (!func || !func->replay_entry || func->resume_limit == 0) return false;
     u.resumable = true;

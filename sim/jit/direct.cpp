@@ -451,7 +451,8 @@ std::vector<BoundPlace> collect_bound_places(ExecCtx& ctx, const op::Call& call,
     // The caller's own version passes its places on.
     const auto* unit = static_cast<const FunctionUnitState*>(caller.jit_unit);
     const std::vector<BoundPlace>* outer = unit && unit->version ? &unit->version->places : nullptr;
-    const size_t n = std::min({size_t(sub->params.size()), size_t(call.args.size()), size_t(callee.scope->slots.size())});
+    const size_t n =
+        std::min({size_t(sub->params.size()), size_t(call.args.size()), size_t(callee.scope->slots.size())});
     for (size_t i = 0; i < n; ++i) {
         const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
         if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant)) continue;
@@ -505,8 +506,8 @@ std::optional<uint32_t> bound_place_read(BoundVersion& v, const Lx& e, BoundRead
         const auto& ix = *x.get_if<lx::Index>();
         if (ix.indexes.size() != 1) return false;
         entry.steps.push_back({PathStep::Kind::Index, 0});
-        std::optional<uint32_t> w = bound ? std::optional<uint32_t>(h.constant(ix.indexes[0].get_if<lx::Const>()->value.int_value()))
-                                          : h.index(ix.indexes[0]);
+        const Lx& i = ix.indexes[0];
+        std::optional<uint32_t> w = bound ? h.constant(i.get_if<lx::Const>()->value.int_value()) : h.index(i);
         if (!w) return false;
         words.push_back(*w);
         return true;
@@ -578,12 +579,13 @@ void attach_bound_version(ExecCtx& ctx, const op::Call& call, const Frame& calle
     }
     v.state.state = FunctionUnitState::State::Never;
     if (s.why) {
+        const sema::Db& db = *ctx.interp.db;
         const std::string caller_name = caller.code && caller.code->subprogram
-                                            ? std::string(ctx.interp.db->text(ctx.interp.db->decls[*caller.code->subprogram].name))
+                                            ? std::string(db.text(db.decls[*caller.code->subprogram].name))
                                             : ctx.process.name();
         std::fflush(stdout);
         fmt::print(stderr, "[jit] {}: a call of {}: its version for the shared variables passed\n", caller_name,
-                   ctx.interp.db->text(ctx.interp.db->decls[proc].name));
+                   db.text(db.decls[proc].name));
         std::fflush(stderr);
     }
 }
