@@ -1,5 +1,6 @@
 #include "sim/jit/signals.h"
 
+#include <cstring>
 #include <iterator>
 
 #include <fmt/format.h>
@@ -11,12 +12,14 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/process.h"
 #include "sim/interp/signals.h"
+#include "sim/interp/subprograms.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/bytes_rt.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/translate_real.h"
+#include "sim/signal_bytes.h"
 #include "sim/signal_ref.h"
 #include "sim/statics.h"
 #include "vhdl-sema/db.h"
@@ -408,6 +411,7 @@ private:
     // checked against their subtypes, std_ulogic vectors as their bytes (widened to words in a
     // signal of words). None when a field is of another kind or its value is not compiled.
     std::optional<uint32_t> record_aggregate(const Lx& e, const Value& shape, uint32_t n, bool logic);
+    std::optional<uint32_t> constant_record(const Lx& e, uint32_t n, bool logic);
     // The fields of record aggregate `e` of type `ty` and value `shape`, stored at `p` (`n` bytes).
     bool record_fields(const Lx& e, TypeId ty, const Value& shape, uint32_t p, uint64_t n, bool logic, int depth);
     // `e` when it is an aggregate, through any qualified expressions; else null.
@@ -695,6 +699,7 @@ bool AssignTranslation::element() {
             p = signal_copy(*value, static_cast<uint32_t>(n), true);
             if (const Lx* agg = p ? nullptr : unqualified_aggregate(*value); agg && fixed_layout(ctx_, a_.target))
                 p = record_aggregate(*agg, r->view->shape, static_cast<uint32_t>(n), true);
+            if (!p && fixed_layout(ctx_, a_.target)) p = constant_record(*value, static_cast<uint32_t>(n), true);
             if (!p) {
                 why(fmt::format("a record value of kind {}", lx_kind_name(*value)));
                 return false;
@@ -845,6 +850,8 @@ bool AssignTranslation::element() {
         while (const auto* q = x->get_if<lx::Qualified>()) x = &*q->operand;
         if (!p && x->tag() == LxTag::Aggregate && ks.size() <= UINT32_MAX && r->shape && fixed_layout(ctx_, a_.target))
             p = record_aggregate(*x, *r->shape, static_cast<uint32_t>(ks.size()), logic);
+        if (!p && ks.size() <= UINT32_MAX && fixed_layout(ctx_, a_.target))
+            p = constant_record(*x, static_cast<uint32_t>(ks.size()), logic);
         if (!p) {
             why(fmt::format("a record value of kind {}", lx_kind_name(*value)));
             return false;
@@ -1024,6 +1031,7 @@ std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx
         p = signal_copy(value, part->bytes, part->logic);
         if (const Lx* agg = p ? nullptr : unqualified_aggregate(value))
             p = record_aggregate(*agg, part->shape, part->bytes, part->logic);
+        if (!p) p = constant_record(value, part->bytes, part->logic);
     } else {
         why("a part of a signal that is neither a scalar nor a std_ulogic vector");
         return std::nullopt;
@@ -1079,6 +1087,41 @@ std::optional<uint32_t> AssignTranslation::record_aggregate(const Lx& e, const V
     const uint32_t p = h_.sig_new_var();
     h_.sig_emit(b_, inst::Area{p, *off});
     if (!record_fields(e, a_.target.ty, shape, p, n, logic, 0)) return std::nullopt;
+    return p;
+}
+
+// A package's record constant: its bytes (or words) as the kernel keeps them, stored here once
+// per drive; a value of another size is the interpreter's to report.
+std::optional<uint32_t> AssignTranslation::constant_record(const Lx& e, uint32_t n, bool logic) {
+    const Lx* x = &e;
+    while (const auto* q = x->get_if<lx::Qualified>()) x = &*q->operand;
+    const auto* g = x->get_if<lx::Global>();
+    if (!g || !ctx_.interp.db || sema::base_type(db_, x->ty) != sema::base_type(db_, a_.target.ty) ||
+        !is_package_constant(ctx_.interp, g->decl))
+        return std::nullopt;
+    constexpr uint32_t kMaxStores = 256;
+    if (n == 0 || (logic ? n : n / 8) > kMaxStores) return std::nullopt;
+    EvalResult v = eval_expr(ctx_, *x, h_.sig_frame());
+    if (!v || !v->is_record()) return std::nullopt;
+    std::vector<uint8_t> bytes;
+    if (logic) encode_value_bytes(*v, bytes);
+    else encode_value_words(*v, bytes);
+    if (bytes.size() != n) return std::nullopt;
+    const std::optional<uint32_t> off = h_.sig_area(n);
+    if (!off) return std::nullopt;
+    const uint32_t p = h_.sig_new_var();
+    h_.sig_emit(b_, inst::Area{p, *off});
+    if (logic) {
+        for (uint32_t i = 0; i < n; ++i) h_.sig_emit(b_, inst::Store8{p, constant(i), constant(bytes[i])});
+        return p;
+    }
+    for (uint32_t i = 0; i < n; i += 8) {
+        int64_t w = 0;
+        std::memcpy(&w, bytes.data() + i, 8);
+        const uint32_t at = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, p, constant(i)});
+        h_.sig_emit(b_, inst::Store64{at, constant(w)});
+    }
     return p;
 }
 

@@ -142,6 +142,47 @@ begin
   u2 : entity work.dcm port map (i16(15 downto 8) & i16(7 downto 0), open);
 end;
 
+-- Record signals, elements of an array of records at a run-time index and fields driven from
+-- package record constants.
+library ieee; use ieee.std_logic_1164.all;
+package bus_pk is
+  type bus_req_t is record
+    addr : std_ulogic_vector(31 downto 0);
+    data : std_ulogic_vector(7 downto 0);
+    stb, rw : std_ulogic;
+  end record;
+  constant req_terminate_c : bus_req_t := (addr => x"DEADBEEF", data => x"5A", stb => '0', rw => 'H');
+  type int_rec is record a, b : integer; c : boolean; end record;
+  constant ir_c : int_rec := (7, -3, true);
+  type req_arr is array (0 to 3) of bus_req_t;
+end;
+library ieee; use ieee.std_logic_1164.all; use work.bus_pk.all;
+entity rct is end;
+architecture a of rct is
+  signal clk : std_ulogic := '0';
+  signal req : bus_req_t;
+  signal reqs : req_arr;
+  signal ir : int_rec;
+  signal sel : natural range 0 to 3 := 0;
+begin
+  clk <= not clk after 5 ns when now < 100 ns;
+  process (clk) begin
+    if rising_edge(clk) then
+      if sel = 2 then req <= req_terminate_c; ir <= ir_c;
+      else req <= (addr => x"00000001", data => x"01", stb => '1', rw => '0'); ir <= (1, 2, false); end if;
+      reqs(sel) <= req_terminate_c;
+      reqs((sel + 1) mod 4).stb <= '1';
+      sel <= (sel + 1) mod 4;
+    end if;
+  end process;
+  process (clk) begin
+    if falling_edge(clk) then
+      report to_hstring(req.addr) & to_hstring(req.data) & std_ulogic'image(req.rw) & integer'image(ir.a) & boolean'image(ir.c)
+             & to_hstring(reqs(0).addr) & std_ulogic'image(reqs(1).stb) & to_hstring(reqs(3).data);
+    end if;
+  end process;
+end;
+
 entity jit_rtl_port_windows is end;
 architecture a of jit_rtl_port_windows is
 begin
@@ -149,4 +190,5 @@ begin
   t2 : entity work.win;
   t3 : entity work.wsl;
   t4 : entity work.dct;
+  t5 : entity work.rct;
 end;
