@@ -557,6 +557,7 @@ private:
     // and the length every return gives.
     std::optional<uint32_t> result_to_;
     std::optional<uint32_t> result_len_;
+    bool array_returns_ = false;  // a frame form's byte-array result: its returns handed over
     std::optional<uint32_t> logic_area_;  // the operand and result bytes of std_ulogic operators
     // A method of a protected object: the object's table of variables comes as the argument word
     // `object_`; each scalar field the body names is loaded into a variable at entry and, when
@@ -1486,7 +1487,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 return true;
             }
             const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
-            if (!r.value || !sub || !sub->return_type) return false;
+            if (!r.value || !sub || !sub->return_type || array_returns_) return false;
             if (result_to_) return array_return(b, *r.value, *sub->return_type);
             std::optional<std::pair<int64_t, int64_t>> range = static_range(*sub->return_type);
             std::optional<uint32_t> v = range ? expr(b, *r.value) : std::nullopt;
@@ -1886,8 +1887,10 @@ std::optional<JitFunc> FunctionTranslator::run() {
         auto r = cached_scalar_range(ctx_, *sub->return_type, frame_);
         return r && (r->fast_kind == 1 || r->fast_kind == 2);
     }();
-    if (framed_ && array_result) return std::nullopt;
-    if (!procedure_ && !array_result && !word_type(db_, *sub->return_type)) {
+    // The frame form hands such a function's returns to the interpreter, which makes the
+    // result's bounds.
+    array_returns_ = framed_ && !procedure_ && is_byte_value_type(db_, *sub->return_type);
+    if (!procedure_ && !array_result && !array_returns_ && !word_type(db_, *sub->return_type)) {
         refuse(fmt::format("its result of type {}", sema::type_display_name(db_, *sub->return_type)));
         return std::nullopt;
     }
@@ -1949,7 +1952,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         }
         object_ = words++;
     }
-    if (array_result) {
+    if (array_result && !framed_) {
         if (words + 1 > 64) return std::nullopt;
         result_to_ = words++;
     }
@@ -2543,7 +2546,7 @@ bool skip_listed(ExecCtx& ctx, Frame& callee) {
 }  // namespace
 
 // Translates and compiles the unit, at once or on the background thread.
-void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u) {
+void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, bool interpreted) {
     using State = FunctionUnitState::State;
     u.state = State::Never;
     const JitSettings& s = jit::jit_settings();
@@ -2556,11 +2559,20 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     std::vector<uint8_t> leaves;
     std::optional<JitFunc> func =
         translate_function(ctx, callee, units, u.unit, name, &layout, false, &arrays, &leaves);
-    // A pure function of a scalar result that the direct form refuses may take the frame form.
+    if (func && interpreted && units.result_lengths.contains(u.unit)) {
+        units.result_lengths.erase(u.unit);
+        units.units_compiling.erase(u.unit);
+        u.state = State::Counting;
+        u.array_direct = true;
+        return;
+    }
+    // A pure function of a scalar or byte-array result that the direct form refuses may take the
+    // frame form.
     if (!func && !callee.code->ops.empty() && !ctx.interp.has_return_identifiers) {
         const sema::Db& db = *ctx.interp.db;
         const auto* sub = db.decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
-        if ((sub && sub->purity == sema::Purity::Pure && sub->return_type && word_type(db, *sub->return_type)) ||
+        if ((sub && sub->purity == sema::Purity::Pure && sub->return_type &&
+             (word_type(db, *sub->return_type) || is_byte_value_type(db, *sub->return_type))) ||
             frame_form_procedure(ctx, callee))
             func = translate_function(ctx, callee, units, u.unit, name, &layout, true);
     }
@@ -2662,7 +2674,7 @@ namespace {
 // of the background thread.
 // While the unit counts, `work` (when given) is set to its work counter.
 bool unit_ready(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, bool count,
-                uint64_t** work = nullptr) {
+                uint64_t** work = nullptr, bool interpreted = false) {
     const JitSettings& s = jit::jit_settings();
     using State = FunctionUnitState::State;
     switch (u.state) {
@@ -2681,7 +2693,7 @@ bool unit_ready(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState&
                 if (work) *work = u.work;
                 return false;
             }
-            compile_function(ctx, callee, units, u);
+            compile_function(ctx, callee, units, u, interpreted);
             if (u.state != State::Compiled) return false;
             break;
         case State::Pending:
@@ -2794,21 +2806,23 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
     const JitSettings& s = jit::jit_settings();
     CompiledCall out;
     if (!s.enabled || !callee.code || !callee.code->subprogram || ctx.interp.trace_ops) return out;
-    // Code returning a byte array serves compiled callers only (they give it the place): the
-    // interpreter's calls neither compile nor enter it.
+    // Code returning a byte array in the direct form serves compiled callers only (they give it
+    // the place); the interpreter's calls enter its frame form.
     const auto* fn = ctx.interp.db ? ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>()
                                    : nullptr;
-    if (fn && fn->return_type && is_byte_value_type(*ctx.interp.db, *fn->return_type)) return out;
+    const bool byte_result = fn && fn->return_type && is_byte_value_type(*ctx.interp.db, *fn->return_type);
     if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
     JitUnits& units = *ctx.interp.jit_units;
     FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
-    if (!unit_ready(ctx, callee, units, u, true, work) || units.result_lengths.contains(u.unit))
+    if ((byte_result && u.array_direct) || !unit_ready(ctx, callee, units, u, true, work, byte_result) ||
+        units.result_lengths.contains(u.unit))
         return out;
     // The frame form runs on the interpreter's frame (`run_compiled_call`).
     if (u.resumable) {
         callee.jit_unit = &u;
         return out;
     }
+    if (byte_result) return out;
     std::array<uint64_t, 64> args;
     const auto& slots = callee.scope->slots;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();

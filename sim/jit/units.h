@@ -125,6 +125,9 @@ struct FunctionUnitState {
     std::vector<ArrayField> object_arrays;  // their words follow the byte-array parameters'
     // One byte per operation: 1 where the resumable form leaves to the interpreter at once.
     std::vector<uint8_t> leaves;
+    // A function returning a byte array that the direct form takes: its code writes the result
+    // where a compiled caller points, so the interpreter's calls leave it to them.
+    bool array_direct = false;
 };
 struct PointerPairHash {
     size_t operator()(const std::pair<const void*, const void*>& p) const noexcept {
