@@ -334,6 +334,10 @@ private:
     bool designated_copy(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
     bool concat_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
     bool constant_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
+    // `v := e` for a record or array local v that no other translation takes (a call's result,
+    // an expression of the interpreter's): the interpreter evaluates e and assigns v in the frame
+    // (`Eval` with the entry's `assigns`), the locals e reads handed over first.
+    bool assign_eval(uint32_t b, uint64_t k, const op::VarAssign& a);
     // `v(i) := e` of an array local of scalar elements: the value checked against the element
     // subtype, then stored by the runtime, which leaves an index outside the range to the
     // interpreter.
@@ -1721,6 +1725,34 @@ bool Translator::constant_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx&
     return true;
 }
 
+bool Translator::assign_eval(uint32_t b, uint64_t k, const op::VarAssign& a) {
+    const auto* l = a.target.get_if<lx::Local>();
+    if (!frame_form() || !l || !ctx_.interp.db || !code_.slots || l->slot >= code_.slots->order.size() ||
+        a.value.tag() == LxTag::Allocator)
+        return false;
+    const auto* o = real_db().decls[code_.slots->order[l->slot]].get_if<sema::ObjectData>();
+    const uint8_t cls = o && o->cls == sema::ObjectClass::Variable ? frame_value_class(real_db(), o->type) : 255;
+    if (cls != 1 && cls != 3) return false;
+    const ExprReach reach = expression_reach(real_db(), a.value, ctx_.process.region);
+    if (reach.writes_locals || reach.unknown || reach.locals.size() > 16 || (reach.effect && guarded_ > 0))
+        return false;
+    const size_t mark = insts(b).size();
+    EvalEntry entry{static_cast<uint32_t>(k), 0, true, {}};
+    entry.assigns = true;
+    if (!hand_locals(b, reach, entry)) {
+        insts(b).resize(mark);
+        return false;
+    }
+    emit(b, inst::Rt{rt(OpKind::Eval), std::nullopt,
+                     {JitOperand::imm(l->slot), JitOperand::imm(static_cast<int64_t>(evals_.size())), JitOperand::imm(0)}});
+    evals_.push_back(std::move(entry));
+    if (cls == 1) {
+        view_refresh(b, l->slot, std::nullopt);
+        bytes_written_.push_back(l->slot);
+    }
+    return true;
+}
+
 // Whether `slot` is declared of an array type (its value lives in the frame, not in a word).
 bool Translator::array_slot(uint32_t slot) const {
     if (!code_.slots || slot >= code_.slots->order.size() || !ctx_.interp.db) return false;
@@ -2191,7 +2223,8 @@ bool Translator::op_block(uint64_t k) {
                     next();
                     return true;
                 }
-                if (!place_store(b, a.target, a.value) && !(l && designated_copy(b, l->slot, a.target.ty, a.value)))
+                if (!place_store(b, a.target, a.value) && !(l && designated_copy(b, l->slot, a.target.ty, a.value)) &&
+                    !assign_eval(b, k, a))
                     break;
                 next();
                 return true;
@@ -2213,7 +2246,8 @@ bool Translator::op_block(uint64_t k) {
             if (array_slot(l->slot)) {
                 if (!fill_block(b, l->slot, a.value) && !bytes_assign(b, l->slot, a.value) &&
                     !place_store(b, a.target, a.value) && !designated_copy(b, l->slot, a.target.ty, a.value) &&
-                    !concat_assign(b, l->slot, a.target.ty, a.value) && !constant_assign(b, l->slot, a.target.ty, a.value))
+                    !concat_assign(b, l->slot, a.target.ty, a.value) &&
+                    !constant_assign(b, l->slot, a.target.ty, a.value) && !assign_eval(b, k, a))
                     break;
                 next();
                 return true;
