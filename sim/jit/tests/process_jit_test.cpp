@@ -401,6 +401,10 @@ TEST_F(ProcessJitRun, EvaluatedExpressionsAndTheStatementsHandedOver) {
         {"pr := (noisy(a), (1, 2, 3)); y := pr.x;", 0},
         {"iv := ramp(a, 4);", 0},
         {"iv := (own, 1, 2); y := iv(1);", 1},
+        {"pr.v := ramp(a, 3); iv(2) := noisy(a); y := pr.v(2) + iv(2);", 0},
+        {"pr := make(pr.x + 1); y := pr.x;", 0},
+        {"iv(a mod 3 + 1) := noisy(a); y := iv(1) + iv(2) + iv(3);", 0},
+        {"pr.v(own mod 3) := 5;", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);

@@ -1,9 +1,9 @@
 -- Composite values across compiled code: functions returning vectors that the direct form
 -- refuses (they report) run in the frame form, each return made by the interpreter; functions
 -- of integer_vector and record parameters run in the direct form from interpreted calls (their
--- arguments copied into flat images); assignments of records and integer arrays from calls in a
--- compiled process are evaluated by the interpreter in place. The last assignment's length
--- does not fit its target and fails the process.
+-- arguments copied into flat images); assignments of records and integer arrays, and of their
+-- elements, from calls in a compiled process are evaluated by the interpreter in place. The
+-- last assignment's length does not fit its target and fails the process.
 library ieee;
 use ieee.std_logic_1164.all;
 use ieee.numeric_std.all;
@@ -67,6 +67,11 @@ architecture a of frame_composites is
     for i in r'range loop r(i) := i * k; end loop;
     return r;
   end function;
+  function pick(n : integer) return integer is
+  begin
+    report "pick " & integer'image(n);
+    return n mod 7;
+  end function;
   signal clk : std_logic := '0';
   signal count : integer := 0;
 begin
@@ -104,6 +109,8 @@ begin
       p := make(n);
       iv := ramp(n, 3);
       b := bits(n * 7);
+      p.v(n mod 3) := pick(n);
+      iv(n mod 3 + 1) := pick(n + 1);
       t := t + p.x + p.v(2) + iv(2) + iv(3) + to_integer(unsigned(b));
       count <= t;
       if n = 29 then
