@@ -41,7 +41,8 @@ constexpr int64_t kCallsPerActivation = 1000;
 // counts the '1's of a 16-element vector, of `tally`, which has the procedure `ones_into` count
 // them, of `checked`, a loop followed by an assertion whose message the direct form does not
 // take, or of `checked_step`, the same loop and assertion in a procedure with an inout
-// parameter), then waits 1 ns.
+// parameter, of `sum_words`, which adds the 8 elements of an integer_vector, or of `weigh`, which
+// reads three fields of a record), then waits 1 ns.
 std::string calls_design(std::string_view statement) {
     return fmt::format(R"(
 library ieee;
@@ -114,6 +115,22 @@ architecture a of calls_bench is
     assert s >= 0 report "negative " & integer'image(s) severity error;
     return s;
   end function;
+  function sum_words(v : integer_vector) return integer is
+    variable s : integer := 0;
+  begin
+    for i in v'range loop
+      s := s + v(i);
+    end loop;
+    return s;
+  end function;
+  type pair_t is record
+    x : integer;
+    v : integer_vector(0 to 3);
+  end record;
+  function weigh(p : pair_t) return integer is
+  begin
+    return p.x + p.v(0) + p.v(3);
+  end function;
   procedure checked_step(n : integer; acc : inout integer) is
     variable s : integer := 0;
   begin
@@ -127,6 +144,8 @@ begin
   p: process
     variable acc, seen : integer := 0;
     variable vec : std_ulogic_vector(15 downto 0) := x"A5C3";
+    variable words : integer_vector(0 to 7) := (1, 2, 3, 4, 5, 6, 7, 8000);
+    variable pair : pair_t := (5, (1, 2, 3, 400));
     impure function bumped(n : integer) return integer is
     begin
       seen := seen + 1;
@@ -310,5 +329,28 @@ void BM_CallFramedProcedureCompiled(benchmark::State& state) {
     run_calls(state, "checked_step(i mod 8, acc)", kCallsPerActivation, true);
 }
 BENCHMARK(BM_CallFramedProcedureCompiled)->Unit(benchmark::kMillisecond);
+
+// A function of an integer_vector parameter and one of a record parameter: compiled, the
+// process hands each call to the runtime, which enters the function's direct form with the
+// vector's words by address and the record as a flat image in the byte arena.
+void BM_CallWordArrayFunction(benchmark::State& state) {
+    run_calls(state, "acc := (acc + sum_words(words)) mod 65521", kCallsPerActivation);
+}
+BENCHMARK(BM_CallWordArrayFunction)->Unit(benchmark::kMillisecond);
+
+void BM_CallWordArrayFunctionCompiled(benchmark::State& state) {
+    run_calls(state, "acc := (acc + sum_words(words)) mod 65521", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallWordArrayFunctionCompiled)->Unit(benchmark::kMillisecond);
+
+void BM_CallRecordFunction(benchmark::State& state) {
+    run_calls(state, "acc := (acc + weigh(pair)) mod 65521", kCallsPerActivation);
+}
+BENCHMARK(BM_CallRecordFunction)->Unit(benchmark::kMillisecond);
+
+void BM_CallRecordFunctionCompiled(benchmark::State& state) {
+    run_calls(state, "acc := (acc + weigh(pair)) mod 65521", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallRecordFunctionCompiled)->Unit(benchmark::kMillisecond);
 
 }  // namespace

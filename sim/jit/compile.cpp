@@ -26,7 +26,9 @@
 #include "sim/jit/callx.h"
 #include "sim/jit/deopt.h"
 #include "sim/jit/direct.h"
+#include "sim/jit/flat.h"
 #include "sim/jit/inline.h"
+#include "sim/jit/records.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/shared_sites.h"
 #include "sim/jit/static_eval.h"
@@ -398,6 +400,26 @@ private:
         if (reason_.empty()) reason_ = reason;
         return false;
     }
+    // The entry kind of a constant parameter of type `t` holding `v`: 5 a one-dimensional array
+    // of integer-like elements that are no bytes, 3 a record with a flat layout of a nonzero
+    // size that `v` fits; else 0.
+    uint8_t entry_kind(TypeId t, const Value& v) {
+        const sema::TypeDef& d = db_.types[sema::base_type(db_, t)];
+        if (d.kind() == sema::TypeKind::Array && v.is_array() && v.array().length() <= UINT32_MAX) {
+            const auto& a = d.as<sema::ArrayDef>();
+            if (a.indexes.size() != 1 || !word_type(db_, a.element) || is_byte_value_type(db_, t)) return 0;
+            const Array& x = v.array();
+            if (x.elems.is_vals())
+                for (const Value& e : x.elems.vals)
+                    if (!e.is_int()) return 0;
+            return 5;
+        }
+        if (d.kind() != sema::TypeKind::Record || !v.is_record()) return 0;
+        std::shared_ptr<const FlatLayout> l = record_layout(ctx_, frame_, layouts_, t);
+        if (!l || l->size == 0) return 0;
+        std::vector<uint8_t> image(l->size);
+        return write_flat_record(*l, v, image.data(), image.size()) ? 3 : 0;
+    }
     std::optional<std::pair<int64_t, int64_t>> static_range(TypeId t) {
         auto r = cached_scalar_range(ctx_, t, frame_);
         if (!r || r->fast_kind != 3) return std::nullopt;
@@ -558,11 +580,49 @@ private:
     uint32_t call_block_ = 0;
     uint32_t bytes_block_ = 0;
     std::map<uint32_t, ArrayParam> arrays_;
+    // Integer-array and flat-record parameters of a function's direct form entered by the
+    // interpreter (`EntryParams`): a word array's words as a byte array's, its elements eight
+    // bytes each; a record's variable the address of its flat image.
+    std::map<uint32_t, ArrayParam> word_arrays_;
+    struct RecordParam {
+        uint32_t ptr = 0;
+        std::shared_ptr<const FlatLayout> layout;
+    };
+    std::map<uint32_t, RecordParam> records_;
+    FlatLayouts layouts_;
+    const ArrayParam* word_array(const Lx& e) const {
+        const auto* l = e.get_if<lx::Local>();
+        auto it = l ? word_arrays_.find(l->slot) : word_arrays_.end();
+        return it == word_arrays_.end() ? nullptr : &it->second;
+    }
+    const ArrayParam* any_array(const Lx& e) const {
+        if (const ArrayParam* a = array_param(e)) return a;
+        return word_array(e);
+    }
+    // Where `e`, a record parameter or a field of one (of fields), lies in its flat image: the
+    // address variable, the offset, and the field (none for a whole record); the layout of a record.
+    struct FlatPlace {
+        uint32_t ptr = 0;
+        uint64_t offset = 0;
+        const FlatField* field = nullptr;
+        const FlatLayout* layout = nullptr;
+    };
+    std::optional<FlatPlace> flat_place(const Lx& e) const;
+    std::optional<uint32_t> flat_read(uint32_t b, const Lx& e);
+    uint32_t word_element(uint32_t b, const ArrayParam& a, uint32_t i);
+    // The checked position of index `i` in an array of `a`'s words.
+    uint32_t position(uint32_t b, const ArrayParam& a, uint32_t i);
+    uint32_t address(uint32_t b, uint32_t ptr, uint32_t off) {
+        const uint32_t at = new_var();
+        emit(b, inst::Bin{JitBinOp::WrapAdd, at, ptr, off});
+        return at;
+    }
     bool sites_ = false;
     // A function returning a byte array: the variable of the address its result is written to,
     // and the length every return gives.
     std::optional<uint32_t> result_to_;
     std::optional<uint32_t> result_len_;
+    bool array_returns_ = false;  // a frame form's byte-array result: its returns handed over
     std::optional<uint32_t> logic_area_;  // the operand and result bytes of std_ulogic operators
     // A method of a protected object: the object's table of variables comes as the argument word
     // `object_`; each scalar field the body names is loaded into a variable at entry and, when
@@ -633,6 +693,12 @@ std::optional<uint32_t> FunctionTranslator::logic_call(uint32_t b, const lx::Cal
 // An element of a byte-array parameter; an index outside its range gives the call to the
 // interpreter, which reports it.
 std::optional<uint32_t> FunctionTranslator::element_read(uint32_t b, const lx::Index& x, TypeId ty) {
+    if (const ArrayParam* w = word_array(*x.prefix)) {
+        if (x.indexes.size() != 1 || !word_type(db_, ty)) return std::nullopt;
+        std::optional<uint32_t> i = expr(b, x.indexes[0]);
+        if (!i) return std::nullopt;
+        return word_element(b, *w, *i);
+    }
     const ArrayParam* a = array_param(*x.prefix);
     if (!a || x.indexes.size() != 1 || !word_type(db_, ty)) return std::nullopt;
     std::optional<uint32_t> i = expr(b, x.indexes[0]);
@@ -737,25 +803,86 @@ std::optional<uint32_t> FunctionTranslator::table_read(uint32_t b, const lx::Ind
     return out;
 }
 
-uint32_t FunctionTranslator::element(uint32_t b, uint32_t ptr, const ArrayParam& pa, uint32_t i) {
-    const ArrayParam* a = &pa;
+uint32_t FunctionTranslator::position(uint32_t b, const ArrayParam& a, uint32_t i) {
     const uint32_t up = new_var(), down = new_var(), pos = new_var(), below = new_var(), past = new_var(),
-                   bad = new_var(), t = new_var();
-    emit(b, inst::Bin{JitBinOp::WrapSub, up, i, a->left});
-    emit(b, inst::Bin{JitBinOp::WrapSub, down, a->left, i});
-    emit(b, inst::Select{pos, a->asc, up, down});
+                   bad = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapSub, up, i, a.left});
+    emit(b, inst::Bin{JitBinOp::WrapSub, down, a.left, i});
+    emit(b, inst::Select{pos, a.asc, up, down});
     emit(b, inst::Bin{JitBinOp::Lt, below, pos, constant(b, 0)});
-    emit(b, inst::Bin{JitBinOp::Ge, past, pos, a->len});
+    emit(b, inst::Bin{JitBinOp::Ge, past, pos, a.len});
     emit(b, inst::Bin{JitBinOp::Or, bad, below, past});
     emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::IndexError)}, {}});
+    return pos;
+}
+
+uint32_t FunctionTranslator::word_element(uint32_t b, const ArrayParam& a, uint32_t i) {
+    const uint32_t pos = position(b, a, i), off = new_var(), t = new_var();
+    emit(b, inst::Bin{JitBinOp::Mul, off, pos, constant(b, 8)});
+    emit(b, inst::Load64{t, address(b, a.ptr, off)});
+    return t;
+}
+
+uint32_t FunctionTranslator::element(uint32_t b, uint32_t ptr, const ArrayParam& pa, uint32_t i) {
+    const uint32_t pos = position(b, pa, i), t = new_var();
     emit(b, inst::Load8{t, ptr, pos});
+    return t;
+}
+
+std::optional<FunctionTranslator::FlatPlace> FunctionTranslator::flat_place(const Lx& e) const {
+    if (const auto* l = e.get_if<lx::Local>()) {
+        auto it = records_.find(l->slot);
+        if (it == records_.end()) return std::nullopt;
+        return FlatPlace{it->second.ptr, 0, nullptr, it->second.layout.get()};
+    }
+    const auto* f = e.get_if<lx::Field>();
+    std::optional<FlatPlace> at = f ? flat_place(*f->prefix) : std::nullopt;
+    if (!at || !at->layout || f->field >= at->layout->fields.size()) return std::nullopt;
+    const FlatField& field = at->layout->fields[f->field];
+    at->offset += field.offset;
+    at->field = &field;
+    at->layout = field.kind == FlatKind::Record ? field.record.get() : nullptr;
+    return at;
+}
+
+// A scalar field of a record parameter, or an element of an array field at a computed index.
+std::optional<uint32_t> FunctionTranslator::flat_read(uint32_t b, const Lx& e) {
+    if (!word_type(db_, e.ty)) return std::nullopt;
+    if (const auto* x = e.get_if<lx::Index>()) {
+        std::optional<FlatPlace> at = x->indexes.size() == 1 ? flat_place(*x->prefix) : std::nullopt;
+        if (!at || !at->field || (at->field->kind != FlatKind::Bytes && at->field->kind != FlatKind::Ints) ||
+            at->field->length > UINT32_MAX)
+            return std::nullopt;
+        const FlatField& field = *at->field;
+        std::optional<uint32_t> i = expr(b, x->indexes[0]);
+        if (!i) return std::nullopt;
+        const int64_t left = field.left, n = static_cast<int64_t>(field.length);
+        ArrayParam a;
+        a.left = constant(b, left);
+        a.asc = constant(b, field.ascending ? 1 : 0);
+        a.len = constant(b, n);
+        const uint32_t pos = position(b, a, *i), t = new_var();
+        const uint32_t base = address(b, at->ptr, constant(b, static_cast<int64_t>(at->offset)));
+        if (field.kind == FlatKind::Bytes) {
+            emit(b, inst::Load8{t, base, pos});
+            return t;
+        }
+        const uint32_t off = new_var();
+        emit(b, inst::Bin{JitBinOp::Mul, off, pos, constant(b, 8)});
+        emit(b, inst::Load64{t, address(b, base, off)});
+        return t;
+    }
+    std::optional<FlatPlace> at = flat_place(e);
+    if (!at || !at->field || at->field->kind != FlatKind::Int) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(b, inst::Load64{t, address(b, at->ptr, constant(b, static_cast<int64_t>(at->offset)))});
     return t;
 }
 
 // 'left, 'right, 'high, 'low and 'length of a byte-array parameter.
 std::optional<uint32_t> FunctionTranslator::array_bound(uint32_t b, const lx::Attr& at, TypeId ty) {
     const auto* prefix = std::get_if<platform::Box<Lx>>(&at.prefix);
-    const ArrayParam* a = prefix && *prefix ? array_param(**prefix) : nullptr;
+    const ArrayParam* a = prefix && *prefix ? any_array(**prefix) : nullptr;
     if (!a || at.arg || !word_type(db_, ty)) return std::nullopt;
     switch (at.attr) {
         case AttrKind::Left: return bound(b, *a, 0);
@@ -796,7 +923,7 @@ std::optional<TypeId> FunctionTranslator::slot_type(uint32_t slot) const {
 std::optional<uint32_t> FunctionTranslator::slot_var(uint32_t slot) {
     auto it = slots_.find(slot);
     if (it != slots_.end()) return it->second;
-    if (arrays_.contains(slot)) return std::nullopt;
+    if (arrays_.contains(slot) || word_arrays_.contains(slot) || records_.contains(slot)) return std::nullopt;
     if (slot < params_ && resumable_ && !slot_type(slot)) return std::nullopt;
     if (slot < params_) return inline_ ? inline_->params[slot] : slot;
     if (!slot_type(slot)) return std::nullopt;
@@ -853,8 +980,13 @@ std::optional<uint32_t> FunctionTranslator::prog(uint32_t b, const Prog& p) {
             emit(b, inst::Bin{o, t, a, bv});
             regs[x->dst] = t;
         } else if (const auto* el = std::get_if<prog::Elem>(&op)) {
+            if (el->dst >= 16 || el->idx >= 16 || !regs[el->idx]) return std::nullopt;
+            if (auto w = word_arrays_.find(el->slot); w != word_arrays_.end()) {
+                regs[el->dst] = word_element(b, w->second, *regs[el->idx]);
+                continue;
+            }
             auto a = arrays_.find(el->slot);
-            if (a == arrays_.end() || el->dst >= 16 || el->idx >= 16 || !regs[el->idx]) return std::nullopt;
+            if (a == arrays_.end()) return std::nullopt;
             regs[el->dst] = element(b, a->second.ptr, a->second, *regs[el->idx]);
         } else if (const auto* ae = std::get_if<prog::AliasElem>(&op)) {
             auto as = alias_slots_.find(ae->alias.value);
@@ -863,8 +995,10 @@ std::optional<uint32_t> FunctionTranslator::prog(uint32_t b, const Prog& p) {
             regs[ae->dst] = element(b, a->second.ptr, a->second, *regs[ae->idx]);
         } else if (const auto* bd = std::get_if<prog::Bound>(&op)) {
             auto a = arrays_.find(bd->slot);
-            if (a == arrays_.end() || bd->dst >= 16 || bd->which > 4) return std::nullopt;
-            regs[bd->dst] = bound(b, a->second, bd->which);
+            auto w = word_arrays_.find(bd->slot);
+            const ArrayParam* p = a != arrays_.end() ? &a->second : w != word_arrays_.end() ? &w->second : nullptr;
+            if (!p || bd->dst >= 16 || bd->which > 4) return std::nullopt;
+            regs[bd->dst] = bound(b, *p, bd->which);
         } else {
             return std::nullopt;  // elements of aliases, rows
         }
@@ -1087,7 +1221,8 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         if (x->prefix->tag() == LxTag::Field && resumable_ && !inline_ && word_type(db_, e.ty) &&
             frame_record_field(e))
             return frame_read(b, e);
-        if (array_param(*x->prefix)) return element_read(b, *x, e.ty);
+        if (array_param(*x->prefix) || word_array(*x->prefix)) return element_read(b, *x, e.ty);
+        if (!records_.empty() && x->prefix->tag() == LxTag::Field) return flat_read(b, e);
         if (x->prefix->get_if<lx::Name>() || x->prefix->get_if<lx::Global>() || x->prefix->get_if<lx::Const>())
             return table_read(b, *x, e.ty);
         return element_read(b, *x, e.ty);
@@ -1173,6 +1308,7 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     }
     if (e.tag() == LxTag::Field && resumable_ && !inline_ && word_type(db_, e.ty) && frame_record_field(e))
         return frame_read(b, e);
+    if (e.tag() == LxTag::Field && !records_.empty()) return flat_read(b, e);
     return std::nullopt;
 }
 
@@ -1410,7 +1546,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
             const auto* ex = std::get_if<lx::Explicit>(&fi.range.kind);
             // Or the range of a byte-array parameter, in its direction.
             const auto* of = std::get_if<lx::OfArray>(&fi.range.kind);
-            const ArrayParam* a = of && of->dim == 0 ? array_param(of->prefix) : nullptr;
+            const ArrayParam* a = of && of->dim == 0 ? any_array(of->prefix) : nullptr;
             // Or of an array the frame holds, its bounds read through the frame.
             const bool framed_array = of && of->dim == 0 && !a && procedure_ && resumable_ && !inline_ &&
                                       (frame_record_field(of->prefix) || frame_signal(of->prefix));
@@ -1504,7 +1640,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 return true;
             }
             const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
-            if (!r.value || !sub || !sub->return_type) return false;
+            if (!r.value || !sub || !sub->return_type || array_returns_) return false;
             if (result_to_) return array_return(b, *r.value, *sub->return_type);
             std::optional<std::pair<int64_t, int64_t>> range = static_range(*sub->return_type);
             std::optional<uint32_t> v = range ? expr(b, *r.value) : std::nullopt;
@@ -1904,8 +2040,10 @@ std::optional<JitFunc> FunctionTranslator::run() {
         auto r = cached_scalar_range(ctx_, *sub->return_type, frame_);
         return r && (r->fast_kind == 1 || r->fast_kind == 2);
     }();
-    if (framed_ && array_result) return std::nullopt;
-    if (!procedure_ && !array_result && !word_type(db_, *sub->return_type)) {
+    // The frame form hands such a function's returns to the interpreter, which makes the
+    // result's bounds.
+    array_returns_ = framed_ && !procedure_ && is_byte_value_type(db_, *sub->return_type);
+    if (!procedure_ && !array_result && !array_returns_ && !word_type(db_, *sub->return_type)) {
         refuse(fmt::format("its result of type {}", sema::type_display_name(db_, *sub->return_type)));
         return std::nullopt;
     }
@@ -1933,6 +2071,28 @@ std::optional<JitFunc> FunctionTranslator::run() {
             words += 4;
             arrays_.emplace(i, a);
             continue;
+        }
+        // An integer array or a record with a flat layout, in a function the interpreter calls
+        // (its compiled callers pass neither).
+        if (!resumable_ && !procedure_ && !array_result && !method && !inline_ && o &&
+            o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In && v) {
+            const uint8_t kind = entry_kind(o->type, *v);
+            if (kind == 5 && words + 4 <= 64) {
+                ArrayParam a;
+                a.ptr = i;
+                a.left = words;
+                a.right = words + 1;
+                a.asc = words + 2;
+                a.len = words + 3;
+                a.n = static_cast<uint32_t>(v->array().length());
+                words += 4;
+                word_arrays_.emplace(i, a);
+                continue;
+            }
+            if (kind == 3) {
+                records_.emplace(i, RecordParam{i, record_layout(ctx_, frame_, layouts_, o->type)});
+                continue;
+            }
         }
         // The resumable form leaves signal, file, array and record parameters in the frame: no
         // operation it translates reads them.
@@ -1967,7 +2127,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         }
         object_ = words++;
     }
-    if (array_result) {
+    if (array_result && !framed_) {
         if (words + 1 > 64) return std::nullopt;
         result_to_ = words++;
     }
@@ -2053,6 +2213,17 @@ std::optional<JitFunc> FunctionTranslator::run() {
         }
     }
     fixed_lengths();
+    if (!word_arrays_.empty() || !records_.empty()) {
+        auto p = std::make_shared<EntryParams>();
+        p->kinds.assign(params_, 0);
+        p->layouts.resize(params_);
+        for (const auto& [slot, a] : word_arrays_) p->kinds[slot] = 5;
+        for (const auto& [slot, r] : records_) {
+            p->kinds[slot] = 3;
+            p->layouts[slot] = r.layout;
+        }
+        units_.entry_params[unit_] = std::move(p);
+    }
     if (object_) load_fields(entry);
     apply_inline_splits(f_, inlines_);
     if (resumable_) resumable_entry();
@@ -2561,7 +2732,7 @@ bool skip_listed(ExecCtx& ctx, Frame& callee) {
 }  // namespace
 
 // Translates and compiles the unit, at once or on the background thread.
-void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u) {
+void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, bool interpreted) {
     using State = FunctionUnitState::State;
     u.state = State::Never;
     const JitSettings& s = jit::jit_settings();
@@ -2574,15 +2745,28 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     std::vector<uint8_t> leaves;
     std::optional<JitFunc> func =
         translate_function(ctx, callee, units, u.unit, name, &layout, false, &arrays, &leaves);
-    // A pure function of a scalar result that the direct form refuses may take the frame form.
+    if (func && interpreted && units.result_lengths.contains(u.unit)) {
+        units.result_lengths.erase(u.unit);
+        units.units_compiling.erase(u.unit);
+        u.state = State::Counting;
+        u.array_direct = true;
+        return;
+    }
+    // A pure function of a scalar or byte-array result that the direct form refuses may take the
+    // frame form.
     if (!func && !callee.code->ops.empty() && !ctx.interp.has_return_identifiers) {
         const sema::Db& db = *ctx.interp.db;
         const auto* sub = db.decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
-        if ((sub && sub->purity == sema::Purity::Pure && sub->return_type && word_type(db, *sub->return_type)) ||
+        if ((sub && sub->purity == sema::Purity::Pure && sub->return_type &&
+             (word_type(db, *sub->return_type) || is_byte_value_type(db, *sub->return_type))) ||
             frame_form_procedure(ctx, callee))
             func = translate_function(ctx, callee, units, u.unit, name, &layout, true);
     }
     units.units_compiling.erase(u.unit);
+    if (auto p = units.entry_params.find(u.unit); p != units.entry_params.end()) {
+        if (func) u.entry = std::move(p->second);
+        units.entry_params.erase(p);
+    }
     if (!func) return;
     if (method_frame(*ctx.interp.db, callee)) {
         u.object = true;
@@ -2721,7 +2905,7 @@ namespace {
 // of the background thread.
 // While the unit counts, `work` (when given) is set to its work counter.
 bool unit_ready(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, bool count,
-                uint64_t** work = nullptr) {
+                uint64_t** work = nullptr, bool interpreted = false) {
     const JitSettings& s = jit::jit_settings();
     using State = FunctionUnitState::State;
     switch (u.state) {
@@ -2740,7 +2924,7 @@ bool unit_ready(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState&
                 if (work) *work = u.work;
                 return false;
             }
-            compile_function(ctx, callee, units, u);
+            compile_function(ctx, callee, units, u, interpreted);
             if (u.state != State::Compiled) return false;
             break;
         case State::Pending:
@@ -2765,13 +2949,74 @@ uint64_t compiled_depth() {
     return std::min(by_stack, by_depth);
 }
 
+// A word array's or a record's entry words (`EntryParams`): an array of 8-byte words by the
+// address of its own elements, another integer array copied into the byte arena, a record's flat
+// image written there. False when the value does not fit (the arena full, a record's array field
+// of another length than the layout's).
+bool marshal_parameter(const Value& v, uint8_t kind, const FlatLayout* layout, std::array<uint64_t, 64>& args,
+                       size_t i, size_t& words) {
+    jit::ByteArena* arena = thread_byte_arena();
+    if (kind == 3) {
+        if (!layout || !v.is_record() || !arena) return false;
+        uint8_t* at = arena_alloc(*arena, layout->size);
+        if (!at || !write_flat_record(*layout, v, at, layout->size)) return false;
+        args[i] = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(at));
+        return true;
+    }
+    if (kind != 5 || !v.is_array() || words + 4 > args.size()) return false;
+    const Array& a = v.array();
+    const uint64_t n = a.length();
+    const int64_t* elements = nullptr;
+    if (a.elems.is_words()) {
+        elements = a.elems.words.data();
+    } else {
+        if (!arena || n > UINT32_MAX) return false;
+        auto* at = reinterpret_cast<int64_t*>(arena_alloc(*arena, std::max<uint64_t>(n, 1) * 8));
+        if (!at) return false;
+        for (uint64_t k = 0; k < n; ++k) {
+            if (a.elems.is_bytes()) {
+                at[k] = a.elems.bytes[k];
+            } else if (a.elems.vals[k].is_int()) {
+                at[k] = a.elems.vals[k].int_value();
+            } else {
+                return false;
+            }
+        }
+        elements = at;
+    }
+    // A null array's address is 8: nothing reads it.
+    args[i] = n == 0 ? 8 : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(elements));
+    args[words] = static_cast<uint64_t>(a.left);
+    args[words + 1] = static_cast<uint64_t>(a.right());
+    args[words + 2] = a.dir == Dir::To ? 1 : 0;
+    args[words + 3] = n;
+    words += 4;
+    return true;
+}
+
+// The byte arena's cursor as an entry found it, put back when the entry returns.
+struct ArenaMark {
+    jit::ByteArena* arena = nullptr;
+    uint8_t* cur = nullptr;
+    explicit ArenaMark(bool used) {
+        if (used && (arena = thread_byte_arena())) cur = arena->cur;
+    }
+    ~ArenaMark() {
+        if (arena) arena->cur = cur;
+    }
+};
+
 // The entry words of a body's first `params` parameters from its frame's slots: a scalar's
 // integer, or a byte array's address with its four words (left, right, ascending flag, length)
 // from `args[words]` on. False for a parameter of another kind.
 bool parameter_words(const std::vector<std::optional<Value>>& slots, size_t params, std::array<uint64_t, 64>& args,
-                     size_t& words) {
+                     size_t& words, const EntryParams* entry = nullptr) {
     for (size_t i = 0; i < params; ++i) {
         const std::optional<Value>& v = slots[i];
+        if (entry && entry->kinds[i] != 0) {
+            if (!v || !marshal_parameter(*v, entry->kinds[i], entry->layouts[i].get(), args, i, words)) return false;
+            continue;
+        }
         if (v && v->is_int()) {
             args[i] = static_cast<uint64_t>(v->int_value());
             continue;
@@ -2853,28 +3098,31 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
     const JitSettings& s = jit::jit_settings();
     CompiledCall out;
     if (!s.enabled || !callee.code || !callee.code->subprogram || ctx.interp.trace_ops) return out;
-    // Code returning a byte array serves compiled callers only (they give it the place): the
-    // interpreter's calls neither compile nor enter it.
+    // Code returning a byte array in the direct form serves compiled callers only (they give it
+    // the place); the interpreter's calls enter its frame form.
     const auto* fn = ctx.interp.db ? ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>()
                                    : nullptr;
-    if (fn && fn->return_type && is_byte_value_type(*ctx.interp.db, *fn->return_type)) return out;
+    const bool byte_result = fn && fn->return_type && is_byte_value_type(*ctx.interp.db, *fn->return_type);
     if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
     JitUnits& units = *ctx.interp.jit_units;
     FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
-    if (!unit_ready(ctx, callee, units, u, true, work) || units.result_lengths.contains(u.unit))
+    if ((byte_result && u.array_direct) || !unit_ready(ctx, callee, units, u, true, work, byte_result) ||
+        units.result_lengths.contains(u.unit))
         return out;
     // The frame form runs on the interpreter's frame (`run_compiled_call`).
     if (u.resumable) {
         callee.jit_unit = &u;
         return out;
     }
+    if (byte_result) return out;
     std::array<uint64_t, 64> args;
     const auto& slots = callee.scope->slots;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
     const size_t params = sub ? sub->params.size() : 0;
     if (params + 1 > args.size() || params > slots.size()) return out;
     size_t words = params + 1;
-    if (!parameter_words(slots, params, args, words)) return out;
+    const ArenaMark arena(u.entry != nullptr);
+    if (!parameter_words(slots, params, args, words, u.entry.get())) return out;
     if (u.object && !object_words(u, callee.decl_scope.get(), args, words)) return out;
     args[params] = compiled_depth();
     FunctionEntry& e = function_entry(ctx, callee);

@@ -79,8 +79,10 @@ bool compile_bound_version(ExecCtx& ctx, Frame& callee, JitUnits& units, Functio
 // The unit of the body `code` called from declaration scope `scope`, numbered at first sight.
 FunctionUnitState& function_unit(JitUnits& units, const void* code, const void* scope);
 // Translates and compiles the unit that `callee` runs, at once or on the background thread; its
-// state tells what came of it.
-void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u);
+// state tells what came of it. `interpreted`: asked by a call of the interpreter, which can enter
+// only the frame form of a function returning a byte array (a direct form is left to compiled
+// callers: the unit goes on counting, `array_direct` set).
+void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, bool interpreted = false);
 
 // A procedure in the direct function form returns the final words of its out and inout
 // parameters, at most this many.

@@ -16,6 +16,7 @@
 #include "platform/check.h"
 #include "platform/pages.h"
 #include "sim/code.h"
+#include "sim/interp/aggregate.h"
 #include "sim/interp/assign.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/heap.h"
@@ -102,6 +103,32 @@ uint64_t leave(jit::RtContext* ctx) {
     return 0;
 }
 
+// An assignment entry of `Eval`: the operation's value evaluated for its target and assigned as
+// the interpreter's step does. A failed evaluation that made no effect leaves to the interpreter,
+// which makes the operation again; the frame changes only with the assignment, after `effect`.
+uint64_t assign_expression(jit::RtContext* ctx, RtState& st, const EvalEntry& entry) {
+    Frame& frame = *st.frame;
+    const auto* a = frame.code->ops[entry.op].get_if<op::VarAssign>();
+    if (!a) return leave(ctx);
+    const uint64_t pc = frame.pc;
+    frame.pc = entry.op + 1;
+    EvalResult v = eval_with_target(*st.exec, a->value, a->target, frame);
+    if (!v && !st.effect) {
+        frame.pc = pc;
+        return leave(ctx);
+    }
+    st.effect = true;
+    AssignResult r = v ? assign_target(*st.exec, a->target, std::move(*v), frame) : AssignResult(std::unexpected(v.error()));
+    if (!r) {
+        st.failed = true;
+        st.error = std::move(r.error());
+        ctx->bail_out = 1;
+        return 0;
+    }
+    frame.pc = pc;
+    return 0;
+}
+
 // `Eval`: entry `index` of the unit's expressions, evaluated by the interpreter on the frame once
 // the words of the written locals it reads (handed over by `ArgInt`, a word and its presence) are
 // stored there. An error after an effect fails the process at the operation: repeating the
@@ -126,6 +153,7 @@ std::optional<uint64_t> eval_expression(jit::RtContext* ctx, uint64_t index, boo
         if (entry.slots[i] >= slots.size()) return leave(ctx);
         if (st.args[i].second != 0) slots[entry.slots[i]] = Value::of_int(st.args[i].first);
     }
+    if (entry.assigns) return assign_expression(ctx, st, entry);
     EvalResult v = Value();
     if (fast) {
         const auto* c = e->get_if<lx::Call>();

@@ -348,6 +348,13 @@ private:
     bool designated_copy(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
     bool concat_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
     bool constant_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
+    // `v := e` for a record or array local v that no other translation takes (a call's result,
+    // an expression of the interpreter's): the interpreter evaluates e and assigns v in the frame
+    // (`Eval` with the entry's `assigns`), the locals e reads handed over first.
+    bool assign_eval(uint32_t b, uint64_t k, const op::VarAssign& a);
+    // 1 or 3 when `slot` holds a variable or constant whose value the frame form keeps in the
+    // frame (an array of scalars, arrays or records; a record), else 255.
+    uint8_t frame_composite(uint32_t slot) const;
     // `v(i) := e` of an array local of scalar elements: the value checked against the element
     // subtype, then stored by the runtime, which leaves an index outside the range to the
     // interpreter.
@@ -837,9 +844,9 @@ std::optional<uint32_t> Translator::runtime_eval(uint32_t b, const Lx& e) {
 bool Translator::hand_locals(uint32_t b, const ExprReach& reach, EvalEntry& entry) {
     std::vector<std::pair<uint32_t, uint32_t>> words;
     for (const uint32_t slot : reach.locals) {
-        // Arrays are changed in place: the frame holds their current elements. An impure
-        // function could keep them shared where compiled code goes on writing them.
-        if (array_slot(slot)) {
+        // Arrays and records are changed in place: the frame holds their current elements. An
+        // impure function could keep them shared where compiled code goes on writing them.
+        if (array_slot(slot) || frame_composite(slot) == 3) {
             if (reach.impure) return false;
             continue;
         }
@@ -1737,6 +1744,60 @@ bool Translator::constant_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx&
     return true;
 }
 
+uint8_t Translator::frame_composite(uint32_t slot) const {
+    if (!code_.slots || slot >= code_.slots->order.size() || !ctx_.interp.db) return 255;
+    const auto* o = real_db().decls[code_.slots->order[slot]].get_if<sema::ObjectData>();
+    if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant)) return 255;
+    const uint8_t cls = frame_value_class(real_db(), o->type);
+    return cls == 1 || cls == 3 ? cls : 255;
+}
+
+bool Translator::assign_eval(uint32_t b, uint64_t k, const op::VarAssign& a) {
+    // The target: the local, or a part of it (fields, elements, slices).
+    const Lx* root = &a.target;
+    for (;;) {
+        if (const auto* f = root->get_if<lx::Field>()) root = f->prefix.get();
+        else if (const auto* x = root->get_if<lx::Index>()) root = x->prefix.get();
+        else if (const auto* sl = root->get_if<lx::Slice>()) root = sl->prefix.get();
+        else break;
+    }
+    const auto* l = root->get_if<lx::Local>();
+    if (!frame_form() || !l || !ctx_.interp.db || a.value.tag() == LxTag::Allocator) return false;
+    const auto* o = real_db().decls[code_.slots->order[l->slot]].get_if<sema::ObjectData>();
+    const uint8_t cls = frame_composite(l->slot);
+    if (cls == 255 || o->cls != sema::ObjectClass::Variable) return false;
+    // What the value and the target's indexes reach, together.
+    ExprReach reach = expression_reach(real_db(), a.value, ctx_.process.region);
+    if (root != &a.target) {
+        const ExprReach t = expression_reach(real_db(), a.target, ctx_.process.region);
+        // The target's own local is the interpreter's to change; its indexes are read.
+        for (const uint32_t slot : t.locals)
+            if (slot != l->slot && std::find(reach.locals.begin(), reach.locals.end(), slot) == reach.locals.end())
+                reach.locals.push_back(slot);
+        reach.effect = reach.effect || t.effect;
+        reach.impure = reach.impure || t.impure;
+        reach.writes_locals = reach.writes_locals || t.writes_locals;
+        reach.unknown = reach.unknown || t.unknown;
+    }
+    if (reach.writes_locals || reach.unknown || reach.locals.size() > 16 || (reach.effect && guarded_ > 0))
+        return false;
+    const size_t mark = insts(b).size();
+    EvalEntry entry{static_cast<uint32_t>(k), 0, true, {}};
+    entry.assigns = true;
+    if (!hand_locals(b, reach, entry)) {
+        insts(b).resize(mark);
+        return false;
+    }
+    emit(b, inst::Rt{rt(OpKind::Eval), std::nullopt,
+                     {JitOperand::imm(l->slot), JitOperand::imm(static_cast<int64_t>(evals_.size())), JitOperand::imm(0)}});
+    evals_.push_back(std::move(entry));
+    if (cls == 1) {
+        view_refresh(b, l->slot, std::nullopt);
+        bytes_written_.push_back(l->slot);
+    }
+    return true;
+}
+
 // Whether `slot` is declared of an array type (its value lives in the frame, not in a word).
 bool Translator::array_slot(uint32_t slot) const {
     if (!code_.slots || slot >= code_.slots->order.size() || !ctx_.interp.db) return false;
@@ -2193,7 +2254,7 @@ bool Translator::op_block(uint64_t k) {
         case CodeOpTag::VarAssign: {
             const auto& a = *op.get_if<op::VarAssign>();
             if (const auto* x = a.target.get_if<lx::Index>(); x && !ctx_.interp.has_return_identifiers) {
-                if (!element_store(b, *x, a.target.ty, a.value)) break;
+                if (!element_store(b, *x, a.target.ty, a.value) && !assign_eval(b, k, a)) break;
                 next();
                 return true;
             }
@@ -2207,7 +2268,8 @@ bool Translator::op_block(uint64_t k) {
                     next();
                     return true;
                 }
-                if (!place_store(b, a.target, a.value) && !(l && designated_copy(b, l->slot, a.target.ty, a.value)))
+                if (!place_store(b, a.target, a.value) && !(l && designated_copy(b, l->slot, a.target.ty, a.value)) &&
+                    !assign_eval(b, k, a))
                     break;
                 next();
                 return true;
@@ -2229,7 +2291,8 @@ bool Translator::op_block(uint64_t k) {
             if (array_slot(l->slot)) {
                 if (!fill_block(b, l->slot, a.value) && !bytes_assign(b, l->slot, a.value) &&
                     !place_store(b, a.target, a.value) && !designated_copy(b, l->slot, a.target.ty, a.value) &&
-                    !concat_assign(b, l->slot, a.target.ty, a.value) && !constant_assign(b, l->slot, a.target.ty, a.value))
+                    !concat_assign(b, l->slot, a.target.ty, a.value) &&
+                    !constant_assign(b, l->slot, a.target.ty, a.value) && !assign_eval(b, k, a))
                     break;
                 next();
                 return true;
@@ -3383,6 +3446,15 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
             insts(b).resize(3);  // its Pos and the budget step
             refreshes_.resize(refreshes);
             f_.blocks[b].term = term::GiveUp{};
+            // A store into a record or array local whose compiled form could leave after an
+            // effect: the interpreter evaluates and assigns it whole.
+            if (const auto* a = code_.ops[k].get_if<op::VarAssign>(); a && !ctx_.interp.has_return_identifiers) {
+                if (assign_eval(b, k, *a)) {
+                    go(b, k + 1, k);
+                    if (interpreted_ == before) ++native_;
+                    continue;
+                }
+            }
             if (!fall_back(b, k)) return std::nullopt;
         }
     }

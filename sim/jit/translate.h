@@ -82,6 +82,9 @@ struct EvalEntry {
     // The value's whole use, an assignment to a local of this subtype (a `TypeId`): the runtime
     // checks the value against it as the assignment would.
     std::optional<uint32_t> fit;
+    // The whole variable assignment of operation `op` to a record or array local, made by the
+    // interpreter as its own step makes it (the value into the frame's slot): no word changes.
+    bool assigns = false;
     bool operator==(const EvalEntry&) const = default;
 };
 

@@ -105,6 +105,16 @@ struct ArrayField {
     uint32_t length = 0;
 };
 
+struct FlatLayout;
+// How the interpreter's values of a direct form's parameters become its entry words, by
+// parameter: 0 by the value (a scalar, a byte array), 3 a record's flat image in the byte arena
+// (its address), 5 an integer array copied into the arena, eight bytes per element (its address,
+// then its left and right bounds, ascending flag and length among the byte arrays' words).
+struct EntryParams {
+    std::vector<uint8_t> kinds;
+    std::vector<std::shared_ptr<const FlatLayout>> layouts;  // of the kind-3 parameters
+};
+
 struct FunctionUnitState {
     enum class State : uint8_t { Counting = 0, Pending = 1, Compiled = 2, Never = 3 };
     uint32_t unit = 0;
@@ -128,6 +138,11 @@ struct FunctionUnitState {
     std::vector<uint8_t> leaves;
     // A version of a procedure for the shared variables its call passes (direct.h): its places.
     const BoundVersion* version = nullptr;
+    // A function returning a byte array that the direct form takes: its code writes the result
+    // where a compiled caller points, so the interpreter's calls leave it to them.
+    bool array_direct = false;
+    // Word-array and record parameters of its direct form; null when every one goes by its value.
+    std::shared_ptr<const EntryParams> entry;
 };
 struct PointerPairHash {
     size_t operator()(const std::pair<const void*, const void*>& p) const noexcept {
@@ -197,6 +212,8 @@ struct JitUnits {
     std::vector<uint32_t> site_results;
     // The functions whose code returns a byte array: the length it writes, by unit.
     std::unordered_map<uint32_t, uint32_t> result_lengths;
+    // The entry parameters of a unit just translated (moved into its state when it compiles).
+    std::unordered_map<uint32_t, std::shared_ptr<const EntryParams>> entry_params;
     std::vector<ProcCallSite> proc_sites;
     std::vector<DirectSiteEntry> direct_sites;
     std::vector<std::shared_ptr<const UnitInfo>> compiled_units;

@@ -485,6 +485,57 @@ const Case kCases[] = {
     report integer'image(noisy("10110010")) & integer'image(noisy("01001101"));
     report integer'image(quiet("10110010")) & integer'image(quiet("0110"));)",
      {}, 0, false, true},
+    // Integer arrays: elements stored as bytes (all from 0 to 255), as words and one by one; both
+    // directions, a null array, an index outside the range (compiled code leaves, the interpreter
+    // reports it).
+    {"integer-array parameters", R"(
+  function weigh(a : integer_vector) return integer is
+    variable s : integer := 0;
+  begin
+    for i in a'range loop
+      s := s + a(i) * (i - a'low + 1);
+    end loop;
+    return s + a'length * 1000 + a'left * 100 + a'right;
+  end function;
+  function at(a : integer_vector; i : integer) return integer is
+  begin
+    return a(i);
+  end function;)",
+     R"(
+    report integer'image(weigh((1, 2, 3))) & integer'image(weigh((-5, 70000, -2000000)));
+    report integer'image(weigh(integer_vector'(7 downto 4 => 300))) & integer'image(weigh(integer_vector'(3 to 2 => 0)));
+    report integer'image(at((10, 20, 30), 2)) & integer'image(at(integer_vector'(9 downto 8 => -1), 9));
+    report integer'image(at((10, 20, 30), 3));)",
+     {"at", "weigh"}},
+    // Records with a flat layout: integer, enumeration and array fields, a nested record; a
+    // record whose array field does not fit the layout (another length) is the interpreter's.
+    {"record parameters", R"(
+  type pair is record
+    x : integer;
+    c : character;
+    v : integer_vector(0 to 2);
+    b : bit_vector(3 downto 0);
+  end record;
+  type outer is record
+    p : pair;
+    k : natural;
+  end record;
+  function weigh(p : pair) return integer is
+    variable s : integer := p.x;
+  begin
+    for i in 0 to 2 loop s := s + p.v(i) * 10; end loop;
+    if p.b(2) = '1' then s := s + 1; end if;
+    return s + character'pos(p.c) * 1000;
+  end function;
+  function deep(o : outer; i : integer) return integer is
+  begin
+    return o.p.x * 2 + o.k + o.p.v(i);
+  end function;)",
+     R"(
+    report integer'image(weigh((4, 'Q', (1, 2, 300), "0110"))) & integer'image(weigh((-4, 'a', (0, 0, -9), "1011")));
+    report integer'image(deep(((1, 'x', (5, 6, 7), "0000"), 40), 1));
+    report integer'image(deep(((1, 'x', (5, 6, 7), "0000"), 40), 3));)",
+     {"deep", "weigh"}},
 };
 
 TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {

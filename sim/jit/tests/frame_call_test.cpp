@@ -21,9 +21,10 @@ using Lines = std::vector<std::string>;
 class FrameCall : public testing::JitFixture {
 protected:
     void build_case(const std::string& decls, const std::string& stmts) {
-        build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+        build(fmt::format("{}entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
                           "  p: process\n{}\n  begin\n{}\n    wait;\n  end process;\nend architecture;\n",
-                          decls, process_decls_, stmts),
+                          ieee_ ? "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n" : "", decls, process_decls_,
+                          stmts),
               {"p"});
     }
     // The interpreter's lines of the case; then the design again under `s` with p never compiled.
@@ -41,6 +42,7 @@ protected:
         return want;
     }
     std::string process_decls_;
+    bool ieee_ = false;
     struct Counts {
         uint64_t runs = 0, fallbacks = 0;
     };
@@ -65,6 +67,9 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
         const char* decls;
         const char* why;  // standard error under VEXA_JIT_WHY
         uint64_t runs;    // calls the frame form ran to their end
+        uint64_t frames = 0;  // entries that left an operation to the interpreter (kind -20)
+        const char* stmts = nullptr;  // else three calls of f with an integer result
+        bool ieee = false;
     };
     const Row rows[] = {
         {"5 counted, 2 interpreted", R"(
@@ -76,7 +81,7 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
     report "b " & integer'image(s);
     return s;
   end function;)",
-         "[jit] f not compiled: operation 2: Report\n", 3},
+         "[jit] f not compiled: operation 2: Report\n", 3, 6},
         {"a real local and operation handed over", R"(
   function f(n : integer) return integer is
     variable r : real := 1.5;
@@ -86,7 +91,7 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
     report "r " & real'image(r);
     return s;
   end function;)",
-         "[jit] f not compiled: operation 0: Elab\n", 3},
+         "[jit] f not compiled: operation 0: Elab\n", 3, 6},
         {"5 counted, 3 interpreted", R"(
   function f(n : integer) return integer is
   begin
@@ -116,7 +121,7 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
     report t & integer'image(s);
     return s;
   end function;)",
-         "[jit] f not compiled: operation 3: Report\n", 3},
+         "[jit] f not compiled: operation 3: Report\n", 3, 6},
         {"6 counted, 3 interpreted", R"(
   function f(n : integer) return integer is
     variable s : integer := n;
@@ -130,18 +135,70 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
          "[jit] f not compiled: operation 2: Report\n"
          "[jit] f not compiled: 3 of 6 operations would be interpreted\n",
          0},
+        // A byte-array result: its returns go to the interpreter, which gives the result its
+        // bounds (the direct form writes it where a compiled caller points).
+        {"a string result, its return handed over", R"(
+  function f(n : integer) return string is
+    variable s : integer := n;
+  begin
+    s := s * 2 + 1;
+    if s > 10 then s := s - 10; end if;
+    report "f " & integer'image(s);
+    return integer'image(s) & "!";
+  end function;)",
+         "[jit] f not compiled: operation 5: Report\n", 0, 8,
+         "report f(1); report f(-4); report f(30); report integer'image(f(7)'left);"},
+        {"a vector result built in a loop", R"(
+  function f(n : natural) return std_logic_vector is
+    variable r : std_logic_vector(7 downto 0);
+    variable k : natural := n;
+  begin
+    for i in 0 to 7 loop
+      if k mod 2 = 1 then r(i) := '1'; else r(i) := 'L'; end if;
+      k := k / 2;
+    end loop;
+    report "f " & integer'image(k);
+    return r;
+  end function;)",
+         "[jit] f not compiled: operation 10: Report\n"
+         "[jit] f not compiled: 5 of 10 operations would be interpreted\n",
+         0, 0, "report to_string(f(5)); report to_string(f(200)); report to_string(f(1000));", true},
+        {"a vector result of a scalar loop", R"(
+  function f(n : natural) return std_logic_vector is
+    variable k : natural := n;
+    variable c : natural := 0;
+  begin
+    while k > 0 loop
+      if k mod 2 = 1 then c := c + 1; end if;
+      k := k / 2;
+    end loop;
+    report "f " & integer'image(c);
+    return std_logic_vector(to_unsigned(c, 4));
+  end function;)",
+         "[jit] f not compiled: operation 8: Report\n", 0, 6,
+         "report to_string(f(5)); report to_string(f(200)); report to_string(f(1000));", true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         jit::JitSettings s;
         s.why = true;
+        s.stats = true;
+        ieee_ = r.ieee;
         const Lines want = interpreted_then(
-            r.decls, "report integer'image(f(1)); report integer'image(f(-4)); report integer'image(f(30));", s);
+            r.decls,
+            r.stmts ? r.stmts : "report integer'image(f(1)); report integer'image(f(-4)); report integer'image(f(30));",
+            s);
+        (void)jit::take_jit_stats();
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(run(), want);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), r.why);
         EXPECT_EQ(counts().runs, r.runs);
+        uint64_t frames = 0;
+        for (const jit::JitStatRow& row : jit::take_jit_stats())
+            if (row.kind == -20 && row.name == "f") frames += row.count;
+        EXPECT_EQ(frames, r.frames);
     }
+    ieee_ = false;
     // With VEXA_JIT_WHY=2 a line per operation the frame form leaves to the interpreter.
     jit::JitSettings s;
     s.why = true;

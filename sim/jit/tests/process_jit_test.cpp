@@ -393,6 +393,18 @@ TEST_F(ProcessJitRun, EvaluatedExpressionsAndTheStatementsHandedOver) {
         {"s <= noisy(a);", 0},
         {"s <= noisy(a) after 1 ns, noisy(a + 1) after 2 ns;", 0},
         {"s <= own;", 1},
+        // Records and integer arrays assigned from what the interpreter evaluates: a call's
+        // result, an aggregate with a call in it; a length that does not fit fails as the
+        // interpreter's assignment does; a value that changes a local is handed over whole.
+        {"pr := make(a); y := pr.x + pr.v(2);", 0},
+        {"iv := ramp(a, 3); y := iv(1) + iv(3);", 0},
+        {"pr := (noisy(a), (1, 2, 3)); y := pr.x;", 0},
+        {"iv := ramp(a, 4);", 0},
+        {"iv := (own, 1, 2); y := iv(1);", 1},
+        {"pr.v := ramp(a, 3); iv(2) := noisy(a); y := pr.v(2) + iv(2);", 0},
+        {"pr := make(pr.x + 1); y := pr.x;", 0},
+        {"iv(a mod 3 + 1) := noisy(a); y := iv(1) + iv(2) + iv(3);", 0},
+        {"pr.v(own mod 3) := 5;", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -406,10 +418,26 @@ architecture a of top is
     report "noisy " & integer'image(n);
     return n mod 10;
   end function;
+  type pair is record
+    x : integer;
+    v : integer_vector(0 to 2);
+  end record;
+  function make(k : integer) return pair is
+  begin
+    return (k * 3, (k, -k, k * k));
+  end function;
+  function ramp(k : integer; n : natural) return integer_vector is
+    variable r : integer_vector(1 to n);
+  begin
+    for i in r'range loop r(i) := i * k; end loop;
+    return r;
+  end function;
 begin
   p: process
     variable a, y : integer := 0;
     variable small : integer range 0 to 9 := 0;
+    variable pr : pair;
+    variable iv : integer_vector(1 to 3);
     impure function own return integer is
     begin
       a := a + 1;
