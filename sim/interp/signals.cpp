@@ -1307,6 +1307,12 @@ std::expected<void, std::string> eval_waveform(
     return drive_target(ctx, target, values.span(), *mechanism, frame);
 }
 
+std::expected<void, std::string> drive_resolved_target(ExecCtx& ctx, const Lx& target, const SignalTarget& t,
+                                                      std::span<const WaveValue> waveform,
+                                                      kernel::DelayMechanism mechanism, Frame& frame) {
+    return drive_evaluated_target(ctx, target, t, waveform, mechanism, frame);
+}
+
 std::expected<void, std::string> drive_one_value(ExecCtx& ctx, const op::SigAssign& a, Value value,
                                                  Frame& frame) {
     if (a.waveform.size() != 1 || !a.waveform[0].first) return fail("not a one-value waveform");
