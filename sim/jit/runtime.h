@@ -106,6 +106,15 @@ struct RtState {
     std::vector<ElementRead> element_reads;
 };
 
+// The last word of a `Get` or `Set` of an array variable of several dimensions in a slot (the
+// words before it: the slot, then the indexes, a `Set`'s value after the first): three indexes;
+// a whole copy from the slot in the second word (shared when of one shape); the comparison with
+// the array in the second word's slot (1 equal). Two indexes give 2 in the fourth word (`Get`) or
+// fifth (`Set`) instead.
+inline constexpr int64_t kMatrix3 = 3;
+inline constexpr int64_t kMatrixCopy = 5;
+inline constexpr int64_t kMatrixEqual = 6;
+
 // `VEXA_JIT_FAULT` for the runtime functions outside this module: true when this call is the one
 // that bails out (bail_out is set then).
 bool runtime_fault_injected(jit::RtContext* ctx);
