@@ -1037,6 +1037,10 @@ std::expected<ValueBuf, std::string> new_signal_image(ExecCtx& ctx, const Signal
         return out;
     };
     if (!path.empty()) {
+        const Place& first = path.front();
+        if (first.kind == Place::Kind::Slice && first.dir != r.dir && r.shape && r.shape->is_array() &&
+            (first.dir == Dir::To ? first.left <= first.right : first.left >= first.right))
+            return fail("the direction of a slice must match its prefix");
         if (!r.view) {
             // The fast way: splice the encoded part into the base.
             auto range = target_byte_range(r, path, repr);

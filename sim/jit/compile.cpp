@@ -2314,6 +2314,10 @@ bool FunctionTranslator::param_drive(uint32_t b, uint64_t k, const op::SigAssign
             return false;
         }
     }
+    // The interpreter makes the assignment again when the drive leaves (a negative delay, an
+    // injected fault): what it evaluates must be in the frame and free of effects.
+    if (!frame_plain(*a.waveform[0].first) || (a.waveform[0].second && !frame_plain(*a.waveform[0].second)))
+        return false;
     const uint32_t slot = at->get_if<lx::Local>()->slot;
     const auto* sub = db_.decls[*code_.subprogram].get_if<sema::SubprogramData>();
     const auto* o = sub && slot < params_ && slot < sub->params.size()
