@@ -453,8 +453,9 @@ uint64_t store_slot_cube_element(jit::RtContext* ctx, uint64_t slot, int64_t i, 
     return 0;
 }
 
-// Whether two arrays of scalars or of such arrays have the same bounds at every level.
-bool same_shape(const Array& a, const Array& b, int depth = 0) {
+}  // namespace
+
+bool same_shape(const Array& a, const Array& b, int depth) {
     if (a.left != b.left || a.dir != b.dir || a.length() != b.length() || depth > 8) return false;
     // Rows of scalars may keep their elements in different forms.
     const bool rows = a.elems.is_vals() && a.length() != 0 && a.elems.vals[0].is_array();
@@ -469,9 +470,7 @@ bool same_shape(const Array& a, const Array& b, int depth = 0) {
     return true;
 }
 
-// VHDL equality of two such arrays: the same length at every level and equal elements by
-// position. None when an element is neither an integer nor an array.
-std::optional<bool> arrays_equal(const Array& a, const Array& b, int depth = 0) {
+std::optional<bool> arrays_equal(const Array& a, const Array& b, int depth) {
     if (depth > 8) return std::nullopt;
     if (a.length() != b.length()) return false;
     for (uint64_t k = 0; k < a.length(); ++k) {
@@ -488,6 +487,8 @@ std::optional<bool> arrays_equal(const Array& a, const Array& b, int depth = 0) 
     }
     return true;
 }
+
+namespace {
 
 // `m := n` of two array variables of several dimensions: of one shape, the value is shared;
 // otherwise the interpreter makes the assignment (its conversion or its error).

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,12 @@ struct RtState {
 inline constexpr int64_t kMatrix3 = 3;
 inline constexpr int64_t kMatrixCopy = 5;
 inline constexpr int64_t kMatrixEqual = 6;
+// Whether two arrays of scalars, or of such arrays, have the same bounds at every level (their
+// scalars may be held in different forms).
+bool same_shape(const Array& a, const Array& b, int depth = 0);
+// VHDL equality of two such arrays: the same length at every level and equal elements by
+// position, whatever their bounds. None when an element is neither an integer nor an array.
+std::optional<bool> arrays_equal(const Array& a, const Array& b, int depth = 0);
 
 // `VEXA_JIT_FAULT` for the runtime functions outside this module: true when this call is the one
 // that bails out (bail_out is set then).
