@@ -155,6 +155,7 @@ SignalSelectResult select_signal_part(const Rc<SignalRef>& r, std::span<const Pl
     if (first.kind == Place::Kind::Slice && r->shape && r->shape->is_array() &&
         slice_count(first.left, first.dir, first.right) > 0) {
         const Array& a = r->shape->array();
+        if (first.dir != a.dir) return std::unexpected(std::string("the direction of a slice must match its prefix"));
         for (int64_t bound : {first.left, first.right}) {
             const auto k = offset_in(a.left, a.dir, bound);
             if (!k || *k >= a.length()) return out_of_range("slice bound", bound, a);

@@ -1037,6 +1037,10 @@ std::expected<ValueBuf, std::string> new_signal_image(ExecCtx& ctx, const Signal
         return out;
     };
     if (!path.empty()) {
+        const Place& first = path.front();
+        if (first.kind == Place::Kind::Slice && first.dir != r.dir && r.shape && r.shape->is_array() &&
+            (first.dir == Dir::To ? first.left <= first.right : first.left >= first.right))
+            return fail("the direction of a slice must match its prefix");
         if (!r.view) {
             // The fast way: splice the encoded part into the base.
             auto range = target_byte_range(r, path, repr);
@@ -1305,6 +1309,12 @@ std::expected<void, std::string> eval_waveform(
     auto mechanism = delay_mechanism(ctx, delay, reject, values.span()[0].delay, frame);
     if (!mechanism) return fail(std::move(mechanism.error()));
     return drive_target(ctx, target, values.span(), *mechanism, frame);
+}
+
+std::expected<void, std::string> drive_resolved_target(ExecCtx& ctx, const Lx& target, const SignalTarget& t,
+                                                      std::span<const WaveValue> waveform,
+                                                      kernel::DelayMechanism mechanism, Frame& frame) {
+    return drive_evaluated_target(ctx, target, t, waveform, mechanism, frame);
 }
 
 std::expected<void, std::string> drive_one_value(ExecCtx& ctx, const op::SigAssign& a, Value value,

@@ -127,6 +127,11 @@ std::expected<void, std::string> eval_waveform(
 // by compiled code) and whose delay, if any, is a constant: as `eval_waveform` drives it.
 std::expected<void, std::string> drive_one_value(ExecCtx& ctx, const op::SigAssign& a, Value value,
                                                  Frame& frame);
+// The waveform driven on target `t` that `target` evaluated to (its root and places given by the
+// caller), with the interpreter's checks and messages.
+std::expected<void, std::string> drive_resolved_target(ExecCtx& ctx, const Lx& target, const SignalTarget& t,
+                                                      std::span<const WaveValue> waveform,
+                                                      kernel::DelayMechanism mechanism, Frame& frame);
 // `s(i) <= v [after d]` of one word element (integer, enumeration, physical) or logic-byte
 // element (std_ulogic, bit) of an array signal by the running process's own driver of it, the
 // index and the value read without effects (a constant, an integer program, an element of such

@@ -28,6 +28,7 @@
 #include "sim/jit/direct.h"
 #include "sim/jit/flat.h"
 #include "sim/jit/inline.h"
+#include "sim/jit/param_drives.h"
 #include "sim/jit/records.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/shared_sites.h"
@@ -505,8 +506,14 @@ private:
     std::vector<FrameDrive> drives_;
     bool frame_signal(const Lx& target) const;
     bool frame_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
+    // `p <= v [after d]` of a signal parameter or a part of one at static places, the value a
+    // word or a byte array of the target's static length that this code computes: the frame is
+    // filled for the next operation and the runtime drives the parameter's actual (its handle)
+    // through the shared entry of the target.
+    bool param_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
     // The blocks of a drive through the frame: filled for the next operation, driven, on.
     void drive_through_frame(uint32_t b, uint64_t k, JitOperand value, int64_t whole);
+    void drive_through_frame(uint32_t b, uint64_t k, OpKind op, std::array<JitOperand, 6> args);
     // A read of such a signal, a scalar word: the interpreter reads it through the frame's
     // actuals, found again from the operation and the read's ordinal in it.
     std::optional<uint32_t> frame_read(uint32_t b, const Lx& e);
@@ -1461,6 +1468,8 @@ bool FunctionTranslator::op_block(uint64_t k) {
         case CodeOpTag::SigAssign: {
             if (!resumable_) return false;
             const size_t mark = f_.blocks[b].insts.size();
+            if (param_drive(b, k, *op.get_if<op::SigAssign>())) return true;
+            f_.blocks[b].insts.resize(mark);
             if (frame_drive(b, k, *op.get_if<op::SigAssign>())) return true;
             // Nothing the failed attempt emitted stays.
             f_.blocks[b].insts.resize(mark);
@@ -2460,12 +2469,112 @@ bool FunctionTranslator::frame_drive(uint32_t b, uint64_t k, const op::SigAssign
     return true;
 }
 
+bool FunctionTranslator::param_drive(uint32_t b, uint64_t k, const op::SigAssign& a) {
+    if (a.reject || a.delay == DelayKind::Reject || a.waveform.size() != 1 || !a.waveform[0].first || !procedure_ ||
+        !code_.subprogram)
+        return false;
+    // The places, outermost first as the walk finds them.
+    std::vector<Place> places;
+    const Lx* at = &a.target;
+    auto known = [](const Lx& e) -> std::optional<int64_t> {
+        const auto* c = e.get_if<lx::Const>();
+        if (!c || !c->value.is_int()) return std::nullopt;
+        return c->value.int_value();
+    };
+    while (at->tag() != LxTag::Local) {
+        if (const auto* ix = at->get_if<lx::Index>()) {
+            for (size_t i = ix->indexes.size(); i-- > 0;) {
+                std::optional<int64_t> x = known(ix->indexes[i]);
+                if (!x) return false;
+                places.push_back(Place::index(*x));
+            }
+            at = ix->prefix.get();
+        } else if (const auto* sl = at->get_if<lx::Slice>()) {
+            const auto* r = std::get_if<lx::Explicit>(&sl->range->kind);
+            std::optional<int64_t> l = r ? known(r->left) : std::nullopt;
+            std::optional<int64_t> h = r ? known(r->right) : std::nullopt;
+            if (!l || !h) return false;
+            places.push_back(Place::slice(*l, r->dir, *h));
+            at = sl->prefix.get();
+        } else if (const auto* f = at->get_if<lx::Field>()) {
+            places.push_back(Place::field_of(f->field));
+            at = f->prefix.get();
+        } else {
+            return false;
+        }
+    }
+    // The interpreter makes the assignment again when the drive leaves (a negative delay, an
+    // injected fault): what it evaluates must be in the frame and free of effects.
+    if (!frame_plain(*a.waveform[0].first) || (a.waveform[0].second && !frame_plain(*a.waveform[0].second)))
+        return false;
+    const uint32_t slot = at->get_if<lx::Local>()->slot;
+    const auto* sub = db_.decls[*code_.subprogram].get_if<sema::SubprogramData>();
+    const auto* o = sub && slot < params_ && slot < sub->params.size()
+                        ? db_.decls[sub->params[slot]].get_if<sema::ObjectData>()
+                        : nullptr;
+    if (!o || o->cls != sema::ObjectClass::Signal) return false;
+    std::reverse(places.begin(), places.end());
+    // A negative constant delay is the interpreter's error.
+    JitOperand delay = JitOperand::imm(0);
+    if (const std::optional<Lx>& after = a.waveform[0].second) {
+        if (std::optional<int64_t> d = known(*after)) {
+            if (*d < 0) return false;
+            delay = JitOperand::imm(*d);
+        } else {
+            std::optional<uint32_t> t = expr(b, *after);
+            if (!t) return false;
+            delay = JitOperand::var(*t);
+        }
+    }
+    std::optional<uint32_t> entry =
+        shared_param_drive(ParamDrive{static_cast<uint32_t>(k), slot, a.delay == DelayKind::Transport, places});
+    if (!entry) return false;
+    const Lx& value = *a.waveform[0].first;
+    if (word_type(db_, a.target.ty)) {
+        std::optional<uint32_t> v = expr(b, value);
+        if (!v) return false;
+        drive_through_frame(b, k, OpKind::SigParamDrive,
+                            {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::var(*v), JitOperand::imm(3),
+                             JitOperand::imm(*entry), delay});
+        return true;
+    }
+    // A byte array of the target's static length; the value takes the target's bounds.
+    if (!is_byte_value_type(db_, a.target.ty)) return false;
+    auto r = cached_scalar_range(ctx_, a.target.ty, frame_);
+    if (!r || r->fast_kind != 2 || r->fast_b < 0) return false;
+    std::optional<ByteValue> v;
+    const auto* agg = value.get_if<lx::Aggregate>();
+    if (agg && agg->elements.size() == 1 && agg->elements[0].choices.size() == 1 &&
+        std::holds_alternative<lx::OthersChoice>(agg->elements[0].choices[0].kind)) {
+        // `(others => c)` of a constant element takes the target's length.
+        std::optional<int64_t> c = known(agg->elements[0].value);
+        std::optional<uint32_t> off = c && *c >= 0 && *c <= 255 && r->fast_b > 0 && r->fast_b <= kByteScratchLimit
+                                          ? bytes_area(static_cast<uint32_t>(r->fast_b))
+                                          : std::nullopt;
+        if (!off) return false;
+        v = ByteValue{new_var(), static_cast<uint32_t>(r->fast_b)};
+        emit(b, inst::Area{v->ptr, *off});
+        emit(b, inst::MemFill{v->ptr, constant(b, r->fast_b), constant(b, *c)});
+    } else {
+        v = bytes_in(b, [&] { return translate_bytes_value(*this, value); });
+    }
+    if (!v || v->len != static_cast<uint64_t>(r->fast_b)) return false;
+    drive_through_frame(b, k, OpKind::SigParamDrive8,
+                        {JitOperand::imm(*entry), JitOperand::var(v->ptr), JitOperand::imm(r->fast_a),
+                         JitOperand::imm(v->len), JitOperand::imm(r->fast_dir == 0 ? 1 : 0), delay});
+    return true;
+}
+
 void FunctionTranslator::drive_through_frame(uint32_t b, uint64_t k, JitOperand value, int64_t whole) {
+    drive_through_frame(b, k, OpKind::SigParamDrive, {JitOperand::imm(static_cast<int64_t>(k)), value,
+                                                      JitOperand::imm(whole)});
+}
+
+void FunctionTranslator::drive_through_frame(uint32_t b, uint64_t k, OpKind op, std::array<JitOperand, 6> args) {
     FrameDrive d{new_block(), k, new_block()};
     f_.blocks[b].term = term::Jump{d.fill};
     const uint32_t failed = new_var(), left = new_block(), go_on = new_block();
-    emit(d.drive, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigParamDrive)}, failed,
-                           {JitOperand::imm(static_cast<int64_t>(k)), value, JitOperand::imm(whole)}});
+    emit(d.drive, inst::Rt{RtOp{static_cast<uint8_t>(op)}, failed, args});
     f_.blocks[d.drive].term = term::Branch{failed, left, go_on};
     f_.blocks[left].term = term::Deopted{};
     go(go_on, k + 1, k);

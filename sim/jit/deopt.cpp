@@ -1,5 +1,6 @@
 #include "sim/jit/deopt.h"
 
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "sim/interp/statements.h"
 #include "sim/interp/step_inline.h"
 #include "sim/jit/callx.h"
+#include "sim/jit/param_drives.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/writes.h"
 #include "vhdl-sema/db.h"
@@ -57,6 +59,11 @@ bool deoptimize_frame(DeoptTarget& t, uint64_t op, const uint64_t* w) {
 using vexa::jit::RtContext;
 using namespace vexa::sim;
 
+namespace {
+uint64_t fail_after(RtContext* ctx, RtState& st, std::string error);
+uint64_t drive_signal_param(RtContext* ctx, uint64_t entry, Value value, int64_t delay);
+}  // namespace
+
 // A deopt point of function code. The activation the entry made fills the entry's frame and
 // the interpreter goes on from operation `op` (counted as kind -20 under `VEXA_JIT_STATS`); a
 // deeper one (a call compiled code made) fills nothing: its status gives the call up, and the
@@ -98,9 +105,13 @@ extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, u
 // changes no variable): done, the entry goes on and a later give-up resumes after it; 1 when the
 // drive failed, with the frame standing at the assignment for the interpreter to report. With
 // `whole` 1 the interpreter evaluates the assignment's whole waveform on the filled frame; with 2
-// operation `op` is a variable assignment into an object the frame holds, which it makes.
-extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t value, uint64_t whole, uint64_t,
-                                        uint64_t, uint64_t) noexcept {
+// operation `op` is a variable assignment into an object the frame holds, which it makes; with 3
+// the scalar drives a signal parameter through entry `entry` after `delay` fs (the handle form of
+// `vexa_rt_sig_param_drive8`).
+extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t value, uint64_t whole,
+                                        uint64_t entry, uint64_t delay, uint64_t) noexcept {
+    if (whole == 3) return drive_signal_param(ctx, entry, Value::of_int(static_cast<int64_t>(value)),
+                                              static_cast<int64_t>(delay));
     auto* st = static_cast<RtState*>(ctx->state);
     Frame* f = st && st->deopt && st->deopt->filled ? st->deopt->frame : nullptr;
     const CodeOp* o = f && f->code && op < f->code->ops.size() ? &f->code->ops[op] : nullptr;
@@ -140,6 +151,77 @@ extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t va
         ctx->bail_out = 1;
         return 1;
     }
+}
+
+namespace {
+
+// The drive of a signal parameter's part, entry `entry` of the shared table, with `value` after
+// `delay` fs: the parameter's actual is read from the frame (the handle), the places and the
+// mechanism are the entry's, and the interpreter's drive function schedules it on the running
+// process's driver, with its checks. 0 done (`effect` set after the drive); 1 when the interpreter
+// makes the assignment itself (the frame standing at it) or the drive failed (the process fails
+// on its error at the assignment).
+uint64_t drive_signal_param(RtContext* ctx, uint64_t entry, Value value, int64_t delay) {
+    auto* st = static_cast<RtState*>(ctx->state);
+    const ParamDrive* e = shared_param_drive_at(entry);
+    Frame* f = e && st && st->deopt && st->deopt->filled ? st->deopt->frame : nullptr;
+    const op::SigAssign* a = f && f->code && e->op < f->code->ops.size() ? f->code->ops[e->op].get_if<op::SigAssign>()
+                                                                        : nullptr;
+    const Lx* root = a ? &a->target : nullptr;
+    while (root && root->tag() != LxTag::Local) {
+        if (const auto* x = root->get_if<lx::Index>()) root = x->prefix.get();
+        else if (const auto* x = root->get_if<lx::Slice>()) root = x->prefix.get();
+        else if (const auto* x = root->get_if<lx::Field>()) root = x->prefix.get();
+        else root = nullptr;
+    }
+    if (!root || root->get_if<lx::Local>()->slot != e->slot || f->pc != e->op + 1 || !st->exec) {
+        ctx->bail_out = 1;
+        return 1;
+    }
+    // Not made: the interpreter makes the assignment (a negative delay is its error).
+    f->pc = e->op;
+    try {
+        if (runtime_fault_injected(ctx) || delay < 0) return 1;
+        ExecCtx& ex = *st->exec;
+        std::expected<SignalTarget, std::string> t = eval_assignment_target(ex, *root, *f);
+        if (!t) return 1;
+        for (const Place& p : e->places) t->places.push_back(p);
+        const WaveValue w{std::move(value), delay};
+        // Errors are placed at the assignment.
+        f->pc = e->op + 1;
+        std::expected<void, std::string> done =
+            drive_resolved_target(ex, a->target, *t, std::span(&w, 1),
+                                  e->transport ? vexa::kernel::DelayMechanism::transport() : vexa::kernel::DelayMechanism::inertial(),
+                                  *f);
+        if (!done) return fail_after(ctx, *st, std::move(done.error()));
+        st->effect = true;
+        st->deopt->filled = false;
+        return 0;
+    } catch (...) {
+        st->fault = std::current_exception();
+        ctx->bail_out = 1;
+        return 1;
+    }
+}
+
+}  // namespace
+
+// `p <= v` of a byte array computed by resumable procedure code, `p` a signal parameter or a
+// static part of one (entry `entry`): `len` bytes at `addr` with left bound `left` and direction by
+// `asc`, after `delay` fs. The code filled the frame for the next operation first.
+extern "C" uint64_t vexa_rt_sig_param_drive8(RtContext* ctx, uint64_t entry, uint64_t addr, uint64_t left,
+                                             uint64_t len, uint64_t asc, uint64_t delay) noexcept {
+    uint8_t* data = nullptr;
+    Value v;
+    try {
+        v = new_byte_array(len, static_cast<int64_t>(left), asc != 0 ? Dir::To : Dir::Downto, data);
+    } catch (...) {
+        if (auto* st = static_cast<RtState*>(ctx->state)) st->fault = std::current_exception();
+        ctx->bail_out = 1;
+        return 1;
+    }
+    if (len != 0) std::memcpy(data, reinterpret_cast<const uint8_t*>(addr), len);
+    return drive_signal_param(ctx, entry, std::move(v), static_cast<int64_t>(delay));
 }
 
 // A signal read of resumable procedure code: expression `ordinal` of operation `op` of the
@@ -330,6 +412,8 @@ void add_deopt_symbols(jit::RuntimeSymbols& s) {
     s.named.push_back({"vexa_rt_deopt", reinterpret_cast<uint64_t>(&vexa_rt_deopt)});
     s.table.push_back({static_cast<uint8_t>(OpKind::SigParamDrive), "vexa_rt_frame_drive",
                        reinterpret_cast<uint64_t>(&vexa_rt_frame_drive)});
+    s.table.push_back({static_cast<uint8_t>(OpKind::SigParamDrive8), "vexa_rt_sig_param_drive8",
+                       reinterpret_cast<uint64_t>(&vexa_rt_sig_param_drive8)});
     s.table.push_back({static_cast<uint8_t>(OpKind::SigRead), "vexa_rt_frame_read",
                        reinterpret_cast<uint64_t>(&vexa_rt_frame_read)});
     s.table.push_back({static_cast<uint8_t>(OpKind::ExecOp), "vexa_rt_frame_op",

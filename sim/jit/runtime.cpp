@@ -436,6 +436,109 @@ uint64_t store_slot_matrix_element(jit::RtContext* ctx, uint64_t slot, int64_t i
     return 0;
 }
 
+// The word of position `k` of an array of scalars; none for an element that is not an integer.
+std::optional<uint64_t> word_at(const Array& a, uint64_t k) {
+    if (a.elems.is_bytes()) return a.elems.bytes[k];
+    if (a.elems.is_words()) return static_cast<uint64_t>(a.elems.words[k]);
+    const Value& e = a.elems.vals[k];
+    if (e.is_int()) return static_cast<uint64_t>(e.int_value());
+    return std::nullopt;
+}
+
+// `m(i, j, k)` of the three-dimensional array in `slot` (arrays of rows of rows).
+uint64_t slot_cube_element(jit::RtContext* ctx, uint64_t slot, int64_t i, int64_t j, int64_t k) {
+    if (const Value* plane = slot_row(state_of(ctx), slot, i)) {
+        const Array& p = plane->array();
+        const std::optional<uint64_t> r = element_position(p, j);
+        if (r && p.elems.is_vals() && p.elems.vals[*r].is_array()) {
+            const Array& a = p.elems.vals[*r].array();
+            if (const std::optional<uint64_t> c = element_position(a, k))
+                if (std::optional<uint64_t> w = word_at(a, *c)) return *w;
+        }
+    }
+    return leave(ctx);
+}
+
+// `m(i, j, k) := x`, each level unshared first.
+uint64_t store_slot_cube_element(jit::RtContext* ctx, uint64_t slot, int64_t i, int64_t j, int64_t k, int64_t x) {
+    RtState& st = state_of(ctx);
+    const Value* plane = slot_row(st, slot, i);
+    if (!plane) return leave(ctx);
+    const Array& p = plane->array();
+    const std::optional<uint64_t> r = element_position(p, j);
+    if (!r || !p.elems.is_vals() || !p.elems.vals[*r].is_array()) return leave(ctx);
+    const Array& row = p.elems.vals[*r].array();
+    const std::optional<uint64_t> c = element_position(row, k);
+    if (!c || (row.elems.is_vals() && !row.elems.vals[*c].is_int())) return leave(ctx);
+    st.effect = true;
+    Array& m = array_make_mut(*st.frame->scope->slots[slot]);
+    Array& mp = array_make_mut(m.elems.vals[*element_position(m, i)]);
+    Array& mr = array_make_mut(mp.elems.vals[*r]);
+    if (mr.elems.is_words()) mr.elems.words[*c] = x;
+    else if (mr.elems.is_vals()) mr.elems.vals[*c] = Value::of_int(x);
+    else if (x >= 0 && x <= 255) mr.elems.bytes[*c] = static_cast<uint8_t>(x);
+    else array_set(mr, *c, Value::of_int(x));
+    return 0;
+}
+
+}  // namespace
+
+bool same_shape(const Array& a, const Array& b, int depth) {
+    if (a.left != b.left || a.dir != b.dir || a.length() != b.length() || depth > 8) return false;
+    // Rows of scalars may keep their elements in different forms.
+    const bool rows = a.elems.is_vals() && a.length() != 0 && a.elems.vals[0].is_array();
+    if (rows != (b.elems.is_vals() && b.length() != 0 && b.elems.vals[0].is_array())) return false;
+    if (!rows) return true;
+    for (uint64_t k = 0; k < a.length(); ++k) {
+        const Value& x = a.elems.vals[k];
+        const Value& y = b.elems.vals[k];
+        if (x.is_array() != y.is_array()) return false;
+        if (x.is_array() && !same_shape(x.array(), y.array(), depth + 1)) return false;
+    }
+    return true;
+}
+
+std::optional<bool> arrays_equal(const Array& a, const Array& b, int depth) {
+    if (depth > 8) return std::nullopt;
+    if (a.length() != b.length()) return false;
+    for (uint64_t k = 0; k < a.length(); ++k) {
+        const bool rows = a.elems.is_vals() && a.elems.vals[k].is_array();
+        if (rows != (b.elems.is_vals() && b.elems.vals[k].is_array())) return std::nullopt;
+        if (rows) {
+            std::optional<bool> e = arrays_equal(a.elems.vals[k].array(), b.elems.vals[k].array(), depth + 1);
+            if (!e || !*e) return e;
+            continue;
+        }
+        std::optional<uint64_t> x = word_at(a, k), y = word_at(b, k);
+        if (!x || !y) return std::nullopt;
+        if (*x != *y) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// `m := n` of two array variables of several dimensions: of one shape, the value is shared;
+// otherwise the interpreter makes the assignment (its conversion or its error).
+uint64_t copy_slot_matrix(jit::RtContext* ctx, uint64_t to, uint64_t from) {
+    RtState& st = state_of(ctx);
+    const Value* a = slot_array(st, to);
+    const Value* b = slot_array(st, from);
+    if (!a || !b || !same_shape(a->array(), b->array())) return leave(ctx);
+    st.effect = true;
+    if (to != from) st.frame->scope->slots[to] = *b;
+    return 0;
+}
+
+uint64_t slot_matrices_equal(jit::RtContext* ctx, uint64_t a, uint64_t b) {
+    RtState& st = state_of(ctx);
+    const Value* x = slot_array(st, a);
+    const Value* y = slot_array(st, b);
+    const std::optional<bool> e = x && y ? arrays_equal(x->array(), y->array()) : std::nullopt;
+    if (!e) return leave(ctx);
+    return *e ? 1 : 0;
+}
+
 uint64_t store_slot_element(jit::RtContext* ctx, uint64_t slot, int64_t i, int64_t x) {
     RtState& st = state_of(ctx);
     auto& slots = st.frame->scope->slots;
@@ -860,15 +963,23 @@ uint64_t arena_alloc(RtContext* ctx, uint64_t n) {
 // Operations without a function of their own. The error operations only make compiled code give
 // up: the interpreter then runs the failing operation again and reports it as it always does.
 extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_t a1, uint64_t a2, uint64_t a3,
-                               uint64_t a4, uint64_t) noexcept {
+                               uint64_t a4, uint64_t a5) noexcept {
     try {
         if (injected_fault(ctx)) return 0;
         // Element reads and stores first: loops over arrays make them the most frequent.
         if (op == static_cast<uint64_t>(OpKind::Get)) {
+            if (a5 == kMatrix3)
+                return slot_cube_element(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2),
+                                         static_cast<int64_t>(a3));
+            if (a5 == kMatrixEqual) return slot_matrices_equal(ctx, a0, a1);
             if (a3 == 2) return slot_matrix_element(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
             return slot_element(ctx, a0, static_cast<int64_t>(a1));
         }
         if (op == static_cast<uint64_t>(OpKind::Set)) {
+            if (a5 == kMatrix3)
+                return store_slot_cube_element(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a3),
+                                               static_cast<int64_t>(a4), static_cast<int64_t>(a2));
+            if (a5 == kMatrixCopy) return copy_slot_matrix(ctx, a0, a1);
             if (a4 == 2)
                 return store_slot_matrix_element(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a3),
                                                  static_cast<int64_t>(a2));

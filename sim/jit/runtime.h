@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,21 @@ struct RtState {
     };
     std::vector<ElementRead> element_reads;
 };
+
+// The last word of a `Get` or `Set` of an array variable of several dimensions in a slot (the
+// words before it: the slot, then the indexes, a `Set`'s value after the first): three indexes;
+// a whole copy from the slot in the second word (shared when of one shape); the comparison with
+// the array in the second word's slot (1 equal). Two indexes give 2 in the fourth word (`Get`) or
+// fifth (`Set`) instead.
+inline constexpr int64_t kMatrix3 = 3;
+inline constexpr int64_t kMatrixCopy = 5;
+inline constexpr int64_t kMatrixEqual = 6;
+// Whether two arrays of scalars, or of such arrays, have the same bounds at every level (their
+// scalars may be held in different forms).
+bool same_shape(const Array& a, const Array& b, int depth = 0);
+// VHDL equality of two such arrays: the same length at every level and equal elements by
+// position, whatever their bounds. None when an element is neither an integer nor an array.
+std::optional<bool> arrays_equal(const Array& a, const Array& b, int depth = 0);
 
 // `VEXA_JIT_FAULT` for the runtime functions outside this module: true when this call is the one
 // that bails out (bail_out is set then).

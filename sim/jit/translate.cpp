@@ -37,6 +37,7 @@
 #include "sim/jit/hoist.h"
 #include "sim/jit/places.h"
 #include "sim/jit/records.h"
+#include "sim/jit/runtime.h"
 #include "sim/jit/writes.h"
 #include "sim/lower.h"
 #include "sim/statics.h"
@@ -345,6 +346,11 @@ private:
     // `m(i, j)` of such a local: its word, or a store of one, through the runtime.
     std::optional<uint32_t> matrix_read(uint32_t b, uint32_t slot, const lx::Index& x);
     bool matrix_store(uint32_t b, uint32_t slot, const lx::Index& x, TypeId ty, const Lx& value);
+    // `m := n` of two such variables (their values shared when of one shape), `m = n` and `m /= n`.
+    bool matrix_assign(uint32_t b, uint32_t slot, const Lx& value);
+    bool once_matrix_elab(uint64_t k) const;
+    uint32_t once_elabs_ = 0;  // of the operations interpreted
+    std::optional<uint32_t> matrix_compare(uint32_t b, const lx::Binary& x);
     bool designated_copy(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
     bool concat_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
     bool constant_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
@@ -1818,11 +1824,61 @@ bool Translator::matrix_slot(uint32_t slot) const {
 std::optional<uint32_t> Translator::matrix_read(uint32_t b, uint32_t slot, const lx::Index& x) {
     std::optional<uint32_t> i = expr(b, x.indexes[0]);
     std::optional<uint32_t> j = i ? expr(b, x.indexes[1]) : std::nullopt;
-    if (!j) return std::nullopt;
+    std::optional<uint32_t> k = j && x.indexes.size() == 3 ? expr(b, x.indexes[2]) : std::nullopt;
+    if (!j || (x.indexes.size() == 3 && !k)) return std::nullopt;
+    const uint32_t t = new_var();
+    if (k)
+        emit(b, inst::Rt{rt(OpKind::Get), t,
+                         {JitOperand::imm(slot), JitOperand::var(*i), JitOperand::var(*j), JitOperand::var(*k),
+                          JitOperand::imm(0), JitOperand::imm(kMatrix3)}});
+    else
+        emit(b, inst::Rt{rt(OpKind::Get), t,
+                         {JitOperand::imm(slot), JitOperand::var(*i), JitOperand::var(*j), JitOperand::imm(2)}});
+    return t;
+}
+
+bool Translator::once_matrix_elab(uint64_t k) const {
+    const auto* e = k < code_.ops.size() ? code_.ops[k].get_if<op::Elab>() : nullptr;
+    if (!frame_form() || !e || !e->plain || !matrix_slot(e->plain->first)) return false;
+    for (uint64_t j = k; j < code_.ops.size(); ++j) {
+        const CodeOp& op = code_.ops[j];
+        if (const auto* x = op.get_if<op::Jump>(); x && x->to <= k) return false;
+        if (const auto* x = op.get_if<op::JumpIfNot>(); x && x->to <= k) return false;
+        if (const auto* x = op.get_if<op::ForNext>(); x && x->body <= k) return false;
+    }
+    return true;
+}
+
+bool Translator::matrix_assign(uint32_t b, uint32_t slot, const Lx& value) {
+    // Of one type: the runtime compares the shapes.
+    const auto* src = value.get_if<lx::Local>();
+    if (!src || !matrix_slot(src->slot) || !ctx_.interp.db) return false;
+    const sema::Db& db = *ctx_.interp.db;
+    const auto* to = db.decls[code_.slots->order[slot]].get_if<sema::ObjectData>();
+    const auto* from = db.decls[code_.slots->order[src->slot]].get_if<sema::ObjectData>();
+    if (!to || !from || sema::base_type(db, to->type) != sema::base_type(db, from->type)) return false;
+    bytes_written_.push_back(slot);
+    emit(b, inst::Rt{rt(OpKind::Set), std::nullopt,
+                     {JitOperand::imm(slot), JitOperand::imm(src->slot), JitOperand::imm(0), JitOperand::imm(0),
+                      JitOperand::imm(0), JitOperand::imm(kMatrixCopy)}});
+    return true;
+}
+
+std::optional<uint32_t> Translator::matrix_compare(uint32_t b, const lx::Binary& x) {
+    if ((x.op != PredefOp::Eq && x.op != PredefOp::Ne) || !x.b || !ctx_.interp.db) return std::nullopt;
+    const auto* sub = x.func.valid() ? ctx_.interp.db->decls[x.func].get_if<sema::SubprogramData>() : nullptr;
+    if (sub && !sub->is_predefined()) return std::nullopt;
+    const auto* l = x.a->get_if<lx::Local>();
+    const auto* r = x.b->get_if<lx::Local>();
+    if (!l || !r || !matrix_slot(l->slot) || !matrix_slot(r->slot)) return std::nullopt;
     const uint32_t t = new_var();
     emit(b, inst::Rt{rt(OpKind::Get), t,
-                     {JitOperand::imm(slot), JitOperand::var(*i), JitOperand::var(*j), JitOperand::imm(2)}});
-    return t;
+                     {JitOperand::imm(l->slot), JitOperand::imm(r->slot), JitOperand::imm(0), JitOperand::imm(0),
+                      JitOperand::imm(0), JitOperand::imm(kMatrixEqual)}});
+    if (x.op == PredefOp::Eq) return t;
+    const uint32_t n = new_var();
+    emit(b, inst::Bin{JitBinOp::Eq, n, t, constant(b, 0)});
+    return n;
 }
 
 bool Translator::matrix_store(uint32_t b, uint32_t slot, const lx::Index& x, TypeId ty, const Lx& value) {
@@ -1832,20 +1888,27 @@ bool Translator::matrix_store(uint32_t b, uint32_t slot, const lx::Index& x, Typ
     std::optional<uint32_t> v = expr(b, value);
     std::optional<uint32_t> i = v ? expr(b, x.indexes[0]) : std::nullopt;
     std::optional<uint32_t> j = i ? expr(b, x.indexes[1]) : std::nullopt;
-    if (!j) {
+    std::optional<uint32_t> k = j && x.indexes.size() == 3 ? expr(b, x.indexes[2]) : std::nullopt;
+    if (!j || (x.indexes.size() == 3 && !k)) {
         insts(b).resize(mark);
         return false;
     }
     emit(b, inst::Check{*v, range->first, range->second, ty.value, true});
     bytes_written_.push_back(slot);
-    emit(b, inst::Rt{rt(OpKind::Set), std::nullopt,
-                     {JitOperand::imm(slot), JitOperand::var(*i), JitOperand::var(*v), JitOperand::var(*j),
-                      JitOperand::imm(2)}});
+    if (k)
+        emit(b, inst::Rt{rt(OpKind::Set), std::nullopt,
+                         {JitOperand::imm(slot), JitOperand::var(*i), JitOperand::var(*v), JitOperand::var(*j),
+                          JitOperand::var(*k), JitOperand::imm(kMatrix3)}});
+    else
+        emit(b, inst::Rt{rt(OpKind::Set), std::nullopt,
+                         {JitOperand::imm(slot), JitOperand::var(*i), JitOperand::var(*v), JitOperand::var(*j),
+                          JitOperand::imm(2)}});
     return true;
 }
 
 std::optional<uint32_t> Translator::element_read(uint32_t b, const lx::Index& x, TypeId ty) {
-    if (const auto* m = x.prefix->get_if<lx::Local>(); m && x.indexes.size() == 2 && word_type(ty) && matrix_slot(m->slot))
+    if (const auto* m = x.prefix->get_if<lx::Local>();
+        m && (x.indexes.size() == 2 || x.indexes.size() == 3) && word_type(ty) && matrix_slot(m->slot))
         return matrix_read(b, m->slot, x);
     if (!word_type(ty) || x.indexes.size() != 1) return std::nullopt;
     const auto* sig = x.prefix->get_if<lx::Signal>();
@@ -1866,7 +1929,7 @@ std::optional<uint32_t> Translator::element_read(uint32_t b, const lx::Index& x,
 
 bool Translator::element_store(uint32_t b, const lx::Index& x, TypeId ty, const Lx& value) {
     const auto* local = x.prefix->get_if<lx::Local>();
-    if (local && x.indexes.size() == 2 && word_type(ty) && matrix_slot(local->slot))
+    if (local && (x.indexes.size() == 2 || x.indexes.size() == 3) && word_type(ty) && matrix_slot(local->slot))
         return matrix_store(b, local->slot, x, ty, value);
     if (!local || x.indexes.size() != 1 || !word_type(ty) || !array_slot(local->slot)) return false;
     std::optional<std::pair<int64_t, int64_t>> range = static_range(ty);
@@ -1943,7 +2006,10 @@ namespace {
 
 std::optional<uint32_t> Translator::binary(uint32_t b, const lx::Binary& x) {
     if (x.real) return std::nullopt;
-    if (!word_type(x.types.first) || !word_type(x.types.second)) return key_compare(b, x);
+    if (!word_type(x.types.first) || !word_type(x.types.second)) {
+        if (std::optional<uint32_t> m = matrix_compare(b, x)) return m;
+        return key_compare(b, x);
+    }
     const std::optional<WordBinary> w = word_binary(x.op);
     if (!w) return std::nullopt;
     const JitBinOp op = w->op;
@@ -2057,7 +2123,10 @@ void Translator::hand_over(uint32_t b, uint64_t k, bool suspend) {
         if (!frame_form()) ++interpreted_;
         return;
     }
+    // The elaboration of a variable of several dimensions runs once, before any loop of the
+    // process: it does not count against the form.
     ++interpreted_;
+    if (once_matrix_elab(k)) ++once_elabs_;
     if (k < handed_back_.size()) handed_back_[k] = 1;
     if (frame_form() && jit::jit_settings().why_ops)
         why_line(fmt::format("[jit] {}: operation {} interpreted: {}\n", name_, k, describe(k)));
@@ -2180,7 +2249,8 @@ uint8_t frame_value_class(const sema::Db& db, TypeId t, int depth) {
             return 0;
         case sema::TypeKind::Array: {
             const auto& a = d.as<sema::ArrayDef>();
-            if (a.indexes.size() == 2) return frame_value_class(db, a.element, depth + 1) == 0 ? 4 : 255;
+            if (a.indexes.size() == 2 || a.indexes.size() == 3)
+                return frame_value_class(db, a.element, depth + 1) == 0 ? 4 : 255;
             if (a.indexes.size() != 1) return 255;
             const uint8_t e = frame_value_class(db, a.element, depth + 1);
             return e == 0 || e == 1 || e == 3 ? 1 : 255;
@@ -2261,6 +2331,11 @@ bool Translator::op_block(uint64_t k) {
             const auto* l = a.target.get_if<lx::Local>();
             // A body with return identifiers takes the interpreter's general assignment.
             if (ctx_.interp.has_return_identifiers) break;
+            if (l && matrix_slot(l->slot)) {
+                if (!matrix_assign(b, l->slot, a.value)) break;
+                next();
+                return true;
+            }
             // Parts of records and arrays, records, package variables: through the path table.
             if (!l || (place_frame_local(l->slot) && !array_slot(l->slot))) {
                 if (a.value.tag() == LxTag::Allocator) {
@@ -3466,7 +3541,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
         if (const auto* r = op.get_if<op::Return>(); r && !r->value) continue;
         ++counted;
     }
-    const bool too_many = frame_form() ? counted / 8 < interpreted_ : counted < interpreted_;
+    const bool too_many = frame_form() ? counted / 8 < interpreted_ - once_elabs_ : counted < interpreted_;
     if (too_many) {
         refuse(name, fmt::format("{} of {} operations would be interpreted", interpreted_, counted));
         return std::nullopt;
