@@ -383,6 +383,14 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
         if (std::optional<ProcessOutcome> w = suspend(p, ctx, out.wait, why)) return *w;
         return fail_located(p, kernel, why);
     };
+    // An activation that starts inside a procedure makes its start's check when the body is
+    // returned to; so does compiled code that left for a call that may wait.
+    const bool started_in_procedure = p.frames.size() > 1;
+    auto back_in_body = [&]() -> std::optional<ProcessOutcome> {
+        if (!p.jit || (!p.jit_run && !started_in_procedure) || !(p.jit_branches || p.jit_countdown <= 0))
+            return std::nullopt;
+        return compiled(false);
+    };
     if (p.jit && p.frames.size() == 1 && (p.jit_branches || p.jit_countdown <= 0)) [[unlikely]]
         if (std::optional<ProcessOutcome> o = compiled(false)) return *o;
     // A procedure's compiled code runs on its frame when pushed, resumed after a wait or returned
@@ -464,6 +472,8 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 if (p.frames.size() > 1) {
                     p.frames.back().jit_resume = false;
                     if (std::optional<ProcessOutcome> o = resumed()) return *o;
+                } else if (std::optional<ProcessOutcome> o = back_in_body()) {
+                    return *o;
                 }
                 continue;
             case StepOutcome::Kind::End: {
@@ -473,6 +483,8 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                     if (p.frames.size() > 1) {
                         p.frames.back().jit_resume = false;
                         if (std::optional<ProcessOutcome> o = resumed()) return *o;
+                    } else if (std::optional<ProcessOutcome> o = back_in_body()) {
+                        return *o;
                     }
                     continue;
                 }
