@@ -10,6 +10,7 @@
 #include "sim/interp/eval.h"
 #include "sim/interp/procedures.h"
 #include "sim/interp/step_inline.h"
+#include "sim/interp/subprograms.h"
 #include "sim/interp/switches.h"
 #include "sim/jit/compile.h"
 #include "sim/sim_error.h"
@@ -385,9 +386,9 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     };
     // An activation that starts inside a procedure makes its start's check when the body is
     // returned to; so does compiled code that left for a call that may wait.
-    const bool started_in_procedure = p.frames.size() > 1;
+    bool from_procedure = p.frames.size() > 1;
     auto back_in_body = [&]() -> std::optional<ProcessOutcome> {
-        if (!p.jit || (!p.jit_run && !started_in_procedure) || !(p.jit_branches || p.jit_countdown <= 0))
+        if (!p.jit || !std::exchange(from_procedure, false) || !(p.jit_branches || p.jit_countdown <= 0))
             return std::nullopt;
         return compiled(false);
     };
@@ -447,6 +448,9 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 if (called.kind == CallOutcome::Kind::Error) [[unlikely]]
                     return fail_located(p, kernel, std::move(called.error));
                 if (called.kind == CallOutcome::Kind::Frame) {
+                    // Compiled code leaves at a call that may wait and goes on after its return.
+                    if (p.jit_run && p.frames.size() == 1) [[unlikely]]
+                        from_procedure = may_wait(ctx, op.get_if<op::Call>()->proc);
                     p.frames.push_back(std::move(called.frame));
                     if (!p.interp->frame_stack.empty()) [[unlikely]]
                         adopt_parked_frames(p);
