@@ -127,6 +127,9 @@ void flatten_trigger(const Trigger& trigger, std::vector<TriggerLeaf>& leaves) {
         case TriggerKind::Level:
             leaves.push_back(TriggerLeaf{idx(trigger.signal), trigger.value, 2});
             break;
+        case TriggerKind::Match:
+            leaves.push_back(TriggerLeaf{idx(trigger.signal), trigger.value, 3});
+            break;
         case TriggerKind::AnyOf:
             for (const Trigger& t : trigger.any_of) flatten_trigger(t, leaves);
             break;

@@ -169,6 +169,12 @@ Trigger Trigger::level(SignalId s, uint8_t value) {
     return t;
 }
 
+Trigger Trigger::match(SignalId s, uint8_t value) {
+    Trigger t = level(s, value);
+    t.kind = TriggerKind::Match;
+    return t;
+}
+
 Trigger Trigger::any(std::vector<Trigger> triggers) {
     Trigger t;
     t.kind = TriggerKind::AnyOf;
@@ -182,6 +188,7 @@ bool operator==(const Trigger& a, const Trigger& b) {
         case TriggerKind::Edge:
             return a.signal == b.signal && a.rising == b.rising;
         case TriggerKind::Level:
+        case TriggerKind::Match:
             return a.signal == b.signal && a.value == b.value;
         case TriggerKind::AnyOf:
             if (a.any_of.size() != b.any_of.size()) return false;
@@ -198,6 +205,7 @@ uint64_t trigger_hash(const Trigger& t) {
         case TriggerKind::Edge:
             return mix(mix(h, idx(t.signal)), t.rising ? 1 : 0);
         case TriggerKind::Level:
+        case TriggerKind::Match:
             return mix(mix(h, idx(t.signal)), t.value);
         case TriggerKind::AnyOf:
             h = mix(h, t.any_of.size());

@@ -268,17 +268,19 @@ struct PartSetKey {
 // ---------------------------------------------------------------------------------------------
 // Trigger: a wake-up condition.
 
-enum class TriggerKind : uint8_t { Edge = 0, Level = 1, AnyOf = 2 };
+enum class TriggerKind : uint8_t { Edge = 0, Level = 1, AnyOf = 2, Match = 3 };
 
 struct Trigger {
     TriggerKind kind = TriggerKind::AnyOf;
     SignalId signal{};
     bool rising = false;  // Edge
-    uint8_t value = 0;    // Level: the std_ulogic position the signal's first element must equal
+    uint8_t value = 0;    // Level: the std_ulogic position the signal's first element must equal;
+                          // Match: the position `?=` must find it matching
     std::vector<Trigger> any_of;
 
     static Trigger edge(SignalId s, bool rising);
     static Trigger level(SignalId s, uint8_t value);
+    static Trigger match(SignalId s, uint8_t value);
     static Trigger any(std::vector<Trigger> triggers);
 };
 

@@ -293,7 +293,8 @@ void format_debug(DebugWriter& w, const kernel::Trigger& t) {
             w.close();
             return;
         case kernel::TriggerKind::Level:
-            w.open_record("Level");
+        case kernel::TriggerKind::Match:
+            w.open_record(t.kind == kernel::TriggerKind::Level ? "Level" : "Match");
             w.field("signal", t.signal);
             w.field("value", t.value);
             w.close();

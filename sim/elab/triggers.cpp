@@ -54,26 +54,58 @@ std::optional<kernel::SignalId> trigger_signal(Elaborator& el, sema::ExprId arg,
     return part.signal;
 }
 
+namespace {
+
+// The enumeration position of a literal operand.
+std::optional<uint8_t> literal_position(const sema::Db& db, sema::ExprId e) {
+    const sema::AnalyzedExpr& lit = db.exprs[e];
+    if (lit.kind != sema::AnalyzedExprKind::Literal || lit.literal_kind() != sema::LiteralKind::Enum)
+        return std::nullopt;
+    const uint32_t position = db.exprs.literal(e).position;
+    if (position > 255) return std::nullopt;
+    return static_cast<uint8_t>(position);
+}
+
+// A predefined comparison `op` of a one-element logic signal with a literal, in either order.
+std::optional<std::pair<kernel::SignalId, uint8_t>> signal_against_literal(
+    Elaborator& el, sema::ExprId cond, sema::PredefOp op, const Rc<DeclScope>& scope) {
+    const sema::Db& db = el.db();
+    const sema::AnalyzedExpr& call = db.exprs[cond];
+    if (call.kind != sema::AnalyzedExprKind::Call || call.object()) return std::nullopt;
+    const auto args = db.exprs.args(cond);
+    if (args.size() != 2 || !args[0].valid() || !args[1].valid()) return std::nullopt;
+    const auto* sub = db.decls[call.callee()].get_if<sema::SubprogramData>();
+    if (!sub || !sub->is_predefined() || sub->body.op != op) return std::nullopt;
+    for (const bool swapped : {false, true}) {
+        const std::optional<uint8_t> position = literal_position(db, args[swapped ? 0 : 1]);
+        if (!position) continue;
+        const std::optional<kernel::SignalId> s = trigger_signal(el, args[swapped ? 1 : 0], scope);
+        if (!s) return std::nullopt;
+        return std::pair{*s, *position};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<kernel::Trigger> derive_trigger(Elaborator& el, sema::ExprId cond,
                                               const Rc<DeclScope>& scope) {
     const sema::Db& db = el.db();
     const sema::AnalyzedExpr& call = db.exprs[cond];
     if (call.kind != sema::AnalyzedExprKind::Call || call.object()) return std::nullopt;
     const auto args = db.exprs.args(cond);
-    if (args.size() == 2 && args[0].valid() && args[1].valid()) {
-        const sema::AnalyzedExpr& lit = db.exprs[args[1]];
-        if (lit.kind != sema::AnalyzedExprKind::Literal ||
-            lit.literal_kind() != sema::LiteralKind::Enum)
-            return std::nullopt;
-        const uint32_t position = db.exprs.literal(args[1]).position;
-        const auto* sub = db.decls[call.callee()].get_if<sema::SubprogramData>();
-        if (position > 255 || !sub || !sub->is_predefined() || sub->body.op != sema::PredefOp::Eq)
-            return std::nullopt;
-        std::optional<kernel::SignalId> s = trigger_signal(el, args[0], scope);
-        if (!s) return std::nullopt;
-        return kernel::Trigger::level(*s, static_cast<uint8_t>(position));
+    if (args.size() == 2) {
+        const auto level = signal_against_literal(el, cond, sema::PredefOp::Eq, scope);
+        if (!level) return std::nullopt;
+        return kernel::Trigger::level(level->first, level->second);
     }
     if (args.size() == 1 && args[0].valid()) {
+        // `s ?= v` as a condition: std_logic_1164's `??` of the matching equality.
+        if (is_logic_condition(*el.interp, call.callee())) {
+            const auto match = signal_against_literal(el, args[0], sema::PredefOp::MatchEq, scope);
+            if (!match) return std::nullopt;
+            return kernel::Trigger::match(match->first, match->second);
+        }
         std::optional<bool> rising = edge_function(el, call.callee());
         if (!rising) return std::nullopt;
         std::optional<kernel::SignalId> s = trigger_signal(el, args[0], scope);

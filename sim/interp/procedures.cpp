@@ -24,6 +24,7 @@
 #include "sim/interp/types.h"
 #include "sim/interp/var_ref.h"
 #include "sim/jit/compile.h"
+#include "sim/jit/direct.h"
 #include "sim/lower.h"
 #include "sim/sim_error.h"
 #include "vhdl-sema/elab_queries.h"
@@ -420,6 +421,7 @@ CallOutcome call_procedure(ExecCtx& ctx, const op::Call& call, Frame& caller) {
     const SlotMap& layout = *callee.code->slots;
     for (CopyBack& c : copy_back) c.formal = layout.order[c.slot];
     callee.copy_back = std::move(copy_back);
+    attach_bound_version(ctx, call, caller, callee);
     return CallOutcome::pushed(std::move(callee));
 }
 

@@ -406,4 +406,12 @@ bool is_constant_object(const Interp& interp, DeclId d) {
     return o && o->cls == sema::ObjectClass::Constant;
 }
 
+bool is_package_constant(Interp& interp, DeclId d) {
+    const Db& db = *interp.db;
+    const auto* o = db.decls[d].get_if<sema::ObjectData>();
+    if (!o || o->cls != sema::ObjectClass::Constant || o->interface != sema::InterfaceKind::None) return false;
+    const DeclId* owner = decl_library_map(interp).get(db.decls[d].region);
+    return owner && db.decls[*owner].kind() == sema::DeclKind::Package;
+}
+
 }  // namespace vexa::sim

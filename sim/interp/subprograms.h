@@ -78,5 +78,7 @@ std::optional<std::string> ieee_package_name(Interp& interp, DeclId d);
 bool is_logic_condition(Interp& interp, DeclId f);
 // Whether `d` declares a constant (a constant parameter included).
 bool is_constant_object(const Interp& interp, DeclId d);
+// Whether `d` is a constant declared directly in a package: one value for every process.
+bool is_package_constant(Interp& interp, DeclId d);
 
 }  // namespace vexa::sim

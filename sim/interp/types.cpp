@@ -846,8 +846,20 @@ EvalResult convert_value(ExecCtx& ctx, Value v, TypeId from, TypeId to, Frame& f
     const RunTypes& rt = run_types_of(ctx);
     const TypeRow& tr_row = rt[to];
     const TypeRow& fr_row = rt[from];
-    if (tr_row.has(TypeRow::kIntegerClass) && fr_row.has(TypeRow::kFloatingClass))
-        return fit_to_subtype(ctx, Value::of_int(real_to_int_round(as_real(v))), to, frame);
+    if (tr_row.has(TypeRow::kIntegerClass) && fr_row.has(TypeRow::kFloatingClass)) {
+        const double x = as_real(v);
+        const int64_t n = real_to_int_round(x);
+        EvalResult fit = fit_to_subtype(ctx, Value::of_int(n), to, frame);
+        if (!std::isnan(x) && std::fabs(std::round(x)) < 0x1p63) return fit;
+        // Past every integer (or NaN): the message names the real, not the saturated integer.
+        const std::string real = std::isnan(x) ? std::string("NaN") : format_real_digits(x, 6);
+        if (fit) return fail(fmt::format("value {} is out of the range of subtype {}", real,
+                                         subtype_display_name(ctx, to)));
+        std::string message = std::move(fit.error());
+        const std::string saturated = fmt::format("value {} ", n);
+        if (message.starts_with(saturated)) message.replace(6, saturated.size() - 7, real);
+        return fail(std::move(message));
+    }
     if (tr_row.has(TypeRow::kFloatingClass)) return Value::of_real(as_real(v));
     if (tr_row.is_record() && fr_row.is_record() && v.is_record()) {
         std::vector<Value> out;

@@ -646,6 +646,12 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
         return constant_bytes(h, c->value.array().elems.bytes);
     }
     if (const auto* s = e.get_if<lx::Str>()) return s->bytes ? constant_bytes(h, s->bytes->bytes) : std::nullopt;
+    const auto* constant_slice = e.get_if<lx::Slice>();
+    if (e.tag() == LxTag::Global || (constant_slice && constant_slice->prefix->tag() == LxTag::Global)) {
+        std::optional<Value> v = h.bytes_package_constant(e);
+        if (!v || !v->is_array() || !v->array().elems.is_bytes()) return std::nullopt;
+        return constant_bytes(h, v->array().elems.bytes);
+    }
     // Conversions and qualifications between arrays of the same elements keep the bytes.
     const Lx* inner = nullptr;
     if (const auto* q = e.get_if<lx::Qualified>()) inner = &*q->operand;

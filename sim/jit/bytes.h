@@ -106,6 +106,12 @@ public:
         (void)e;
         return std::nullopt;
     }
+    // The value of package constant `e` (an `lx::Global`), or of a slice of one at static bounds;
+    // none for anything else.
+    virtual std::optional<Value> bytes_package_constant(const Lx& e) {
+        (void)e;
+        return std::nullopt;
+    }
     // Slice `x` of a local whose bounds are not static, in place; none when it is not taken so.
     virtual std::optional<ByteValue> bytes_slice(const lx::Slice& x) {
         (void)x;

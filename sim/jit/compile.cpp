@@ -134,7 +134,9 @@ class FunctionTranslator : public CallHost, public BytesHost, public ProcCallHos
 public:
     FunctionTranslator(ExecCtx& ctx, Frame& frame, JitUnits& units, uint32_t unit, const std::string& name)
         : ctx_(ctx), db_(*ctx.interp.db), frame_(frame), code_(*frame.code), units_(units), unit_(unit),
-          name_(name), f_(own_) {}
+          name_(name), f_(own_) {
+        bound_ = units.translating;
+    }
     FunctionTranslator(ExecCtx& ctx, InlineBody& body, JitUnits& units)
         : ctx_(ctx), db_(*ctx.interp.db), frame_(body.frame), code_(*body.frame.code), units_(units),
           unit_(UINT32_MAX), f_(body.outer.call_func()), inline_(&body) {}
@@ -144,6 +146,10 @@ public:
     // The frame form: the body runs on the interpreter's frame of the call, leaving it at each
     // operation it does not take; the interpreter makes that operation and enters again after it.
     void set_framed() { framed_ = true; }
+    // A version for the shared places its call binds (direct.h): reads of those parameters'
+    // fields and elements read the places.
+    BoundVersion* bound_ = nullptr;
+    std::optional<uint32_t> bound_read(uint32_t b, const Lx& e);
     // The resumable form's entry words after the depth, one descriptor each (deopt.h); empty
     // for any other form.
     const std::vector<uint64_t>& resume_layout() const { return resume_layout_; }
@@ -1055,6 +1061,8 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     if (std::optional<Value> v = static_scalar_value(ctx_, e, frame_); v && v->is_int())
         return constant(b, v->int_value());
     if (resumable_ && !inline_ && word_type(db_, e.ty) && frame_signal(e)) return frame_read(b, e);
+    if (bound_ && resumable_ && procedure_ && !inline_ && (e.tag() == LxTag::Field || e.tag() == LxTag::Index))
+        if (std::optional<uint32_t> v = bound_read(b, e)) return v;
     if (const auto* l = e.get_if<lx::Local>()) {
         std::optional<uint32_t> v = slot_var(l->slot);
         if (!v) return std::nullopt;
@@ -1166,6 +1174,16 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     if (e.tag() == LxTag::Field && resumable_ && !inline_ && word_type(db_, e.ty) && frame_record_field(e))
         return frame_read(b, e);
     return std::nullopt;
+}
+
+std::optional<uint32_t> FunctionTranslator::bound_read(uint32_t b, const Lx& e) {
+    if (!word_type(db_, e.ty)) return std::nullopt;
+    const size_t mark = f_.blocks[b].insts.size();
+    BoundReadHost h{[&] { return new_var(); }, [&](JitInst i) { emit(b, std::move(i)); },
+                    [&](int64_t v) { return constant(b, v); }, [&](const Lx& x) { return expr(b, x); }};
+    std::optional<uint32_t> v = bound_place_read(*bound_, e, h);
+    if (!v) f_.blocks[b].insts.resize(mark);
+    return v;
 }
 
 // A field, at constant indexes, of a record or array local or parameter: the resumable form
@@ -2621,6 +2639,47 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     u.state = State::Compiled;
 }
 
+bool compile_bound_version(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, uint64_t* slot,
+                           size_t bound) {
+    using State = FunctionUnitState::State;
+    u.state = State::Never;
+    JitModule* module = thread_jit();
+    if (!module || module->generator_failed() || !callee.code || !callee.code->subprogram) return false;
+    const std::string name = unit_name(*ctx.interp.db, *callee.code);
+    units.compiled_any = true;
+    units.units_compiling.insert(u.unit);
+    std::vector<uint64_t> layout;
+    std::vector<uint8_t> leaves;
+    std::optional<JitFunc> func =
+        translate_function(ctx, callee, units, u.unit, name, &layout, false, nullptr, &leaves);
+    units.units_compiling.erase(u.unit);
+    if (!func || !func->replay_entry || func->resume_limit == 0) return false;
+    u.resumable = true;
+    u.resume_layout = std::move(layout);
+    u.leaves = std::move(leaves);
+    if (jit::jit_ir_named(jit::jit_settings(), name)) {
+        std::fflush(stdout);
+        std::fputs(jit::dump_func(*func, name, &runtime_op_name).c_str(), stderr);
+        std::fflush(stderr);
+    }
+    std::shared_ptr<const CompiledCode> code = module->compile_cached(*func);
+    if (!code) return false;
+    if (jit::jit_settings().trace) {
+        std::fflush(stdout);
+        fmt::print(stderr, "[jit] {}: {} blocks, resumable, for {} bound\n", name, func->blocks.size(), bound);
+        std::fflush(stderr);
+    }
+    *slot = code->address;
+    u.slot = slot;
+    auto info = std::make_shared<UnitInfo>();
+    info->name = name;
+    info->resumable = true;
+    units.compiled_units.push_back(info);
+    units.version_code.push_back(std::move(code));
+    u.state = State::Compiled;
+    return true;
+}
+
 FunctionUnitState& function_unit(JitUnits& units, const void* code, const void* scope) {
     const auto key = reinterpret_cast<uintptr_t>(code) ^ reinterpret_cast<uintptr_t>(scope) >> 3;
     JitUnits::RecentUnit& recent = units.recent_functions[(key >> 4 ^ key >> 10) % units.recent_functions.size()];
@@ -2915,6 +2974,7 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     RtContext& rc = e.rc;
     st.failed = false;
     st.waiting = false;
+    st.unit = u.version ? u.version->paths.get() : nullptr;
     ResumableRun run;
     DeoptTarget target{&callee, depth, false};
     st.deopt = &target;
@@ -2923,6 +2983,7 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
         reinterpret_cast<Entry>(*u.slot)(&rc, args.data(), run.result, start ? -1 : static_cast<int64_t>(callee.pc));
     e.busy = false;
     st.deopt = nullptr;
+    st.unit = nullptr;
     if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
     ctx.interp.step_work += kResumableEntryWork;
     run.filled = target.filled;
@@ -3047,6 +3108,8 @@ ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& 
         return ResumableExit::Ran;
     }
     if (run->status != 0 || run->bailed) {
+        // A stop made on the frame: the frame stands after it, and the process yields there.
+        if (ctx.kernel.stop_requested) return ResumableExit::Ran;
         // The frame form gave up: the interpreter makes the rest of this call.
         if (u.framed) {
             callee.interpret_only = true;

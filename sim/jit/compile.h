@@ -71,6 +71,11 @@ std::optional<jit::JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitU
                                                std::vector<uint8_t>* leaves = nullptr);
 
 struct FunctionUnitState;
+// Translates the body `callee` runs in its resumable form for unit `u` (a version for the shared
+// variables its call passes, `bound` of them, `JitUnits::translating` naming them) and compiles
+// it at once; its entry goes into `slot`. False when it is not made (`u` is then Never).
+bool compile_bound_version(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, uint64_t* slot,
+                           size_t bound);
 // The unit of the body `code` called from declaration scope `scope`, numbered at first sight.
 FunctionUnitState& function_unit(JitUnits& units, const void* code, const void* scope);
 // Translates and compiles the unit that `callee` runs, at once or on the background thread; its

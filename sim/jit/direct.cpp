@@ -2,15 +2,19 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <variant>
 #include <vector>
 
+#include "jit/switches.h"
 #include "platform/check.h"
 #include "sim/code.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/subprograms.h"
 #include "sim/jit/compile.h"
 #include "sim/jit/hoist.h"
+#include "sim/jit/translate.h"
 #include "sim/lower.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
@@ -380,6 +384,210 @@ std::optional<std::string> function_call_refusal(ExecCtx& ctx, const lx::Call& c
             return fmt::format("a parameter of type {}", sema::type_display_name(db, o->type));
     }
     return std::nullopt;
+}
+
+}  // namespace vexa::sim
+
+namespace vexa::sim {
+
+std::optional<Lx> substitute_bound_place(const sema::Db& db, const Lx& place, const std::vector<BoundPlace>* bound) {
+    if (const auto* l = place.get_if<lx::Local>()) {
+        if (!bound) return std::nullopt;
+        for (const BoundPlace& b : *bound)
+            if (b.position == l->slot) return b.place;
+        return std::nullopt;
+    }
+    if (const auto* g = place.get_if<lx::Global>()) {
+        const auto* o = db.decls[g->decl].get_if<sema::ObjectData>();
+        if (!o || o->cls != sema::ObjectClass::SharedVariable ||
+            sema::base_kind(db, o->type) == sema::TypeKind::Protected)
+            return std::nullopt;
+        return place;
+    }
+    if (const auto* x = place.get_if<lx::Index>()) {
+        for (const Lx& i : x->indexes) {
+            const auto* c = i.get_if<lx::Const>();
+            if (!c || !c->value.is_int()) return std::nullopt;
+        }
+        std::optional<Lx> prefix = substitute_bound_place(db, *x->prefix, bound);
+        if (!prefix) return std::nullopt;
+        return Lx{place.ty, place.span, lx::Index{platform::Box<Lx>(std::move(*prefix)), x->indexes}};
+    }
+    if (const auto* f = place.get_if<lx::Field>()) {
+        std::optional<Lx> prefix = substitute_bound_place(db, *f->prefix, bound);
+        if (!prefix) return std::nullopt;
+        return Lx{place.ty, place.span, lx::Field{platform::Box<Lx>(std::move(*prefix)), f->field}};
+    }
+    return std::nullopt;
+}
+
+std::string place_key_text(const Lx& e) {
+    if (const auto* g = e.get_if<lx::Global>()) return fmt::format("g{}", g->decl.value);
+    if (const auto* f = e.get_if<lx::Field>()) return fmt::format("{}.{}", place_key_text(*f->prefix), f->field);
+    if (const auto* x = e.get_if<lx::Index>()) {
+        std::string text = place_key_text(*x->prefix) + "(";
+        for (size_t k = 0; k < x->indexes.size(); ++k) {
+            if (k) text += ",";
+            const auto* c = x->indexes[k].get_if<lx::Const>();
+            text += c && c->value.is_int() ? fmt::format("{}", c->value.int_value()) : "?";
+        }
+        return text + ")";
+    }
+    return "?";
+}
+
+std::string bound_version_key(DeclId callee, const std::vector<BoundPlace>& places) {
+    std::string key = fmt::format("{}", callee.value);
+    for (const BoundPlace& b : places) key += fmt::format("|{}={}", b.position, place_key_text(b.place));
+    return key;
+}
+
+std::vector<BoundPlace> collect_bound_places(ExecCtx& ctx, const op::Call& call, const Frame& caller,
+                                             const Frame& callee) {
+    std::vector<BoundPlace> out;
+    const sema::Db& db = *ctx.interp.db;
+    const auto* sub = db.decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
+    if (!sub || !callee.scope) return out;
+    // The caller's own version passes its places on.
+    const auto* unit = static_cast<const FunctionUnitState*>(caller.jit_unit);
+    const std::vector<BoundPlace>* outer = unit && unit->version ? &unit->version->places : nullptr;
+    const size_t n =
+        std::min({size_t(sub->params.size()), size_t(call.args.size()), size_t(callee.scope->slots.size())});
+    for (size_t i = 0; i < n; ++i) {
+        const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
+        if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant)) continue;
+        const sema::TypeKind k = sema::base_kind(db, o->type);
+        if (k != sema::TypeKind::Array && k != sema::TypeKind::Record) continue;
+        // Only what the interpreter passes by reference (composite `in` parameters given a
+        // variable too): the version sees what the frame would.
+        const std::optional<Value>& v = callee.scope->slots[i];
+        const auto* a = std::get_if<lx::ActualArg>(&call.args[i].kind);
+        if (!v || !v->is_by_ref() || !a || !a->actual) continue;
+        if (std::optional<Lx> place = substitute_bound_place(db, *a->actual, outer))
+            out.push_back({static_cast<uint32_t>(i), std::move(*place)});
+    }
+    return out;
+}
+
+std::optional<uint32_t> bound_place_read(BoundVersion& v, const Lx& e, BoundReadHost& h) {
+    if (!v.paths) return std::nullopt;
+    // The steps of `e` down to its root local, outermost first; the bound place's likewise.
+    std::vector<const Lx*> outer;
+    const Lx* n = &e;
+    while (n && (n->tag() == LxTag::Field || n->tag() == LxTag::Index) && outer.size() < 64) {
+        outer.push_back(n);
+        n = n->tag() == LxTag::Field ? &*n->get_if<lx::Field>()->prefix : &*n->get_if<lx::Index>()->prefix;
+    }
+    const auto* l = n ? n->get_if<lx::Local>() : nullptr;
+    if (!l || outer.empty()) return std::nullopt;
+    const BoundPlace* bp = nullptr;
+    for (const BoundPlace& b : v.places)
+        if (b.position == l->slot) bp = &b;
+    if (!bp) return std::nullopt;
+    std::vector<const Lx*> inner;
+    const Lx* m = &bp->place;
+    while (m->tag() == LxTag::Field || m->tag() == LxTag::Index) {
+        inner.push_back(m);
+        m = m->tag() == LxTag::Field ? &*m->get_if<lx::Field>()->prefix : &*m->get_if<lx::Index>()->prefix;
+    }
+    const auto* g = m->get_if<lx::Global>();
+    if (!g) return std::nullopt;
+    PathEntry entry;
+    entry.root_kind = PathRoot::Package;
+    entry.root = g->decl;
+    entry.object_type = m->ty;
+    entry.type = e.ty;
+    std::vector<uint32_t> words;
+    auto step = [&](const Lx& x, bool bound) {
+        if (const auto* f = x.get_if<lx::Field>()) {
+            entry.steps.push_back({PathStep::Kind::Field, f->field});
+            return true;
+        }
+        const auto& ix = *x.get_if<lx::Index>();
+        if (ix.indexes.size() != 1) return false;
+        entry.steps.push_back({PathStep::Kind::Index, 0});
+        const Lx& i = ix.indexes[0];
+        std::optional<uint32_t> w = bound ? h.constant(i.get_if<lx::Const>()->value.int_value()) : h.index(i);
+        if (!w) return false;
+        words.push_back(*w);
+        return true;
+    };
+    for (auto it = inner.rbegin(); it != inner.rend(); ++it)
+        if (!step(**it, true)) return std::nullopt;
+    for (auto it = outer.rbegin(); it != outer.rend(); ++it)
+        if (!step(**it, false)) return std::nullopt;
+    if (words.size() > 4) return std::nullopt;
+    const auto k = static_cast<int64_t>(v.paths->paths.size());
+    v.paths->paths.push_back(std::move(entry));
+    std::array<JitOperand, 6> args{JitOperand::imm(k), JitOperand::imm(0)};
+    for (size_t i = 0; i < words.size(); ++i) args[2 + i] = JitOperand::var(words[i]);
+    const uint32_t t = h.new_var();
+    h.emit(inst::Rt{RtOp{static_cast<uint8_t>(OpKind::PathInt)}, t, args});
+    return t;
+}
+
+void attach_bound_version(ExecCtx& ctx, const op::Call& call, const Frame& caller, Frame& callee) {
+    const jit::JitSettings& s = jit::jit_settings();
+    if (!s.enabled || s.dbody == 0 || !ctx.interp.jit_units || !ctx.interp.db || ctx.interp.trace_ops ||
+        !callee.code || !callee.code->subprogram || callee.jit_unit)
+        return;
+    // Nothing to bind without an actual that names a package variable or a part of something.
+    bool named = false;
+    for (const LArg& a : call.args)
+        if (const auto* y = std::get_if<lx::ActualArg>(&a.kind); y && y->actual) {
+            const LxTag t = y->actual->tag();
+            named |= t == LxTag::Global || t == LxTag::Field || t == LxTag::Index ||
+                     (t == LxTag::Local && caller.jit_unit);
+        }
+    if (!named) return;
+    const DeclId proc = *callee.code->subprogram;
+    if (!may_wait(ctx, proc)) return;
+    JitUnits& units = *ctx.interp.jit_units;
+    // Once the procedure's own code is compiled: its calls have shown it hot.
+    const FunctionUnitState& own = function_unit(units, callee.code.get(), callee.decl_scope.get());
+    if (own.state != FunctionUnitState::State::Compiled || !own.resumable || own.framed) return;
+    std::vector<BoundPlace> places = collect_bound_places(ctx, call, caller, callee);
+    if (places.empty()) return;
+    std::string key = bound_version_key(proc, places);
+    // Versions of a body declared in several scopes (instances) are their own.
+    const std::string cache_key = fmt::format("{}@{}", static_cast<const void*>(callee.decl_scope.get()), key);
+    auto [it, fresh] = units.versions.try_emplace(cache_key);
+    if (!fresh) {
+        if (it->second->made) callee.jit_unit = &it->second->state;
+        return;
+    }
+    it->second = std::make_shared<BoundVersion>();
+    BoundVersion& v = *it->second;
+    v.key = std::move(key);
+    v.places = std::move(places);
+    v.state.unit = units.next_unit++;
+    v.state.work = &units.body_work[callee.code.get()];
+    v.state.version = &v;
+    v.paths = std::make_shared<ProcessUnit>();
+    // A slot of its own that no unit id maps to.
+    UnitSlotTable& t = units.slots;
+    if (!t.table) t.table = std::make_unique<uint64_t[]>(kUnitSlots);
+    if (t.next < kUnitSlots && !units.translating) {
+        uint64_t* slot = &t.table[t.next++];
+        units.translating = &v;
+        v.made = compile_bound_version(ctx, callee, units, v.state, slot, v.places.size());
+        units.translating = nullptr;
+    }
+    if (v.made) {
+        callee.jit_unit = &v.state;
+        return;
+    }
+    v.state.state = FunctionUnitState::State::Never;
+    if (s.why) {
+        const sema::Db& db = *ctx.interp.db;
+        const std::string caller_name = caller.code && caller.code->subprogram
+                                            ? std::string(db.text(db.decls[*caller.code->subprogram].name))
+                                            : ctx.process.name();
+        std::fflush(stdout);
+        fmt::print(stderr, "[jit] {}: a call of {}: its version for the shared variables passed\n", caller_name,
+                   db.text(db.decls[proc].name));
+        std::fflush(stderr);
+    }
 }
 
 }  // namespace vexa::sim

@@ -4,18 +4,23 @@
 // and the reasons a procedure call in a subprogram's direct form is not a direct call.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "jit/ir.h"
 #include "sim/jit/bytes.h"
+#include "sim/jit/units.h"
+#include "sim/lower.h"
 #include "vhdl-sema/ids.h"
 #include "vhdl-sema/predef_op.h"
 
 namespace vexa::sim {
 
 struct ExecCtx;
+struct Frame;
 namespace lx {
 struct Binary;
 struct Call;
@@ -56,5 +61,66 @@ std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& cal
 // subprogram, pure when `pure_caller`, cannot be a direct call, in the words `VEXA_JIT_WHY`
 // gives after "a call of {}: "; none when nothing in its callee's signature refuses it.
 std::optional<std::string> function_call_refusal(ExecCtx& ctx, const lx::Call& call, bool pure_caller);
+
+// A parameter of a procedure's version that stands for a shared variable or a part of one: its
+// position (its slot in the callee) and the place, a package variable through fields and
+// constant indexes.
+struct BoundPlace {
+    uint32_t position = 0;
+    Lx place;
+};
+
+// A procedure's version for the places its calls bind, made once per key: the unit its frames
+// run (its entry in a slot of the unit slot table no unit id maps to) when `made`.
+struct ProcessUnit;
+struct BoundVersion {
+    std::string key;
+    bool made = false;
+    std::vector<BoundPlace> places;
+    FunctionUnitState state;
+    // The path table of its reads of the bound places, which its entries run with.
+    std::shared_ptr<ProcessUnit> paths;
+};
+
+// What the translation of a read of a bound place needs from the translator.
+struct BoundReadHost {
+    std::function<uint32_t()> new_var;
+    std::function<void(jit::JitInst)> emit;
+    std::function<uint32_t(int64_t)> constant;
+    // An index expression in a new word variable; none when it is not translated.
+    std::function<std::optional<uint32_t>(const Lx&)> index;
+};
+
+// A read of word-valued `e`, a field or element (one index each, at most four in all counted
+// with the bound place's own) of a parameter that version `v` binds: a read of the shared
+// place through the version's path table (`PathInt`). None for anything else.
+std::optional<uint32_t> bound_place_read(BoundVersion& v, const Lx& e, BoundReadHost& h);
+
+// `place` with every local that `bound` names replaced by its place: a package shared
+// variable of a type that is not protected, a field of such a place, an element of one at
+// constant integer indexes; none for any other expression.
+std::optional<Lx> substitute_bound_place(const sema::Db& db, const Lx& place, const std::vector<BoundPlace>* bound);
+
+// The text of place `e` in a version key: g and the declaration's number for a package object,
+// a dot and the field number for a field, the indexes in parentheses (a constant in decimal,
+// any other a question mark); a question mark for anything else.
+std::string place_key_text(const Lx& e);
+
+// The key of the version of `callee` for `places`: its declaration's number, then "i=place"
+// for each, joined by bars.
+std::string bound_version_key(sema::DeclId callee, const std::vector<BoundPlace>& places);
+
+// The composite parameters of the call that `callee` (its frame, parameters bound) runs for
+// `call` from `caller` that the interpreter passes by reference and whose actuals name shared
+// places (through the caller's own bound places when it runs a version), in parameter order.
+std::vector<BoundPlace> collect_bound_places(ExecCtx& ctx, const op::Call& call, const Frame& caller,
+                                             const Frame& callee);
+
+// Gives the frame of a call of a procedure that may wait the version of its code for the shared
+// places the call binds, making it the first time a key is met once the procedure's own code is
+// compiled; a version that cannot be made (no free slot in the unit slot table, the body does
+// not translate) is never tried again, and refuses its calls under `VEXA_JIT_WHY` with "its
+// version for the shared variables passed". Nothing for a call that binds nothing.
+void attach_bound_version(ExecCtx& ctx, const op::Call& call, const Frame& caller, Frame& callee);
 
 }  // namespace vexa::sim

@@ -533,11 +533,11 @@ std::optional<uint32_t> AssignTranslation::value_bytes(const Lx& value, uint32_t
         h_.sig_emit(b_, inst::Fill8{p, constant(n), *x});
         return p;
     }
-    // Another signal of the process, whole: its current bytes.
-    if (const auto* s = value.get_if<lx::Signal>()) {
-        if (s->row == lx::kNoRow) return std::nullopt;
-        const SignalRef* r = plain_row_signal(ctx_, s->row);
-        if (!r) return std::nullopt;
+    // Another signal of the process, whole: its current bytes (a port over part of its actual
+    // goes the general way below, through its window).
+    const auto* s = value.get_if<lx::Signal>();
+    if (s && s->row == lx::kNoRow) return std::nullopt;
+    if (const SignalRef* r = s ? plain_row_signal(ctx_, s->row) : nullptr) {
         const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r->id)];
         if (ks.repr.kind != kernel::ReprKind::Logic || ks.repr.count != n ||
             sema::base_type(db_, value.ty) != sema::base_type(db_, target))

@@ -4,6 +4,7 @@
 #include "sim/interp/eval_support.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
+#include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
 #include "sim/lower.h"
 #include "vhdl-sema/db.h"
@@ -25,6 +26,9 @@ bool static_tree(ExecCtx& ctx, const Lx& e, Frame& frame, int depth) {
             const Value& v = e.get_if<lx::Const>()->value;
             return v.is_int() || v.is_real();
         }
+        case LxTag::Global:
+            // A package's constant is the same in every process that shares the code.
+            return is_package_constant(interp_of(ctx), e.get_if<lx::Global>()->decl);
         case LxTag::Binary: {
             const auto& b = *e.get_if<lx::Binary>();
             return static_tree(ctx, *b.a, frame, depth + 1) && static_tree(ctx, *b.b, frame, depth + 1);

@@ -150,6 +150,20 @@ public:
         return v->int_value();
     }
     std::optional<int64_t> bytes_instance_int(const Lx& e) override;
+    std::optional<Value> bytes_package_constant(const Lx& e) override {
+        const Lx* root = &e;
+        if (const auto* x = e.get_if<lx::Slice>()) {
+            const auto* r = x->range ? std::get_if<lx::Explicit>(&x->range->kind) : nullptr;
+            if (!r || !is_static_expr(ctx_, r->left, frame_) || !is_static_expr(ctx_, r->right, frame_))
+                return std::nullopt;
+            root = &*x->prefix;
+        }
+        const auto* g = root->get_if<lx::Global>();
+        if (!g || !ctx_.interp.db || !is_package_constant(ctx_.interp, g->decl)) return std::nullopt;
+        EvalResult v = eval_expr(ctx_, e, frame_);
+        if (!v) return std::nullopt;
+        return std::move(*v);
+    }
     std::optional<uint32_t> bytes_area(uint32_t n) override {
         if (n > kByteScratchLimit - f_.area_size) return std::nullopt;
         const uint32_t off = f_.area_size;
@@ -1231,7 +1245,9 @@ std::optional<SignalBytes> Translator::bytes_signal(const Lx& e) {
         if (!n || *n > kByteScratchLimit) return std::nullopt;
         const uint32_t p = new_var();
         emit(bytes_block_, inst::SigAddr{p, sig_entry(s->row), static_cast<uint32_t>(*n)});
-        return SignalBytes{ByteValue{p, static_cast<uint32_t>(*n)}, 0, false, false};
+        // Sliced at the port's own bounds when every process sharing the code has the same.
+        const bool sliceable = r.view->shape.is_array() && fixed_layout(ctx_, e);
+        return SignalBytes{ByteValue{p, static_cast<uint32_t>(*n)}, r.left, r.dir == Dir::To, sliceable};
     }
     const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r.id)];
     const uint64_t count = r.shape && r.shape->is_array() ? r.shape->array().length() : 0;
@@ -2354,8 +2370,11 @@ bool Translator::op_block(uint64_t k) {
             // An array of up to eight small elements (a std_logic_vector) is compared as one
             // key word: element k in byte k, the choices' keys computed here.
             const auto* sig = c.expr.get_if<lx::Signal>();
-            const bool keyed = !x && sig && sig->row != lx::kNoRow && ctx_.interp.db &&
-                               frame_value_class(*ctx_.interp.db, c.expr.ty) == 1;
+            const bool signal_key = !x && sig && sig->row != lx::kNoRow && ctx_.interp.db &&
+                                    frame_value_class(*ctx_.interp.db, c.expr.ty) == 1;
+            // Any other byte array (a slice of a signal or port) gives its bytes, keyed the same.
+            const bool bytes_key = !x && !signal_key && is_byte_value_type(real_db(), c.expr.ty);
+            const bool keyed = signal_key || bytes_key;
             if (!x && !keyed) break;
             uint64_t key_len = 0;
             // Each alternative: a test block per choice, in order; no match leaves it to the
@@ -2401,12 +2420,27 @@ bool Translator::op_block(uint64_t k) {
                 insts(b).resize(mark);
                 break;
             }
-            if (keyed) {
+            if (signal_key) {
                 // The runtime reads the signal's elements as the key, or leaves when its length
                 // is not the choices' (the interpreter reports that).
                 x = new_var();
                 emit(b, inst::Rt{rt(OpKind::SigConst), *x,
                                  {JitOperand::imm(sig->row), JitOperand::imm(static_cast<int64_t>(key_len))}});
+            } else if (bytes_key) {
+                // Element k in byte k; another length is the interpreter's to report.
+                std::optional<ByteValue> v = bytes_value(b, c.expr);
+                if (!v || v->len != key_len) {
+                    insts(b).resize(mark);
+                    break;
+                }
+                x = constant(b, 0);
+                for (uint32_t i = 0; i < v->len; ++i) {
+                    const uint32_t e = new_var(), part = new_var(), sum = new_var();
+                    emit(b, inst::Load8{e, v->ptr, constant(b, i)});
+                    emit(b, inst::Bin{JitBinOp::Mul, part, e, constant(b, int64_t{1} << (8 * i))});
+                    emit(b, inst::Bin{JitBinOp::Add, sum, *x, part});
+                    x = sum;
+                }
             }
             uint32_t at = b;
             for (const Test& t : tests) {

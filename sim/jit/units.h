@@ -23,6 +23,7 @@
 namespace vexa::sim {
 
 struct CallPlan;
+struct BoundVersion;
 
 // What the translator tells about a unit.
 struct UnitInfo {
@@ -125,6 +126,8 @@ struct FunctionUnitState {
     std::vector<ArrayField> object_arrays;  // their words follow the byte-array parameters'
     // One byte per operation: 1 where the resumable form leaves to the interpreter at once.
     std::vector<uint8_t> leaves;
+    // A version of a procedure for the shared variables its call passes (direct.h): its places.
+    const BoundVersion* version = nullptr;
 };
 struct PointerPairHash {
     size_t operator()(const std::pair<const void*, const void*>& p) const noexcept {
@@ -206,6 +209,12 @@ struct JitUnits {
     bool busy = false;  // never used re-entrantly
     // What subprograms may write or report, for the calls compiled code makes.
     WriteSets write_sets;
+    // The versions of procedures for the shared variables their calls pass, by callee scope
+    // and key text (direct.h); entries are only added.
+    std::unordered_map<std::string, std::shared_ptr<BoundVersion>> versions;
+    std::vector<std::shared_ptr<const jit::CompiledCode>> version_code;  // kept for the run
+    // While a version is translated: its bound parameters (slot, place), in slot order.
+    BoundVersion* translating = nullptr;
 };
 
 // The slot of the direct calls of functions that never compile: it never holds code, so the

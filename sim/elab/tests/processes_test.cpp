@@ -314,6 +314,11 @@ begin
   w_one: process begin wait until clk = '1'; end process;
   w_h: process begin wait until clk = 'H'; end process;
   w_left: process begin wait until '1' = clk; end process;
+  w_match: process begin wait until clk ?= '1'; end process;
+  w_match_left: process begin wait until 'L' ?= clk; end process;
+  w_match_vector: process begin wait until v ?= "01"; end process;
+  w_match_bit: process begin wait until b ?= '1'; end process;
+  m_reg: process (clk) begin if clk ?= 'H' then q <= en; end if; end process;
   w_elem: process begin wait until rising_edge(v(0)); end process;
   w_bit: process begin wait until b = '1'; end process;
   w_and: process begin wait until clk = '1' and en = '1'; end process;
@@ -333,6 +338,7 @@ TEST(ProcessPass, WakeUpTriggers) {
                                     kernel::Trigger::edge(clk, true)}));
     EXPECT_EQ(p.process_trigger("/t/other"), std::nullopt);  // an else part with statements
     EXPECT_EQ(p.process_trigger("/t/late"), std::nullopt);   // postponed
+    EXPECT_EQ(p.process_trigger("/t/m_reg"), kernel::Trigger::match(clk, kernel::std_logic::H));
     struct Row {
         const char* name;
         std::optional<kernel::Trigger> trigger;
@@ -342,7 +348,11 @@ TEST(ProcessPass, WakeUpTriggers) {
         {"/t/w_fall", kernel::Trigger::edge(clk, false)},
         {"/t/w_one", kernel::Trigger::level(clk, kernel::std_logic::L1)},
         {"/t/w_h", kernel::Trigger::level(clk, kernel::std_logic::H)},
-        {"/t/w_left", std::nullopt},
+        {"/t/w_left", kernel::Trigger::level(clk, kernel::std_logic::L1)},
+        {"/t/w_match", kernel::Trigger::match(clk, kernel::std_logic::L1)},
+        {"/t/w_match_left", kernel::Trigger::match(clk, kernel::std_logic::L)},
+        {"/t/w_match_vector", std::nullopt},
+        {"/t/w_match_bit", std::nullopt},  // BIT's `?=` gives a BIT
         {"/t/w_elem", std::nullopt},
         {"/t/w_bit", std::nullopt},
         {"/t/w_and", std::nullopt},

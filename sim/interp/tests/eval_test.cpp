@@ -339,6 +339,11 @@ TEST_F(EvalTest, TypeConversions) {
             {"w := uv(v5);", "error: index 12 of the value converted to UV is outside its index range 1 to 10"},
             {"i := integer(real(t / 1 ps) * 1.5);", "1500"},
             {"n := natural(-x);", "error: value -3 is out of the range of subtype NATURAL (0 to 2147483647)"},
+            // Past every integer: the real, not a saturated integer.
+            {"i := integer(x * 1.0e20);",
+             "error: value 2.500000e+20 is out of the range of subtype INTEGER (-2147483648 to 2147483647)"},
+            {"n := natural(-x * 1.0e300);",
+             "error: value -2.500000e+300 is out of the range of subtype NATURAL (0 to 2147483647)"},
         });
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
+
 #include <fmt/format.h>
 
 #include "jit/backend.h"
@@ -522,6 +525,128 @@ TEST(DirectPasses, PositionMarksAndReleases) {
         for (size_t b = 0; b < f.blocks.size(); ++b) {
             EXPECT_EQ(f.blocks[b].insts, k.expected[b]) << "block " << b << "\n" << dump_func(f, "f");
             EXPECT_EQ(f.blocks[b].term, k.blocks[b].term);
+        }
+    }
+}
+
+// Versions of a waiting procedure for the shared places its calls bind: made once per key (the
+// callee and each bound position's place), a call binding the same place runs the same version,
+// another element of the same variable makes another; a local, or an element at an index known
+// only at run time, binds nothing; with the unit
+// slot table full the version is refused with its reason, once. The lines stay the interpreter's.
+TEST_F(DirectCode, BoundVersionsAreMadeOncePerPlace) {
+    struct Row {
+        const char* name;
+        const char* stmts;          // of process p, after a first call of tally(r) that compiles it
+        std::vector<std::string> keys;  // the versions made, their keys with the callee as D
+        bool full = false;              // the slot table full after the first call
+        const char* why = nullptr;
+    };
+    const Row rows[] = {
+        {"the same variable twice", "tally(sa, 1); tally(sa, 2);", {"D|0=gA"}},
+        {"two elements of a field", "tally(bd.cells(1), 1); tally(bd.cells(2), 2); tally(bd.cells(1), 3);",
+         {"D|0=gB.1(1)", "D|0=gB.1(2)"}},
+        {"the variable and its element", "tally(sa, 1); tally(bd.cells(0), 1); tally(sa, 3);",
+         {"D|0=gA", "D|0=gB.1(0)"}},
+        {"an element at a run-time index", "for i in 0 to 2 loop tally(bd.cells(i), i); end loop;", {}},
+        {"an in parameter, passed by reference too", "look(sa, n); look(sa, n); look(bd.cells(2), n);",
+         {"D|0=gA", "D|0=gB.1(2)"}},
+        {"a local record", "tally(r, 4); tally(r, 5);", {}},
+        {"a full slot table", "tally(sa, 1); tally(sa, 2);", {}, true,
+         "[jit] p: a call of tally: its version for the shared variables passed\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Package shared variables of plain types, as --compat takes them.
+        design_.overrides.compat = true;
+        const std::string design = fmt::format(R"(package pk is
+  type hist_t is array (0 to 3) of integer;
+  type stat_t is record n : natural range 0 to 40; t : integer; h : hist_t; end record;
+  type stats_t is array (0 to 2) of stat_t;
+  type board_t is record id : integer; cells : stats_t; end record;
+  shared variable sa : stat_t := (0, 0, (1, 2, 3, 4));
+  shared variable bd : board_t := (7, (others => (0, 0, (4, 3, 2, 1))));
+  procedure tally(r : inout stat_t; k : natural);
+  procedure look(s : in stat_t; v : out integer);
+end package;
+package body pk is
+  procedure tally(r : inout stat_t; k : natural) is
+    variable acc : integer := 0;
+  begin
+    for i in 0 to 3 loop acc := acc + r.h(i) * (i + k); end loop;
+    wait for 1 ns;
+    r.n := r.n + 1;
+    r.t := r.t + acc;
+  end procedure;
+  procedure look(s : in stat_t; v : out integer) is
+  begin
+    wait for 1 ns;
+    v := s.t + s.h(1);
+  end procedure;
+end package body;
+use work.pk.all;
+entity top is end entity;
+architecture a of top is begin
+  p: process
+    variable r : stat_t := (0, 0, (5, 6, 7, 8));
+    variable n : integer := 0;
+  begin
+    tally(r, 0);
+    {}
+    report integer'image(sa.t) & " " & integer'image(sa.n) & " " & integer'image(bd.cells(0).t) & " " &
+           integer'image(bd.cells(1).t) & " " & integer'image(bd.cells(2).t) & " " & integer'image(r.t) & " " &
+           integer'image(n);
+    wait;
+  end process;
+end architecture;
+)",
+                                               row.stmts);
+        JitSettings off;
+        off.enabled = false;
+        use(off);
+        build(design, {"p"});
+        const Lines interpreted = run();
+        JitSettings s;
+        s.hot = 0;
+        s.background = false;
+        s.why = true;
+        use(s);
+        build(design, {"p"});
+        ::testing::internal::CaptureStderr();
+        // The first call compiles tally's own code.
+        Lines compiled = run(0);
+        ASSERT_TRUE(interp_->jit_units);
+        if (row.full) interp_->jit_units->slots.next = kUnitSlots;
+        compiled = run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(compiled, interpreted);
+        const sema::Db& db = *interp_->db;
+        // The key with the callee's number as D and each global's as the letter of its name.
+        auto text_of = [&](const std::string& key) {
+            std::string out = "D";
+            const std::regex global("g([0-9]+)");
+            std::string rest = key.substr(key.find('|'));
+            std::smatch m;
+            while (std::regex_search(rest, m, global)) {
+                const DeclId d{static_cast<uint32_t>(std::stoul(m[1].str()))};
+                out += m.prefix().str() + (db.text(db.decls[d].name) == "sa" ? "gA" : "gB");
+                rest = m.suffix().str();
+            }
+            return out + rest;
+        };
+        std::vector<std::string> made;
+        size_t refused = 0;
+        for (const auto& [cache_key, v] : interp_->jit_units->versions) {
+            if (v->made) made.push_back(text_of(v->key));
+            else ++refused;
+        }
+        std::sort(made.begin(), made.end());
+        EXPECT_EQ(made, row.keys) << err;
+        EXPECT_EQ(refused, row.why ? 1u : 0u);
+        if (row.why) {
+            EXPECT_NE(err.find(row.why), std::string::npos) << err;
+            // Refused once: later calls with the key are not tried again.
+            EXPECT_EQ(err.find(row.why), err.rfind(row.why)) << err;
         }
     }
 }
