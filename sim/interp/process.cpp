@@ -10,6 +10,7 @@
 #include "sim/interp/eval.h"
 #include "sim/interp/procedures.h"
 #include "sim/interp/step_inline.h"
+#include "sim/interp/subprograms.h"
 #include "sim/interp/switches.h"
 #include "sim/jit/compile.h"
 #include "sim/sim_error.h"
@@ -383,6 +384,14 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
         if (std::optional<ProcessOutcome> w = suspend(p, ctx, out.wait, why)) return *w;
         return fail_located(p, kernel, why);
     };
+    // An activation that starts inside a procedure makes its start's check when the body is
+    // returned to; so does compiled code that left for a call that may wait.
+    bool from_procedure = p.frames.size() > 1;
+    auto back_in_body = [&]() -> std::optional<ProcessOutcome> {
+        if (!p.jit || !std::exchange(from_procedure, false) || !(p.jit_branches || p.jit_countdown <= 0))
+            return std::nullopt;
+        return compiled(false);
+    };
     if (p.jit && p.frames.size() == 1 && (p.jit_branches || p.jit_countdown <= 0)) [[unlikely]]
         if (std::optional<ProcessOutcome> o = compiled(false)) return *o;
     // A procedure's compiled code runs on its frame when pushed, resumed after a wait or returned
@@ -439,6 +448,9 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 if (called.kind == CallOutcome::Kind::Error) [[unlikely]]
                     return fail_located(p, kernel, std::move(called.error));
                 if (called.kind == CallOutcome::Kind::Frame) {
+                    // Compiled code leaves at a call that may wait and goes on after its return.
+                    if (p.jit_run && p.frames.size() == 1) [[unlikely]]
+                        from_procedure = may_wait(ctx, op.get_if<op::Call>()->proc);
                     p.frames.push_back(std::move(called.frame));
                     if (!p.interp->frame_stack.empty()) [[unlikely]]
                         adopt_parked_frames(p);
@@ -464,6 +476,8 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 if (p.frames.size() > 1) {
                     p.frames.back().jit_resume = false;
                     if (std::optional<ProcessOutcome> o = resumed()) return *o;
+                } else if (std::optional<ProcessOutcome> o = back_in_body()) {
+                    return *o;
                 }
                 continue;
             case StepOutcome::Kind::End: {
@@ -473,6 +487,8 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                     if (p.frames.size() > 1) {
                         p.frames.back().jit_resume = false;
                         if (std::optional<ProcessOutcome> o = resumed()) return *o;
+                    } else if (std::optional<ProcessOutcome> o = back_in_body()) {
+                        return *o;
                     }
                     continue;
                 }

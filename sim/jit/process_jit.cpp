@@ -537,8 +537,13 @@ namespace {
     auto at_end = [&] {
         return frame.pc < frame.code->ops.size() && frame.code->ops[frame.pc].tag() == CodeOpTag::End;
     };
+    // Leaving at a call that may wait is the unit's way of making it: no bail-out either.
+    auto at_waiting_call = [&] {
+        return !rc.bail_out && std::binary_search(u.call_leaves.begin(), u.call_leaves.end(),
+                                                  static_cast<uint32_t>(frame.pc));
+    };
     auto handed_back = [&] {
-        drop_if_failing(p, !at_end());
+        drop_if_failing(p, !at_end() && !at_waiting_call());
         return TierUp::Interpret;
     };
     for (;;) {

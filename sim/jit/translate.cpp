@@ -408,6 +408,11 @@ private:
     // Procedure call `call` at operation k: the fast tier with the general one behind it, or in
     // the frame form the general tier alone; false when the direct form leaves at it.
     bool procedure_call(uint32_t b, uint64_t k, const op::Call& call);
+    std::string callee_name(const op::Call& call) const {
+        return ctx_.interp.db ? std::string(ctx_.interp.db->text(ctx_.interp.db->decls[call.proc].name)) : "?";
+    }
+    // Call `call` at operation k of a procedure that may wait: compiled code leaves at it.
+    void waiting_call(uint32_t b, uint64_t k, const op::Call& call);
     // What an operation that is not translated becomes; false when the form refuses the unit.
     bool fall_back(uint32_t b, uint64_t k);
     // The interpreter evaluates the condition of operation k and compiled code branches on it.
@@ -452,6 +457,7 @@ private:
     bool loops_native_ = false;
     // Per operation: handed to the interpreter on every pass (a wait is not: it leaves anyway).
     std::vector<uint8_t> handed_back_;
+    std::vector<uint32_t> call_leaves_;  // operations at calls that may wait (`ProcessUnit::call_leaves`)
     uint32_t real_block_ = 0;
     uint32_t call_block_ = 0;
     InlineState inlines_;
@@ -2138,6 +2144,20 @@ void Translator::hand_over(uint32_t b, uint64_t k, bool suspend) {
     f_.blocks[b].term = frame_form() ? JitTerm{term::Jump{static_cast<uint32_t>(k + 1)}} : JitTerm{term::GiveUp{}};
 }
 
+void Translator::waiting_call(uint32_t b, uint64_t k, const op::Call& call) {
+    // The frame form counts it as neither interpreted nor native: the callee's code is its own
+    // unit. The direct form hands it over as before, which decides whether that form pays.
+    if (!frame_form()) {
+        ++interpreted_;
+        handed_back_[k] = 1;
+    }
+    call_leaves_.push_back(static_cast<uint32_t>(k));
+    if (frame_form() && jit::jit_settings().why_ops)
+        why_line(fmt::format("[jit] {}: operation {} leaves for a call of {}, which may wait\n", name_, k,
+                             callee_name(call)));
+    f_.blocks[b].term = term::GiveUp{};
+}
+
 void Translator::eval_condition(uint32_t b, uint64_t k, uint64_t to) {
     ++interpreted_;
     if (jit::jit_settings().why_ops)
@@ -2177,7 +2197,7 @@ bool Translator::procedure_call(uint32_t b, uint64_t k, const op::Call& call) {
     ++interpreted_;
     handed_back_[k] = 1;
     if (jit::jit_settings().why_ops)
-        why_line(fmt::format("[jit] {}: operation {} interpreted: {}\n", name_, k, describe(k)));
+        why_line(fmt::format("[jit] {}: operation {} interpreted: a call of {}\n", name_, k, callee_name(call)));
     general(b, true);
     return true;
 }
@@ -2687,15 +2707,19 @@ bool Translator::op_block(uint64_t k) {
                 next();
                 return true;
             }
-            // The interpreter makes the call and goes on; one that may wait the frame form refuses.
+            // The interpreter makes the call and goes on; at one that may wait compiled code
+            // leaves, and it is entered again when the call has returned.
             const auto& call = *op.get_if<op::Call>();
             const bool waits = may_wait(ctx_, call.proc);
-            if (frame_form() && waits) break;
-            if (!waits && procedure_call(b, k, call)) return true;
+            if (waits) {
+                waiting_call(b, k, call);
+                return true;
+            }
+            if (procedure_call(b, k, call)) return true;
             ++interpreted_;
             handed_back_[k] = 1;
             if (frame_form() && jit::jit_settings().why_ops)
-                why_line(fmt::format("[jit] {}: operation {} interpreted: {}\n", name_, k, describe(k)));
+                why_line(fmt::format("[jit] {}: operation {} interpreted: a call of {}\n", name_, k, callee_name(call)));
             f_.blocks[b].term = term::GiveUp{};
             return true;
         }
@@ -3513,7 +3537,8 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
         op_charges_.clear();
         const auto blocks_before = static_cast<uint32_t>(f_.blocks.size());
         if (op_block(k) && eval_effects_safe(b, k, blocks_before)) {
-            if (!plain && interpreted_ == before) ++native_;
+            const bool leaves = !call_leaves_.empty() && call_leaves_.back() == k;
+            if (!plain && !leaves && interpreted_ == before) ++native_;
             if (const uint64_t work = op_work(); work > 0)
                 std::get<inst::Const>(insts(b)[1]).v = static_cast<int64_t>(1 + std::min<uint64_t>(work, INT32_MAX));
         } else {
@@ -3583,6 +3608,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     u.byte_sites = std::move(byte_sites_);
     u.paths = std::move(paths_);
     u.evals = std::move(evals_);
+    u.call_leaves = std::move(call_leaves_);
     collect_written(u);
     collect_reloads(u);
     return u;
@@ -3611,7 +3637,7 @@ bool may_compile_call(const ExecCtx& ctx, const op::Call& c) {
     return name == "deallocate" || name == "write" || name == "writeline" || name == "tee";
 }
 
-bool frame_form_hopeless(const ExecCtx& ctx, const Code& code) {
+bool frame_form_hopeless(ExecCtx& ctx, const Code& code) {
     uint64_t counted = 0, handed = 0;
     for (const CodeOp& op : code.ops) {
         switch (op.tag()) {
@@ -3623,8 +3649,10 @@ bool frame_form_hopeless(const ExecCtx& ctx, const Code& code) {
                 if (!op.get_if<op::Return>()->value) continue;
                 break;
             case CodeOpTag::Call:
-                // A call the fast tier or compiled code itself may make is not handed over.
-                if (!fast_call_shape(ctx, *op.get_if<op::Call>()) && !may_compile_call(ctx, *op.get_if<op::Call>()))
+                // A call the fast tier or compiled code itself may make is not handed over, nor
+                // one that may wait (compiled code leaves at it and goes on after it).
+                if (!fast_call_shape(ctx, *op.get_if<op::Call>()) && !may_compile_call(ctx, *op.get_if<op::Call>()) &&
+                    !may_wait(ctx, op.get_if<op::Call>()->proc))
                     ++handed;
                 break;
             case CodeOpTag::Force:

@@ -123,6 +123,9 @@ struct ProcessUnit {
     // The Present and loop words, those `write_unit_words` stores, once `synced_listed`.
     std::vector<uint32_t> synced;
     bool synced_listed = false;
+    // The operations at calls that may wait, where compiled code leaves for the interpreter to
+    // make the call (sorted): leaving there is no bail-out.
+    std::vector<uint32_t> call_leaves;
 };
 inline constexpr uint32_t kReloadAll = UINT32_MAX;
 

@@ -314,8 +314,10 @@ TEST_F(DirectCode, ProcedureCallsRefusedWithTheirReasons) {
         const char* why;
     };
     const Case cases[] = {
+        {"a waiting procedure called from a waiting procedure", "", "", "pause(n);",
+         "[jit] model: deoptimises at a call of pause: nested, or may wait"},
         {"a waiting procedure called from a process", "", "", "",
-         "a call of model: nested, or may wait"},
+         "[jit] p: operation 5 leaves for a call of model, which may wait"},
         {"one record variable to two inout parameters", "", "", "add_pair(r, r); n := n + r.x;",
          "[jit] model: the interpreter makes operation 6 and the code goes on: "
          "a call of add_pair: argument 1 named by another argument"},
@@ -360,6 +362,7 @@ architecture a of top is
   procedure show(file t : text; x : integer) is variable l : line; begin write(l, x); end procedure;
   procedure step(x : integer; acc : inout integer) is begin acc := acc + 1; acc := acc + x; end procedure;
   procedure tell(t : string; x : inout integer) is begin x := x + t'length; end procedure;
+  procedure pause(x : inout integer) is begin wait for 1 ns; x := x + 1; end procedure;
   type counter_t is protected
     function get_twice(x : integer) return integer;
   end protected;

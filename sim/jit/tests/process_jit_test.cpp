@@ -737,5 +737,62 @@ TEST_F(ProcessJitRun, SkippedUnitsStayInterpreted) {
     EXPECT_EQ(jit::compile_stats().functions, 0u);
 }
 
+
+// A process that calls a procedure that may wait leaves its code at each call and goes on
+// compiled after it: in every form, with the procedure compiled or interpreted, over more calls
+// than the bail-out rule looks at, the process keeps its code and prints what the interpreter
+// prints. Leaving at such a call counted as a bail-out would drop the code after 64 entries.
+TEST_F(ProcessJitRun, CallsThatMayWaitKeepTheProcessCompiled) {
+    const std::string design = R"(entity top is end entity;
+architecture a of top is
+  procedure tick(n : natural; variable acc : inout integer) is
+  begin
+    for i in 1 to n loop
+      wait for 1 ns;
+      acc := acc + i;
+    end loop;
+  end procedure;
+begin
+  p: process
+    variable acc, sum : integer := 0;
+  begin
+    for k in 0 to 199 loop
+      sum := sum + k mod 7;
+      tick(k mod 3, acc);
+      sum := sum + acc mod 5;
+    end loop;
+    report integer'image(sum) & " " & integer'image(acc);
+    wait;
+  end process;
+end architecture;
+)";
+    struct Form {
+        const char* name;
+        uint8_t dbody;  // 0: the frame form and no resumable procedures; 2: the direct form
+        bool framed;
+    };
+    const Form forms[] = {{"direct form, resumable procedure", 2, false},
+                          {"frame form, interpreted procedure", 0, false},
+                          {"resumable procedure, framed procedures", 1, true}};
+    jit::JitSettings off_settings;
+    off_settings.enabled = false;
+    use(off_settings);
+    build(design, {"p"});
+    const std::vector<std::string> want = run();
+    ASSERT_EQ(want, (Lines{"199 ns (delta 0) t.vhd:19:12: note: 993 265"}));
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.name);
+        jit::JitSettings s = eager();
+        s.dbody = f.dbody;
+        s.framed = f.framed;
+        use(s);
+        build(design, {"p"});
+        EXPECT_EQ(run(), want);
+        ASSERT_EQ(states_.size(), 1u);
+        EXPECT_TRUE(has_compiled_code(states_[0]->jit.get()));
+        EXPECT_NE(states_[0]->jit_run, nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace vexa::sim
