@@ -216,6 +216,8 @@ public:
         call_block_ = b;
         return this;
     }
+    std::optional<ByteCopy> proc_bytes_copy(uint32_t b, const ParamCheck& check, const Lx& actual, bool out) override;
+    void proc_bytes_back(uint32_t b, const Lx& actual, const ByteCopy& c) override;
     // Places reached through the path table (places).
     const sema::Db& place_db() const override { return *ctx_.interp.db; }
     uint32_t place_new_var() override { return new_var(); }
@@ -1262,6 +1264,48 @@ std::optional<SignalElements> Translator::bytes_signal_elements(const Lx& e) {
     const uint32_t p = new_var();
     emit(bytes_block_, inst::SigAddr{p, sig_entry(s->row), shape->first * shape->second});
     return SignalElements{p, shape->first, shape->second, r.left, r.dir == Dir::To};
+}
+
+// A whole byte-array variable of the process given to an out or inout formal: its bytes copied
+// into the scratch area for the callee, and written back into the variable, unshared, after it.
+std::optional<ProcCallHost::ByteCopy> Translator::proc_bytes_copy(uint32_t b, const ParamCheck& check,
+                                                                  const Lx& actual, bool out) {
+    const auto* local = actual.get_if<lx::Local>();
+    std::optional<uint32_t> n = local ? bytes_local_length(local->slot) : std::nullopt;
+    if (!n) return std::nullopt;
+    call_block_ = b;
+    std::optional<ByteArgWords> w = byte_argument_words(*this, check, actual);
+    std::optional<uint32_t> off = w && w->n == *n ? bytes_area(std::max<uint32_t>(*n, 1)) : std::nullopt;
+    if (!off) return std::nullopt;
+    ByteCopy c{*w, w->ptr};
+    if (*n == 0) return c;
+    c.words.ptr = new_var();
+    emit(b, inst::Area{c.words.ptr, *off});
+    if (out && std::holds_alternative<check::Array>(check)) {
+        // An out formal of a constrained subtype starts at its default.
+        auto element = cached_scalar_range(ctx_, ctx_.interp.run_types[actual.ty].element, frame_);
+        if (!element || element->fast_kind != 3 || element->dir > 1) return std::nullopt;
+        emit(b, inst::MemFill{c.words.ptr, constant(b, *n), constant(b, element->left)});
+    } else {
+        emit(b, inst::MemMove{c.words.ptr, w->ptr, constant(b, *n)});
+    }
+    return c;
+}
+
+void Translator::proc_bytes_back(uint32_t b, const Lx& actual, const ByteCopy& c) {
+    const uint32_t slot = actual.get_if<lx::Local>()->slot;
+    const uint32_t n = c.words.n;
+    if (n == 0) return;
+    std::array<uint32_t, 4> w{};
+    for (uint32_t& x : w) x = new_var();
+    const auto [ptr, left, len, asc] = w;
+    emit(b, inst::View{slot, ptr, left, asc, len, true});
+    const uint32_t other = new_var();
+    emit(b, inst::Bin{JitBinOp::Ne, other, len, constant(b, n)});
+    emit(b, inst::FailIf{other, rt(OpKind::LengthError), {}});
+    emit(b, inst::MemMove{ptr, c.words.ptr, constant(b, n)});
+    view_refresh(b, slot, w);
+    bytes_written_.push_back(slot);
 }
 
 bool Translator::bytes_assign(uint32_t b, uint32_t slot, const Lx& value) {
