@@ -14,13 +14,16 @@
 #include "platform/thread.h"
 #include "sim/code.h"
 #include "sim/interp/calls.h"
+#include "sim/interp/eval_support.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/names.h"
 #include "sim/interp/native.h"
 #include "sim/interp/protected.h"
 #include "sim/interp/switches.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
+#include "sim/interp/var_ref.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/calls.h"
 #include "sim/jit/callx.h"
@@ -3065,13 +3068,27 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     auto& slots = callee.scope->slots;
     const size_t params = sub.params.size();
     if (params + 1 > args.size() || params > slots.size()) return false;
-    // Out and inout byte arrays are written in place: only a caller's copy may be (callx).
-    for (const DeclId p : sub.params)
-        if (const auto* o = ctx.interp.db->decls[p].get_if<sema::ObjectData>();
-            o && o->mode != sema::Mode::In && !word_parameter(*ctx.interp.db, p))
-            return false;
+    // Out and inout byte arrays are written in place: the code gets copies of their values (of
+    // the variable a reference names too), which become theirs once it returned.
+    const sema::Db& db = *ctx.interp.db;
+    std::optional<std::vector<std::optional<Value>>> copies;
+    uint64_t copied = 0;  // the parameters given copies, one bit each
+    for (size_t i = 0; i < params; ++i) {
+        const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>();
+        if (!o || o->mode == sema::Mode::In || word_parameter(db, sub.params[i])) continue;
+        if (!slots[i]) return false;
+        EvalResult v = slots[i]->is_by_ref() ? read_var_ref(ctx, slots[i]->var_ref()) : EvalResult(*slots[i]);
+        if (!v || !byte_array_value(*v)) return false;
+        const Array& a = v->array();
+        uint8_t* data = nullptr;
+        Value c = new_byte_array(a.length(), a.left, a.dir, data);
+        if (a.length()) std::memcpy(data, a.elems.bytes.data(), a.length());
+        if (!copies) copies.emplace(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(params));
+        (*copies)[i] = std::move(c);
+        copied |= uint64_t{1} << i;
+    }
     size_t words = params + 1;
-    if (!parameter_words(slots, params, args, words)) return false;
+    if (!parameter_words(copies ? *copies : slots, params, args, words)) return false;
     args[params] = compiled_depth();
     if (args[params] == 0) return false;
     FunctionEntry& e = function_entry(ctx, callee);
@@ -3091,8 +3108,20 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     }
     size_t out = 0;
     for (size_t i = 0; i < params && out < kProcedureResultWords; ++i) {
-        const auto* o = ctx.interp.db->decls[sub.params[i]].get_if<sema::ObjectData>();
-        if (o && o->mode != sema::Mode::In) slots[i] = Value::of_int(static_cast<int64_t>(result[out++]));
+        const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>();
+        if (o && o->mode != sema::Mode::In && word_parameter(db, sub.params[i]))
+            slots[i] = Value::of_int(static_cast<int64_t>(result[out++]));
+    }
+    // The byte arrays the code wrote: through the reference, or as the slot's value the call's
+    // copy-back writes to the actual.
+    for (size_t i = 0; i < params; ++i) {
+        if (!(copied >> i & 1)) continue;
+        if (slots[i]->is_by_ref()) {
+            auto w = assign_through_ref(ctx, frozen_ref(slots[i]->var_ref()), std::move(*(*copies)[i]));
+            VEXA_CHECK(w.has_value(), "internal error: an inout array written back to its variable");
+        } else {
+            slots[i] = std::move((*copies)[i]);
+        }
     }
     callee.pc = callee.code->ops.size() - 1;
     ++u.runs;

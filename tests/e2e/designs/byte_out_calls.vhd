@@ -3,9 +3,11 @@
 -- reduced by a function calling itself on slices of its parameter; a procedure calling itself
 -- with an out parameter. `fail_at` ends the run on an error: an index outside an inout array
 -- (1), an out array of another length (2), a slice against its prefix's direction in a
--- recursive call (3), a recursion without end (4).
+-- recursive call (3), a recursion without end (4). Process q, which no form compiles (its REAL
+-- and LINE), calls the same procedures from the interpreter.
 library ieee;
 use ieee.std_logic_1164.all;
+use std.textio.all;
 
 entity byte_out_calls is
   generic (fail_at : natural := 0);
@@ -106,6 +108,27 @@ begin
     end loop;
     sum_down(2000, acc, last);
     report integer'image(acc) & " " & integer'image(last);
+    wait;
+  end process;
+
+  q: process
+    variable v : std_logic_vector(7 downto 0) := "01110010";
+    variable w : std_logic_vector(3 downto 0) := "0000";
+    variable r : real := 1.0;
+    variable l : line;
+    variable acc, last : integer := 0;
+  begin
+    wait for 30 ns;
+    for k in 0 to 5 loop
+      bump(v, k);
+      give(w, k);
+      mark(v(5 downto 2), k);
+      sum_down(k * 3, acc, last);
+      r := r * 1.5;
+      write(l, r);
+      writeline(output, l);
+      report "q " & to_string(v) & " " & to_string(w) & " " & integer'image(acc);
+    end loop;
     wait;
   end process;
 end architecture;
