@@ -2017,8 +2017,10 @@ std::optional<JitFunc> FunctionTranslator::run() {
     for (uint32_t i = 0; i < params_; ++i) {
         const std::optional<Value>& v = i < frame_.scope->slots.size() ? frame_.scope->slots[i] : std::nullopt;
         const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
-        // An out or inout byte array of a procedure is its caller's copy, written in place.
-        const bool writable = procedure_ && o && o->cls == sema::ObjectClass::Variable && o->mode != sema::Mode::In;
+        // An out or inout byte array of a procedure (not a method) is its caller's copy, written
+        // in place.
+        const bool writable =
+            procedure_ && !method && o && o->cls == sema::ObjectClass::Variable && o->mode != sema::Mode::In;
         if (!resumable_ && o && ((o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In) || writable) &&
             is_byte_value_type(db_, o->type) &&
             byte_array_argument(v) && words + 4 <= 64) {
