@@ -40,9 +40,12 @@ constexpr int64_t kCallsPerActivation = 1000;
 // argument left to its default, of the process's impure function `bumped`, of `ones`, which
 // counts the '1's of a 16-element vector, of `tally`, which has the procedure `ones_into` count
 // them, of `checked`, a loop followed by an assertion whose message the direct form does not
-// take, or of `checked_step`, the same loop and assertion in a procedure with an inout
-// parameter, of `sum_words`, which adds the 8 elements of an integer_vector, or of `weigh`, which
-// reads three fields of a record), then waits 1 ns.
+// take, of `checked_step`, the same loop and assertion in a procedure with an inout
+// parameter, of `sum_words`, which adds the 8 elements of an integer_vector, of `weigh`, which
+// reads three fields of a record, of `flip_into`, which inverts some elements of its inout
+// vector, of `parity`, which reduces a vector by calling itself on its two halves (31 calls for
+// 16 elements), or of `sum_down(3, acc)`, a procedure calling itself down to 0 (4 calls)), then
+// waits 1 ns.
 std::string calls_design(std::string_view statement) {
     return fmt::format(R"(
 library ieee;
@@ -139,6 +142,24 @@ architecture a of calls_bench is
     end loop;
     assert s >= 0 report "negative " & integer'image(s) severity error;
     acc := (acc + s) mod 65521;
+  end procedure;
+  procedure flip_into(v : inout std_ulogic_vector; k : integer) is
+  begin
+    for i in v'range loop
+      if (i + k) mod 3 = 0 then v(i) := not v(i); end if;
+    end loop;
+  end procedure;
+  function parity(v : std_ulogic_vector) return std_ulogic is
+  begin
+    if v'length = 1 then return v(v'low); end if;
+    return parity(v(v'high downto v'low + v'length / 2)) xor parity(v(v'low + v'length / 2 - 1 downto v'low));
+  end function;
+  procedure sum_down(n : natural; acc : inout integer) is
+  begin
+    if n > 0 then
+      acc := (acc + n) mod 65521;
+      sum_down(n - 1, acc);
+    end if;
   end procedure;
 begin
   p: process
@@ -305,6 +326,41 @@ void BM_CallVectorProcedureCompiled(benchmark::State& state) {
     run_calls(state, "acc := (acc + tally(vec)) mod 65521", kCallsPerActivation, true);
 }
 BENCHMARK(BM_CallVectorProcedureCompiled)->Unit(benchmark::kMillisecond);
+
+// A procedure given the process's vector as an inout parameter; compiled, the process's loop
+// passes a copy of it to the procedure's code and writes it back.
+void BM_CallInoutVectorProcedure(benchmark::State& state) {
+    run_calls(state, "flip_into(vec, i)", kCallsPerActivation);
+}
+BENCHMARK(BM_CallInoutVectorProcedure)->Unit(benchmark::kMillisecond);
+
+void BM_CallInoutVectorProcedureCompiled(benchmark::State& state) {
+    run_calls(state, "flip_into(vec, i)", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallInoutVectorProcedureCompiled)->Unit(benchmark::kMillisecond);
+
+// A function calling itself on slices of its parameter; compiled, its code calls itself through
+// its slot with the slices' words.
+void BM_CallSliceRecursion(benchmark::State& state) {
+    run_calls(state, "if parity(vec) = '1' then acc := acc + 1; end if", kCallsPerActivation * 31);
+}
+BENCHMARK(BM_CallSliceRecursion)->Unit(benchmark::kMillisecond);
+
+void BM_CallSliceRecursionCompiled(benchmark::State& state) {
+    run_calls(state, "if parity(vec) = '1' then acc := acc + 1; end if", kCallsPerActivation * 31, true);
+}
+BENCHMARK(BM_CallSliceRecursionCompiled)->Unit(benchmark::kMillisecond);
+
+// A procedure calling itself; compiled, its code calls itself through its slot.
+void BM_CallRecursiveProcedure(benchmark::State& state) {
+    run_calls(state, "sum_down(3, acc)", kCallsPerActivation * 4);
+}
+BENCHMARK(BM_CallRecursiveProcedure)->Unit(benchmark::kMillisecond);
+
+void BM_CallRecursiveProcedureCompiled(benchmark::State& state) {
+    run_calls(state, "sum_down(3, acc)", kCallsPerActivation * 4, true);
+}
+BENCHMARK(BM_CallRecursiveProcedureCompiled)->Unit(benchmark::kMillisecond);
 
 // A function the direct form refuses (its assertion), in the frame form when compiled: its loop
 // runs compiled, the interpreter makes the assertion on the call's frame.

@@ -309,8 +309,9 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
 uint32_t recursive_call_site(ExecCtx& ctx, const lx::Call& c, Frame& frame, const uint64_t* slot) {
     const CallPlan* plan = ctx.interp.jit_units ? call_plan(ctx, c, frame) : nullptr;
     if (!plan || plan->native_word || plan->impure || !plan->code) return kNoCallSite;
-    for (const ParamCheck& k : plan->checks)
-        if (!std::holds_alternative<check::Int>(k)) return kNoCallSite;
+    for (size_t i = 0; i < plan->checks.size(); ++i)
+        if (!std::holds_alternative<check::Int>(plan->checks[i]) && !byte_formal(*ctx.interp.db, *plan, i))
+            return kNoCallSite;
     JitUnits& units = *ctx.interp.jit_units;
     const auto site = static_cast<uint32_t>(units.call_sites.size());
     units.call_sites.push_back(plan);

@@ -36,7 +36,7 @@ struct Call;
 inline constexpr int64_t kProcessCallDepth = 256;
 // The site number of a direct call the runtime never makes itself (the slow path gives up).
 inline constexpr uint32_t kNoCallSite = UINT32_MAX;
-// The site of a function's call of itself (integer parameters, slot `slot`), whose slow path
+// The site of a function's call of itself (integer and byte-array parameters, slot `slot`), whose slow path
 // the interpreter makes with the call's own plan inside a process's activation; kNoCallSite
 // when there is no such plan.
 uint32_t recursive_call_site(ExecCtx& ctx, const lx::Call& c, Frame& frame, const uint64_t* slot);

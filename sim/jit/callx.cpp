@@ -51,9 +51,29 @@ bool byte_formal(const sema::Db& db, DeclId param) {
     return o && o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In && is_byte_value_type(db, o->type);
 }
 
+// A variable formal of mode out or inout whose type is a byte array: the callee writes a copy
+// of the actual's place, written back after the call.
+bool writable_byte_formal(const sema::Db& db, DeclId param) {
+    const auto* o = db.decls[param].get_if<sema::ObjectData>();
+    return o && o->cls == sema::ObjectClass::Variable && (o->mode == sema::Mode::Out || o->mode == sema::Mode::Inout) &&
+           is_byte_value_type(db, o->type);
+}
+
+// The local slot a place is part of, through indexes and slices.
+std::optional<uint32_t> place_local(const Lx& e) {
+    const Lx* n = &e;
+    for (int depth = 0; depth < 64; ++depth) {
+        if (const auto* x = n->get_if<lx::Index>()) n = &*x->prefix;
+        else if (const auto* x = n->get_if<lx::Slice>()) n = &*x->prefix;
+        else if (const auto* l = n->get_if<lx::Local>()) return l->slot;
+        else break;
+    }
+    return std::nullopt;
+}
+
 struct Formal {
     uint8_t mode = 0;  // 0 in, 1 out, 2 inout
-    bool bytes = false;  // a byte array, in
+    bool bytes = false;  // a byte array
     std::pair<int64_t, int64_t> range;
     int64_t left = 0;  // an out formal's first value
     const Lx* actual = nullptr;
@@ -106,7 +126,7 @@ const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& 
     if (n != call.args.size() || n >= 32) return nullptr;
     for (const DeclId p : sub->params) {
         const auto* o = db.decls[p].get_if<sema::ObjectData>();
-        if (byte_formal(db, p)) continue;
+        if (byte_formal(db, p) || writable_byte_formal(db, p)) continue;
         if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) ||
             !word_valued(db, o->type) || o->mode == sema::Mode::Buffer || o->mode == sema::Mode::Linkage)
             return nullptr;
@@ -127,7 +147,7 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
         Formal& f = formals[i];
         const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
         f.mode = o->mode == sema::Mode::In ? 0 : o->mode == sema::Mode::Out ? 1 : 2;
-        if (byte_formal(db, sub->params[i])) {
+        if (byte_formal(db, sub->params[i]) || writable_byte_formal(db, sub->params[i])) {
             // The callee reads the caller's bytes where they are: one that may change the
             // caller's variables (declared in its region) takes the general tier.
             bool fixed = false;
@@ -160,19 +180,28 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     // out or inout actual, would be seen changing inside the callee.
     for (size_t i = 0; i < n; ++i) {
         if (formals[i].mode == 0) continue;
+        const std::optional<uint32_t> root =
+            formals[i].bytes ? place_local(*formals[i].actual) : std::optional<uint32_t>(formals[i].slot);
+        if (!root) return std::nullopt;
         for (size_t j = 0; j < n; ++j) {
             if (i == j || !formals[j].actual) continue;
-            const auto* l = formals[j].actual->get_if<lx::Local>();
-            if (l && l->slot == formals[i].slot) return std::nullopt;
+            if (place_local(*formals[j].actual) == root) return std::nullopt;
         }
     }
     // The words of the byte-array arguments, taken before the callee is compiled for them.
     std::vector<std::optional<ByteArgWords>> arrays(n);
+    std::vector<std::optional<ProcCallHost::ByteCopy>> copies(n);
     for (size_t i = 0; i < n; ++i) {
         if (!formals[i].bytes) continue;
-        CallHost* ch = h.proc_call_host(b);
         const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
         const ParamCheck check = argument_check(ctx, o->type, frame);
+        if (formals[i].mode != 0) {
+            copies[i] = h.proc_bytes_copy(b, check, *formals[i].actual, formals[i].mode == 1);
+            if (!copies[i]) return std::nullopt;
+            arrays[i] = copies[i]->words;
+            continue;
+        }
+        CallHost* ch = h.proc_call_host(b);
         arrays[i] = ch ? byte_argument_words(*ch, check, *formals[i].actual) : std::nullopt;
         if (!arrays[i]) return std::nullopt;
     }
@@ -182,17 +211,26 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
     JitUnits& units = *ctx.interp.jit_units;
     FunctionUnitState& u = function_unit(units, code->get(), frame.decl_scope.get());
-    if (u.state == FunctionUnitState::State::Counting) {
+    const uint64_t* slot = u.slot;
+    const bool itself = units.units_compiling.contains(u.unit);
+    if (itself) {
+        // A procedure calling itself enters the code being made; any other unit being made may
+        // end in a form the fast tier cannot enter.
+        const UnitSlot own = h.proc_unit() == u.unit ? unit_jit_state(units, u.unit) : UnitSlot{};
+        if (!own.has_slot) return std::nullopt;
+        slot = own.slot;
+    } else if (u.state == FunctionUnitState::State::Counting) {
         Frame callee = new_call_frame(*code, frame.decl_scope, ctx.interp, call.proc, sub->body.body->region, frame);
         for (size_t i = 0; i < n; ++i)
             scope_set_slot(*callee.scope, static_cast<uint32_t>(i),
                            arrays[i] ? sample_byte_array(arrays[i]->n)
                                      : Value::of_int(formals[i].mode == 1 ? formals[i].left : formals[i].range.first));
         compile_function(ctx, callee, units, u);
+        slot = u.slot;
     }
     // A callee in the resumable or frame form leaves at its hand-overs, where the fast tier has
     // no frame to fill: the interpreter makes the call on frames.
-    if (u.state == FunctionUnitState::State::Never || !u.slot || u.resumable) return std::nullopt;
+    if (!itself && (u.state == FunctionUnitState::State::Never || !u.slot || u.resumable)) return std::nullopt;
     // The argument pairs: one per formal, four for a byte array.
     std::vector<std::pair<uint8_t, JitOperand>> pairs(n);
     for (size_t i = 0; i < n; ++i) {
@@ -222,7 +260,7 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     }
     std::vector<uint32_t> targets;
     for (const Formal& f : formals) {
-        if (f.mode == 0) continue;
+        if (f.mode == 0 || f.bytes) continue;
         std::optional<uint32_t> t = h.proc_target(f.slot);
         if (!t) return std::nullopt;
         targets.push_back(*t);
@@ -230,7 +268,7 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     const auto site = static_cast<uint32_t>(units.proc_sites.size());
     ProcCallSite& s = units.proc_sites.emplace_back();
     s.name = std::string(db.text(db.decls[call.proc].name));
-    s.slot = u.slot;
+    s.slot = slot;
     for (const Formal& f : formals) {
         s.modes.push_back(f.mode);
         s.ranges.push_back(f.range);
@@ -259,7 +297,7 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     // gives up, and the interpreter makes the call again and reports it.
     std::vector<uint32_t> outs;
     for (const Formal& f : formals) {
-        if (f.mode == 0) continue;
+        if (f.mode == 0 || f.bytes) continue;
         const uint32_t w = h.proc_new_var();
         h.proc_emit(fast, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::TakeOut)}, w,
                                    {JitOperand::imm(0), JitOperand::imm(static_cast<int64_t>(outs.size()))}});
@@ -268,10 +306,13 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     }
     uint32_t k = 0;
     for (const Formal& f : formals)
-        if (f.mode != 0) {
+        if (f.mode != 0 && !f.bytes) {
             h.proc_store(fast, targets[k], f.slot, outs[k]);
             ++k;
         }
+    // The byte arrays the callee wrote, back into their places.
+    for (size_t i = 0; i < n; ++i)
+        if (copies[i]) h.proc_bytes_back(fast, *formals[i].actual, *copies[i]);
     return fast;
 }
 
@@ -448,7 +489,8 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
         }
         uint32_t k = 0;
         for (uint64_t i = 0; i < formals && k < kProcedureResultWords; ++i) {
-            if (site.modes[i] == 0) continue;
+            // Byte arrays are written where their address word points.
+            if (site.modes[i] == 0 || site.kinds[i] == 1) continue;
             st->out_words[k] = result[k];
             ++k;
         }

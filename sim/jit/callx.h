@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "jit/ir.h"
+#include "sim/code.h"
+#include "sim/jit/calls.h"
 #include "sim/value.h"
 
 namespace vexa::jit {
@@ -73,14 +75,30 @@ public:
     // The host's call translation set to emit into block b, for byte-array arguments; none when
     // the host passes no arrays.
     virtual CallHost* proc_call_host(uint32_t) { return nullptr; }
+    // A byte-array actual of an out or inout formal checked by `check`: the words of a copy of
+    // its place made in block b, which the callee writes (for an out formal of a constrained
+    // subtype filled with its element's first value, else the actual's bytes); none when the
+    // host cannot give one.
+    struct ByteCopy {
+        ByteArgWords words;
+        uint32_t place = 0;  // the variable of the place's address, taken before the call
+    };
+    virtual std::optional<ByteCopy> proc_bytes_copy(uint32_t, const ParamCheck&, const Lx&, bool) {
+        return std::nullopt;
+    }
+    // Block b writes copy `c` back into the place of `actual`.
+    virtual void proc_bytes_back(uint32_t, const Lx&, const ByteCopy&) {}
+    // The unit whose direct form the host translates, which a call of itself enters through its
+    // slot; UINT32_MAX for none.
+    virtual uint32_t proc_unit() const { return UINT32_MAX; }
 
 protected:
     ~ProcCallHost() = default;
 };
 
 // The callee of `call` when the call has the shape the fast tier takes (a procedure with a body
-// whose parameters are scalar variables and constants, at most 31, every one given or
-// defaulted, no protected object); null otherwise.
+// whose parameters are scalar variables and constants or byte arrays, at most 31, every one
+// given or defaulted, no protected object); null otherwise.
 const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& call);
 
 // The fast tier of procedure call `call` in block b: its argument pairs and `vexa_rt_callx`,

@@ -14,13 +14,16 @@
 #include "platform/thread.h"
 #include "sim/code.h"
 #include "sim/interp/calls.h"
+#include "sim/interp/eval_support.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/names.h"
 #include "sim/interp/native.h"
 #include "sim/interp/protected.h"
 #include "sim/interp/switches.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
+#include "sim/interp/var_ref.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/calls.h"
 #include "sim/jit/callx.h"
@@ -277,6 +280,11 @@ public:
         call_block_ = b;
         return this;
     }
+    std::optional<ByteCopy> proc_bytes_copy(uint32_t b, const ParamCheck& check, const Lx& actual, bool out) override;
+    uint32_t proc_unit() const override { return inline_ || resumable_ ? UINT32_MAX : unit_; }
+    void proc_bytes_back(uint32_t b, const Lx&, const ByteCopy& c) override {
+        if (c.words.n > 0) emit(b, inst::MemMove{c.place, c.words.ptr, constant(b, c.words.n)});
+    }
 
 private:
     // A byte-array parameter: the variables of its words, its length at translation.
@@ -287,6 +295,8 @@ private:
         bool fixed = false;  // the translation relies on length `n`
         // A local in the scratch area (its length checked where it is declared), not a parameter.
         bool local = false;
+        // An out or inout parameter: the caller's copy of its actual, written in place.
+        bool writable = false;
         // The bounds of the call that is translated, when known.
         std::optional<std::pair<int64_t, int64_t>> at;
         bool at_asc = true;
@@ -328,6 +338,9 @@ private:
         }
         return std::nullopt;
     }
+    // The words of byte-array argument `x` of parameter i in a call of the unit itself: a whole
+    // byte-array parameter or local, or a slice of one at bounds computed at run time.
+    std::optional<ByteArgWords> self_array_words(uint32_t b, uint32_t i, const Lx& x);
     const ArrayParam* array_param(const Lx& e) const {
         std::optional<uint32_t> slot = array_slot(e);
         auto it = slot ? arrays_.find(*slot) : arrays_.end();
@@ -1086,11 +1099,20 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
     }
     if (c.args.size() != params_ || params_ + 1 > 64) return std::nullopt;
     std::vector<uint32_t> args;
+    // The words of byte-array arguments after the depth, four each in parameter order.
+    std::vector<uint32_t> array_words;
     for (uint32_t i = 0; i < params_; ++i) {
         const Lx* x = nullptr;
         if (const auto* v = std::get_if<lx::ValueArg>(&c.args[i].kind)) x = &v->value;
         else if (const auto* y = std::get_if<lx::ActualArg>(&c.args[i].kind); y && y->actual) x = y->actual.get();
         if (!x) return std::nullopt;
+        if (arrays_.contains(i)) {
+            std::optional<ByteArgWords> w = self_array_words(b, i, *x);
+            if (!w) return std::nullopt;
+            args.push_back(w->ptr);
+            array_words.insert(array_words.end(), {w->left, w->right, w->asc, w->len});
+            continue;
+        }
         std::optional<uint32_t> v = expr(b, *x);
         std::optional<TypeId> formal = slot_type(i);
         std::optional<std::pair<int64_t, int64_t>> range = formal ? static_range(*formal) : std::nullopt;
@@ -1099,19 +1121,82 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
         args.push_back(*v);
     }
     const UnitSlot slot = unit_jit_state(units_, unit_);
-    if (!slot.has_slot) return std::nullopt;
+    if (!slot.has_slot || params_ + 1 + array_words.size() > 64) return std::nullopt;
     for (uint32_t i = 0; i < params_; ++i) emit(b, inst::DArg{static_cast<uint8_t>(i), args[i]});
     const uint32_t less = new_var();
     emit(b, inst::Bin{JitBinOp::WrapSub, less, depth_, constant(b, 1)});
     emit(b, inst::DArg{static_cast<uint8_t>(params_), less});
+    for (size_t k = 0; k < array_words.size(); ++k)
+        emit(b, inst::DArg{static_cast<uint8_t>(params_ + 1 + k), array_words[k]});
     const uint32_t out = new_var();
     const uint32_t file = code_.file ? code_.file->value + 1 : 0;
     // Its own site: inside a process's activation the interpreter makes a call this code cannot
     // finish; from the interpreter's call the outermost call is given up.
     const uint32_t site = recursive_call_site(ctx_, c, frame_, slot.slot);
     emit(b, inst::DCall{site, static_cast<int64_t>(reinterpret_cast<uintptr_t>(slot.slot)), out,
-                        static_cast<uint8_t>(params_ + 1), 1, file, pos, std::nullopt});
+                        static_cast<uint8_t>(params_ + 1 + array_words.size()), 1, file, pos, std::nullopt});
     return out;
+}
+
+std::optional<ByteArgWords> FunctionTranslator::self_array_words(uint32_t b, uint32_t i, const Lx& x) {
+    const auto* sl = x.get_if<lx::Slice>();
+    const ArrayParam* of = array_param(sl ? *sl->prefix : x);
+    const auto* r = sl && sl->range ? std::get_if<lx::Explicit>(&sl->range->kind) : nullptr;
+    if (!of || (sl && !r)) return std::nullopt;
+    const auto& formal = db_.decls[db_.decls[*code_.subprogram].as<sema::SubprogramData>().params[i]];
+    const ParamCheck check = argument_check(ctx_, formal.as<sema::ObjectData>().type, frame_);
+    const auto* fit = std::get_if<check::Array>(&check);
+    if (!fit && !std::holds_alternative<check::Pass>(check)) return std::nullopt;
+    ByteArgWords w;
+    if (!sl) {
+        w = {of->ptr, of->left, of->right, of->asc, of->len, of->n};
+    } else {
+        // A slice at bounds known only at run time: its length is not the translated call's.
+        std::optional<uint32_t> f = expr(b, r->left);
+        std::optional<uint32_t> g = f ? expr(b, r->right) : std::nullopt;
+        if (!g) return std::nullopt;
+        const bool up = r->dir == Dir::To;
+        const uint32_t span = new_var(), null = new_var(), count = new_var(), upos = new_var(), dpos = new_var(),
+                       pos = new_var(), below = new_var(), end = new_var(), past = new_var(), turned = new_var(),
+                       outside = new_var(), bad = new_var(), at = new_var();
+        emit(b, inst::Bin{JitBinOp::WrapSub, span, up ? *g : *f, up ? *f : *g});
+        emit(b, inst::Bin{JitBinOp::Lt, null, span, constant(b, 0)});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, count, span, constant(b, 1)});
+        emit(b, inst::Bin{JitBinOp::WrapSub, upos, *f, of->left});
+        emit(b, inst::Bin{JitBinOp::WrapSub, dpos, of->left, *f});
+        emit(b, inst::Select{pos, of->asc, upos, dpos});
+        emit(b, inst::Bin{JitBinOp::Lt, below, pos, constant(b, 0)});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, end, pos, count});
+        emit(b, inst::Bin{JitBinOp::Gt, past, end, of->len});
+        emit(b, inst::Bin{JitBinOp::Ne, turned, of->asc, constant(b, up ? 1 : 0)});
+        emit(b, inst::Bin{JitBinOp::Or, outside, below, past});
+        emit(b, inst::Select{outside, null, constant(b, 0), outside});
+        emit(b, inst::Bin{JitBinOp::Or, bad, outside, turned});
+        // Outside the prefix or against its direction: the interpreter makes the call and reports it.
+        emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::SliceError)}, {}});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, at, of->ptr, pos});
+        w.ptr = new_var();
+        w.len = new_var();
+        emit(b, inst::Select{w.ptr, null, constant(b, 1), at});
+        emit(b, inst::Select{w.len, null, constant(b, 0), count});
+        w.left = *f;
+        w.asc = constant(b, up ? 1 : 0);
+    }
+    if (fit) {
+        const uint32_t other = new_var();
+        emit(b, inst::Bin{JitBinOp::Ne, other, w.len, constant(b, static_cast<int64_t>(fit->len))});
+        emit(b, inst::FailIf{other, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
+        w.left = constant(b, fit->left);
+        w.asc = constant(b, fit->dir == Dir::To ? 1 : 0);
+    }
+    // The right bound follows from the others, as the interpreter's array gives it.
+    const uint32_t less = new_var(), upr = new_var(), downr = new_var();
+    w.right = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapSub, less, w.len, constant(b, 1)});
+    emit(b, inst::Bin{JitBinOp::WrapAdd, upr, w.left, less});
+    emit(b, inst::Bin{JitBinOp::WrapSub, downr, w.left, less});
+    emit(b, inst::Select{w.right, w.asc, upr, downr});
+    return w;
 }
 
 std::optional<uint32_t> FunctionTranslator::field_var(const Lx& e) {
@@ -1416,7 +1501,6 @@ bool FunctionTranslator::case_block(uint32_t b, uint64_t k, const op::Case& c) {
 }
 
 bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& c) {
-    if (inline_) return false;
     const std::string callee(db_.text(db_.decls[c.proc].name));
     if (std::optional<std::string> why = direct_call_refusal(ctx_, c, call_region()))
         return refuse(fmt::format("a call of {}: {}", callee, *why));
@@ -1428,6 +1512,13 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
         if (const auto* v = std::get_if<lx::ValueArg>(&c.args[i].kind)) x = &v->value;
         else if (const auto* y = std::get_if<lx::ActualArg>(&c.args[i].kind); y && y->actual) x = y->actual.get();
         if (!x || !o || !is_byte_value_type(db_, o->type)) continue;
+        if (o->mode != sema::Mode::In) {
+            // Out and inout: a place this code writes, copied for the callee.
+            const auto* sl = x->get_if<lx::Slice>();
+            const ArrayParam* a = array_param(sl ? *sl->prefix : *x);
+            if (!a || !(a->local || a->writable)) return refuse(fmt::format("a call of {}: argument {}", callee, i));
+            continue;
+        }
         const size_t mark = f_.blocks[b].insts.size();
         const uint32_t area = f_.area_size;
         const bool passed = bytes_in(b, [&] { return translate_bytes_value(*this, *x); }).has_value();
@@ -1446,6 +1537,30 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
     }
     go(*fast, k + 1, k);
     return true;
+}
+
+std::optional<ProcCallHost::ByteCopy> FunctionTranslator::proc_bytes_copy(uint32_t b, const ParamCheck& check,
+                                                                         const Lx& actual, bool out) {
+    const auto* sl = actual.get_if<lx::Slice>();
+    const ArrayParam* a = array_param(sl ? *sl->prefix : actual);
+    if (!a || !(a->local || a->writable)) return std::nullopt;
+    call_block_ = b;
+    std::optional<ByteArgWords> w = byte_argument_words(*this, check, actual);
+    std::optional<uint32_t> off = w ? bytes_area(std::max<uint32_t>(w->n, 1)) : std::nullopt;
+    if (!off) return std::nullopt;
+    ByteCopy c{*w, w->ptr};
+    if (w->n == 0) return c;
+    c.words.ptr = new_var();
+    emit(b, inst::Area{c.words.ptr, *off});
+    // An out formal of a constrained subtype starts at its default, any other at the actual.
+    if (out && std::holds_alternative<check::Array>(check)) {
+        auto element = cached_scalar_range(ctx_, ctx_.interp.run_types[actual.ty].element, frame_);
+        if (!element || element->fast_kind != 3 || element->dir > 1) return std::nullopt;
+        emit(b, inst::MemFill{c.words.ptr, constant(b, w->n), constant(b, element->left)});
+    } else {
+        emit(b, inst::MemMove{c.words.ptr, w->ptr, constant(b, w->n)});
+    }
+    return c;
 }
 
 bool FunctionTranslator::op_block(uint64_t k) {
@@ -1979,7 +2094,7 @@ bool FunctionTranslator::array_store(uint32_t b, const op::VarAssign& s) {
     if (const auto* x = target.get_if<lx::Slice>()) {
         const auto* l = x->prefix->get_if<lx::Local>();
         auto it = l ? arrays_.find(l->slot) : arrays_.end();
-        if (it == arrays_.end() || !it->second.local) return false;
+        if (it == arrays_.end() || !(it->second.local || it->second.writable)) return false;
         std::optional<ByteValue> place = bytes_in(b, [&] { return slice_place(b, *x); });
         std::optional<ByteValue> v =
             place ? bytes_in(b, [&] { return translate_bytes_value(*this, s.value); }) : std::nullopt;
@@ -1990,7 +2105,9 @@ bool FunctionTranslator::array_store(uint32_t b, const op::VarAssign& s) {
     }
     if (const auto* l = target.get_if<lx::Local>()) {
         auto it = arrays_.find(l->slot);
-        if (it == arrays_.end() || !it->second.local) return false;
+        if (it == arrays_.end() || !(it->second.local || it->second.writable)) return false;
+        // A parameter of another length than the translated call's gives the call up at entry.
+        if (!it->second.local) it->second.fixed = true;
         const ArrayParam a = it->second;
         std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, s.value); });
         if (!v) return false;
@@ -2001,7 +2118,7 @@ bool FunctionTranslator::array_store(uint32_t b, const op::VarAssign& s) {
     const auto* x = target.get_if<lx::Index>();
     const auto* l = x && x->indexes.size() == 1 ? x->prefix->get_if<lx::Local>() : nullptr;
     auto it = l ? arrays_.find(l->slot) : arrays_.end();
-    if (it == arrays_.end() || !it->second.local || !word_type(db_, target.ty)) return false;
+    if (it == arrays_.end() || !(it->second.local || it->second.writable) || !word_type(db_, target.ty)) return false;
     const ArrayParam a = it->second;
     std::optional<std::pair<int64_t, int64_t>> range = static_range(target.ty);
     std::optional<uint32_t> i = range ? expr(b, x->indexes[0]) : std::nullopt;
@@ -2065,10 +2182,15 @@ std::optional<JitFunc> FunctionTranslator::run() {
     for (uint32_t i = 0; i < params_; ++i) {
         const std::optional<Value>& v = i < frame_.scope->slots.size() ? frame_.scope->slots[i] : std::nullopt;
         const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
-        if (!resumable_ && o && o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In &&
+        // An out or inout byte array of a procedure (not a method) is its caller's copy, written
+        // in place.
+        const bool writable =
+            procedure_ && !method && o && o->cls == sema::ObjectClass::Variable && o->mode != sema::Mode::In;
+        if (!resumable_ && o && ((o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In) || writable) &&
             is_byte_value_type(db_, o->type) &&
             byte_array_argument(v) && words + 4 <= 64) {
             ArrayParam a;
+            a.writable = writable;
             a.ptr = i;
             a.left = words;
             a.right = words + 1;
@@ -2120,7 +2242,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 refuse("a parameter of another mode");
                 return std::nullopt;
             }
-            if (o->mode != sema::Mode::In && (!resumable_ || word_parameter(db_, sub->params[i]))) outs_.push_back(i);
+            if (o->mode != sema::Mode::In && !arrays_.contains(i) && (!resumable_ || word_parameter(db_, sub->params[i])))
+                outs_.push_back(i);
         }
         if (outs_.size() > kProcedureResultWords) {
             if (jit::jit_settings().why)
@@ -3365,8 +3488,27 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     auto& slots = callee.scope->slots;
     const size_t params = sub.params.size();
     if (params + 1 > args.size() || params > slots.size()) return false;
+    // Out and inout byte arrays are written in place: the code gets copies of their values (of
+    // the variable a reference names too), which become theirs once it returned.
+    const sema::Db& db = *ctx.interp.db;
+    std::optional<std::vector<std::optional<Value>>> copies;
+    uint64_t copied = 0;  // the parameters given copies, one bit each
+    for (size_t i = 0; i < params; ++i) {
+        const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>();
+        if (!o || o->mode == sema::Mode::In || word_parameter(db, sub.params[i])) continue;
+        if (!slots[i]) return false;
+        EvalResult v = slots[i]->is_by_ref() ? read_var_ref(ctx, slots[i]->var_ref()) : EvalResult(*slots[i]);
+        if (!v || !byte_array_value(*v)) return false;
+        const Array& a = v->array();
+        uint8_t* data = nullptr;
+        Value c = new_byte_array(a.length(), a.left, a.dir, data);
+        if (a.length()) std::memcpy(data, a.elems.bytes.data(), a.length());
+        if (!copies) copies.emplace(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(params));
+        (*copies)[i] = std::move(c);
+        copied |= uint64_t{1} << i;
+    }
     size_t words = params + 1;
-    if (!parameter_words(slots, params, args, words)) return false;
+    if (!parameter_words(copies ? *copies : slots, params, args, words)) return false;
     args[params] = compiled_depth();
     if (args[params] == 0) return false;
     FunctionEntry& e = function_entry(ctx, callee);
@@ -3386,8 +3528,20 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     }
     size_t out = 0;
     for (size_t i = 0; i < params && out < kProcedureResultWords; ++i) {
-        const auto* o = ctx.interp.db->decls[sub.params[i]].get_if<sema::ObjectData>();
-        if (o && o->mode != sema::Mode::In) slots[i] = Value::of_int(static_cast<int64_t>(result[out++]));
+        const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>();
+        if (o && o->mode != sema::Mode::In && word_parameter(db, sub.params[i]))
+            slots[i] = Value::of_int(static_cast<int64_t>(result[out++]));
+    }
+    // The byte arrays the code wrote: through the reference, or as the slot's value the call's
+    // copy-back writes to the actual.
+    for (size_t i = 0; i < params; ++i) {
+        if (!(copied >> i & 1)) continue;
+        if (slots[i]->is_by_ref()) {
+            auto w = assign_through_ref(ctx, frozen_ref(slots[i]->var_ref()), std::move(*(*copies)[i]));
+            VEXA_CHECK(w.has_value(), "internal error: an inout array written back to its variable");
+        } else {
+            slots[i] = std::move((*copies)[i]);
+        }
     }
     callee.pc = callee.code->ops.size() - 1;
     ++u.runs;

@@ -335,8 +335,13 @@ std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& cal
         }
         if (word_valued(db, o->type)) continue;
         if (is_byte_value_type(db, o->type)) {
-            // Byte arrays go in as their words; the callee cannot write the caller's.
-            if (o->mode != sema::Mode::In) return fmt::format("argument {}", i);
+            // Byte arrays go in as their words; out and inout ones as the words of a copy of a
+            // variable or a slice of one, written back after the call.
+            if (o->mode == sema::Mode::In) continue;
+            const Lx* actual = o->cls == sema::ObjectClass::Variable ? argument_expr(call.args[i]) : nullptr;
+            if (const auto* sl = actual ? actual->get_if<lx::Slice>() : nullptr) actual = &*sl->prefix;
+            if (!actual || !actual->get_if<lx::Local>() || !std::holds_alternative<lx::ActualArg>(call.args[i].kind))
+                return fmt::format("argument {}", i);
             continue;
         }
         const sema::TypeKind k = sema::base_kind(db, o->type);

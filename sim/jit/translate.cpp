@@ -231,6 +231,13 @@ public:
         call_block_ = b;
         return this;
     }
+    std::optional<ByteCopy> proc_bytes_copy(uint32_t b, const ParamCheck& check, const Lx& actual, bool out) override;
+    void proc_bytes_back(uint32_t b, const Lx& actual, const ByteCopy& c) override;
+    // The static left bound of slice `x` with an explicit range; none otherwise.
+    std::optional<int64_t> slice_first(const lx::Slice& x) {
+        const auto* r = x.range ? std::get_if<lx::Explicit>(&x.range->kind) : nullptr;
+        return r ? bytes_static_int(r->left) : std::nullopt;
+    }
     // Places reached through the path table (places).
     const sema::Db& place_db() const override { return *ctx_.interp.db; }
     uint32_t place_new_var() override { return new_var(); }
@@ -1297,6 +1304,70 @@ std::optional<SignalElements> Translator::bytes_signal_elements(const Lx& e) {
     const uint32_t p = new_var();
     emit(bytes_block_, inst::SigAddr{p, sig_entry(s->row), shape->first * shape->second});
     return SignalElements{p, shape->first, shape->second, r.left, r.dir == Dir::To};
+}
+
+// A byte-array variable of the process, or a slice of one at static bounds, given to an out or
+// inout formal: its bytes copied into the scratch area for the callee, and written back into
+// the variable, unshared, after it.
+std::optional<ProcCallHost::ByteCopy> Translator::proc_bytes_copy(uint32_t b, const ParamCheck& check,
+                                                                  const Lx& actual, bool out) {
+    const auto* sl = actual.get_if<lx::Slice>();
+    const auto* local = (sl ? *sl->prefix : actual).get_if<lx::Local>();
+    if (!local || !bytes_local_length(local->slot) || (sl && !slice_first(*sl))) return std::nullopt;
+    std::optional<uint32_t> n = sl ? std::nullopt : bytes_local_length(local->slot);
+    if (sl) {
+        const auto& r = std::get<lx::Explicit>(sl->range->kind);
+        const int64_t first = *slice_first(*sl);
+        std::optional<int64_t> last = bytes_static_int(r.right);
+        const __int128 count = !last ? -1 : r.dir == Dir::To ? __int128(*last) - first + 1 : __int128(first) - *last + 1;
+        if (count < 0 || count > UINT32_MAX) return std::nullopt;
+        n = static_cast<uint32_t>(count);
+    }
+    call_block_ = b;
+    std::optional<ByteArgWords> w = byte_argument_words(*this, check, actual);
+    std::optional<uint32_t> off = w && w->n == *n ? bytes_area(std::max<uint32_t>(*n, 1)) : std::nullopt;
+    if (!off) return std::nullopt;
+    ByteCopy c{*w, w->ptr};
+    if (*n == 0) return c;
+    c.words.ptr = new_var();
+    emit(b, inst::Area{c.words.ptr, *off});
+    if (out && std::holds_alternative<check::Array>(check)) {
+        // An out formal of a constrained subtype starts at its default.
+        auto element = cached_scalar_range(ctx_, ctx_.interp.run_types[actual.ty].element, frame_);
+        if (!element || element->fast_kind != 3 || element->dir > 1) return std::nullopt;
+        emit(b, inst::MemFill{c.words.ptr, constant(b, *n), constant(b, element->left)});
+    } else {
+        emit(b, inst::MemMove{c.words.ptr, w->ptr, constant(b, *n)});
+    }
+    return c;
+}
+
+void Translator::proc_bytes_back(uint32_t b, const Lx& actual, const ByteCopy& c) {
+    const auto* sl = actual.get_if<lx::Slice>();
+    const uint32_t slot = (sl ? *sl->prefix : actual).get_if<lx::Local>()->slot;
+    const uint32_t n = c.words.n;
+    if (n == 0) return;
+    std::array<uint32_t, 4> w{};
+    for (uint32_t& x : w) x = new_var();
+    const auto [ptr, left, len, asc] = w;
+    emit(b, inst::View{slot, ptr, left, asc, len, true});
+    uint32_t to = ptr;
+    if (sl) {
+        // The slice was checked against the variable's bounds where the copy was taken.
+        const uint32_t f = constant(b, *slice_first(*sl)), up = new_var(), down = new_var(), pos = new_var();
+        emit(b, inst::Bin{JitBinOp::WrapSub, up, f, left});
+        emit(b, inst::Bin{JitBinOp::WrapSub, down, left, f});
+        emit(b, inst::Select{pos, asc, up, down});
+        to = new_var();
+        emit(b, inst::Bin{JitBinOp::Add, to, ptr, pos});
+    } else {
+        const uint32_t other = new_var();
+        emit(b, inst::Bin{JitBinOp::Ne, other, len, constant(b, n)});
+        emit(b, inst::FailIf{other, rt(OpKind::LengthError), {}});
+    }
+    emit(b, inst::MemMove{to, c.words.ptr, constant(b, n)});
+    view_refresh(b, slot, w);
+    bytes_written_.push_back(slot);
 }
 
 bool Translator::bytes_assign(uint32_t b, uint32_t slot, const Lx& value) {

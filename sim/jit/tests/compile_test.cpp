@@ -276,7 +276,7 @@ const Case kCases[] = {
     report std_logic'image(pick(std_logic_vector(x), 7)) & std_logic'image(pick(std_logic_vector(x), 0));
     report integer'image(rsum(down)) & integer'image(nibble(x(3 downto 0)));
     report std_logic'image(pick(std_logic_vector(x), 8));)",
-     {"any1", "bounds", "hash", "len", "nibble", "ones", "pick", "same"}, 0, false, true},
+     {"any1", "bounds", "hash", "len", "nibble", "ones", "pick", "rsum", "same"}, 0, false, true},
     // Every pair of the nine values; a loop reducing a vector.
     {"std_ulogic operators", R"(
   function mix(a, b : std_ulogic) return std_ulogic is

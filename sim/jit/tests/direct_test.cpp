@@ -176,6 +176,19 @@ TEST_F(DirectCode, ProcedureCallsFromSubprogramCode) {
         {"a byte-array local", "ones(bv, h); b := h + n;", "[jit] f: direct"},
         {"a slice and a literal", "ones(bv(1 to 4), h); nibble(\"1001\", b); b := b + h;", "[jit] f: direct"},
         {"a constrained formal given another length", "nibble(bv, b);", "[jit] f: direct"},
+        // Out and inout byte arrays: the callee writes a copy, written back after it returns.
+        {"an inout byte array, whole and a slice", "flip(bv, n); flip(bv(1 to 4), n + 1); ones(bv, h); b := h;",
+         "[jit] f: direct"},
+        {"an out byte array of a constrained formal", "set4(bv(2 to 5), n); ones(bv, h); b := h;", "[jit] f: direct"},
+        {"an out byte array of another length", "set4(bv, n); b := n;", "[jit] f: direct"},
+        {"an index outside an inout byte array", "flip(bv, n); poke(bv, n + 2); b := n;", "[jit] poke: direct"},
+        {"one byte array to two inout parameters", "both(bv, bv(1 to 2)); b := n;",
+         "[jit] f not compiled: a call of both: argument 1 named by another argument"},
+        // Calls of the unit itself: a procedure, and a function on slices of its parameter.
+        {"a procedure calling itself", "sum_down(n, b); sum_down(n + 3, b);", "[jit] sum_down: direct"},
+        {"a procedure calling itself deeper than compiled calls go", "sum_down(n * 300, b);", "[jit] sum_down: direct"},
+        {"a function calling itself on slices", "flip(bv, n); b := bit'pos(rxor(bv)) + bit'pos(rxor(bv(1 to 2)));",
+         "[jit] rxor: direct"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,6 +227,36 @@ architecture a of top is
     if v(3) = '1' then k := k + 8; end if;
     if v(0) = '1' then k := k + 1; end if;
   end procedure;
+  procedure flip(v : inout bit_vector; k : natural) is
+  begin
+    for i in v'range loop
+      if (i + k) mod 3 = 0 then v(i) := not v(i); end if;
+    end loop;
+  end procedure;
+  procedure set4(v : out bit_vector(3 downto 0); k : integer) is
+  begin
+    v(k mod 4) := '1';
+  end procedure;
+  procedure poke(v : inout bit_vector; k : integer) is
+  begin
+    v(k) := '1';
+  end procedure;
+  procedure both(x, y : inout bit_vector) is
+  begin
+    x(x'left) := y(y'right);
+  end procedure;
+  procedure sum_down(x : in natural; acc : inout integer) is
+  begin
+    if x > 0 then
+      acc := (acc + x) mod 100003;
+      sum_down(x - 1, acc);
+    end if;
+  end procedure;
+  function rxor(v : bit_vector) return bit is
+  begin
+    if v'length = 1 then return v(v'left); end if;
+    return v(v'left) xor rxor(v(v'left + 1 to v'right));
+  end function;
   function f(n : integer) return integer is
     variable a, a2, b : integer := 1;
     variable h : natural := 0;

@@ -127,6 +127,42 @@ const Case kCases[] = {
      "      b := b(4 downto 0) & b(5);\n      acc := acc + weigh(b) + weigh(b(3 downto 1)) + weigh(\"110\") + "
      "pat(b(2 downto 0)) + pat(b) + last(t) + last(t(1 to k mod 4 + 1));",
      0, {"[jit] weigh inlined (", "[jit] pat inlined (", "[jit] last inlined ("}},
+    {"procedure calls in an inlined body: scalars and an inout vector", R"(
+  procedure step(acc : inout integer; by : in integer; seen : out natural) is
+  begin
+    acc := (acc * 3 + by) mod 1009;
+    seen := acc mod 7;
+  end procedure;
+  procedure flip(v : inout bit_vector; k : integer) is
+  begin
+    for i in v'range loop
+      if (i + k) mod 3 = 0 then v(i) := not v(i); end if;
+    end loop;
+  end procedure;)", R"(
+    function u(n : integer) return integer is
+      variable a : integer := n;
+      variable h : natural := 0;
+      variable t : bit_vector(0 to 5) := "011010";
+    begin
+      step(a, n, h);
+      flip(t, n);
+      flip(t(2 to 4), h);
+      if t(1) = '1' then a := a + 100; end if;
+      return a + h;
+    end function;)",
+     "      acc := acc + u(k);", 0, {"[jit] u inlined (", "[jit] step: ", "[jit] flip: "}},
+    {"an error in a procedure an inlined body calls", R"(
+  procedure down(x : in natural; acc : inout integer) is
+  begin
+    acc := acc - x;
+  end procedure;)", R"(
+    function d(n : integer) return integer is
+      variable a : integer := 0;
+    begin
+      down(30 - n, a);
+      return a;
+    end function;)",
+     "      acc := acc + d(k);", 0, {"[jit] d inlined (", "[jit] down: "}},
     {"a body the function form does not take", "", R"(
     function rd(n : integer) return integer is
     begin
