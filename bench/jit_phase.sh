@@ -19,3 +19,19 @@ compare_runs() {
   echo "compiled: $(median < a.txt) ms"
   if [ -n "$reference" ]; then echo "reference: $(median < b.txt) ms"; fi
 }
+
+# Design $1 interpreted (`VEXA_JIT=off`) and compiling at once, each $runs runs of `vexa` and
+# `reference` alternating; the medians of each mode.
+compare_modes() {
+  for mode in interpreted compiled; do
+    local env=VEXA_JIT=off
+    if [ "$mode" = compiled ]; then env=VEXA_JIT_HOT=0; fi
+    : > a.txt
+    : > b.txt
+    for _ in $(seq "$runs"); do
+      (export "$env"; run_ms "$vexa" "$1") >> a.txt
+      if [ -n "$reference" ]; then (export "$env"; run_ms "$reference" "$1") >> b.txt; fi
+    done
+    echo "$mode: $(median < a.txt) ms${reference:+, reference $(median < b.txt) ms}"
+  done
+}

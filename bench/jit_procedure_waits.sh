@@ -56,17 +56,4 @@ begin
 end architecture;
 VHDL
 
-for mode in interpreted compiled; do
-  : > a.txt
-  : > b.txt
-  for _ in $(seq "$runs"); do
-    if [ $mode = interpreted ]; then
-      VEXA_JIT=off run_ms "$vexa" procedure_waits.vhd >> a.txt
-      if [ -n "$reference" ]; then VEXA_JIT=off run_ms "$reference" procedure_waits.vhd >> b.txt; fi
-    else
-      VEXA_JIT_HOT=0 run_ms "$vexa" procedure_waits.vhd >> a.txt
-      if [ -n "$reference" ]; then VEXA_JIT_HOT=0 run_ms "$reference" procedure_waits.vhd >> b.txt; fi
-    fi
-  done
-  echo "$mode: $(median < a.txt) ms${reference:+, reference $(median < b.txt) ms}"
-done
+compare_modes procedure_waits.vhd

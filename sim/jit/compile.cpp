@@ -2179,6 +2179,17 @@ std::optional<JitFunc> FunctionTranslator::run() {
         return std::nullopt;
     }
     uint32_t words = params_ + 1;
+    // An array parameter's four words (address, bounds, direction, length) from the next word on.
+    auto array_param = [&](uint32_t i, const Value& v) {
+        ArrayParam a;
+        a.ptr = i;
+        a.left = words;
+        a.right = words + 1;
+        a.asc = words + 2;
+        a.len = words + 3;
+        a.n = static_cast<uint32_t>(v.array().length());
+        return a;
+    };
     for (uint32_t i = 0; i < params_; ++i) {
         const std::optional<Value>& v = i < frame_.scope->slots.size() ? frame_.scope->slots[i] : std::nullopt;
         const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
@@ -2189,14 +2200,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
         if (!resumable_ && o && ((o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In) || writable) &&
             is_byte_value_type(db_, o->type) &&
             byte_array_argument(v) && words + 4 <= 64) {
-            ArrayParam a;
+            ArrayParam a = array_param(i, *v);
             a.writable = writable;
-            a.ptr = i;
-            a.left = words;
-            a.right = words + 1;
-            a.asc = words + 2;
-            a.len = words + 3;
-            a.n = static_cast<uint32_t>(v->array().length());
             a.at = std::pair(v->array().left, v->array().right());
             a.at_asc = v->array().dir == Dir::To;
             words += 4;
@@ -2209,13 +2214,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
             o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In && v) {
             const uint8_t kind = entry_kind(o->type, *v);
             if (kind == 5 && words + 4 <= 64) {
-                ArrayParam a;
-                a.ptr = i;
-                a.left = words;
-                a.right = words + 1;
-                a.asc = words + 2;
-                a.len = words + 3;
-                a.n = static_cast<uint32_t>(v->array().length());
+                ArrayParam a = array_param(i, *v);
                 words += 4;
                 word_arrays_.emplace(i, a);
                 continue;
