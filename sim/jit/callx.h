@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "jit/ir.h"
 #include "sim/value.h"
@@ -27,6 +28,7 @@ struct ExecCtx;
 struct Frame;
 struct Lx;
 class CallHost;
+struct FunctionUnitState;
 namespace op {
 struct Call;
 }
@@ -73,6 +75,10 @@ public:
     // The host's call translation set to emit into block b, for byte-array arguments; none when
     // the host passes no arrays.
     virtual CallHost* proc_call_host(uint32_t) { return nullptr; }
+    // A call of method unit `callee` of the object the host's code runs on: the words that give
+    // the callee the object, or none when the host cannot make the call (`CallHost::call_own_object`).
+    // `outs`: the callee has out or inout parameters, whose words are checked after the call.
+    virtual std::optional<std::vector<uint32_t>> proc_own_object(const FunctionUnitState&, bool) { return std::nullopt; }
 
 protected:
     ~ProcCallHost() = default;

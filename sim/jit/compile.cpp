@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <memory>
 
 #include <fmt/format.h>
@@ -267,6 +268,29 @@ public:
     CallHost* proc_call_host(uint32_t b) override {
         call_block_ = b;
         return this;
+    }
+    // Methods of the object this method runs on.
+    std::optional<std::vector<uint32_t>> call_own_object(const FunctionUnitState& callee, bool last) override {
+        return own_object(callee, last);
+    }
+    std::optional<std::vector<uint32_t>> proc_own_object(const FunctionUnitState& callee, bool outs) override {
+        // Out words are checked after the call: one outside its actual's subtype would give up
+        // after a callee that changed the object.
+        return own_object(callee, last_operation(op_) && !outs);
+    }
+    // The object's variables this code names (those of the methods it calls included), and
+    // whether it changes any (`FunctionUnitState::object_fields`, `commits`).
+    std::vector<uint32_t> object_fields() const {
+        std::set<uint32_t> all = touched_;
+        for (const auto& [decl, f] : fields_) all.insert(decl);
+        for (const auto& [decl, slot] : field_slots_) all.insert(decl);
+        return {all.begin(), all.end()};
+    }
+    bool commits() const {
+        if (commits_) return true;
+        for (const auto& [decl, f] : fields_)
+            if (f.written) return true;
+        return false;
     }
 
 private:
@@ -583,6 +607,24 @@ private:
     std::optional<uint32_t> field_var(const Lx& e);
     void load_fields(uint32_t b);
     void store_fields(uint32_t b);
+    // A method of this object called from here: the words of the object for `callee` (the
+    // byte-array fields it reads, as this code holds them, then the object), or none with the
+    // reason noted. Its give-up gives this call up, which may then be made again only while
+    // nothing was changed: a callee that changes the object is called only as the last operation,
+    // and no callee reads or writes a variable this code assigns (this code stores its own at
+    // its returns).
+    std::optional<std::vector<uint32_t>> own_object(const FunctionUnitState& callee, bool last);
+    std::string called_why(DeclId callee) {
+        std::string why = fmt::format("a call of {}", db_.text(db_.decls[callee].name));
+        if (!own_why_.empty()) why += ": " + std::exchange(own_why_, std::string());
+        return why;
+    }
+    // Whether operation k is followed only by the return of a procedure.
+    bool last_operation(uint64_t k) const;
+    std::set<uint32_t> assigned_fields_;  // the object's variables some operation assigns
+    std::set<uint32_t> touched_;          // those the methods called name
+    bool commits_ = false;                // a method called changes the object
+    std::string own_why_;                 // why the last such call was not made
     // Impure functions and methods never hand their state to the interpreter's frame.
     bool no_deopt_ = false;
 };
@@ -899,7 +941,8 @@ std::optional<uint32_t> FunctionTranslator::binary(uint32_t b, const lx::Binary&
 std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, TypeId ty, uint32_t pos) {
     const auto* own = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
     if (std::optional<std::string> why =
-            function_call_refusal(ctx_, c, own && own->purity == sema::Purity::Pure && own->return_type)) {
+            function_call_refusal(ctx_, c, own && own->purity == sema::Purity::Pure && own->return_type,
+                                  object_ && !inline_)) {
         refuse(fmt::format("a call of {}: {}", db_.text(db_.decls[c.func].name), *why));
         return std::nullopt;
     }
@@ -934,7 +977,7 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
         // Another function: a direct call when it compiles too.
         call_block_ = b;
         std::optional<uint32_t> v = translate_call(*this, c, ty);
-        if (!v) refuse(fmt::format("a call of {}", db_.text(db_.decls[c.func].name)));
+        if (!v) refuse(called_why(c.func));
         return v;
     }
     if (c.args.size() != params_ || params_ + 1 > 64) return std::nullopt;
@@ -965,6 +1008,49 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
     emit(b, inst::DCall{site, static_cast<int64_t>(reinterpret_cast<uintptr_t>(slot.slot)), out,
                         static_cast<uint8_t>(params_ + 1), 1, file, pos, std::nullopt});
     return out;
+}
+
+std::optional<std::vector<uint32_t>> FunctionTranslator::own_object(const FunctionUnitState& callee, bool last) {
+    if (!object_ || inline_ || !callee.object) {
+        own_why_ = "a method without its object";
+        return std::nullopt;
+    }
+    for (const uint32_t d : callee.object_fields)
+        if (assigned_fields_.contains(d)) {
+            own_why_ = fmt::format("it names {}, which this method assigns", db_.text(db_.decls[DeclId(d)].name));
+            return std::nullopt;
+        }
+    if (callee.commits && !last) {
+        own_why_ = "it changes the object, and this method goes on after it";
+        return std::nullopt;
+    }
+    std::vector<uint32_t> words;
+    for (const ArrayField& f : callee.object_arrays) {
+        const auto it = std::find_if(array_fields_.begin(), array_fields_.end(),
+                                     [&](const ArrayField& mine) { return mine.offset == f.offset; });
+        if (it == array_fields_.end() || it->length != f.length) {
+            own_why_ = "it reads a byte-array variable this method does not";
+            return std::nullopt;
+        }
+        const ArrayParam& a = arrays_.at(kFieldSlots + static_cast<uint32_t>(it - array_fields_.begin()));
+        words.insert(words.end(), {a.ptr, a.left, a.right, a.asc, a.len});
+    }
+    words.push_back(*object_);
+    touched_.insert(callee.object_fields.begin(), callee.object_fields.end());
+    if (callee.commits) commits_ = true;
+    return words;
+}
+
+bool FunctionTranslator::last_operation(uint64_t k) const {
+    if (!procedure_) return false;
+    for (uint64_t j = k + 1; j < code_.ops.size(); ++j) {
+        const CodeOp& op = code_.ops[j];
+        if (op.tag() == CodeOpTag::End) return true;
+        if (const auto* r = op.get_if<op::Return>()) return !r->value;
+        if (const auto* to = op.get_if<op::Jump>(); !to || to->to <= k) return false;
+        else j = to->to - 1;
+    }
+    return false;
 }
 
 std::optional<uint32_t> FunctionTranslator::field_var(const Lx& e) {
@@ -1257,7 +1343,7 @@ bool FunctionTranslator::case_block(uint32_t b, uint64_t k, const op::Case& c) {
 bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& c) {
     if (inline_) return false;
     const std::string callee(db_.text(db_.decls[c.proc].name));
-    if (std::optional<std::string> why = direct_call_refusal(ctx_, c, call_region()))
+    if (std::optional<std::string> why = direct_call_refusal(ctx_, c, call_region(), object_ && !inline_))
         return refuse(fmt::format("a call of {}: {}", callee, *why));
     // A byte-array actual this code cannot pass as its words.
     const auto& params = db_.decls[c.proc].as<sema::SubprogramData>().params;
@@ -1281,7 +1367,7 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
         std::expected<Rc<Code>, std::string> code = subprogram_code(ctx_.interp, c.proc);
         if (code && function_unit(units_, code->get(), frame_.decl_scope.get()).resumable)
             return refuse(fmt::format("a call of {}: its code leaves to the interpreter", callee));
-        return refuse(fmt::format("a call of {}", callee));
+        return refuse(called_why(c.proc));
     }
     go(*fast, k + 1, k);
     return true;
@@ -1943,6 +2029,20 @@ std::optional<JitFunc> FunctionTranslator::run() {
     }
     if (method) words = array_fields(words);
     if (method) {
+        // The object's variables assigned anywhere (through indexes, slices and fields too).
+        const DeclScope& object = *frame_.decl_scope;
+        for (const CodeOp& op : code_.ops) {
+            const auto* a = op.get_if<op::VarAssign>();
+            const Lx* t = a ? &a->target : nullptr;
+            while (t) {
+                if (const auto* x = t->get_if<lx::Index>()) t = x->prefix.get();
+                else if (const auto* y = t->get_if<lx::Slice>()) t = y->prefix.get();
+                else if (const auto* f = t->get_if<lx::Field>()) t = f->prefix.get();
+                else break;
+            }
+            const auto* n = t ? t->get_if<lx::Name>() : nullptr;
+            if (n && object.values.find(n->decl)) assigned_fields_.insert(n->decl.value);
+        }
         if (array_result || words + 1 > 64) {
             refuse("a method returning an array");
             return std::nullopt;
@@ -2555,7 +2655,7 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     std::vector<ArrayField> arrays;
     std::vector<uint8_t> leaves;
     std::optional<JitFunc> func =
-        translate_function(ctx, callee, units, u.unit, name, &layout, false, &arrays, &leaves);
+        translate_function(ctx, callee, units, u.unit, name, &layout, false, &arrays, &leaves, &u);
     // A pure function of a scalar result that the direct form refuses may take the frame form.
     if (!func && !callee.code->ops.empty() && !ctx.interp.has_return_identifiers) {
         const sema::Db& db = *ctx.interp.db;
@@ -2644,11 +2744,15 @@ bool translate_inline_body(ExecCtx& ctx, InlineBody& body) {
 std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
                                           const std::string& name, std::vector<uint64_t>* resume_layout,
                                           bool framed, std::vector<ArrayField>* object_arrays,
-                                          std::vector<uint8_t>* leaves) {
+                                          std::vector<uint8_t>* leaves, FunctionUnitState* method) {
     if (!ctx.interp.db || !callee.code) return std::nullopt;
     FunctionTranslator t(ctx, callee, units, unit, name);
     if (framed) t.set_framed();
     std::optional<JitFunc> f = t.run();
+    if (f && method) {
+        method->object_fields = t.object_fields();
+        method->commits = t.commits();
+    }
     if (f && resume_layout) *resume_layout = t.resume_layout();
     if (f && object_arrays) *object_arrays = t.object_arrays();
     if (f && leaves) *leaves = t.leaves();
@@ -2789,6 +2893,11 @@ FunctionEntry& prepare_entry(FunctionEntry& e, ExecCtx& ctx, Frame& callee) {
 }
 
 }  // namespace
+
+bool method_object_words(const FunctionUnitState& u, const DeclScope* object, std::array<uint64_t, 64>& args,
+                         size_t& words) {
+    return object_words(u, object, args, words);
+}
 
 CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work) {
     const JitSettings& s = jit::jit_settings();
@@ -2949,6 +3058,7 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     if (params + 1 > args.size() || params > slots.size()) return false;
     size_t words = params + 1;
     if (!parameter_words(slots, params, args, words)) return false;
+    if (u.object && !object_words(u, callee.decl_scope.get(), args, words)) return false;
     args[params] = compiled_depth();
     if (args[params] == 0) return false;
     FunctionEntry& e = function_entry(ctx, callee);
@@ -3010,7 +3120,9 @@ ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& 
     // The frame keeps its unit after the first look: a procedure that may wait takes the
     // resumable form (with direct bodies on), any other the frame form.
     if (!callee.jit_unit) {
-        if (may_wait(ctx, *callee.code->subprogram) ? s.dbody == 0 : !frame_form_procedure(ctx, callee))
+        if (may_wait(ctx, *callee.code->subprogram)
+                ? s.dbody == 0
+                : !frame_form_procedure(ctx, callee) && !method_frame(*ctx.interp.db, callee))
             return ResumableExit::NotRun;
         if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
         callee.jit_unit = &function_unit(*ctx.interp.jit_units, callee.code.get(), callee.decl_scope.get());

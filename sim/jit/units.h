@@ -123,6 +123,12 @@ struct FunctionUnitState {
     bool object = false;
     uint32_t object_capacity = 0, object_size = 0;
     std::vector<ArrayField> object_arrays;  // their words follow the byte-array parameters'
+    // The object's variables its code names (through the methods of the object it calls too), by
+    // declaration, and whether it writes any: a method of the same object calls it only when it
+    // neither reads nor writes what the caller changed, and one that writes only as the caller's
+    // last operation (nothing may give up after it).
+    std::vector<uint32_t> object_fields;
+    bool commits = false;
     // One byte per operation: 1 where the resumable form leaves to the interpreter at once.
     std::vector<uint8_t> leaves;
 };
@@ -144,6 +150,13 @@ struct ProcCallSite {
     // ascending; the callee takes the address in its place and the rest after the depth).
     std::vector<uint8_t> kinds;
     bool plain = true;  // no protected object
+    // A method: the object it runs on (found when the call was translated, held for the run)
+    // and its unit, whose layout the object's words are checked against at each call.
+    const void* object = nullptr;
+    std::shared_ptr<const void> object_hold;
+    const FunctionUnitState* unit = nullptr;
+    // A method of the caller's own object: the words that give it the object come last.
+    uint32_t own_words = 0;
 };
 
 // How the runtime reads an argument or the result of a direct call from its words: an integer

@@ -890,6 +890,12 @@ constexpr const char* kBoard = R"(
     impure function bit_at(i : natural) return std_ulogic;
     procedure set_mask(v : std_ulogic_vector);
     impure function flip(i : natural) return std_ulogic;
+    impure function twice_seen return natural;
+    procedure bump_count;
+    procedure tally(v : integer);
+    procedure tally_late(v : integer);
+    impure function seen_after(v : integer) return natural;
+    impure function scaled(v : integer) return integer;
   end protected;
   type board_t is protected body
     variable count : natural := 0;
@@ -950,6 +956,16 @@ constexpr const char* kBoard = R"(
       mask(i) := not mask(i);
       return mask(i);
     end function;
+    impure function twice_seen return natural is begin return seen * 2 + 1; end function;
+    procedure bump_count is begin count := count + 1; end procedure;
+    procedure tally(v : integer) is begin total := (total + v) mod 1000; bump_count; end procedure;
+    procedure tally_late(v : integer) is begin bump_count; total := (total + v) mod 1000; end procedure;
+    impure function seen_after(v : integer) return natural is begin count := count + v; return seen; end function;
+    impure function scaled(v : integer) return integer is
+    begin
+      small := seen + v * 3;
+      return small;
+    end function;
   end protected body;
   shared variable sa, sb : board_t;
   impure function ticks return integer is
@@ -993,7 +1009,22 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
          {"seen"}, nullptr, 1, "wide"},
         {"a method calling another of its object",
          R"(for i in 1 to 3 loop report boolean'image(sa.over(1)); end loop; report integer'image(sa.seen);)",
-         {"push", "seen"}, "[jit] over not compiled: a call of push: a method without its object"},
+         {"push", "seen"}, "[jit] over not compiled: a call of push: it changes the object, and this method goes on after it"},
+        {"a method calling one of its object that changes nothing",
+         R"(for i in 1 to 3 loop report integer'image(sa.twice_seen); report integer'image(sa.push(i)); end loop;)",
+         {"push", "twice_seen"}},
+        {"a procedure changing its object by another method as its last operation",
+         R"(for i in 1 to 3 loop sa.tally(i); end loop; report integer'image(sa.seen); report integer'image(sa.push(0));)",
+         {"push", "seen", "tally"}},
+        {"a procedure going on after another method changed its object",
+         R"(sa.tally_late(3); report integer'image(sa.seen); report integer'image(sa.push(0));)",
+         {"bump_count", "push", "seen"},
+         "[jit] tally_late not compiled: a call of bump_count: it changes the object, and this method goes on after it"},
+        {"a method calling one of its object that reads what the caller assigns",
+         R"(report integer'image(sa.seen_after(2)); report integer'image(sa.seen_after(1));)", {"seen"},
+         "[jit] seen_after not compiled: a call of seen: it names count, which this method assigns"},
+        {"a method calling another, failing after it",
+         R"(for i in 1 to 30 loop report integer'image(sa.scaled(i)); end loop;)", {"scaled"}},
         {"a byte-array field read, changed between the calls",
          R"(report integer'image(sa.ones); sa.set_mask("01111111"); report integer'image(sa.ones);
     for i in 0 to 9 loop report std_ulogic'image(sa.bit_at(i)); end loop;)",
