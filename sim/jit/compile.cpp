@@ -28,6 +28,7 @@
 #include "sim/jit/deopt.h"
 #include "sim/jit/direct.h"
 #include "sim/jit/inline.h"
+#include "sim/interp/names.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/shared_sites.h"
 #include "sim/jit/static_eval.h"
@@ -124,6 +125,18 @@ bool byte_array_value(const Value& v) {
     return v.is_array() && v.array().elems.is_bytes() && v.array().length() <= UINT32_MAX;
 }
 bool byte_array_argument(const std::optional<Value>& v) { return v && byte_array_value(*v); }
+// The same for an array whose elements are held one value or one word each, all of them bytes
+// (operations on a process's variables may leave them so): its entry takes them one byte each.
+bool byte_valued_argument(const std::optional<Value>& v) {
+    if (!v || !v->is_array() || v->array().length() > UINT32_MAX) return false;
+    const Array& a = v->array();
+    if (a.elems.is_bytes()) return true;
+    for (uint64_t i = 0; i < a.length(); ++i) {
+        const Value e = array_get(a, i);
+        if (!e.is_int() || e.int_value() < 0 || e.int_value() > 255) return false;
+    }
+    return true;
+}
 
 // The direct function form: one block per operation, the parameters in variables 0 to n - 1
 // (the first words of the argument area; a byte array's address), the depth left in variable n,
@@ -599,6 +612,14 @@ private:
     std::map<uint32_t, uint32_t> field_slots_;  // by declaration
     std::vector<ArrayField> array_fields_;
     uint32_t array_fields(uint32_t words);
+    // The byte-array fields the body assigns: their slot, the variable keeping the object's
+    // address of their bytes, and their copy's place in the scratch area.
+    struct WrittenArray {
+        uint32_t slot = 0;
+        uint32_t object_bytes = 0;
+        uint32_t area = 0;
+    };
+    std::vector<WrittenArray> written_arrays_;
 
 public:
     const std::vector<ArrayField>& object_arrays() const { return array_fields_; }
@@ -1026,6 +1047,10 @@ std::optional<std::vector<uint32_t>> FunctionTranslator::own_object(const Functi
     }
     std::vector<uint32_t> words;
     for (const ArrayField& f : callee.object_arrays) {
+        if (f.written) {
+            own_why_ = "it changes a byte-array variable of the object";
+            return std::nullopt;
+        }
         const auto it = std::find_if(array_fields_.begin(), array_fields_.end(),
                                      [&](const ArrayField& mine) { return mine.offset == f.offset; });
         if (it == array_fields_.end() || it->length != f.length) {
@@ -1091,10 +1116,15 @@ uint32_t FunctionTranslator::array_fields(uint32_t words) {
                 written.try_emplace(n->decl.value, false);
         }
         if (const auto* a = op.get_if<op::VarAssign>())
-            if (const auto* n = root_name(&a->target); n && written.contains(n->decl.value)) written[n->decl.value] = true;
+            if (const auto* n = root_name(&a->target); n && n->row == lx::kNoRow) {
+                const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
+                const Value* v = object.values.find(n->decl);
+                if (o && o->cls == sema::ObjectClass::Variable && v && byte_array_value(*v))
+                    written[n->decl.value] = true;
+            }
     }
     for (const auto& [decl, w] : written) {
-        if (w || words + 5 > 64) continue;
+        if (words + 5 > 64) continue;
         const Value& v = *object.values.find(DeclId(decl));
         ArrayParam a;
         a.ptr = words;
@@ -1106,12 +1136,16 @@ uint32_t FunctionTranslator::array_fields(uint32_t words) {
         a.at = std::pair(v.array().left, v.array().right());
         a.at_asc = v.array().dir == Dir::To;
         words += 5;
+        // A field the code changes is copied into the scratch area at entry and back at each
+        // return, so a give-up leaves the object as it was.
+        a.local = w;
         const uint32_t slot = kFieldSlots + static_cast<uint32_t>(array_fields_.size());
         arrays_.emplace(slot, a);
         field_slots_.emplace(decl, slot);
+        if (w) written_arrays_.push_back({slot, 0, 0});
         array_fields_.push_back({static_cast<int64_t>(reinterpret_cast<const char*>(&v) -
                                                       reinterpret_cast<const char*>(object.values.value_base())),
-                                 a.n});
+                                 a.n, w});
     }
     return words;
 }
@@ -1130,6 +1164,10 @@ void FunctionTranslator::store_fields(uint32_t b) {
         const uint32_t at = new_var();
         emit(b, inst::Bin{JitBinOp::WrapAdd, at, *object_, constant(b, f.offset)});
         emit(b, inst::Store64{at, f.var});
+    }
+    for (const WrittenArray& w : written_arrays_) {
+        const ArrayParam& a = arrays_.at(w.slot);
+        if (a.n > 0) emit(b, inst::MemMove{w.object_bytes, a.ptr, a.len});
     }
 }
 
@@ -1900,8 +1938,8 @@ std::optional<ByteValue> FunctionTranslator::slice_place(uint32_t b, const lx::S
 bool FunctionTranslator::array_store(uint32_t b, const op::VarAssign& s) {
     const Lx& target = s.target;
     if (const auto* x = target.get_if<lx::Slice>()) {
-        const auto* l = x->prefix->get_if<lx::Local>();
-        auto it = l ? arrays_.find(l->slot) : arrays_.end();
+        const std::optional<uint32_t> slot = array_slot(*x->prefix);
+        auto it = slot ? arrays_.find(*slot) : arrays_.end();
         if (it == arrays_.end() || !it->second.local) return false;
         std::optional<ByteValue> place = bytes_in(b, [&] { return slice_place(b, *x); });
         std::optional<ByteValue> v =
@@ -1911,8 +1949,9 @@ bool FunctionTranslator::array_store(uint32_t b, const op::VarAssign& s) {
         if (v->len > 0) emit(b, inst::MemMove{place->ptr, v->ptr, constant(b, v->len)});
         return true;
     }
-    if (const auto* l = target.get_if<lx::Local>()) {
-        auto it = arrays_.find(l->slot);
+    if (target.get_if<lx::Local>() || target.get_if<lx::Name>()) {
+        const std::optional<uint32_t> slot = array_slot(target);
+        auto it = slot ? arrays_.find(*slot) : arrays_.end();
         if (it == arrays_.end() || !it->second.local) return false;
         const ArrayParam a = it->second;
         std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, s.value); });
@@ -1922,8 +1961,8 @@ bool FunctionTranslator::array_store(uint32_t b, const op::VarAssign& s) {
         return true;
     }
     const auto* x = target.get_if<lx::Index>();
-    const auto* l = x && x->indexes.size() == 1 ? x->prefix->get_if<lx::Local>() : nullptr;
-    auto it = l ? arrays_.find(l->slot) : arrays_.end();
+    const std::optional<uint32_t> slot = x && x->indexes.size() == 1 ? array_slot(*x->prefix) : std::nullopt;
+    auto it = slot ? arrays_.find(*slot) : arrays_.end();
     if (it == arrays_.end() || !it->second.local || !word_type(db_, target.ty)) return false;
     const ArrayParam a = it->second;
     std::optional<std::pair<int64_t, int64_t>> range = static_range(target.ty);
@@ -1984,11 +2023,16 @@ std::optional<JitFunc> FunctionTranslator::run() {
     }
     uint32_t words = params_ + 1;
     for (uint32_t i = 0; i < params_; ++i) {
-        const std::optional<Value>& v = i < frame_.scope->slots.size() ? frame_.scope->slots[i] : std::nullopt;
+        std::optional<Value> v = i < frame_.scope->slots.size() ? frame_.scope->slots[i] : std::nullopt;
+        // A variable's array given to a constant: the interpreter passes it by reference.
+        if (v && v->is_by_ref()) {
+            EvalResult r = read_through_ref(ctx_, *v);
+            v = r ? std::optional<Value>(std::move(*r)) : std::nullopt;
+        }
         const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
         if (!resumable_ && o && o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In &&
             is_byte_value_type(db_, o->type) &&
-            byte_array_argument(v) && words + 4 <= 64) {
+            byte_valued_argument(v) && words + 4 <= 64) {
             ArrayParam a;
             a.ptr = i;
             a.left = words;
@@ -2056,6 +2100,16 @@ std::optional<JitFunc> FunctionTranslator::run() {
     f_.name = name_;
     f_.var_count = words;
     f_.param_words = words;
+    for (WrittenArray& w : written_arrays_) {
+        std::optional<uint32_t> off = bytes_area(std::max<uint32_t>(arrays_.at(w.slot).n, 1));
+        if (!off) {
+            refuse("a byte-array variable of the object too long to copy");
+            if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, reason_));
+            return std::nullopt;
+        }
+        w.object_bytes = new_var();
+        w.area = *off;
+    }
     f_.result_words = procedure_ ? static_cast<uint32_t>(outs_.size()) : 1;
     depth_ = params_;
     f_.blocks.resize(n);
@@ -2136,6 +2190,15 @@ std::optional<JitFunc> FunctionTranslator::run() {
     }
     fixed_lengths();
     if (object_) load_fields(entry);
+    for (const WrittenArray& w : written_arrays_) {
+        // The code works on a copy of the field's bytes from here on.
+        ArrayParam& a = arrays_.at(w.slot);
+        const uint32_t copy = new_var();
+        emit(entry, inst::Copy{w.object_bytes, a.ptr});
+        emit(entry, inst::Area{copy, w.area});
+        if (a.n > 0) emit(entry, inst::MemMove{copy, w.object_bytes, a.len});
+        emit(entry, inst::Copy{a.ptr, copy});
+    }
     apply_inline_splits(f_, inlines_);
     if (resumable_) resumable_entry();
     if (result_to_) {
@@ -2813,15 +2876,23 @@ uint64_t compiled_depth() {
 // The entry words of a body's first `params` parameters from its frame's slots: a scalar's
 // integer, or a byte array's address with its four words (left, right, ascending flag, length)
 // from `args[words]` on. False for a parameter of another kind.
-bool parameter_words(const std::vector<std::optional<Value>>& slots, size_t params, std::array<uint64_t, 64>& args,
-                     size_t& words) {
+bool parameter_words(ExecCtx& ctx, std::vector<std::optional<Value>>& slots, size_t params,
+                     std::array<uint64_t, 64>& args, size_t& words) {
     for (size_t i = 0; i < params; ++i) {
-        const std::optional<Value>& v = slots[i];
+        std::optional<Value>& v = slots[i];
         if (v && v->is_int()) {
             args[i] = static_cast<uint64_t>(v->int_value());
             continue;
         }
-        if (!byte_array_argument(v) || words + 4 > args.size()) return false;
+        // An array passed by reference: the constant takes its value (nothing else writes it
+        // during the call).
+        if (v && v->is_by_ref()) {
+            EvalResult r = read_through_ref(ctx, *v);
+            if (!r || !r->is_array()) return false;
+            v = std::move(*r);
+        }
+        if (words + 4 > args.size() || !v || (!byte_array_value(*v) && (!byte_elements(*slots[i]) || !byte_array_value(*v))))
+            return false;
         const Array& a = v->array();
         // A null array's address is 1, as the byte translation gives null constants.
         args[i] = a.length() == 0 ? 1 : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a.elems.bytes.data()));
@@ -2847,6 +2918,8 @@ bool object_words(const FunctionUnitState& u, const DeclScope* object, std::arra
     for (const ArrayField& f : u.object_arrays) {
         const auto* v = reinterpret_cast<const Value*>(base + f.offset);
         if (!byte_array_value(*v) || v->array().length() != f.length) return false;
+        // Bytes the code writes back at its return belong to the object alone.
+        if (f.written) array_make_mut(*const_cast<Value*>(v));
         const Array& a = v->array();
         args[words] = a.length() == 0 ? 1 : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a.elems.bytes.data()));
         args[words + 1] = static_cast<uint64_t>(a.left);
@@ -2919,12 +2992,12 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
         return out;
     }
     std::array<uint64_t, 64> args;
-    const auto& slots = callee.scope->slots;
+    auto& slots = callee.scope->slots;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
     const size_t params = sub ? sub->params.size() : 0;
     if (params + 1 > args.size() || params > slots.size()) return out;
     size_t words = params + 1;
-    if (!parameter_words(slots, params, args, words)) return out;
+    if (!parameter_words(ctx, slots, params, args, words)) return out;
     if (u.object && !object_words(u, callee.decl_scope.get(), args, words)) return out;
     args[params] = compiled_depth();
     FunctionEntry& e = function_entry(ctx, callee);
@@ -3057,7 +3130,7 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     const size_t params = sub.params.size();
     if (params + 1 > args.size() || params > slots.size()) return false;
     size_t words = params + 1;
-    if (!parameter_words(slots, params, args, words)) return false;
+    if (!parameter_words(ctx, slots, params, args, words)) return false;
     if (u.object && !object_words(u, callee.decl_scope.get(), args, words)) return false;
     args[params] = compiled_depth();
     if (args[params] == 0) return false;

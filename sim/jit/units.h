@@ -102,6 +102,7 @@ struct UnitSlotTable {
 struct ArrayField {
     int64_t offset = 0;
     uint32_t length = 0;
+    bool written = false;  // the code changes it: the caller makes its bytes the object's own first
 };
 
 struct FunctionUnitState {

@@ -896,6 +896,7 @@ constexpr const char* kBoard = R"(
     procedure tally_late(v : integer);
     impure function seen_after(v : integer) return natural;
     impure function scaled(v : integer) return integer;
+    impure function flip_wide(i : natural; v : std_ulogic_vector) return integer;
   end protected;
   type board_t is protected body
     variable count : natural := 0;
@@ -966,6 +967,12 @@ constexpr const char* kBoard = R"(
       small := seen + v * 3;
       return small;
     end function;
+    impure function flip_wide(i : natural; v : std_ulogic_vector) return integer is
+    begin
+      mask(i) := not mask(i);
+      total := total + to_integer(unsigned(v));
+      return total + std_ulogic'pos(mask(i));
+    end function;
   end protected body;
   shared variable sa, sb : board_t;
   impure function ticks return integer is
@@ -1028,9 +1035,13 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
         {"a byte-array field read, changed between the calls",
          R"(report integer'image(sa.ones); sa.set_mask("01111111"); report integer'image(sa.ones);
     for i in 0 to 9 loop report std_ulogic'image(sa.bit_at(i)); end loop;)",
-         {"bit_at", "ones"}},
+         {"bit_at", "ones", "set_mask"}},
         {"a byte-array field written", R"(report std_ulogic'image(sa.flip(3)); report std_ulogic'image(sa.flip(3));)",
-         {}, "[jit] flip not compiled: "},
+         {"flip"}},
+        {"a runtime call bailing out after a byte-array field changed",
+         R"(for i in 1 to 3 loop report integer'image(sa.flip_wide(2, std_ulogic_vector(to_unsigned(i * 50, 8)))); end loop;
+    report std_ulogic'image(sa.bit_at(2));)",
+         {"bit_at"}, nullptr, 2, "flip_wide"},
         {"an impure function calling methods", R"(report integer'image(bump); report integer'image(bump);)",
          {"push"}, "[jit] bump not compiled: "},
     };
