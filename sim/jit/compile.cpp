@@ -297,13 +297,16 @@ public:
         std::set<uint32_t> all = touched_;
         for (const auto& [decl, f] : fields_) all.insert(decl);
         for (const auto& [decl, slot] : field_slots_) all.insert(decl);
+        for (const auto& [key, f] : record_vars_) all.insert(key.first);
         return {all.begin(), all.end()};
     }
     bool commits() const {
         if (commits_) return true;
         for (const auto& [decl, f] : fields_)
             if (f.written) return true;
-        return false;
+        for (const auto& [key, f] : record_vars_)
+            if (f.written) return true;
+        return !written_arrays_.empty();
     }
 
 private:
@@ -620,6 +623,27 @@ private:
         uint32_t area = 0;
     };
     std::vector<WrittenArray> written_arrays_;
+    // The scalar fields of the object's record variables the body names, by declaration and
+    // field: each comes as the argument word of its address, after the byte-array fields'.
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> record_words_;  // the argument word
+    std::map<std::pair<uint32_t, uint32_t>, FieldVar> record_vars_;
+    std::vector<RecordField> record_fields_;  // in the order of `record_words_`
+    std::vector<uint32_t> record_arg_words_;
+    uint32_t record_fields(uint32_t words);
+    void collect_record_fields(const Lx& e, int depth = 0);
+
+public:
+    std::vector<RecordField> object_records() const {
+        std::vector<RecordField> out = record_fields_;
+        size_t i = 0;
+        for (const auto& [key, w] : record_words_) {
+            auto it = record_vars_.find(key);
+            out[i++].written = it != record_vars_.end() && it->second.written;
+        }
+        return out;
+    }
+
+private:
 
 public:
     const std::vector<ArrayField>& object_arrays() const { return array_fields_; }
@@ -1060,6 +1084,18 @@ std::optional<std::vector<uint32_t>> FunctionTranslator::own_object(const Functi
         const ArrayParam& a = arrays_.at(kFieldSlots + static_cast<uint32_t>(it - array_fields_.begin()));
         words.insert(words.end(), {a.ptr, a.left, a.right, a.asc, a.len});
     }
+    for (const RecordField& f : callee.object_records) {
+        // The address this code was given for the same field (it reads it only: what it assigns,
+        // no callee names).
+        const auto it = std::find_if(record_fields_.begin(), record_fields_.end(), [&](const RecordField& mine) {
+            return mine.offset == f.offset && mine.field == f.field;
+        });
+        if (f.written || it == record_fields_.end()) {
+            own_why_ = "it names a record variable of the object this method does not";
+            return std::nullopt;
+        }
+        words.push_back(record_arg_words_[static_cast<size_t>(it - record_fields_.begin())]);
+    }
     words.push_back(*object_);
     touched_.insert(callee.object_fields.begin(), callee.object_fields.end());
     if (callee.commits) commits_ = true;
@@ -1079,6 +1115,19 @@ bool FunctionTranslator::last_operation(uint64_t k) const {
 }
 
 std::optional<uint32_t> FunctionTranslator::field_var(const Lx& e) {
+    if (const auto* fl = e.get_if<lx::Field>(); fl && object_ && !inline_ && word_type(db_, e.ty)) {
+        const auto* r = fl->prefix->get_if<lx::Name>();
+        if (!r || r->row != lx::kNoRow) return std::nullopt;
+        const std::pair key{r->decl.value, fl->field};
+        if (auto it = record_vars_.find(key); it != record_vars_.end()) return it->second.var;
+        auto w = record_words_.find(key);
+        if (w == record_words_.end()) return std::nullopt;
+        FieldVar f;
+        f.var = new_var();
+        f.offset = w->second;  // the argument word of its address
+        record_vars_.emplace(key, f);
+        return f.var;
+    }
     const auto* n = e.get_if<lx::Name>();
     if (!object_ || inline_ || !n || n->row != lx::kNoRow || !word_type(db_, e.ty)) return std::nullopt;
     if (auto it = fields_.find(n->decl.value); it != fields_.end()) return it->second.var;
@@ -1091,6 +1140,65 @@ std::optional<uint32_t> FunctionTranslator::field_var(const Lx& e) {
     f.offset = reinterpret_cast<const char*>(v->int_word()) - reinterpret_cast<const char*>(object.values.value_base());
     fields_.emplace(n->decl.value, f);
     return f.var;
+}
+
+void FunctionTranslator::collect_record_fields(const Lx& e, int depth) {
+    if (depth > 64) return;
+    auto go = [&](const Lx* x) {
+        if (x) collect_record_fields(*x, depth + 1);
+    };
+    if (const auto* fl = e.get_if<lx::Field>()) {
+        const auto* r = fl->prefix->get_if<lx::Name>();
+        const Value* v = r && r->row == lx::kNoRow ? frame_.decl_scope->values.find(r->decl) : nullptr;
+        const auto* o = r ? db_.decls[r->decl].get_if<sema::ObjectData>() : nullptr;
+        if (v && o && o->cls == sema::ObjectClass::Variable && v->is_record() && fl->field < v->fields().size() &&
+            v->fields()[fl->field].is_int() && word_type(db_, e.ty))
+            record_words_.try_emplace({r->decl.value, fl->field}, 0);
+        go(fl->prefix.get());
+        return;
+    }
+    if (const auto* x = e.get_if<lx::Binary>()) return go(x->a.get()), go(x->b.get());
+    if (const auto* x = e.get_if<lx::ShortCircuit>()) return go(x->a.get()), go(x->b.get());
+    if (const auto* x = e.get_if<lx::Index>()) {
+        go(x->prefix.get());
+        for (const Lx& i : x->indexes) go(&i);
+        return;
+    }
+    if (const auto* x = e.get_if<lx::Slice>()) return go(x->prefix.get());
+    if (const auto* x = e.get_if<lx::Qualified>()) return go(x->operand.get());
+    if (const auto* x = e.get_if<lx::Convert>()) return go(x->operand.get());
+    if (const auto* x = e.get_if<lx::Call>()) {
+        for (const LArg& a : x->args) {
+            if (const auto* v = std::get_if<lx::ValueArg>(&a.kind)) go(&v->value);
+            else if (const auto* y = std::get_if<lx::ActualArg>(&a.kind)) go(y->actual.get());
+        }
+    }
+}
+
+uint32_t FunctionTranslator::record_fields(uint32_t words) {
+    const DeclScope& object = *frame_.decl_scope;
+    for (const CodeOp& op : code_.ops) {
+        for (uint32_t k = 0;; ++k) {
+            const Lx* e = operation_expr(op, k);
+            if (!e) break;
+            collect_record_fields(*e);
+        }
+        if (const auto* a = op.get_if<op::VarAssign>()) collect_record_fields(a->target);
+    }
+    for (auto it = record_words_.begin(); it != record_words_.end();) {
+        if (words + 2 > 64) {
+            it = record_words_.erase(it);
+            continue;
+        }
+        const Value& v = *object.values.find(DeclId(it->first.first));
+        record_arg_words_.push_back(words);
+        it->second = words++;
+        record_fields_.push_back({static_cast<int64_t>(reinterpret_cast<const char*>(&v) -
+                                                       reinterpret_cast<const char*>(object.values.value_base())),
+                                  it->first.second, false});
+        ++it;
+    }
+    return words;
 }
 
 uint32_t FunctionTranslator::array_fields(uint32_t words) {
@@ -1156,6 +1264,7 @@ void FunctionTranslator::load_fields(uint32_t b) {
         emit(b, inst::Bin{JitBinOp::WrapAdd, at, *object_, constant(b, f.offset)});
         emit(b, inst::Load64{f.var, at});
     }
+    for (const auto& [key, f] : record_vars_) emit(b, inst::Load64{f.var, static_cast<uint32_t>(f.offset)});
 }
 
 void FunctionTranslator::store_fields(uint32_t b) {
@@ -1169,6 +1278,8 @@ void FunctionTranslator::store_fields(uint32_t b) {
         const ArrayParam& a = arrays_.at(w.slot);
         if (a.n > 0) emit(b, inst::MemMove{w.object_bytes, a.ptr, a.len});
     }
+    for (const auto& [key, f] : record_vars_)
+        if (f.written) emit(b, inst::Store64{static_cast<uint32_t>(f.offset), f.var});
 }
 
 std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
@@ -1445,7 +1556,10 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 if (!v) return false;
                 emit(b, inst::Check{*v, range->first, range->second, a.target.ty.value, true});
                 emit(b, inst::Copy{*field, *v});
-                fields_[a.target.get_if<lx::Name>()->decl.value].written = true;
+                if (const auto* fl = a.target.get_if<lx::Field>())
+                    record_vars_[{fl->prefix->get_if<lx::Name>()->decl.value, fl->field}].written = true;
+                else
+                    fields_[a.target.get_if<lx::Name>()->decl.value].written = true;
                 next();
                 return true;
             }
@@ -2071,7 +2185,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
             return std::nullopt;
         }
     }
-    if (method) words = array_fields(words);
+    if (method) words = record_fields(array_fields(words));
     if (method) {
         // The object's variables assigned anywhere (through indexes, slices and fields too).
         const DeclScope& object = *frame_.decl_scope;
@@ -2815,6 +2929,7 @@ std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits&
     if (f && method) {
         method->object_fields = t.object_fields();
         method->commits = t.commits();
+        method->object_records = t.object_records();
     }
     if (f && resume_layout) *resume_layout = t.resume_layout();
     if (f && object_arrays) *object_arrays = t.object_arrays();
@@ -2912,7 +3027,8 @@ bool parameter_words(ExecCtx& ctx, std::vector<std::optional<Value>>& slots, siz
 bool object_words(const FunctionUnitState& u, const DeclScope* object, std::array<uint64_t, 64>& args,
                   size_t& words) {
     if (!object || !object->protected_type || object->values.capacity() != u.object_capacity ||
-        object->values.size() != u.object_size || words + 5 * u.object_arrays.size() + 1 > args.size())
+        object->values.size() != u.object_size ||
+        words + 5 * u.object_arrays.size() + u.object_records.size() + 1 > args.size())
         return false;
     const char* base = reinterpret_cast<const char*>(object->values.value_base());
     for (const ArrayField& f : u.object_arrays) {
@@ -2927,6 +3043,13 @@ bool object_words(const FunctionUnitState& u, const DeclScope* object, std::arra
         args[words + 3] = a.dir == Dir::To ? 1 : 0;
         args[words + 4] = a.length();
         words += 5;
+    }
+    for (const RecordField& f : u.object_records) {
+        auto* v = const_cast<Value*>(reinterpret_cast<const Value*>(base + f.offset));
+        if (!v->is_record() || f.field >= v->fields().size() || !v->fields()[f.field].is_int()) return false;
+        // A record the code writes back into belongs to the object alone.
+        const Value& field = f.written ? record_make_mut(*v)[f.field] : v->fields()[f.field];
+        args[words++] = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(field.int_word()));
     }
     args[words++] = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(base));
     return true;

@@ -105,6 +105,15 @@ struct ArrayField {
     bool written = false;  // the code changes it: the caller makes its bytes the object's own first
 };
 
+// A scalar field of a record variable of a protected object that a method's code names: the
+// record's place in the object's table, the field's position; the caller passes the address of
+// its word (the record made the object's own first when the code writes it).
+struct RecordField {
+    int64_t offset = 0;
+    uint32_t field = 0;
+    bool written = false;
+};
+
 struct FunctionUnitState {
     enum class State : uint8_t { Counting = 0, Pending = 1, Compiled = 2, Never = 3 };
     uint32_t unit = 0;
@@ -130,6 +139,7 @@ struct FunctionUnitState {
     // last operation (nothing may give up after it).
     std::vector<uint32_t> object_fields;
     bool commits = false;
+    std::vector<RecordField> object_records;  // their words follow the byte-array fields'
     // One byte per operation: 1 where the resumable form leaves to the interpreter at once.
     std::vector<uint8_t> leaves;
 };

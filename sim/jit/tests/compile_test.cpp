@@ -879,6 +879,9 @@ end architecture;
 // Byte-array fields are read where they are at each entry (an index outside ends the run as
 // interpreted). What the form refuses keeps its reason; every row's output is the interpreter's.
 constexpr const char* kBoard = R"(
+  type tally_t is record
+    hits, misses : natural;
+  end record;
   type board_t is protected
     impure function push(v : integer) return integer;
     impure function seen return natural;
@@ -897,6 +900,9 @@ constexpr const char* kBoard = R"(
     impure function seen_after(v : integer) return natural;
     impure function scaled(v : integer) return integer;
     impure function flip_wide(i : natural; v : std_ulogic_vector) return integer;
+    impure function hit(v : std_ulogic_vector) return integer;
+    impure function hits_seen return natural;
+    impure function tally return tally_t;
   end protected;
   type board_t is protected body
     variable count : natural := 0;
@@ -904,6 +910,7 @@ constexpr const char* kBoard = R"(
     variable small : integer range 0 to 100 := 0;
     variable last : time := 0 ns;
     variable mask : std_ulogic_vector(7 downto 0) := "10110010";
+    variable tal : tally_t := (0, 3);
     impure function push(v : integer) return integer is
     begin
       count := count + 1;
@@ -967,6 +974,20 @@ constexpr const char* kBoard = R"(
       small := seen + v * 3;
       return small;
     end function;
+    impure function hit(v : std_ulogic_vector) return integer is
+    begin
+      tal.hits := tal.hits + 1;
+      total := total + to_integer(unsigned(v));
+      return tal.hits * 1000 + total;
+    end function;
+    impure function hits_seen return natural is
+    begin
+      return tal.hits * 10 + tal.misses;
+    end function;
+    impure function tally return tally_t is
+    begin
+      return tal;
+    end function;
     impure function flip_wide(i : natural; v : std_ulogic_vector) return integer is
     begin
       mask(i) := not mask(i);
@@ -975,6 +996,15 @@ constexpr const char* kBoard = R"(
     end function;
   end protected body;
   shared variable sa, sb : board_t;
+  -- A copy of the record taken before a compiled method changes it keeps its value.
+  impure function kept_then_hit return integer is
+    variable t : tally_t;
+    variable n : integer;
+  begin
+    t := sa.tally;
+    n := sa.hit("00000011");
+    return t.hits * 100000 + n;
+  end function;
   impure function ticks return integer is
   begin
     return now / 1 ns;
@@ -1030,6 +1060,14 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
         {"a method calling one of its object that reads what the caller assigns",
          R"(report integer'image(sa.seen_after(2)); report integer'image(sa.seen_after(1));)", {"seen"},
          "[jit] seen_after not compiled: a call of seen: it names count, which this method assigns"},
+        {"record fields read and written",
+         R"(for i in 1 to 3 loop report integer'image(sa.hit(std_ulogic_vector(to_unsigned(i, 8)))); end loop;
+    report integer'image(sa.hits_seen); report integer'image(kept_then_hit); report integer'image(kept_then_hit);)",
+         {"hit", "hits_seen"}},
+        {"a runtime call bailing out after a record field changed",
+         R"(for i in 1 to 3 loop report integer'image(sa.hit(std_ulogic_vector(to_unsigned(i * 50, 8)))); end loop;
+    report integer'image(sa.hits_seen);)",
+         {"hits_seen"}, nullptr, 1, "hit"},
         {"a method calling another, failing after it",
          R"(for i in 1 to 30 loop report integer'image(sa.scaled(i)); end loop;)", {"scaled"}},
         {"a byte-array field read, changed between the calls",
