@@ -650,6 +650,9 @@ public:
 
 private:
     std::optional<uint32_t> field_var(const Lx& e);
+    // Notes why a read or write of `e`, a part of a variable of the object this code does not
+    // keep, is refused.
+    void object_variable_refusal(const Lx& e);
     void load_fields(uint32_t b);
     void store_fields(uint32_t b);
     // A method of this object called from here: the words of the object for `callee` (the
@@ -1400,7 +1403,25 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     }
     if (e.tag() == LxTag::Field && resumable_ && !inline_ && word_type(db_, e.ty) && frame_record_field(e))
         return frame_read(b, e);
+    object_variable_refusal(e);
     return std::nullopt;
+}
+
+void FunctionTranslator::object_variable_refusal(const Lx& e) {
+    if (!object_ || inline_) return;
+    const Lx* root = &e;
+    for (int depth = 0; depth < 64; ++depth) {
+        if (const auto* x = root->get_if<lx::Index>()) root = x->prefix.get();
+        else if (const auto* y = root->get_if<lx::Slice>()) root = y->prefix.get();
+        else if (const auto* f = root->get_if<lx::Field>()) root = f->prefix.get();
+        else if (const auto* d = root->get_if<lx::Deref>()) root = d->operand.get();
+        else break;
+    }
+    const auto* n = root->get_if<lx::Name>();
+    const auto* o = n ? db_.decls[n->decl].get_if<sema::ObjectData>() : nullptr;
+    if (!o || !frame_.decl_scope->values.find(n->decl)) return;
+    refuse(fmt::format("the object's variable {} of type {}", db_.text(db_.decls[n->decl].name),
+                       sema::type_display_name(db_, o->type)));
 }
 
 // A field, at constant indexes, of a record or array local or parameter: the resumable form
@@ -1565,7 +1586,10 @@ bool FunctionTranslator::op_block(uint64_t k) {
             }
             if (!l || !word_type(db_, a.target.ty)) {
                 if (resumable_ && procedure_ && !inline_ && frame_assign(b, k, a)) return true;
-                if (!array_store(b, a)) return false;
+                if (!array_store(b, a)) {
+                    object_variable_refusal(a.target);
+                    return false;
+                }
                 next();
                 return true;
             }

@@ -882,6 +882,7 @@ constexpr const char* kBoard = R"(
   type tally_t is record
     hits, misses : natural;
   end record;
+  type int_ptr is access integer;
   type board_t is protected
     impure function push(v : integer) return integer;
     impure function seen return natural;
@@ -903,6 +904,7 @@ constexpr const char* kBoard = R"(
     impure function hit(v : std_ulogic_vector) return integer;
     impure function hits_seen return natural;
     impure function tally return tally_t;
+    impure function held return integer;
   end protected;
   type board_t is protected body
     variable count : natural := 0;
@@ -911,6 +913,7 @@ constexpr const char* kBoard = R"(
     variable last : time := 0 ns;
     variable mask : std_ulogic_vector(7 downto 0) := "10110010";
     variable tal : tally_t := (0, 3);
+    variable cell : int_ptr := new integer'(41);
     impure function push(v : integer) return integer is
     begin
       count := count + 1;
@@ -987,6 +990,10 @@ constexpr const char* kBoard = R"(
     impure function tally return tally_t is
     begin
       return tal;
+    end function;
+    impure function held return integer is
+    begin
+      return cell.all + count;
     end function;
     impure function flip_wide(i : natural; v : std_ulogic_vector) return integer is
     begin
@@ -1068,6 +1075,8 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
          R"(for i in 1 to 3 loop report integer'image(sa.hit(std_ulogic_vector(to_unsigned(i * 50, 8)))); end loop;
     report integer'image(sa.hits_seen);)",
          {"hits_seen"}, nullptr, 1, "hit"},
+        {"an access variable of the object", R"(report integer'image(sa.held); report integer'image(sa.held);)", {},
+         "[jit] held not compiled: the object's variable cell of type INT_PTR"},
         {"a method calling another, failing after it",
          R"(for i in 1 to 30 loop report integer'image(sa.scaled(i)); end loop;)", {"scaled"}},
         {"a byte-array field read, changed between the calls",
