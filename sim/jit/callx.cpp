@@ -115,7 +115,8 @@ const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& 
     if (!ctx.interp.db || ctx.interp.has_return_identifiers) return nullptr;
     const sema::Db& db = *ctx.interp.db;
     // A method: its subprogram in the protected type's body.
-    const DeclId proc = call.object ? sema::protected_body_decl(db, sema::base_type(db, call.object->ty), call.proc) : call.proc;
+    const DeclId proc =
+        call.object ? sema::protected_body_decl(db, sema::base_type(db, call.object->ty), call.proc) : call.proc;
     const auto* sub = db.decls[proc].get_if<sema::SubprogramData>();
     if (!sub || sub->is_predefined() || sub->return_type || sub->purity != sema::Purity::Procedure ||
         sub->body.kind != sema::SubprogramImplKind::Body || !sub->body.body)
@@ -471,7 +472,8 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
         for (uint64_t k = 0; k < extra; ++k) args[formals + 1 + k] = after[k];
         // A method's object last: its byte-array fields' words, then its table of variables.
         size_t words_in = formals + 1 + extra;
-        if (site.object && !method_object_words(*site.unit, static_cast<const DeclScope*>(site.object), args, words_in))
+        if (site.object && !method_object_words(st->exec->interp, *site.unit,
+                                                static_cast<const DeclScope*>(site.object), args, words_in))
             return general(kStatRefused);
         if (words_in + site.own_words > kFastWords) return general(kStatRefused);
         for (uint64_t k = 0; k < site.own_words; ++k) args[words_in + k] = p[2 * (at + k) + 1];

@@ -78,7 +78,9 @@ public:
     // A call of method unit `callee` of the object the host's code runs on: the words that give
     // the callee the object, or none when the host cannot make the call (`CallHost::call_own_object`).
     // `outs`: the callee has out or inout parameters, whose words are checked after the call.
-    virtual std::optional<std::vector<uint32_t>> proc_own_object(const FunctionUnitState&, bool) { return std::nullopt; }
+    virtual std::optional<std::vector<uint32_t>> proc_own_object(const FunctionUnitState&, bool) {
+        return std::nullopt;
+    }
 
 protected:
     ~ProcCallHost() = default;

@@ -28,6 +28,7 @@
 #include "sim/jit/deopt.h"
 #include "sim/jit/direct.h"
 #include "sim/jit/inline.h"
+#include "sim/interp/heap.h"
 #include "sim/interp/names.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/shared_sites.h"
@@ -1118,10 +1119,12 @@ bool FunctionTranslator::last_operation(uint64_t k) const {
 }
 
 std::optional<uint32_t> FunctionTranslator::field_var(const Lx& e) {
-    if (const auto* fl = e.get_if<lx::Field>(); fl && object_ && !inline_ && word_type(db_, e.ty)) {
-        const auto* r = fl->prefix->get_if<lx::Name>();
+    const auto* fl = e.get_if<lx::Field>();
+    const auto* dr = e.get_if<lx::Deref>();
+    if ((fl || dr) && object_ && !inline_ && word_type(db_, e.ty)) {
+        const auto* r = (fl ? fl->prefix : dr->operand)->get_if<lx::Name>();
         if (!r || r->row != lx::kNoRow) return std::nullopt;
-        const std::pair key{r->decl.value, fl->field};
+        const std::pair key{r->decl.value, fl ? fl->field : kDesignated};
         if (auto it = record_vars_.find(key); it != record_vars_.end()) return it->second.var;
         auto w = record_words_.find(key);
         if (w == record_words_.end()) return std::nullopt;
@@ -1158,6 +1161,17 @@ void FunctionTranslator::collect_record_fields(const Lx& e, int depth) {
             v->fields()[fl->field].is_int() && word_type(db_, e.ty))
             record_words_.try_emplace({r->decl.value, fl->field}, 0);
         go(fl->prefix.get());
+        return;
+    }
+    if (const auto* d = e.get_if<lx::Deref>()) {
+        const auto* r = d->operand->get_if<lx::Name>();
+        const Value* v = r && r->row == lx::kNoRow ? frame_.decl_scope->values.find(r->decl) : nullptr;
+        const auto* o = r ? db_.decls[r->decl].get_if<sema::ObjectData>() : nullptr;
+        if (v && o && o->cls == sema::ObjectClass::Variable && v->is_access() && v->access_id() &&
+            word_type(db_, e.ty)) {
+            EvalResult held = read_access_object(ctx_.interp, *v->access_key());
+            if (held && held->is_int()) record_words_.try_emplace({r->decl.value, kDesignated}, 0);
+        }
         return;
     }
     if (const auto* x = e.get_if<lx::Binary>()) return go(x->a.get()), go(x->b.get());
@@ -1579,6 +1593,8 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 emit(b, inst::Copy{*field, *v});
                 if (const auto* fl = a.target.get_if<lx::Field>())
                     record_vars_[{fl->prefix->get_if<lx::Name>()->decl.value, fl->field}].written = true;
+                else if (const auto* dr = a.target.get_if<lx::Deref>())
+                    record_vars_[{dr->operand->get_if<lx::Name>()->decl.value, kDesignated}].written = true;
                 else
                     fields_[a.target.get_if<lx::Name>()->decl.value].written = true;
                 next();
@@ -2220,6 +2236,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 if (const auto* x = t->get_if<lx::Index>()) t = x->prefix.get();
                 else if (const auto* y = t->get_if<lx::Slice>()) t = y->prefix.get();
                 else if (const auto* f = t->get_if<lx::Field>()) t = f->prefix.get();
+                else if (const auto* d = t->get_if<lx::Deref>()) t = d->operand.get();
                 else break;
             }
             const auto* n = t ? t->get_if<lx::Name>() : nullptr;
@@ -3030,7 +3047,8 @@ bool parameter_words(ExecCtx& ctx, std::vector<std::optional<Value>>& slots, siz
             if (!r || !r->is_array()) return false;
             v = std::move(*r);
         }
-        if (words + 4 > args.size() || !v || (!byte_array_value(*v) && (!byte_elements(*slots[i]) || !byte_array_value(*v))))
+        if (words + 4 > args.size() || !v ||
+            (!byte_array_value(*v) && (!byte_elements(*slots[i]) || !byte_array_value(*v))))
             return false;
         const Array& a = v->array();
         // A null array's address is 1, as the byte translation gives null constants.
@@ -3048,8 +3066,8 @@ bool parameter_words(ExecCtx& ctx, std::vector<std::optional<Value>>& slots, siz
 // field it reads (address, left and right bounds, ascending flag, length), then the start of the
 // object's table of variables, laid out as the one the code was translated for. False when the
 // table differs or a field has another length.
-bool object_words(const FunctionUnitState& u, const DeclScope* object, std::array<uint64_t, 64>& args,
-                  size_t& words) {
+bool object_words(Interp& interp, const FunctionUnitState& u, const DeclScope* object,
+                  std::array<uint64_t, 64>& args, size_t& words) {
     if (!object || !object->protected_type || object->values.capacity() != u.object_capacity ||
         object->values.size() != u.object_size ||
         words + 5 * u.object_arrays.size() + u.object_records.size() + 1 > args.size())
@@ -3068,8 +3086,20 @@ bool object_words(const FunctionUnitState& u, const DeclScope* object, std::arra
         args[words + 4] = a.length();
         words += 5;
     }
+    const size_t first_record = words;
     for (const RecordField& f : u.object_records) {
         auto* v = const_cast<Value*>(reinterpret_cast<const Value*>(base + f.offset));
+        if (f.field == kDesignated) {
+            // Two variables designating the same object would each keep its word.
+            Value* held = v->is_access() && v->access_id() ? access_object_slot(interp, *v->access_key()) : nullptr;
+            if (!held || !held->is_int()) return false;
+            const auto at = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(held->int_word()));
+            const uint64_t* from = args.data() + first_record;
+            const uint64_t* end = args.data() + words;
+            if (std::find(from, end, at) != end) return false;
+            args[words++] = at;
+            continue;
+        }
         if (!v->is_record() || f.field >= v->fields().size() || !v->fields()[f.field].is_int()) return false;
         // A record the code writes back into belongs to the object alone.
         const Value& field = f.written ? record_make_mut(*v)[f.field] : v->fields()[f.field];
@@ -3114,9 +3144,9 @@ FunctionEntry& prepare_entry(FunctionEntry& e, ExecCtx& ctx, Frame& callee) {
 
 }  // namespace
 
-bool method_object_words(const FunctionUnitState& u, const DeclScope* object, std::array<uint64_t, 64>& args,
-                         size_t& words) {
-    return object_words(u, object, args, words);
+bool method_object_words(Interp& interp, const FunctionUnitState& u, const DeclScope* object,
+                         std::array<uint64_t, 64>& args, size_t& words) {
+    return object_words(interp, u, object, args, words);
 }
 
 CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work) {
@@ -3145,7 +3175,7 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
     if (params + 1 > args.size() || params > slots.size()) return out;
     size_t words = params + 1;
     if (!parameter_words(ctx, slots, params, args, words)) return out;
-    if (u.object && !object_words(u, callee.decl_scope.get(), args, words)) return out;
+    if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return out;
     args[params] = compiled_depth();
     FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
@@ -3278,7 +3308,7 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     if (params + 1 > args.size() || params > slots.size()) return false;
     size_t words = params + 1;
     if (!parameter_words(ctx, slots, params, args, words)) return false;
-    if (u.object && !object_words(u, callee.decl_scope.get(), args, words)) return false;
+    if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return false;
     args[params] = compiled_depth();
     if (args[params] == 0) return false;
     FunctionEntry& e = function_entry(ctx, callee);
@@ -3485,7 +3515,7 @@ std::optional<int64_t> enter_compiled_call(ExecCtx& ctx, const lx::Call& c, Fram
     args[n] = compiled_depth();
     if (args[n] == 0) return std::nullopt;
     size_t words = n + 1;
-    if (u.object && !object_words(u, scope.get(), args, words)) return std::nullopt;
+    if (u.object && !object_words(ctx.interp, u, scope.get(), args, words)) return std::nullopt;
     FunctionEntry& e = function_entry(ctx, caller);
     // No frame takes a deoptimised call here: the code's status gives it up.
     e.state.deopt = nullptr;

@@ -151,8 +151,9 @@ std::optional<int64_t> enter_compiled_call(ExecCtx& ctx, const lx::Call& c, Fram
 // grows by them); false when `object`'s table is not laid out as the one the code was
 // translated for, or the words do not fit.
 struct DeclScope;
-bool method_object_words(const FunctionUnitState& u, const DeclScope* object, std::array<uint64_t, 64>& args,
-                         size_t& words);
+struct Interp;
+bool method_object_words(Interp& interp, const FunctionUnitState& u, const DeclScope* object,
+                         std::array<uint64_t, 64>& args, size_t& words);
 
 // Compiled code nests function calls at most this many deep for each interpreted call; a
 // deeper call gives up and the interpreter runs the whole call (and reports the depth).

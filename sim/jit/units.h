@@ -107,7 +107,10 @@ struct ArrayField {
 
 // A scalar field of a record variable of a protected object that a method's code names: the
 // record's place in the object's table, the field's position; the caller passes the address of
-// its word (the record made the object's own first when the code writes it).
+// its word (the record made the object's own first when the code writes it). Field
+// `kDesignated`: the integer object an access variable designates (a null or deallocated one
+// leaves the call to the interpreter, which reports it where the code reads it).
+inline constexpr uint32_t kDesignated = UINT32_MAX;
 struct RecordField {
     int64_t offset = 0;
     uint32_t field = 0;

@@ -905,6 +905,10 @@ constexpr const char* kBoard = R"(
     impure function hits_seen return natural;
     impure function tally return tally_t;
     impure function held return integer;
+    procedure bump_held;
+    procedure drop;
+    procedure share;
+    impure function both return integer;
   end protected;
   type board_t is protected body
     variable count : natural := 0;
@@ -914,6 +918,7 @@ constexpr const char* kBoard = R"(
     variable mask : std_ulogic_vector(7 downto 0) := "10110010";
     variable tal : tally_t := (0, 3);
     variable cell : int_ptr := new integer'(41);
+    variable other : int_ptr := new integer'(7);
     impure function push(v : integer) return integer is
     begin
       count := count + 1;
@@ -995,6 +1000,23 @@ constexpr const char* kBoard = R"(
     begin
       return cell.all + count;
     end function;
+    procedure bump_held is
+    begin
+      cell.all := cell.all * 2 + 1;
+    end procedure;
+    procedure drop is
+    begin
+      cell := null;
+    end procedure;
+    procedure share is
+    begin
+      other := cell;
+    end procedure;
+    impure function both return integer is
+    begin
+      cell.all := cell.all + 1;
+      return other.all;
+    end function;
     impure function flip_wide(i : natural; v : std_ulogic_vector) return integer is
     begin
       mask(i) := not mask(i);
@@ -1075,8 +1097,15 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
          R"(for i in 1 to 3 loop report integer'image(sa.hit(std_ulogic_vector(to_unsigned(i * 50, 8)))); end loop;
     report integer'image(sa.hits_seen);)",
          {"hits_seen"}, nullptr, 1, "hit"},
-        {"an access variable of the object", R"(report integer'image(sa.held); report integer'image(sa.held);)", {},
-         "[jit] held not compiled: the object's variable cell of type INT_PTR"},
+        {"the object an access variable designates, read and written",
+         R"(report integer'image(sa.held); sa.bump_held; sa.bump_held; report integer'image(sa.held);)",
+         {"bump_held", "held"}},
+        {"two access variables designating one object",
+         R"(report integer'image(sa.both); sa.share; report integer'image(sa.both); report integer'image(sa.both);)",
+         {"both"}},
+        {"an access variable set to null, its object read after",
+         R"(report integer'image(sa.held); sa.drop; report integer'image(sa.held);)", {"held"},
+         "[jit] drop not compiled: the object's variable cell of type INT_PTR"},
         {"a method calling another, failing after it",
          R"(for i in 1 to 30 loop report integer'image(sa.scaled(i)); end loop;)", {"scaled"}},
         {"a byte-array field read, changed between the calls",
