@@ -305,6 +305,10 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     units.site_slots.push_back(slot);
     units.site_results.resize(site);
     units.site_results.push_back(array_result ? r.len : UINT32_MAX);
+    if (own) {
+        units.site_own_object.resize(site);
+        units.site_own_object.push_back(1);
+    }
     for (size_t i = 0; i < n; ++i) h.call_emit(jit::inst::DArg{static_cast<uint8_t>(i), args[i]});
     const uint32_t depth = h.call_depth();
     h.call_emit(jit::inst::DArg{static_cast<uint8_t>(n), depth});

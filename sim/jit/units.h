@@ -219,6 +219,10 @@ struct JitUnits {
     // A site of a function returning a byte array: the length its caller takes, by site number
     // (UINT32_MAX for a word result).
     std::vector<uint32_t> site_results;
+    // Sites of a method of the caller's own object, by site number (absent: none): a call there
+    // that its callee's code does not make gives the caller up, as the interpreter would make it
+    // without the object.
+    std::vector<uint8_t> site_own_object;
     // The functions whose code returns a byte array: the length it writes, by unit.
     std::unordered_map<uint32_t, uint32_t> result_lengths;
     std::vector<ProcCallSite> proc_sites;
