@@ -290,7 +290,8 @@ void BM_CallWithDefaultCompiled(benchmark::State& state) {
 }
 BENCHMARK(BM_CallWithDefaultCompiled)->Unit(benchmark::kMillisecond);
 
-// The method procedure is still made by the interpreter for the compiled loop.
+// Compiled, the process's loop calls the method procedure through the fast tier of `CallProc`,
+// which enters its compiled code with the object's fields.
 void BM_CallMethodCompiled(benchmark::State& state) {
     run_calls(state, "counter.add(i)", kCallsPerActivation, true);
 }

@@ -212,7 +212,11 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     Frame& frame = h.call_frame();
     const CallPlan* plan = call_plan(ctx, c, frame);
     if (!plan) return std::nullopt;
-    if (!array_result)
+    // A method of the object the caller runs on: its code takes the object from the caller.
+    const sema::RegionId region = db.decls[plan->func].region;
+    const bool own = region.valid() && db.regions[region].kind == sema::RegionKind::Protected;
+    if (own && (array_result || !frame.decl_scope || !frame.decl_scope->protected_type)) return std::nullopt;
+    if (!array_result && !own)
         if (std::optional<uint32_t> v = inline_call(h, c, *plan, ty)) return DirectCall{*v, 0};
     if (plan->native_word || (plan->impure && !h.call_impure()) || !plan->code ||
         plan->params.size() < c.args.size() || plan->params.size() + 1 > 64)
@@ -267,6 +271,13 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
         }
         compile_function(ctx, callee, units, u);
     }
+    std::vector<uint32_t> object_words;
+    if (own) {
+        if (u.state == FunctionUnitState::State::Never || !u.slot || !u.object) return std::nullopt;
+        std::optional<std::vector<uint32_t>> w = h.call_own_object(u, false);
+        if (!w || words + w->size() > args.size()) return std::nullopt;
+        object_words = std::move(*w);
+    }
     // A callee without code: the runtime makes each call from a process when running it again
     // (after the caller gave up) shows nothing.
     const uint64_t* slot = u.slot;
@@ -279,6 +290,7 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     // A byte-array result: the length the callee's code writes, into the caller's scratch area.
     auto written = units.result_lengths.find(u.unit);
     if (slot != &kNoCodeSlot && array_result != (written != units.result_lengths.end())) return std::nullopt;
+    for (const uint32_t w : object_words) args[words++] = w;
     DirectCall r;
     if (array_result) {
         r.len = written->second;
@@ -293,6 +305,10 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     units.site_slots.push_back(slot);
     units.site_results.resize(site);
     units.site_results.push_back(array_result ? r.len : UINT32_MAX);
+    if (own) {
+        units.site_own_object.resize(site);
+        units.site_own_object.push_back(1);
+    }
     for (size_t i = 0; i < n; ++i) h.call_emit(jit::inst::DArg{static_cast<uint8_t>(i), args[i]});
     const uint32_t depth = h.call_depth();
     h.call_emit(jit::inst::DArg{static_cast<uint8_t>(n), depth});

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "jit/ir.h"
 #include "sim/code.h"
@@ -23,6 +24,7 @@ namespace vexa::sim {
 
 struct ExecCtx;
 class BytesHost;
+struct FunctionUnitState;
 struct InlineState;
 struct Frame;
 struct Lx;
@@ -80,6 +82,13 @@ public:
     // The element count local `slot` holds now, when it is a byte array, without making the
     // translation rely on it; none otherwise.
     virtual std::optional<uint32_t> call_bytes_length(uint32_t slot);
+    // A call of method unit `callee` of the object the host's code runs on (a method calling
+    // another of its object): the words that give the callee the object, after its argument
+    // words, or none (with a reason noted) when the host cannot make the call. `last`: nothing
+    // follows the call but the caller's return.
+    virtual std::optional<std::vector<uint32_t>> call_own_object(const FunctionUnitState&, bool) {
+        return std::nullopt;
+    }
 
 protected:
     ~CallHost() = default;

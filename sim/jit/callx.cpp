@@ -13,9 +13,11 @@
 #include "jit/stats.h"
 #include "sim/code.h"
 #include "sim/interp/calls.h"
+#include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
 #include "sim/interp/procedures.h"
+#include "sim/interp/protected.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
 #include "sim/jit/bytes.h"
@@ -28,6 +30,7 @@
 #include "sim/jit/units.h"
 #include "sim/lower.h"
 #include "vhdl-sema/db.h"
+#include "vhdl-sema/elab_queries.h"
 #include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
@@ -113,10 +116,28 @@ void count_fast_function_call(RtContext* ctx, uint64_t index) {
 
 }  // namespace
 
+namespace {
+
+// The object of method call `call`, found as the interpreter finds it: a variable of the
+// process (`locals`) or a shared variable whose value is the object itself (an object reached
+// through an access value may change between calls).
+Rc<DeclScope> call_object(ExecCtx& ctx, const op::Call& call, Frame& frame, bool locals) {
+    const LxTag t = call.object->tag();
+    if (t != LxTag::Name && t != LxTag::Global && (t != LxTag::Local || !locals)) return {};
+    EvalResult v = eval_expr(ctx, *call.object, frame);
+    if (!v || !v->is_protected()) return {};
+    return protected_scope(*v);
+}
+
+}  // namespace
+
 const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& call) {
-    if (!ctx.interp.db || call.object || ctx.interp.has_return_identifiers) return nullptr;
+    if (!ctx.interp.db || ctx.interp.has_return_identifiers) return nullptr;
     const sema::Db& db = *ctx.interp.db;
-    const auto* sub = db.decls[call.proc].get_if<sema::SubprogramData>();
+    // A method: its subprogram in the protected type's body.
+    const DeclId proc =
+        call.object ? sema::protected_body_decl(db, sema::base_type(db, call.object->ty), call.proc) : call.proc;
+    const auto* sub = db.decls[proc].get_if<sema::SubprogramData>();
     if (!sub || sub->is_predefined() || sub->return_type || sub->purity != sema::Purity::Procedure ||
         sub->body.kind != sema::SubprogramImplKind::Body || !sub->body.body)
         return nullptr;
@@ -142,6 +163,21 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     const sema::Db& db = *ctx.interp.db;
     const size_t n = sub->params.size();
     Frame& frame = h.proc_frame();
+    // A method of another object from a subprogram's code would change that object before the
+    // code may still give up: only processes call methods here.
+    Rc<DeclScope> object;
+    DeclId proc = call.proc;
+    if (call.object) {
+        if (depth) return std::nullopt;
+        object = call_object(ctx, call, frame, true);
+        if (!object) return std::nullopt;
+        proc = method_body_decl(ctx.interp, *object, call.proc);
+    }
+    const Rc<DeclScope>& scope = object ? object : frame.decl_scope;
+    // A method of the object the caller's code runs on.
+    const sema::RegionId region = db.decls[proc].region;
+    const bool own = !call.object && region.valid() && db.regions[region].kind == sema::RegionKind::Protected;
+    if (own && (!frame.decl_scope || !frame.decl_scope->protected_type)) return std::nullopt;
     std::vector<Formal> formals(n);
     for (size_t i = 0; i < n; ++i) {
         Formal& f = formals[i];
@@ -206,21 +242,21 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
         if (!arrays[i]) return std::nullopt;
     }
     // The callee's direct form, compiled now when it has no unit yet.
-    std::expected<Rc<Code>, std::string> code = subprogram_code(ctx.interp, call.proc);
+    std::expected<Rc<Code>, std::string> code = subprogram_code(ctx.interp, proc);
     if (!code) return std::nullopt;
     if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
     JitUnits& units = *ctx.interp.jit_units;
-    FunctionUnitState& u = function_unit(units, code->get(), frame.decl_scope.get());
+    FunctionUnitState& u = function_unit(units, code->get(), scope.get());
     const uint64_t* slot = u.slot;
     const bool itself = units.units_compiling.contains(u.unit);
     if (itself) {
         // A procedure calling itself enters the code being made; any other unit being made may
         // end in a form the fast tier cannot enter.
-        const UnitSlot own = h.proc_unit() == u.unit ? unit_jit_state(units, u.unit) : UnitSlot{};
-        if (!own.has_slot) return std::nullopt;
-        slot = own.slot;
+        const UnitSlot own_slot = h.proc_unit() == u.unit ? unit_jit_state(units, u.unit) : UnitSlot{};
+        if (!own_slot.has_slot) return std::nullopt;
+        slot = own_slot.slot;
     } else if (u.state == FunctionUnitState::State::Counting) {
-        Frame callee = new_call_frame(*code, frame.decl_scope, ctx.interp, call.proc, sub->body.body->region, frame);
+        Frame callee = new_call_frame(*code, scope, ctx.interp, proc, sub->body.body->region, frame);
         for (size_t i = 0; i < n; ++i)
             scope_set_slot(*callee.scope, static_cast<uint32_t>(i),
                            arrays[i] ? sample_byte_array(arrays[i]->n)
@@ -231,6 +267,14 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     // A callee in the resumable or frame form leaves at its hand-overs, where the fast tier has
     // no frame to fill: the interpreter makes the call on frames.
     if (!itself && (u.state == FunctionUnitState::State::Never || !u.slot || u.resumable)) return std::nullopt;
+    if ((object || own) && !u.object) return std::nullopt;
+    std::vector<uint32_t> own_words;
+    if (own) {
+        const bool outs = std::any_of(formals.begin(), formals.end(), [](const Formal& f) { return f.mode != 0; });
+        std::optional<std::vector<uint32_t>> w = h.proc_own_object(u, outs);
+        if (!w) return std::nullopt;
+        own_words = std::move(*w);
+    }
     // The argument pairs: one per formal, four for a byte array.
     std::vector<std::pair<uint8_t, JitOperand>> pairs(n);
     for (size_t i = 0; i < n; ++i) {
@@ -269,6 +313,14 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     ProcCallSite& s = units.proc_sites.emplace_back();
     s.name = std::string(db.text(db.decls[call.proc].name));
     s.slot = slot;
+    if (object) {
+        s.plain = false;
+        s.object = object.get();
+        s.object_hold = std::shared_ptr<const void>(object.get(), [keep = object](const void*) {});
+        s.unit = &u;
+    }
+    s.own_words = static_cast<uint32_t>(own_words.size());
+    if (own) s.unit = &u;
     for (const Formal& f : formals) {
         s.modes.push_back(f.mode);
         s.ranges.push_back(f.range);
@@ -284,6 +336,7 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
         all.push_back({tag, JitOperand::var(arrays[i]->len)});
         all.push_back({tag, JitOperand::var(arrays[i]->asc)});
     }
+    for (const uint32_t w : own_words) all.push_back({static_cast<uint8_t>(kArgWord), JitOperand::var(w)});
     if (all.size() > 32) return std::nullopt;
     for (size_t k = 0; k < all.size(); ++k)
         h.proc_emit(b, inst::Arg{static_cast<uint8_t>(k), all[k].first, all[k].second});
@@ -420,7 +473,7 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
         const auto* p = reinterpret_cast<const uint64_t*>(pairs);
         for (uint64_t i = 0; i < n; ++i)
             if (p[2 * i] == kArgDefault) return general(kStatDefault);
-        if (!site.plain) return general(kStatObject);
+        if (!site.plain && !site.object) return general(kStatObject);
         if (!site.slot) return general(kStatNoTarget);
         if (*site.slot == 0 && !units.pending.empty() && !units.busy) collect_background_compiles(units);
         if (*site.slot == 0) return general(kStatEmptySlot);
@@ -453,11 +506,18 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
             args[i] = static_cast<uint64_t>(w);
             ++at;
         }
-        if (at != n) return general(kStatRefused);
+        if (at + site.own_words != n) return general(kStatRefused);
         const int64_t depth = w2 == 0 ? kProcessCallDepth : static_cast<int64_t>(w2) - 1;
         if (depth <= 0) return general(kStatRefused);
         args[formals] = static_cast<uint64_t>(depth);
         for (uint64_t k = 0; k < extra; ++k) args[formals + 1 + k] = after[k];
+        // A method's object last: its byte-array fields' words, then its table of variables.
+        size_t words_in = formals + 1 + extra;
+        if (site.object && !method_object_words(st->exec->interp, *site.unit,
+                                                static_cast<const DeclScope*>(site.object), args, words_in))
+            return general(kStatRefused);
+        if (words_in + site.own_words > kFastWords) return general(kStatRefused);
+        for (uint64_t k = 0; k < site.own_words; ++k) args[words_in + k] = p[2 * (at + k) + 1];
         uint64_t result[kProcedureResultWords] = {};
         const uint32_t position = ctx->position, file = ctx->file;
         // The callee's effects apart from the caller's, to tell whether its give-up may be repeated.
@@ -495,6 +555,8 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
             ++k;
         }
         st->out_count = k;
+        // A method's code has written its object.
+        if (site.object || (site.own_words && site.unit->commits)) st->effect = true;
         if (stats) count_call_stat(units, w1, kStatFast);
         return 0;
     } catch (...) {

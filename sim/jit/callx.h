@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "jit/ir.h"
 #include "sim/code.h"
@@ -29,6 +30,7 @@ struct ExecCtx;
 struct Frame;
 struct Lx;
 class CallHost;
+struct FunctionUnitState;
 namespace op {
 struct Call;
 }
@@ -91,6 +93,12 @@ public:
     // The unit whose direct form the host translates, which a call of itself enters through its
     // slot; UINT32_MAX for none.
     virtual uint32_t proc_unit() const { return UINT32_MAX; }
+    // A call of method unit `callee` of the object the host's code runs on: the words that give
+    // the callee the object, or none when the host cannot make the call (`CallHost::call_own_object`).
+    // `outs`: the callee has out or inout parameters, whose words are checked after the call.
+    virtual std::optional<std::vector<uint32_t>> proc_own_object(const FunctionUnitState&, bool) {
+        return std::nullopt;
+    }
 
 protected:
     ~ProcCallHost() = default;

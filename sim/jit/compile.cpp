@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <memory>
 
 #include <fmt/format.h>
@@ -33,6 +34,8 @@
 #include "sim/jit/inline.h"
 #include "sim/jit/param_drives.h"
 #include "sim/jit/records.h"
+#include "sim/interp/heap.h"
+#include "sim/interp/names.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/shared_sites.h"
 #include "sim/jit/static_eval.h"
@@ -129,6 +132,18 @@ bool byte_array_value(const Value& v) {
     return v.is_array() && v.array().elems.is_bytes() && v.array().length() <= UINT32_MAX;
 }
 bool byte_array_argument(const std::optional<Value>& v) { return v && byte_array_value(*v); }
+// The same for an array whose elements are held one value or one word each, all of them bytes
+// (operations on a process's variables may leave them so): its entry takes them one byte each.
+bool byte_valued_argument(const std::optional<Value>& v) {
+    if (!v || !v->is_array() || v->array().length() > UINT32_MAX) return false;
+    const Array& a = v->array();
+    if (a.elems.is_bytes()) return true;
+    for (uint64_t i = 0; i < a.length(); ++i) {
+        const Value e = array_get(a, i);
+        if (!e.is_int() || e.int_value() < 0 || e.int_value() > 255) return false;
+    }
+    return true;
+}
 
 // The direct function form: one block per operation, the parameters in variables 0 to n - 1
 // (the first words of the argument area; a byte array's address), the depth left in variable n,
@@ -284,6 +299,32 @@ public:
     uint32_t proc_unit() const override { return inline_ || resumable_ ? UINT32_MAX : unit_; }
     void proc_bytes_back(uint32_t b, const Lx&, const ByteCopy& c) override {
         if (c.words.n > 0) emit(b, inst::MemMove{c.place, c.words.ptr, constant(b, c.words.n)});
+    }
+    // Methods of the object this method runs on.
+    std::optional<std::vector<uint32_t>> call_own_object(const FunctionUnitState& callee, bool last) override {
+        return own_object(callee, last);
+    }
+    std::optional<std::vector<uint32_t>> proc_own_object(const FunctionUnitState& callee, bool outs) override {
+        // Out words are checked after the call: one outside its actual's subtype would give up
+        // after a callee that changed the object.
+        return own_object(callee, last_operation(op_) && !outs);
+    }
+    // The object's variables this code names (those of the methods it calls included), and
+    // whether it changes any (`FunctionUnitState::object_fields`, `commits`).
+    std::vector<uint32_t> object_fields() const {
+        std::set<uint32_t> all = touched_;
+        for (const auto& [decl, f] : fields_) all.insert(decl);
+        for (const auto& [decl, slot] : field_slots_) all.insert(decl);
+        for (const auto& [key, f] : record_vars_) all.insert(key.first);
+        return {all.begin(), all.end()};
+    }
+    bool commits() const {
+        if (commits_) return true;
+        for (const auto& [decl, f] : fields_)
+            if (f.written) return true;
+        for (const auto& [key, f] : record_vars_)
+            if (f.written) return true;
+        return !written_arrays_.empty();
     }
 
 private:
@@ -661,14 +702,64 @@ private:
     std::map<uint32_t, uint32_t> field_slots_;  // by declaration
     std::vector<ArrayField> array_fields_;
     uint32_t array_fields(uint32_t words);
+    // The byte-array fields the body assigns: their slot, the variable keeping the object's
+    // address of their bytes, and their copy's place in the scratch area.
+    struct WrittenArray {
+        uint32_t slot = 0;
+        uint32_t object_bytes = 0;
+        uint32_t area = 0;
+    };
+    std::vector<WrittenArray> written_arrays_;
+    // The scalar fields of the object's record variables the body names, by declaration and
+    // field: each comes as the argument word of its address, after the byte-array fields'.
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> record_words_;  // the argument word
+    std::map<std::pair<uint32_t, uint32_t>, FieldVar> record_vars_;
+    std::vector<RecordField> record_fields_;  // in the order of `record_words_`
+    std::vector<uint32_t> record_arg_words_;
+    uint32_t record_fields(uint32_t words);
+    void collect_record_fields(const Lx& e, int depth = 0);
+
+public:
+    std::vector<RecordField> object_records() const {
+        std::vector<RecordField> out = record_fields_;
+        size_t i = 0;
+        for (const auto& [key, w] : record_words_) {
+            auto it = record_vars_.find(key);
+            out[i++].written = it != record_vars_.end() && it->second.written;
+        }
+        return out;
+    }
+
+private:
 
 public:
     const std::vector<ArrayField>& object_arrays() const { return array_fields_; }
 
 private:
     std::optional<uint32_t> field_var(const Lx& e);
+    // Notes why a read or write of `e`, a part of a variable of the object this code does not
+    // keep, is refused.
+    void object_variable_refusal(const Lx& e);
     void load_fields(uint32_t b);
     void store_fields(uint32_t b);
+    // A method of this object called from here: the words of the object for `callee` (the
+    // byte-array fields it reads, as this code holds them, then the object), or none with the
+    // reason noted. Its give-up gives this call up, which may then be made again only while
+    // nothing was changed: a callee that changes the object is called only as the last operation,
+    // and no callee reads or writes a variable this code assigns (this code stores its own at
+    // its returns).
+    std::optional<std::vector<uint32_t>> own_object(const FunctionUnitState& callee, bool last);
+    std::string called_why(DeclId callee) {
+        std::string why = fmt::format("a call of {}", db_.text(db_.decls[callee].name));
+        if (!own_why_.empty()) why += ": " + std::exchange(own_why_, std::string());
+        return why;
+    }
+    // Whether operation k is followed only by the return of a procedure.
+    bool last_operation(uint64_t k) const;
+    std::set<uint32_t> assigned_fields_;  // the object's variables some operation assigns
+    std::set<uint32_t> touched_;          // those the methods called name
+    bool commits_ = false;                // a method called changes the object
+    std::string own_why_;                 // why the last such call was not made
     // Impure functions and methods never hand their state to the interpreter's frame.
     bool no_deopt_ = false;
 };
@@ -1059,7 +1150,8 @@ std::optional<uint32_t> FunctionTranslator::binary(uint32_t b, const lx::Binary&
 std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, TypeId ty, uint32_t pos) {
     const auto* own = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
     if (std::optional<std::string> why =
-            function_call_refusal(ctx_, c, own && own->purity == sema::Purity::Pure && own->return_type)) {
+            function_call_refusal(ctx_, c, own && own->purity == sema::Purity::Pure && own->return_type,
+                                  object_ && !inline_)) {
         refuse(fmt::format("a call of {}: {}", db_.text(db_.decls[c.func].name), *why));
         return std::nullopt;
     }
@@ -1094,7 +1186,7 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
         // Another function: a direct call when it compiles too.
         call_block_ = b;
         std::optional<uint32_t> v = translate_call(*this, c, ty);
-        if (!v) refuse(fmt::format("a call of {}", db_.text(db_.decls[c.func].name)));
+        if (!v) refuse(called_why(c.func));
         return v;
     }
     if (c.args.size() != params_ || params_ + 1 > 64) return std::nullopt;
@@ -1199,7 +1291,81 @@ std::optional<ByteArgWords> FunctionTranslator::self_array_words(uint32_t b, uin
     return w;
 }
 
+std::optional<std::vector<uint32_t>> FunctionTranslator::own_object(const FunctionUnitState& callee, bool last) {
+    if (!object_ || inline_ || !callee.object) {
+        own_why_ = "a method without its object";
+        return std::nullopt;
+    }
+    for (const uint32_t d : callee.object_fields)
+        if (assigned_fields_.contains(d)) {
+            own_why_ = fmt::format("it names {}, which this method assigns", db_.text(db_.decls[DeclId(d)].name));
+            return std::nullopt;
+        }
+    if (callee.commits && !last) {
+        own_why_ = "it changes the object, and this method goes on after it";
+        return std::nullopt;
+    }
+    std::vector<uint32_t> words;
+    for (const ArrayField& f : callee.object_arrays) {
+        if (f.written) {
+            own_why_ = "it changes a byte-array variable of the object";
+            return std::nullopt;
+        }
+        const auto it = std::find_if(array_fields_.begin(), array_fields_.end(),
+                                     [&](const ArrayField& mine) { return mine.offset == f.offset; });
+        if (it == array_fields_.end() || it->length != f.length) {
+            own_why_ = "it reads a byte-array variable this method does not";
+            return std::nullopt;
+        }
+        const ArrayParam& a = arrays_.at(kFieldSlots + static_cast<uint32_t>(it - array_fields_.begin()));
+        words.insert(words.end(), {a.ptr, a.left, a.right, a.asc, a.len});
+    }
+    for (const RecordField& f : callee.object_records) {
+        // The address this code was given for the same field (it reads it only: what it assigns,
+        // no callee names).
+        const auto it = std::find_if(record_fields_.begin(), record_fields_.end(), [&](const RecordField& mine) {
+            return mine.offset == f.offset && mine.field == f.field;
+        });
+        if (f.written || it == record_fields_.end()) {
+            own_why_ = "it names a record variable of the object this method does not";
+            return std::nullopt;
+        }
+        words.push_back(record_arg_words_[static_cast<size_t>(it - record_fields_.begin())]);
+    }
+    words.push_back(*object_);
+    touched_.insert(callee.object_fields.begin(), callee.object_fields.end());
+    if (callee.commits) commits_ = true;
+    return words;
+}
+
+bool FunctionTranslator::last_operation(uint64_t k) const {
+    if (!procedure_) return false;
+    for (uint64_t j = k + 1; j < code_.ops.size(); ++j) {
+        const CodeOp& op = code_.ops[j];
+        if (op.tag() == CodeOpTag::End) return true;
+        if (const auto* r = op.get_if<op::Return>()) return !r->value;
+        if (const auto* to = op.get_if<op::Jump>(); !to || to->to <= k) return false;
+        else j = to->to - 1;
+    }
+    return false;
+}
+
 std::optional<uint32_t> FunctionTranslator::field_var(const Lx& e) {
+    const auto* fl = e.get_if<lx::Field>();
+    const auto* dr = e.get_if<lx::Deref>();
+    if ((fl || dr) && object_ && !inline_ && word_type(db_, e.ty)) {
+        const auto* r = (fl ? fl->prefix : dr->operand)->get_if<lx::Name>();
+        if (!r || r->row != lx::kNoRow) return std::nullopt;
+        const std::pair key{r->decl.value, fl ? fl->field : kDesignated};
+        if (auto it = record_vars_.find(key); it != record_vars_.end()) return it->second.var;
+        auto w = record_words_.find(key);
+        if (w == record_words_.end()) return std::nullopt;
+        FieldVar f;
+        f.var = new_var();
+        f.offset = w->second;  // the argument word of its address
+        record_vars_.emplace(key, f);
+        return f.var;
+    }
     const auto* n = e.get_if<lx::Name>();
     if (!object_ || inline_ || !n || n->row != lx::kNoRow || !word_type(db_, e.ty)) return std::nullopt;
     if (auto it = fields_.find(n->decl.value); it != fields_.end()) return it->second.var;
@@ -1212,6 +1378,76 @@ std::optional<uint32_t> FunctionTranslator::field_var(const Lx& e) {
     f.offset = reinterpret_cast<const char*>(v->int_word()) - reinterpret_cast<const char*>(object.values.value_base());
     fields_.emplace(n->decl.value, f);
     return f.var;
+}
+
+void FunctionTranslator::collect_record_fields(const Lx& e, int depth) {
+    if (depth > 64) return;
+    auto go = [&](const Lx* x) {
+        if (x) collect_record_fields(*x, depth + 1);
+    };
+    if (const auto* fl = e.get_if<lx::Field>()) {
+        const auto* r = fl->prefix->get_if<lx::Name>();
+        const Value* v = r && r->row == lx::kNoRow ? frame_.decl_scope->values.find(r->decl) : nullptr;
+        const auto* o = r ? db_.decls[r->decl].get_if<sema::ObjectData>() : nullptr;
+        if (v && o && o->cls == sema::ObjectClass::Variable && v->is_record() && fl->field < v->fields().size() &&
+            v->fields()[fl->field].is_int() && word_type(db_, e.ty))
+            record_words_.try_emplace({r->decl.value, fl->field}, 0);
+        go(fl->prefix.get());
+        return;
+    }
+    if (const auto* d = e.get_if<lx::Deref>()) {
+        const auto* r = d->operand->get_if<lx::Name>();
+        const Value* v = r && r->row == lx::kNoRow ? frame_.decl_scope->values.find(r->decl) : nullptr;
+        const auto* o = r ? db_.decls[r->decl].get_if<sema::ObjectData>() : nullptr;
+        if (v && o && o->cls == sema::ObjectClass::Variable && v->is_access() && v->access_id() &&
+            word_type(db_, e.ty)) {
+            EvalResult held = read_access_object(ctx_.interp, *v->access_key());
+            if (held && held->is_int()) record_words_.try_emplace({r->decl.value, kDesignated}, 0);
+        }
+        return;
+    }
+    if (const auto* x = e.get_if<lx::Binary>()) return go(x->a.get()), go(x->b.get());
+    if (const auto* x = e.get_if<lx::ShortCircuit>()) return go(x->a.get()), go(x->b.get());
+    if (const auto* x = e.get_if<lx::Index>()) {
+        go(x->prefix.get());
+        for (const Lx& i : x->indexes) go(&i);
+        return;
+    }
+    if (const auto* x = e.get_if<lx::Slice>()) return go(x->prefix.get());
+    if (const auto* x = e.get_if<lx::Qualified>()) return go(x->operand.get());
+    if (const auto* x = e.get_if<lx::Convert>()) return go(x->operand.get());
+    if (const auto* x = e.get_if<lx::Call>()) {
+        for (const LArg& a : x->args) {
+            if (const auto* v = std::get_if<lx::ValueArg>(&a.kind)) go(&v->value);
+            else if (const auto* y = std::get_if<lx::ActualArg>(&a.kind)) go(y->actual.get());
+        }
+    }
+}
+
+uint32_t FunctionTranslator::record_fields(uint32_t words) {
+    const DeclScope& object = *frame_.decl_scope;
+    for (const CodeOp& op : code_.ops) {
+        for (uint32_t k = 0;; ++k) {
+            const Lx* e = operation_expr(op, k);
+            if (!e) break;
+            collect_record_fields(*e);
+        }
+        if (const auto* a = op.get_if<op::VarAssign>()) collect_record_fields(a->target);
+    }
+    for (auto it = record_words_.begin(); it != record_words_.end();) {
+        if (words + 2 > 64) {
+            it = record_words_.erase(it);
+            continue;
+        }
+        const Value& v = *object.values.find(DeclId(it->first.first));
+        record_arg_words_.push_back(words);
+        it->second = words++;
+        record_fields_.push_back({static_cast<int64_t>(reinterpret_cast<const char*>(&v) -
+                                                       reinterpret_cast<const char*>(object.values.value_base())),
+                                  it->first.second, false});
+        ++it;
+    }
+    return words;
 }
 
 uint32_t FunctionTranslator::array_fields(uint32_t words) {
@@ -1237,10 +1473,15 @@ uint32_t FunctionTranslator::array_fields(uint32_t words) {
                 written.try_emplace(n->decl.value, false);
         }
         if (const auto* a = op.get_if<op::VarAssign>())
-            if (const auto* n = root_name(&a->target); n && written.contains(n->decl.value)) written[n->decl.value] = true;
+            if (const auto* n = root_name(&a->target); n && n->row == lx::kNoRow) {
+                const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
+                const Value* v = object.values.find(n->decl);
+                if (o && o->cls == sema::ObjectClass::Variable && v && byte_array_value(*v))
+                    written[n->decl.value] = true;
+            }
     }
     for (const auto& [decl, w] : written) {
-        if (w || words + 5 > 64) continue;
+        if (words + 5 > 64) continue;
         const Value& v = *object.values.find(DeclId(decl));
         ArrayParam a;
         a.ptr = words;
@@ -1252,12 +1493,16 @@ uint32_t FunctionTranslator::array_fields(uint32_t words) {
         a.at = std::pair(v.array().left, v.array().right());
         a.at_asc = v.array().dir == Dir::To;
         words += 5;
+        // A field the code changes is copied into the scratch area at entry and back at each
+        // return, so a give-up leaves the object as it was.
+        a.local = w;
         const uint32_t slot = kFieldSlots + static_cast<uint32_t>(array_fields_.size());
         arrays_.emplace(slot, a);
         field_slots_.emplace(decl, slot);
+        if (w) written_arrays_.push_back({slot, 0, 0});
         array_fields_.push_back({static_cast<int64_t>(reinterpret_cast<const char*>(&v) -
                                                       reinterpret_cast<const char*>(object.values.value_base())),
-                                 a.n});
+                                 a.n, w});
     }
     return words;
 }
@@ -1268,6 +1513,7 @@ void FunctionTranslator::load_fields(uint32_t b) {
         emit(b, inst::Bin{JitBinOp::WrapAdd, at, *object_, constant(b, f.offset)});
         emit(b, inst::Load64{f.var, at});
     }
+    for (const auto& [key, f] : record_vars_) emit(b, inst::Load64{f.var, static_cast<uint32_t>(f.offset)});
 }
 
 void FunctionTranslator::store_fields(uint32_t b) {
@@ -1277,6 +1523,12 @@ void FunctionTranslator::store_fields(uint32_t b) {
         emit(b, inst::Bin{JitBinOp::WrapAdd, at, *object_, constant(b, f.offset)});
         emit(b, inst::Store64{at, f.var});
     }
+    for (const WrittenArray& w : written_arrays_) {
+        const ArrayParam& a = arrays_.at(w.slot);
+        if (a.n > 0) emit(b, inst::MemMove{w.object_bytes, a.ptr, a.len});
+    }
+    for (const auto& [key, f] : record_vars_)
+        if (f.written) emit(b, inst::Store64{static_cast<uint32_t>(f.offset), f.var});
 }
 
 std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
@@ -1401,6 +1653,7 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     if (e.tag() == LxTag::Field && resumable_ && !inline_ && word_type(db_, e.ty) && frame_record_field(e))
         return frame_read(b, e);
     if (e.tag() == LxTag::Field && !records_.empty()) return flat_read(b, e);
+    object_variable_refusal(e);
     return std::nullopt;
 }
 
@@ -1412,6 +1665,23 @@ std::optional<uint32_t> FunctionTranslator::bound_read(uint32_t b, const Lx& e) 
     std::optional<uint32_t> v = bound_place_read(*bound_, e, h);
     if (!v) f_.blocks[b].insts.resize(mark);
     return v;
+}
+
+void FunctionTranslator::object_variable_refusal(const Lx& e) {
+    if (!object_ || inline_) return;
+    const Lx* root = &e;
+    for (int depth = 0; depth < 64; ++depth) {
+        if (const auto* x = root->get_if<lx::Index>()) root = x->prefix.get();
+        else if (const auto* y = root->get_if<lx::Slice>()) root = y->prefix.get();
+        else if (const auto* f = root->get_if<lx::Field>()) root = f->prefix.get();
+        else if (const auto* d = root->get_if<lx::Deref>()) root = d->operand.get();
+        else break;
+    }
+    const auto* n = root->get_if<lx::Name>();
+    const auto* o = n ? db_.decls[n->decl].get_if<sema::ObjectData>() : nullptr;
+    if (!o || !frame_.decl_scope->values.find(n->decl)) return;
+    refuse(fmt::format("the object's variable {} of type {}", db_.text(db_.decls[n->decl].name),
+                       sema::type_display_name(db_, o->type)));
 }
 
 // A field, at constant indexes, of a record or array local or parameter: the resumable form
@@ -1502,7 +1772,7 @@ bool FunctionTranslator::case_block(uint32_t b, uint64_t k, const op::Case& c) {
 
 bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& c) {
     const std::string callee(db_.text(db_.decls[c.proc].name));
-    if (std::optional<std::string> why = direct_call_refusal(ctx_, c, call_region()))
+    if (std::optional<std::string> why = direct_call_refusal(ctx_, c, call_region(), object_ && !inline_))
         return refuse(fmt::format("a call of {}: {}", callee, *why));
     // A byte-array actual this code cannot pass as its words.
     const auto& params = db_.decls[c.proc].as<sema::SubprogramData>().params;
@@ -1533,7 +1803,7 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
         std::expected<Rc<Code>, std::string> code = subprogram_code(ctx_.interp, c.proc);
         if (code && function_unit(units_, code->get(), frame_.decl_scope.get()).resumable)
             return refuse(fmt::format("a call of {}: its code leaves to the interpreter", callee));
-        return refuse(fmt::format("a call of {}", callee));
+        return refuse(called_why(c.proc));
     }
     go(*fast, k + 1, k);
     return true;
@@ -1599,13 +1869,21 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 if (!v) return false;
                 emit(b, inst::Check{*v, range->first, range->second, a.target.ty.value, true});
                 emit(b, inst::Copy{*field, *v});
-                fields_[a.target.get_if<lx::Name>()->decl.value].written = true;
+                if (const auto* fl = a.target.get_if<lx::Field>())
+                    record_vars_[{fl->prefix->get_if<lx::Name>()->decl.value, fl->field}].written = true;
+                else if (const auto* dr = a.target.get_if<lx::Deref>())
+                    record_vars_[{dr->operand->get_if<lx::Name>()->decl.value, kDesignated}].written = true;
+                else
+                    fields_[a.target.get_if<lx::Name>()->decl.value].written = true;
                 next();
                 return true;
             }
             if (!l || !word_type(db_, a.target.ty)) {
                 if (resumable_ && procedure_ && !inline_ && frame_assign(b, k, a)) return true;
-                if (!array_store(b, a)) return false;
+                if (!array_store(b, a)) {
+                    object_variable_refusal(a.target);
+                    return false;
+                }
                 next();
                 return true;
             }
@@ -2092,8 +2370,8 @@ std::optional<ByteValue> FunctionTranslator::slice_place(uint32_t b, const lx::S
 bool FunctionTranslator::array_store(uint32_t b, const op::VarAssign& s) {
     const Lx& target = s.target;
     if (const auto* x = target.get_if<lx::Slice>()) {
-        const auto* l = x->prefix->get_if<lx::Local>();
-        auto it = l ? arrays_.find(l->slot) : arrays_.end();
+        const std::optional<uint32_t> slot = array_slot(*x->prefix);
+        auto it = slot ? arrays_.find(*slot) : arrays_.end();
         if (it == arrays_.end() || !(it->second.local || it->second.writable)) return false;
         std::optional<ByteValue> place = bytes_in(b, [&] { return slice_place(b, *x); });
         std::optional<ByteValue> v =
@@ -2103,8 +2381,9 @@ bool FunctionTranslator::array_store(uint32_t b, const op::VarAssign& s) {
         if (v->len > 0) emit(b, inst::MemMove{place->ptr, v->ptr, constant(b, v->len)});
         return true;
     }
-    if (const auto* l = target.get_if<lx::Local>()) {
-        auto it = arrays_.find(l->slot);
+    if (target.get_if<lx::Local>() || target.get_if<lx::Name>()) {
+        const std::optional<uint32_t> slot = array_slot(target);
+        auto it = slot ? arrays_.find(*slot) : arrays_.end();
         if (it == arrays_.end() || !(it->second.local || it->second.writable)) return false;
         // A parameter of another length than the translated call's gives the call up at entry.
         if (!it->second.local) it->second.fixed = true;
@@ -2116,8 +2395,8 @@ bool FunctionTranslator::array_store(uint32_t b, const op::VarAssign& s) {
         return true;
     }
     const auto* x = target.get_if<lx::Index>();
-    const auto* l = x && x->indexes.size() == 1 ? x->prefix->get_if<lx::Local>() : nullptr;
-    auto it = l ? arrays_.find(l->slot) : arrays_.end();
+    const std::optional<uint32_t> slot = x && x->indexes.size() == 1 ? array_slot(*x->prefix) : std::nullopt;
+    auto it = slot ? arrays_.find(*slot) : arrays_.end();
     if (it == arrays_.end() || !(it->second.local || it->second.writable) || !word_type(db_, target.ty)) return false;
     const ArrayParam a = it->second;
     std::optional<std::pair<int64_t, int64_t>> range = static_range(target.ty);
@@ -2191,7 +2470,12 @@ std::optional<JitFunc> FunctionTranslator::run() {
         return a;
     };
     for (uint32_t i = 0; i < params_; ++i) {
-        const std::optional<Value>& v = i < frame_.scope->slots.size() ? frame_.scope->slots[i] : std::nullopt;
+        std::optional<Value> v = i < frame_.scope->slots.size() ? frame_.scope->slots[i] : std::nullopt;
+        // A variable's array given to a constant: the interpreter passes it by reference.
+        if (v && v->is_by_ref()) {
+            EvalResult r = read_through_ref(ctx_, *v);
+            v = r ? std::optional<Value>(std::move(*r)) : std::nullopt;
+        }
         const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
         // An out or inout byte array of a procedure (not a method) is its caller's copy, written
         // in place.
@@ -2199,7 +2483,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
             procedure_ && !method && o && o->cls == sema::ObjectClass::Variable && o->mode != sema::Mode::In;
         if (!resumable_ && o && ((o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In) || writable) &&
             is_byte_value_type(db_, o->type) &&
-            byte_array_argument(v) && words + 4 <= 64) {
+            byte_valued_argument(v) && words + 4 <= 64) {
             ArrayParam a = array_param(i, *v);
             a.writable = writable;
             a.at = std::pair(v->array().left, v->array().right());
@@ -2250,8 +2534,23 @@ std::optional<JitFunc> FunctionTranslator::run() {
             return std::nullopt;
         }
     }
-    if (method) words = array_fields(words);
+    if (method) words = record_fields(array_fields(words));
     if (method) {
+        // The object's variables assigned anywhere (through indexes, slices and fields too).
+        const DeclScope& object = *frame_.decl_scope;
+        for (const CodeOp& op : code_.ops) {
+            const auto* a = op.get_if<op::VarAssign>();
+            const Lx* t = a ? &a->target : nullptr;
+            while (t) {
+                if (const auto* x = t->get_if<lx::Index>()) t = x->prefix.get();
+                else if (const auto* y = t->get_if<lx::Slice>()) t = y->prefix.get();
+                else if (const auto* f = t->get_if<lx::Field>()) t = f->prefix.get();
+                else if (const auto* d = t->get_if<lx::Deref>()) t = d->operand.get();
+                else break;
+            }
+            const auto* n = t ? t->get_if<lx::Name>() : nullptr;
+            if (n && object.values.find(n->decl)) assigned_fields_.insert(n->decl.value);
+        }
         if (array_result || words + 1 > 64) {
             refuse("a method returning an array");
             return std::nullopt;
@@ -2265,6 +2564,16 @@ std::optional<JitFunc> FunctionTranslator::run() {
     f_.name = name_;
     f_.var_count = words;
     f_.param_words = words;
+    for (WrittenArray& w : written_arrays_) {
+        std::optional<uint32_t> off = bytes_area(std::max<uint32_t>(arrays_.at(w.slot).n, 1));
+        if (!off) {
+            refuse("a byte-array variable of the object too long to copy");
+            if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, reason_));
+            return std::nullopt;
+        }
+        w.object_bytes = new_var();
+        w.area = *off;
+    }
     f_.result_words = procedure_ ? static_cast<uint32_t>(outs_.size()) : 1;
     depth_ = params_;
     f_.blocks.resize(n);
@@ -2356,6 +2665,15 @@ std::optional<JitFunc> FunctionTranslator::run() {
         units_.entry_params[unit_] = std::move(p);
     }
     if (object_) load_fields(entry);
+    for (const WrittenArray& w : written_arrays_) {
+        // The code works on a copy of the field's bytes from here on.
+        ArrayParam& a = arrays_.at(w.slot);
+        const uint32_t copy = new_var();
+        emit(entry, inst::Copy{w.object_bytes, a.ptr});
+        emit(entry, inst::Area{copy, w.area});
+        if (a.n > 0) emit(entry, inst::MemMove{copy, w.object_bytes, a.len});
+        emit(entry, inst::Copy{a.ptr, copy});
+    }
     apply_inline_splits(f_, inlines_);
     if (resumable_) resumable_entry();
     if (result_to_) {
@@ -2975,7 +3293,7 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     std::vector<ArrayField> arrays;
     std::vector<uint8_t> leaves;
     std::optional<JitFunc> func =
-        translate_function(ctx, callee, units, u.unit, name, &layout, false, &arrays, &leaves);
+        translate_function(ctx, callee, units, u.unit, name, &layout, false, &arrays, &leaves, &u);
     if (func && interpreted && units.result_lengths.contains(u.unit)) {
         units.result_lengths.erase(u.unit);
         units.units_compiling.erase(u.unit);
@@ -3118,11 +3436,16 @@ bool translate_inline_body(ExecCtx& ctx, InlineBody& body) {
 std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
                                           const std::string& name, std::vector<uint64_t>* resume_layout,
                                           bool framed, std::vector<ArrayField>* object_arrays,
-                                          std::vector<uint8_t>* leaves) {
+                                          std::vector<uint8_t>* leaves, FunctionUnitState* method) {
     if (!ctx.interp.db || !callee.code) return std::nullopt;
     FunctionTranslator t(ctx, callee, units, unit, name);
     if (framed) t.set_framed();
     std::optional<JitFunc> f = t.run();
+    if (f && method) {
+        method->object_fields = t.object_fields();
+        method->commits = t.commits();
+        method->object_records = t.object_records();
+    }
     if (f && resume_layout) *resume_layout = t.resume_layout();
     if (f && object_arrays) *object_arrays = t.object_arrays();
     if (f && leaves) *leaves = t.leaves();
@@ -3240,10 +3563,10 @@ struct ArenaMark {
 // The entry words of a body's first `params` parameters from its frame's slots: a scalar's
 // integer, or a byte array's address with its four words (left, right, ascending flag, length)
 // from `args[words]` on. False for a parameter of another kind.
-bool parameter_words(const std::vector<std::optional<Value>>& slots, size_t params, std::array<uint64_t, 64>& args,
-                     size_t& words, const EntryParams* entry = nullptr) {
+bool parameter_words(ExecCtx& ctx, std::vector<std::optional<Value>>& slots, size_t params,
+                     std::array<uint64_t, 64>& args, size_t& words, const EntryParams* entry = nullptr) {
     for (size_t i = 0; i < params; ++i) {
-        const std::optional<Value>& v = slots[i];
+        std::optional<Value>& v = slots[i];
         if (entry && entry->kinds[i] != 0) {
             if (!v || !marshal_parameter(*v, entry->kinds[i], entry->layouts[i].get(), args, i, words)) return false;
             continue;
@@ -3252,7 +3575,16 @@ bool parameter_words(const std::vector<std::optional<Value>>& slots, size_t para
             args[i] = static_cast<uint64_t>(v->int_value());
             continue;
         }
-        if (!byte_array_argument(v) || words + 4 > args.size()) return false;
+        // An array passed by reference: the constant takes its value (nothing else writes it
+        // during the call).
+        if (v && v->is_by_ref()) {
+            EvalResult r = read_through_ref(ctx, *v);
+            if (!r || !r->is_array()) return false;
+            v = std::move(*r);
+        }
+        if (words + 4 > args.size() || !v ||
+            (!byte_array_value(*v) && (!byte_elements(*slots[i]) || !byte_array_value(*v))))
+            return false;
         const Array& a = v->array();
         // A null array's address is 1, as the byte translation gives null constants.
         args[i] = a.length() == 0 ? 1 : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a.elems.bytes.data()));
@@ -3269,15 +3601,18 @@ bool parameter_words(const std::vector<std::optional<Value>>& slots, size_t para
 // field it reads (address, left and right bounds, ascending flag, length), then the start of the
 // object's table of variables, laid out as the one the code was translated for. False when the
 // table differs or a field has another length.
-bool object_words(const FunctionUnitState& u, const DeclScope* object, std::array<uint64_t, 64>& args,
-                  size_t& words) {
+bool object_words(Interp& interp, const FunctionUnitState& u, const DeclScope* object,
+                  std::array<uint64_t, 64>& args, size_t& words) {
     if (!object || !object->protected_type || object->values.capacity() != u.object_capacity ||
-        object->values.size() != u.object_size || words + 5 * u.object_arrays.size() + 1 > args.size())
+        object->values.size() != u.object_size ||
+        words + 5 * u.object_arrays.size() + u.object_records.size() + 1 > args.size())
         return false;
     const char* base = reinterpret_cast<const char*>(object->values.value_base());
     for (const ArrayField& f : u.object_arrays) {
         const auto* v = reinterpret_cast<const Value*>(base + f.offset);
         if (!byte_array_value(*v) || v->array().length() != f.length) return false;
+        // Bytes the code writes back at its return belong to the object alone.
+        if (f.written) array_make_mut(*const_cast<Value*>(v));
         const Array& a = v->array();
         args[words] = a.length() == 0 ? 1 : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a.elems.bytes.data()));
         args[words + 1] = static_cast<uint64_t>(a.left);
@@ -3285,6 +3620,25 @@ bool object_words(const FunctionUnitState& u, const DeclScope* object, std::arra
         args[words + 3] = a.dir == Dir::To ? 1 : 0;
         args[words + 4] = a.length();
         words += 5;
+    }
+    const size_t first_record = words;
+    for (const RecordField& f : u.object_records) {
+        auto* v = const_cast<Value*>(reinterpret_cast<const Value*>(base + f.offset));
+        if (f.field == kDesignated) {
+            // Two variables designating the same object would each keep its word.
+            Value* held = v->is_access() && v->access_id() ? access_object_slot(interp, *v->access_key()) : nullptr;
+            if (!held || !held->is_int()) return false;
+            const auto at = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(held->int_word()));
+            const uint64_t* from = args.data() + first_record;
+            const uint64_t* end = args.data() + words;
+            if (std::find(from, end, at) != end) return false;
+            args[words++] = at;
+            continue;
+        }
+        if (!v->is_record() || f.field >= v->fields().size() || !v->fields()[f.field].is_int()) return false;
+        // A record the code writes back into belongs to the object alone.
+        const Value& field = f.written ? record_make_mut(*v)[f.field] : v->fields()[f.field];
+        args[words++] = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(field.int_word()));
     }
     args[words++] = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(base));
     return true;
@@ -3325,6 +3679,11 @@ FunctionEntry& prepare_entry(FunctionEntry& e, ExecCtx& ctx, Frame& callee) {
 
 }  // namespace
 
+bool method_object_words(Interp& interp, const FunctionUnitState& u, const DeclScope* object,
+                         std::array<uint64_t, 64>& args, size_t& words) {
+    return object_words(interp, u, object, args, words);
+}
+
 CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work) {
     const JitSettings& s = jit::jit_settings();
     CompiledCall out;
@@ -3347,14 +3706,14 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
     }
     if (byte_result) return out;
     std::array<uint64_t, 64> args;
-    const auto& slots = callee.scope->slots;
+    auto& slots = callee.scope->slots;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
     const size_t params = sub ? sub->params.size() : 0;
     if (params + 1 > args.size() || params > slots.size()) return out;
     size_t words = params + 1;
     const ArenaMark arena(u.entry != nullptr);
-    if (!parameter_words(slots, params, args, words, u.entry.get())) return out;
-    if (u.object && !object_words(u, callee.decl_scope.get(), args, words)) return out;
+    if (!parameter_words(ctx, slots, params, args, words, u.entry.get())) return out;
+    if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return out;
     args[params] = compiled_depth();
     FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
@@ -3507,7 +3866,8 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
         copied |= uint64_t{1} << i;
     }
     size_t words = params + 1;
-    if (!parameter_words(copies ? *copies : slots, params, args, words)) return false;
+    if (!parameter_words(ctx, copies ? *copies : slots, params, args, words)) return false;
+    if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return false;
     args[params] = compiled_depth();
     if (args[params] == 0) return false;
     FunctionEntry& e = function_entry(ctx, callee);
@@ -3581,7 +3941,9 @@ ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& 
     // The frame keeps its unit after the first look: a procedure that may wait takes the
     // resumable form (with direct bodies on), any other the frame form.
     if (!callee.jit_unit) {
-        if (may_wait(ctx, *callee.code->subprogram) ? s.dbody == 0 : !frame_form_procedure(ctx, callee))
+        if (may_wait(ctx, *callee.code->subprogram)
+                ? s.dbody == 0
+                : !frame_form_procedure(ctx, callee) && !method_frame(*ctx.interp.db, callee))
             return ResumableExit::NotRun;
         if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
         callee.jit_unit = &function_unit(*ctx.interp.jit_units, callee.code.get(), callee.decl_scope.get());
@@ -3726,7 +4088,7 @@ std::optional<int64_t> enter_compiled_call(ExecCtx& ctx, const lx::Call& c, Fram
     args[n] = compiled_depth();
     if (args[n] == 0) return std::nullopt;
     size_t words = n + 1;
-    if (u.object && !object_words(u, scope.get(), args, words)) return std::nullopt;
+    if (u.object && !object_words(ctx.interp, u, scope.get(), args, words)) return std::nullopt;
     FunctionEntry& e = function_entry(ctx, caller);
     // No frame takes a deoptimised call here: the code's status gives it up.
     e.state.deopt = nullptr;

@@ -6,6 +6,7 @@
 // is translated and compiled at once or on the background thread, and its later calls cost one
 // table look-up.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -31,6 +32,7 @@ struct JitUnits;
 struct CallPlan;
 class CallHost;
 struct ArrayField;
+struct FunctionUnitState;
 
 // Whether values of `t` are integer words: integers, enumerations, physical types.
 bool word_valued(const sema::Db& db, TypeId t);
@@ -68,7 +70,8 @@ std::optional<jit::JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitU
                                                const std::string& name,
                                                std::vector<uint64_t>* resume_layout = nullptr,
                                                bool framed = false, std::vector<ArrayField>* object_arrays = nullptr,
-                                               std::vector<uint8_t>* leaves = nullptr);
+                                               std::vector<uint8_t>* leaves = nullptr,
+                                               FunctionUnitState* method = nullptr);
 
 struct FunctionUnitState;
 // Translates the body `callee` runs in its resumable form for unit `u` (a version for the shared
@@ -150,6 +153,14 @@ struct Call;
 // or with `lost` set when the code gave up after an effect (the call cannot be made again).
 std::optional<int64_t> enter_compiled_call(ExecCtx& ctx, const lx::Call& c, Frame& caller,
                                            bool* lost = nullptr);
+
+// The words method unit `u` takes for its object, appended to `args` from `words` on (which
+// grows by them); false when `object`'s table is not laid out as the one the code was
+// translated for, or the words do not fit.
+struct DeclScope;
+struct Interp;
+bool method_object_words(Interp& interp, const FunctionUnitState& u, const DeclScope* object,
+                         std::array<uint64_t, 64>& args, size_t& words);
 
 // Compiled code nests function calls at most this many deep for each interpreted call; a
 // deeper call gives up and the interpreter runs the whole call (and reports the depth).

@@ -305,7 +305,8 @@ const Lx* argument_expr(const LArg& a) {
 
 }  // namespace
 
-std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& call, std::optional<sema::RegionId> own) {
+std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& call, std::optional<sema::RegionId> own,
+                                               bool object) {
     if (!ctx.interp.db) return std::nullopt;
     const sema::Db& db = *ctx.interp.db;
     const auto* sub = db.decls[call.proc].get_if<sema::SubprogramData>();
@@ -317,7 +318,7 @@ std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& cal
     // A method called inside its protected body: the object is the caller's, which this code
     // does not have.
     const sema::RegionId region = db.decls[call.proc].region;
-    if (!call.object && region.valid() && db.regions[region].kind == sema::RegionKind::Protected)
+    if (!call.object && !object && region.valid() && db.regions[region].kind == sema::RegionKind::Protected)
         return "a method without its object";
     // Composite parameters pass no test here but are not passed yet: their reason comes after
     // the aliasing check, which they take part in.
@@ -369,7 +370,7 @@ std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& cal
     return composite;
 }
 
-std::optional<std::string> function_call_refusal(ExecCtx& ctx, const lx::Call& call, bool pure_caller) {
+std::optional<std::string> function_call_refusal(ExecCtx& ctx, const lx::Call& call, bool pure_caller, bool object) {
     if (!ctx.interp.db) return std::nullopt;
     const sema::Db& db = *ctx.interp.db;
     const auto* sub = db.decls[call.func].get_if<sema::SubprogramData>();
@@ -379,7 +380,7 @@ std::optional<std::string> function_call_refusal(ExecCtx& ctx, const lx::Call& c
     if (!word_valued(db, *sub->return_type))
         return fmt::format("a result of type {}", sema::type_display_name(db, *sub->return_type));
     const sema::RegionId region = db.decls[call.func].region;
-    if (!call.object && region.valid() && db.regions[region].kind == sema::RegionKind::Protected)
+    if (!call.object && !object && region.valid() && db.regions[region].kind == sema::RegionKind::Protected)
         return "a method without its object";
     for (const DeclId p : sub->params) {
         const auto* o = db.decls[p].get_if<sema::ObjectData>();

@@ -55,12 +55,15 @@ void drop_releases(jit::JitFunc& f, std::span<const uint32_t> entries);
 // Why procedure call `call` in the direct form of a subprogram declared in region `own` cannot
 // be a direct call, in the words `VEXA_JIT_WHY` gives after "a call of {}: " (a parameter by
 // its position from 0); none when its parameters and callee allow one.
-std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& call, std::optional<sema::RegionId> own);
+// `object`: the caller is a method, holding its object for a method of the same object.
+std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& call, std::optional<sema::RegionId> own,
+                                               bool object = false);
 
 // Why a call of function `call` (its result wanted as a word) in the direct form of a
 // subprogram, pure when `pure_caller`, cannot be a direct call, in the words `VEXA_JIT_WHY`
 // gives after "a call of {}: "; none when nothing in its callee's signature refuses it.
-std::optional<std::string> function_call_refusal(ExecCtx& ctx, const lx::Call& call, bool pure_caller);
+std::optional<std::string> function_call_refusal(ExecCtx& ctx, const lx::Call& call, bool pure_caller,
+                                                 bool object = false);
 
 // A parameter of a procedure's version that stands for a shared variable or a part of one: its
 // position (its slot in the callee) and the place, a package variable through fields and

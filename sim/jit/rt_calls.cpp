@@ -69,6 +69,7 @@ uint64_t slow_call(RtContext* ctx, RtState* st, uint64_t site, uint64_t args, ui
         if (!st || !st->process || !st->frame || !st->exec || !st->exec->interp.jit_units) return bail(ctx);
         const JitUnits& units = *st->exec->interp.jit_units;
         if (site >= units.call_sites.size()) return bail(ctx);
+        if (site < units.site_own_object.size() && units.site_own_object[site]) return bail(ctx);
         const CallPlan& plan = *units.call_sites[site];
         if (st->stats) {
             const vexa::sema::Db& db = *st->exec->interp.db;

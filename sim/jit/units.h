@@ -103,6 +103,19 @@ struct UnitSlotTable {
 struct ArrayField {
     int64_t offset = 0;
     uint32_t length = 0;
+    bool written = false;  // the code changes it: the caller makes its bytes the object's own first
+};
+
+// A scalar field of a record variable of a protected object that a method's code names: the
+// record's place in the object's table, the field's position; the caller passes the address of
+// its word (the record made the object's own first when the code writes it). Field
+// `kDesignated`: the integer object an access variable designates (a null or deallocated one
+// leaves the call to the interpreter, which reports it where the code reads it).
+inline constexpr uint32_t kDesignated = UINT32_MAX;
+struct RecordField {
+    int64_t offset = 0;
+    uint32_t field = 0;
+    bool written = false;
 };
 
 struct FlatLayout;
@@ -134,6 +147,13 @@ struct FunctionUnitState {
     bool object = false;
     uint32_t object_capacity = 0, object_size = 0;
     std::vector<ArrayField> object_arrays;  // their words follow the byte-array parameters'
+    // The object's variables its code names (through the methods of the object it calls too), by
+    // declaration, and whether it writes any: a method of the same object calls it only when it
+    // neither reads nor writes what the caller changed, and one that writes only as the caller's
+    // last operation (nothing may give up after it).
+    std::vector<uint32_t> object_fields;
+    bool commits = false;
+    std::vector<RecordField> object_records;  // their words follow the byte-array fields'
     // One byte per operation: 1 where the resumable form leaves to the interpreter at once.
     std::vector<uint8_t> leaves;
     // A version of a procedure for the shared variables its call passes (direct.h): its places.
@@ -162,6 +182,13 @@ struct ProcCallSite {
     // ascending; the callee takes the address in its place and the rest after the depth).
     std::vector<uint8_t> kinds;
     bool plain = true;  // no protected object
+    // A method: the object it runs on (found when the call was translated, held for the run)
+    // and its unit, whose layout the object's words are checked against at each call.
+    const void* object = nullptr;
+    std::shared_ptr<const void> object_hold;
+    const FunctionUnitState* unit = nullptr;
+    // A method of the caller's own object: the words that give it the object come last.
+    uint32_t own_words = 0;
 };
 
 // How the runtime reads an argument or the result of a direct call from its words: an integer
@@ -210,6 +237,10 @@ struct JitUnits {
     // A site of a function returning a byte array: the length its caller takes, by site number
     // (UINT32_MAX for a word result).
     std::vector<uint32_t> site_results;
+    // Sites of a method of the caller's own object, by site number (absent: none): a call there
+    // that its callee's code does not make gives the caller up, as the interpreter would make it
+    // without the object.
+    std::vector<uint8_t> site_own_object;
     // The functions whose code returns a byte array: the length it writes, by unit.
     std::unordered_map<uint32_t, uint32_t> result_lengths;
     // The entry parameters of a unit just translated (moved into its state when it compiles).

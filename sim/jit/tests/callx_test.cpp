@@ -258,8 +258,8 @@ constexpr const char* kLevel = R"(
   procedure add is begin end procedure;)";
 
 // The frame form hands calls the fast tier cannot make to the general tier, counted by why:
-// a default (-12), a method of a protected object (-13: a procedure, or a function before its
-// code is installed; then its code takes the calls, -10), a callee without compiled code (-14:
+// a default (-12), a method of a protected object (-13: before its code is installed; then its
+// code takes the calls, -10), a callee without compiled code (-14:
 // impure functions among them). Function calls are made by the interpreter in the middle of
 // their statements.
 TEST_F(CompiledProcedureCalls, HandedCallsCountTheirTier) {
@@ -273,7 +273,7 @@ TEST_F(CompiledProcedureCalls, HandedCallsCountTheirTier) {
       acc := acc + seen mod 5;
     end loop;
     report integer'image(acc) & " " & integer'image(seen);)",
-         {{kStatObject, 30}}},
+         {{kStatObject, 3}, {kStatFast, 30}}},
         {"a callee in the frame form", kTwice, R"(
     for i in 1 to 30 loop
       acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
@@ -304,7 +304,7 @@ TEST_F(CompiledProcedureCalls, HandedCallsCountTheirTier) {
       acc := acc + seen mod 5;
     end loop;
     report integer'image(acc) & " " & integer'image(seen);)",
-         {{kStatObject, 33}, {kStatFast, 30}}},
+         {{kStatObject, 5}, {kStatFast, 60}}},
         {"an impure function, with and without its default", kLevel, R"(
     for i in 1 to 20 loop
       acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;

@@ -930,6 +930,10 @@ end architecture;
 // Byte-array fields are read where they are at each entry (an index outside ends the run as
 // interpreted). What the form refuses keeps its reason; every row's output is the interpreter's.
 constexpr const char* kBoard = R"(
+  type tally_t is record
+    hits, misses : natural;
+  end record;
+  type int_ptr is access integer;
   type board_t is protected
     impure function push(v : integer) return integer;
     impure function seen return natural;
@@ -941,6 +945,21 @@ constexpr const char* kBoard = R"(
     impure function bit_at(i : natural) return std_ulogic;
     procedure set_mask(v : std_ulogic_vector);
     impure function flip(i : natural) return std_ulogic;
+    impure function twice_seen return natural;
+    procedure bump_count;
+    procedure tally(v : integer);
+    procedure tally_late(v : integer);
+    impure function seen_after(v : integer) return natural;
+    impure function scaled(v : integer) return integer;
+    impure function flip_wide(i : natural; v : std_ulogic_vector) return integer;
+    impure function hit(v : std_ulogic_vector) return integer;
+    impure function hits_seen return natural;
+    impure function tally return tally_t;
+    impure function held return integer;
+    procedure bump_held;
+    procedure drop;
+    procedure share;
+    impure function both return integer;
   end protected;
   type board_t is protected body
     variable count : natural := 0;
@@ -948,6 +967,9 @@ constexpr const char* kBoard = R"(
     variable small : integer range 0 to 100 := 0;
     variable last : time := 0 ns;
     variable mask : std_ulogic_vector(7 downto 0) := "10110010";
+    variable tal : tally_t := (0, 3);
+    variable cell : int_ptr := new integer'(41);
+    variable other : int_ptr := new integer'(7);
     impure function push(v : integer) return integer is
     begin
       count := count + 1;
@@ -1001,8 +1023,68 @@ constexpr const char* kBoard = R"(
       mask(i) := not mask(i);
       return mask(i);
     end function;
+    impure function twice_seen return natural is begin return seen * 2 + 1; end function;
+    procedure bump_count is begin count := count + 1; end procedure;
+    procedure tally(v : integer) is begin total := (total + v) mod 1000; bump_count; end procedure;
+    procedure tally_late(v : integer) is begin bump_count; total := (total + v) mod 1000; end procedure;
+    impure function seen_after(v : integer) return natural is begin count := count + v; return seen; end function;
+    impure function scaled(v : integer) return integer is
+    begin
+      small := seen + v * 3;
+      return small;
+    end function;
+    impure function hit(v : std_ulogic_vector) return integer is
+    begin
+      tal.hits := tal.hits + 1;
+      total := total + to_integer(unsigned(v));
+      return tal.hits * 1000 + total;
+    end function;
+    impure function hits_seen return natural is
+    begin
+      return tal.hits * 10 + tal.misses;
+    end function;
+    impure function tally return tally_t is
+    begin
+      return tal;
+    end function;
+    impure function held return integer is
+    begin
+      return cell.all + count;
+    end function;
+    procedure bump_held is
+    begin
+      cell.all := cell.all * 2 + 1;
+    end procedure;
+    procedure drop is
+    begin
+      cell := null;
+    end procedure;
+    procedure share is
+    begin
+      other := cell;
+    end procedure;
+    impure function both return integer is
+    begin
+      cell.all := cell.all + 1;
+      return other.all;
+    end function;
+    impure function flip_wide(i : natural; v : std_ulogic_vector) return integer is
+    begin
+      mask(i) := not mask(i);
+      total := total + to_integer(unsigned(v));
+      return total + std_ulogic'pos(mask(i));
+    end function;
   end protected body;
   shared variable sa, sb : board_t;
+  -- A copy of the record taken before a compiled method changes it keeps its value.
+  impure function kept_then_hit return integer is
+    variable t : tally_t;
+    variable n : integer;
+  begin
+    t := sa.tally;
+    n := sa.hit("00000011");
+    return t.hits * 100000 + n;
+  end function;
   impure function ticks return integer is
   begin
     return now / 1 ns;
@@ -1044,13 +1126,49 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
          {"seen"}, nullptr, 1, "wide"},
         {"a method calling another of its object",
          R"(for i in 1 to 3 loop report boolean'image(sa.over(1)); end loop; report integer'image(sa.seen);)",
-         {"push", "seen"}, "[jit] over not compiled: a call of push: a method without its object"},
+         {"push", "seen"}, "[jit] over not compiled: a call of push: it changes the object, and this method goes on after it"},
+        {"a method calling one of its object that changes nothing",
+         R"(for i in 1 to 3 loop report integer'image(sa.twice_seen); report integer'image(sa.push(i)); end loop;)",
+         {"push", "twice_seen"}},
+        {"a procedure changing its object by another method as its last operation",
+         R"(for i in 1 to 3 loop sa.tally(i); end loop; report integer'image(sa.seen); report integer'image(sa.push(0));)",
+         {"push", "seen", "tally"}},
+        {"a procedure going on after another method changed its object",
+         R"(sa.tally_late(3); report integer'image(sa.seen); report integer'image(sa.push(0));)",
+         {"bump_count", "push", "seen"},
+         "[jit] tally_late not compiled: a call of bump_count: it changes the object, and this method goes on after it"},
+        {"a method calling one of its object that reads what the caller assigns",
+         R"(report integer'image(sa.seen_after(2)); report integer'image(sa.seen_after(1));)", {"seen"},
+         "[jit] seen_after not compiled: a call of seen: it names count, which this method assigns"},
+        {"record fields read and written",
+         R"(for i in 1 to 3 loop report integer'image(sa.hit(std_ulogic_vector(to_unsigned(i, 8)))); end loop;
+    report integer'image(sa.hits_seen); report integer'image(kept_then_hit); report integer'image(kept_then_hit);)",
+         {"hit", "hits_seen"}},
+        {"a runtime call bailing out after a record field changed",
+         R"(for i in 1 to 3 loop report integer'image(sa.hit(std_ulogic_vector(to_unsigned(i * 50, 8)))); end loop;
+    report integer'image(sa.hits_seen);)",
+         {"hits_seen"}, nullptr, 1, "hit"},
+        {"the object an access variable designates, read and written",
+         R"(report integer'image(sa.held); sa.bump_held; sa.bump_held; report integer'image(sa.held);)",
+         {"bump_held", "held"}},
+        {"two access variables designating one object",
+         R"(report integer'image(sa.both); sa.share; report integer'image(sa.both); report integer'image(sa.both);)",
+         {"both"}},
+        {"an access variable set to null, its object read after",
+         R"(report integer'image(sa.held); sa.drop; report integer'image(sa.held);)", {"held"},
+         "[jit] drop not compiled: the object's variable cell of type INT_PTR"},
+        {"a method calling another, failing after it",
+         R"(for i in 1 to 30 loop report integer'image(sa.scaled(i)); end loop;)", {"scaled"}},
         {"a byte-array field read, changed between the calls",
          R"(report integer'image(sa.ones); sa.set_mask("01111111"); report integer'image(sa.ones);
     for i in 0 to 9 loop report std_ulogic'image(sa.bit_at(i)); end loop;)",
-         {"bit_at", "ones"}},
+         {"bit_at", "ones", "set_mask"}},
         {"a byte-array field written", R"(report std_ulogic'image(sa.flip(3)); report std_ulogic'image(sa.flip(3));)",
-         {}, "[jit] flip not compiled: "},
+         {"flip"}},
+        {"a runtime call bailing out after a byte-array field changed",
+         R"(for i in 1 to 3 loop report integer'image(sa.flip_wide(2, std_ulogic_vector(to_unsigned(i * 50, 8)))); end loop;
+    report std_ulogic'image(sa.bit_at(2));)",
+         {"bit_at"}, nullptr, 2, "flip_wide"},
         {"an impure function calling methods", R"(report integer'image(bump); report integer'image(bump);)",
          {"push"}, "[jit] bump not compiled: "},
     };

@@ -303,7 +303,8 @@ TEST_F(DirectCode, FunctionCallsRefusedWithTheirReasons) {
     const Case cases[] = {
         {"a REAL parameter", "b := half(1.5) + n;", "[jit] f not compiled: a call of half: a parameter of type REAL"},
         {"a record parameter", "b := sum(pair'(n, 2));", "[jit] f not compiled: a call of sum: a parameter of type PAIR"},
-        {"a method without its object", "b := n;", "[jit] get_twice not compiled: a call of twice: a method without its object"},
+        {"a method changing its object before the caller goes on", "b := n;",
+         "[jit] get_twice not compiled: a call of twice: it changes the object, and this method goes on after it"},
         {"a REAL result converted", "b := integer(halve(n));", "[jit] f not compiled: a call of halve: a result of type REAL"},
     };
     for (const Case& c : cases) {
@@ -315,11 +316,12 @@ architecture a of top is
   function sum(p : pair) return integer is begin return p.x + p.y; end function;
   function halve(x : integer) return real is begin return real(x) / 2.0; end function;
   type counter_t is protected
-    function get_twice(x : integer) return integer;
+    impure function get_twice(x : integer) return integer;
   end protected;
   type counter_t is protected body
-    function twice(x : integer) return integer is begin return 2 * x; end function;
-    function get_twice(x : integer) return integer is begin return twice(x) + 1; end function;
+    variable hits : integer := 0;
+    impure function twice(x : integer) return integer is begin hits := hits + 1; return 2 * x; end function;
+    impure function get_twice(x : integer) return integer is begin return twice(x) + 1; end function;
   end protected body;
   shared variable sv : counter_t;
   function f(n : integer) return integer is
@@ -381,7 +383,8 @@ TEST_F(DirectCode, ProcedureCallsRefusedWithTheirReasons) {
          "a call of fill: argument 0"},
         {"a signal parameter", "", "look(s, b);", "", "[jit] q not compiled: a call of look: a signal or file parameter"},
         {"a file parameter", "", "show(output, b);", "", "[jit] q not compiled: a call of show: a signal or file parameter"},
-        {"a method without its object", "", "", "", "[jit] get_twice not compiled: a call of twice_into: a method without its object"},
+        {"a method changing its object before the caller goes on", "", "", "",
+         "[jit] get_twice not compiled: a call of twice_into: it changes the object, and this method goes on after it"},
         {"a string the code cannot pass", "", "", "tell(time'image(now), n);",
          "[jit] model: the interpreter makes operation 6 and the code goes on: "
          "a call of tell: argument 0"},
@@ -407,11 +410,12 @@ architecture a of top is
   procedure tell(t : string; x : inout integer) is begin x := x + t'length; end procedure;
   procedure pause(x : inout integer) is begin wait for 1 ns; x := x + 1; end procedure;
   type counter_t is protected
-    function get_twice(x : integer) return integer;
+    impure function get_twice(x : integer) return integer;
   end protected;
   type counter_t is protected body
-    procedure twice_into(x : integer; y : out integer) is begin y := 2 * x; end procedure;
-    function get_twice(x : integer) return integer is
+    variable hits : integer := 0;
+    procedure twice_into(x : integer; y : out integer) is begin hits := hits + 1; y := 2 * x; end procedure;
+    impure function get_twice(x : integer) return integer is
       variable y : integer;
     begin
       twice_into(x, y);
