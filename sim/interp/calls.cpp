@@ -718,6 +718,23 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
             interp.step_work += kCallWork + steps / kBodyWorkShare;
         }
     } count_work{interp, steps, unit_work, interp.step_work};
+    // A procedure called from the body runs compiled on its frame as in a process: when pushed,
+    // returned to, and again after each operation its code left to the interpreter (made first).
+    // What each such frame runs counts toward compiling its procedure.
+    auto done = [&] { return steps + interp.step_work; };
+    WaitRequest no_wait;
+    std::string failed;
+    // False when the procedure's code waited (`failed` is the interpreter's wait error) or failed.
+    auto enter_procedure = [&]() {
+        current.jit_resume = false;
+        if (ctx.kernel.stop_requested || ctx.process.elaborating) return true;
+        const ResumableExit r = run_resumable_procedure(ctx, current, no_wait, &failed);
+        // A report of the code that stops the run ends the function where it stands.
+        if (r == ResumableExit::Ran && ctx.kernel.stop_requested) failed = std::string(kStoppedByReport);
+        else if (r == ResumableExit::Waits) failed = "a function cannot wait (LRM 10.2)";
+        else if (r == ResumableExit::Failed) failed = locate_error(interp, *current.code, current.pc, std::move(failed));
+        return r == ResumableExit::NotRun || (r == ResumableExit::Ran && !ctx.kernel.stop_requested);
+    };
     StepOutcome out;
     for (;;) {
         if (framed && !step_first && stack.empty()) {
@@ -752,6 +769,8 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
                 // A report that stops the run ends the function where it stands.
                 if (ctx.kernel.stop_requested && !ctx.process.elaborating) [[unlikely]]
                     return fail(std::string(kStoppedByReport));
+                if (current.jit_resume) [[unlikely]]
+                    if (!enter_procedure()) return fail(std::move(failed));
                 continue;
             case StepOutcome::Kind::Wait:
                 return fail("a function cannot wait (LRM 10.2)");
@@ -763,6 +782,8 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
                 CallOutcome o = call_procedure(ctx, *call, current);
                 switch (o.kind) {
                     case CallOutcome::Kind::Done:
+                        if (current.jit_resume) [[unlikely]]
+                            if (!enter_procedure()) return fail(std::move(failed));
                         continue;
                     case CallOutcome::Kind::Error:
                         return fail(locate_error(interp, *current.code, current.pc,
@@ -771,6 +792,8 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
                         stack.push_back(std::move(current));
                         current = std::move(o.frame);
                         (void)take_saved_frames(interp, current, stack);
+                        current.work_mark = done();
+                        if (!enter_procedure()) return fail(std::move(failed));
                         continue;
                 }
                 continue;
@@ -782,10 +805,15 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
                     Frame finished = std::move(current);
                     current = std::move(stack.back());
                     stack.pop_back();
+                    if (finished.jit_unit) {
+                        const uint64_t now = done();
+                        count_procedure_work(ctx, finished, now > finished.work_mark ? now - finished.work_mark : 0);
+                    }
                     auto r = finish_procedure_frame(ctx, finished, current);
                     if (!r)
                         return fail(locate_error(interp, *current.code, current.pc,
                                                  std::move(r.error())));
+                    if (!stack.empty() && !enter_procedure()) return fail(std::move(failed));
                     continue;
                 }
                 if (out.kind == StepOutcome::Kind::End)

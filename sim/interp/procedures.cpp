@@ -547,6 +547,13 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
         return r != ResumableExit::Waits && r != ResumableExit::Failed;
     };
     if (!enter()) return std::unexpected(std::move(failed));
+    // What each frame runs from its push to its return counts toward compiling its procedure.
+    auto done = [&] { return steps + interp.step_work; };
+    auto count_frame = [&](Frame& f) {
+        const uint64_t now = done();
+        if (f.jit_unit) count_procedure_work(ctx, f, now > f.work_mark ? now - f.work_mark : 0);
+    };
+    current.work_mark = done();
     StepOutcome out;
     for (;;) {
         if (++steps > limit) [[unlikely]]
@@ -577,6 +584,7 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
                     stack.push_back(std::move(current));
                     current = std::move(o.frame);
                     (void)take_saved_frames(interp, current, stack);
+                    current.work_mark = done();
                     if (!enter()) return std::unexpected(std::move(failed));
                 } else if (current.jit_resume) {
                     if (!enter()) return std::unexpected(std::move(failed));
@@ -585,6 +593,7 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
             }
             case StepOutcome::Kind::Return:
             case StepOutcome::Kind::End: {
+                count_frame(current);
                 if (stack.empty()) {
                     if (auto closed = close_frame_files(ctx, current); !closed)
                         return std::unexpected(std::move(closed.error()));
