@@ -521,7 +521,7 @@ constexpr std::string_view kWaitedMessage =
 
 }  // namespace
 
-std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee) {
+std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee, bool handed_over) {
     Interp& interp = ctx.interp;
     const uint64_t limit = step_budget();
     Frame current = std::move(callee);
@@ -546,7 +546,11 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
         if (r == ResumableExit::Waits) failed = std::string(kWaitedMessage);
         return r != ResumableExit::Waits && r != ResumableExit::Failed;
     };
-    if (!enter()) return std::unexpected(std::move(failed));
+    if (handed_over) {
+        if (ctx.kernel.stop_requested) return std::unexpected(std::string(kStoppedByReport));
+    } else if (!enter()) {
+        return std::unexpected(std::move(failed));
+    }
     // What each frame runs from its push to its return counts toward compiling its procedure.
     auto done = [&] { return steps + interp.step_work; };
     auto count_frame = [&](Frame& f) {

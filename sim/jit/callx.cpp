@@ -13,14 +13,17 @@
 #include "jit/stats.h"
 #include "sim/code.h"
 #include "sim/interp/calls.h"
+#include "sim/interp/files.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
 #include "sim/interp/procedures.h"
+#include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/calls.h"
 #include "sim/jit/compile.h"
+#include "sim/jit/deopt.h"
 #include "sim/jit/rt_calls.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/translate.h"
@@ -89,6 +92,54 @@ void count_fast_function_call(RtContext* ctx, uint64_t index) {
     if (!c) return;
     const sema::Db& db = *st.exec->interp.db;
     count_jit_stat(std::string(db.text(db.decls[c->func].name)), kStatFast, 0);
+}
+
+// A frame-form callee the fast tier entered without a frame: the frame its first hand-over
+// needs, bound to the argument words.
+struct LazyCallee {
+    ExecCtx* exec = nullptr;
+    Frame* caller = nullptr;
+    const ProcCallSite* site = nullptr;
+    const uint64_t* args = nullptr;
+    std::optional<Frame> frame;
+};
+
+Frame* make_callee_frame(void* data) {
+    auto& l = *static_cast<LazyCallee*>(data);
+    if (!l.exec || !l.caller || !l.caller->decl_scope) return nullptr;
+    std::expected<Rc<Code>, std::string> code = subprogram_code(l.exec->interp, l.site->proc);
+    if (!code) return nullptr;
+    Frame f = new_call_frame(std::move(*code), l.caller->decl_scope, l.exec->interp, l.site->proc, l.site->region,
+                             *l.caller);
+    const size_t n = l.site->modes.size();
+    if (n > f.scope->slots.size()) return nullptr;
+    f.procedure_depth = l.caller->procedure_depth + 1;
+    for (size_t i = 0; i < n; ++i)
+        scope_set_slot(*f.scope, static_cast<uint32_t>(i), Value::of_int(static_cast<int64_t>(l.args[i])));
+    f.jit_unit = l.site->unit;
+    return &l.frame.emplace(std::move(f));
+}
+
+// The caller fails at its call with `error`.
+uint64_t fail_call(RtContext* ctx, RtState& st, uint32_t position, std::string error) {
+    st.failed = true;
+    st.error = std::move(error);
+    if (const uint32_t at = position & ~kLoopLeaveBit; at > 0 && st.frame) st.frame->pc = at;
+    ctx->bail_out = 1;
+    return 0;
+}
+
+// The interpreter's error for the first out word outside its actual's subtype, as its copy-back
+// would report it; none when all fit.
+std::optional<std::string> out_actual_error(RtState& st, const ProcCallSite& site) {
+    for (uint32_t k = 0; k < st.out_count && k < site.out_actuals.size(); ++k) {
+        const auto w = static_cast<int64_t>(st.out_words[k]);
+        const auto& [type, range] = site.out_actuals[k];
+        if (w >= range.first && w <= range.second) continue;
+        EvalResult fitted = fit_to_subtype(*st.exec, Value::of_int(w), type, *st.frame);
+        return fitted ? std::string(kStoppedAfterEffect) : std::move(fitted.error());
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -190,9 +241,19 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
                                      : Value::of_int(formals[i].mode == 1 ? formals[i].left : formals[i].range.first));
         compile_function(ctx, callee, units, u);
     }
-    // A callee in the resumable or frame form leaves at its hand-overs, where the fast tier has
-    // no frame to fill: the interpreter makes the call on frames.
-    if (u.state == FunctionUnitState::State::Never || !u.slot || u.resumable) return std::nullopt;
+    // A callee in the frame form of words is entered without a frame, which its first hand-over
+    // makes; a resumable form (it may wait) or one given byte arrays is called by the interpreter
+    // on frames.
+    const bool framed = u.resumable && u.framed;
+    if (u.state == FunctionUnitState::State::Never || !u.slot || (u.resumable && !framed)) return std::nullopt;
+    // A procedure nested in the process or a subprogram may read its caller's variables, which
+    // compiled code keeps in words: the interpreter makes its calls.
+    const sema::RegionId declared_in = db.decls[call.proc].region;
+    const bool nested = declared_in.valid() && (db.regions[declared_in].kind == sema::RegionKind::Process ||
+                                                db.regions[declared_in].kind == sema::RegionKind::Subprogram);
+    if (framed && (nested || !h.proc_goes_on_after_effects() || may_ask_call_path(ctx.interp, call.proc) ||
+                   std::any_of(formals.begin(), formals.end(), [](const Formal& f) { return f.bytes; })))
+        return std::nullopt;
     // The argument pairs: one per formal, four for a byte array.
     std::vector<std::pair<uint8_t, JitOperand>> pairs(n);
     for (size_t i = 0; i < n; ++i) {
@@ -231,6 +292,12 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     ProcCallSite& s = units.proc_sites.emplace_back();
     s.name = std::string(db.text(db.decls[call.proc].name));
     s.slot = u.slot;
+    s.framed = framed;
+    s.proc = call.proc;
+    s.region = sub->body.body->region;
+    s.unit = &u;
+    for (const Formal& f : formals)
+        if (f.mode != 0) s.out_actuals.push_back({f.actual->ty, f.actual_range});
     for (const Formal& f : formals) {
         s.modes.push_back(f.mode);
         s.ranges.push_back(f.range);
@@ -421,8 +488,14 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
         const uint32_t position = ctx->position, file = ctx->file;
         // The callee's effects apart from the caller's, to tell whether its give-up may be repeated.
         const bool caller_effect = std::exchange(st->effect, false);
+        // A frame-form callee's deopt points fill a frame made at the first that needs one.
+        LazyCallee lazy{st->exec, st->frame, &site, args.data(), std::nullopt};
+        DeoptTarget target{nullptr, static_cast<uint64_t>(depth), false, &make_callee_frame, &lazy};
+        DeoptTarget* const caller_deopt = st->deopt;
+        if (site.framed) st->deopt = &target;
         using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
         const int32_t status = reinterpret_cast<Entry>(*site.slot)(ctx, args.data(), result, -1);
+        st->deopt = caller_deopt;
         ctx->position = position;
         ctx->file = file;
         const bool callee_effect = st->effect;
@@ -431,14 +504,44 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
             ctx->bail_out = 1;
             return 0;
         }
+        if (lazy.frame && st->failed) {
+            // An operation the interpreter made for the callee failed after its effects.
+            st->error = locate_error(st->exec->interp, *lazy.frame->code, lazy.frame->pc, std::move(st->error));
+            return fail_call(ctx, *st, position, std::move(st->error));
+        }
+        if (lazy.frame && target.filled) {
+            // The callee's code left an operation to the interpreter: the interpreter makes it and
+            // goes on with the call on the frame, entering the code again after it; nothing the
+            // code did is made again.
+            Frame callee = std::move(*lazy.frame);
+            if (callee.pc >= callee.code->ops.size()) return fail_call(ctx, *st, position, std::string(kStoppedAfterEffect));
+            const CodeOpTag t = callee.code->ops[callee.pc].tag();
+            callee.jit_resume = t != CodeOpTag::Wait && t != CodeOpTag::Return && t != CodeOpTag::End;
+            ctx->bail_out = 0;
+            st->effect = true;
+            std::expected<Frame, std::string> done = run_procedure_frame(*st->exec, std::move(callee), true);
+            if (!done) return fail_call(ctx, *st, position, std::move(done.error()));
+            uint32_t k = 0;
+            for (uint64_t i = 0; i < formals && k < kProcedureResultWords; ++i) {
+                if (site.modes[i] == 0) continue;
+                const std::optional<Value>& v = done->scope->slots[i];
+                if (!v || !v->is_int()) return fail_call(ctx, *st, position, std::string(kStoppedAfterEffect));
+                st->out_words[k++] = static_cast<uint64_t>(v->int_value());
+            }
+            st->out_count = k;
+            if (std::optional<std::string> e = out_actual_error(*st, site)) return fail_call(ctx, *st, position, std::move(*e));
+            if (stats) count_call_stat(units, w1, kStatFast);
+            return 0;
+        }
+        if (lazy.frame && status == 0 && !ctx->bail_out) {
+            // Finished by its code after operations the interpreter made on the frame.
+            if (auto closed = close_frame_files(*st->exec, *lazy.frame); !closed)
+                return fail_call(ctx, *st, position, std::move(closed.error()));
+        }
         if (status != 0 || ctx->bail_out) {
             if (callee_effect) {
                 // Made again by the general tier, its effect would happen twice.
-                st->failed = true;
-                st->error = std::string(kStoppedAfterEffect);
-                if (const uint32_t at = position & ~kLoopLeaveBit; at > 0 && st->frame) st->frame->pc = at;
-                ctx->bail_out = 1;
-                return 0;
+                return fail_call(ctx, *st, position, std::string(kStoppedAfterEffect));
             }
             // The callee changed nothing: the general tier makes the whole call (the words a frame
             // form left are not used).
@@ -453,6 +556,8 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
             ++k;
         }
         st->out_count = k;
+        if (site.framed && callee_effect)
+            if (std::optional<std::string> e = out_actual_error(*st, site)) return fail_call(ctx, *st, position, std::move(*e));
         if (stats) count_call_stat(units, w1, kStatFast);
         return 0;
     } catch (...) {

@@ -73,6 +73,9 @@ public:
     // The host's call translation set to emit into block b, for byte-array arguments; none when
     // the host passes no arrays.
     virtual CallHost* proc_call_host(uint32_t) { return nullptr; }
+    // Whether the host's code goes on after an effect its callee made: a form that must end
+    // without any (the direct form) takes no callee whose hand-overs the interpreter makes.
+    virtual bool proc_goes_on_after_effects() const { return true; }
 
 protected:
     ~ProcCallHost() = default;

@@ -255,6 +255,7 @@ public:
     uint32_t proc_new_var() override { return new_var(); }
     uint32_t proc_new_block() override { return new_block(); }
     void proc_emit(uint32_t b, JitInst i) override { emit(b, std::move(i)); }
+    bool proc_goes_on_after_effects() const override { return resumable_; }
     void proc_end(uint32_t b, JitTerm t) override { f_.blocks[b].term = std::move(t); }
     std::optional<uint32_t> proc_expr(uint32_t b, const Lx& e) override { return expr(b, e); }
     std::optional<std::pair<int64_t, int64_t>> proc_range(TypeId t) override { return static_range(t); }

@@ -144,6 +144,15 @@ struct ProcCallSite {
     // ascending; the callee takes the address in its place and the rest after the depth).
     std::vector<uint8_t> kinds;
     bool plain = true;  // no protected object
+    // A callee in the frame form (words only): entered without a frame, which is made when its
+    // code hands an operation over; the interpreter then goes on with the call on it.
+    bool framed = false;
+    sema::DeclId proc;
+    RegionId region;
+    FunctionUnitState* unit = nullptr;
+    // Per out or inout parameter: its actual's subtype and range, checked before the call ends
+    // (the interpreter may have made effects, so the caller may not give it up afterwards).
+    std::vector<std::pair<TypeId, std::pair<int64_t, int64_t>>> out_actuals;
 };
 
 // How the runtime reads an argument or the result of a direct call from its words: an integer
