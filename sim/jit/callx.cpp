@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -95,13 +96,21 @@ void count_fast_function_call(RtContext* ctx, uint64_t index) {
 }
 
 // A frame-form callee the fast tier entered without a frame: the frame its first hand-over
-// needs, bound to the argument words.
+// needs, bound to the argument words (made only then: a call without one clears no frame).
+// Emptied frames kept for the next callee that needs one.
+thread_local std::vector<std::unique_ptr<Frame>> t_spare_frames;
+
 struct LazyCallee {
     ExecCtx* exec = nullptr;
     Frame* caller = nullptr;
     const ProcCallSite* site = nullptr;
     const uint64_t* args = nullptr;
-    std::optional<Frame> frame;
+    std::unique_ptr<Frame> frame;
+    ~LazyCallee() {
+        if (!frame) return;
+        *frame = Frame();  // its scope and loop states go back to their pools
+        if (t_spare_frames.size() < 16) t_spare_frames.push_back(std::move(frame));
+    }
 };
 
 Frame* make_callee_frame(void* data) {
@@ -117,7 +126,14 @@ Frame* make_callee_frame(void* data) {
     for (size_t i = 0; i < n; ++i)
         scope_set_slot(*f.scope, static_cast<uint32_t>(i), Value::of_int(static_cast<int64_t>(l.args[i])));
     f.jit_unit = l.site->unit;
-    return &l.frame.emplace(std::move(f));
+    if (t_spare_frames.empty()) {
+        l.frame = std::make_unique<Frame>(std::move(f));
+    } else {
+        l.frame = std::move(t_spare_frames.back());
+        t_spare_frames.pop_back();
+        *l.frame = std::move(f);
+    }
+    return l.frame.get();
 }
 
 // The caller fails at its call with `error`.
@@ -140,6 +156,85 @@ std::optional<std::string> out_actual_error(RtState& st, const ProcCallSite& sit
         return fitted ? std::string(kStoppedAfterEffect) : std::move(fitted.error());
     }
     return std::nullopt;
+}
+
+// What `framed_fast_call` gives when the general tier is to make the call.
+constexpr uint64_t kGeneralTier = 2;
+
+// The fast tier's call of a frame-form callee with its entry words: 0 done (its out words in
+// `st`), kGeneralTier when it changed nothing and the general tier makes the call, else 0 with
+// `bail_out` set (the caller fails at the call, or a fault is pending).
+[[gnu::noinline]] uint64_t framed_fast_call(RtContext* ctx, RtState& st, const ProcCallSite& site, uint64_t* args,
+                                            uint64_t depth) {
+    uint64_t result[kProcedureResultWords] = {};
+    const uint32_t position = ctx->position, file = ctx->file;
+    const bool caller_effect = std::exchange(st.effect, false);
+    // Its deopt points fill a frame made at the first that needs one.
+    LazyCallee lazy{st.exec, st.frame, &site, args, nullptr};
+    DeoptTarget target{nullptr, depth, false, &make_callee_frame, &lazy};
+    DeoptTarget* const caller_deopt = st.deopt;
+    st.deopt = &target;
+    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
+    const int32_t status = reinterpret_cast<Entry>(*site.slot)(ctx, args, result, -1);
+    st.deopt = caller_deopt;
+    ctx->position = position;
+    ctx->file = file;
+    const bool callee_effect = st.effect;
+    st.effect = caller_effect || callee_effect;
+    if (st.fault) {
+        ctx->bail_out = 1;
+        return 0;
+    }
+    if (lazy.frame && st.failed) {
+        // An operation the interpreter made for the callee failed after its effects.
+        std::string error = locate_error(st.exec->interp, *lazy.frame->code, lazy.frame->pc, std::move(st.error));
+        return fail_call(ctx, st, position, std::move(error));
+    }
+    const uint64_t formals = site.modes.size();
+    if (lazy.frame && target.filled) {
+        // The callee's code left an operation to the interpreter: the interpreter makes it and
+        // goes on with the call on the frame, entering the code again after it; nothing the code
+        // did is made again.
+        Frame callee = std::move(*lazy.frame);
+        if (callee.pc >= callee.code->ops.size()) return fail_call(ctx, st, position, std::string(kStoppedAfterEffect));
+        const CodeOpTag t = callee.code->ops[callee.pc].tag();
+        callee.jit_resume = t != CodeOpTag::Wait && t != CodeOpTag::Return && t != CodeOpTag::End;
+        ctx->bail_out = 0;
+        st.effect = true;
+        std::expected<Frame, std::string> done = run_procedure_frame(*st.exec, std::move(callee), true);
+        if (!done) return fail_call(ctx, st, position, std::move(done.error()));
+        uint32_t k = 0;
+        for (uint64_t i = 0; i < formals && k < kProcedureResultWords; ++i) {
+            if (site.modes[i] == 0) continue;
+            const std::optional<Value>& v = done->scope->slots[i];
+            if (!v || !v->is_int()) return fail_call(ctx, st, position, std::string(kStoppedAfterEffect));
+            st.out_words[k++] = static_cast<uint64_t>(v->int_value());
+        }
+        st.out_count = k;
+        if (std::optional<std::string> e = out_actual_error(st, site)) return fail_call(ctx, st, position, std::move(*e));
+        return 0;
+    }
+    if (status != 0 || ctx->bail_out) {
+        // Made again by the general tier, an effect would happen twice.
+        if (callee_effect) return fail_call(ctx, st, position, std::string(kStoppedAfterEffect));
+        ctx->bail_out = 0;
+        return kGeneralTier;
+    }
+    if (lazy.frame) {
+        // Finished by its code after operations the interpreter made on the frame.
+        if (auto closed = close_frame_files(*st.exec, *lazy.frame); !closed)
+            return fail_call(ctx, st, position, std::move(closed.error()));
+    }
+    uint32_t k = 0;
+    for (uint64_t i = 0; i < formals && k < kProcedureResultWords; ++i) {
+        if (site.modes[i] == 0) continue;
+        st.out_words[k] = result[k];
+        ++k;
+    }
+    st.out_count = k;
+    if (callee_effect)
+        if (std::optional<std::string> e = out_actual_error(st, site)) return fail_call(ctx, st, position, std::move(*e));
+    return 0;
 }
 
 }  // namespace
@@ -484,18 +579,18 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
         if (depth <= 0) return general(kStatRefused);
         args[formals] = static_cast<uint64_t>(depth);
         for (uint64_t k = 0; k < extra; ++k) args[formals + 1 + k] = after[k];
+        if (site.framed) [[unlikely]] {
+            const uint64_t r = framed_fast_call(ctx, *st, site, args.data(), static_cast<uint64_t>(depth));
+            if (r == kGeneralTier) return general(kStatRefused);
+            if (r == 0 && !ctx->bail_out && stats) count_call_stat(units, w1, kStatFast);
+            return r;
+        }
         uint64_t result[kProcedureResultWords] = {};
         const uint32_t position = ctx->position, file = ctx->file;
         // The callee's effects apart from the caller's, to tell whether its give-up may be repeated.
         const bool caller_effect = std::exchange(st->effect, false);
-        // A frame-form callee's deopt points fill a frame made at the first that needs one.
-        LazyCallee lazy{st->exec, st->frame, &site, args.data(), std::nullopt};
-        DeoptTarget target{nullptr, static_cast<uint64_t>(depth), false, &make_callee_frame, &lazy};
-        DeoptTarget* const caller_deopt = st->deopt;
-        if (site.framed) st->deopt = &target;
         using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
         const int32_t status = reinterpret_cast<Entry>(*site.slot)(ctx, args.data(), result, -1);
-        st->deopt = caller_deopt;
         ctx->position = position;
         ctx->file = file;
         const bool callee_effect = st->effect;
@@ -503,40 +598,6 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
         if (st->fault) {
             ctx->bail_out = 1;
             return 0;
-        }
-        if (lazy.frame && st->failed) {
-            // An operation the interpreter made for the callee failed after its effects.
-            st->error = locate_error(st->exec->interp, *lazy.frame->code, lazy.frame->pc, std::move(st->error));
-            return fail_call(ctx, *st, position, std::move(st->error));
-        }
-        if (lazy.frame && target.filled) {
-            // The callee's code left an operation to the interpreter: the interpreter makes it and
-            // goes on with the call on the frame, entering the code again after it; nothing the
-            // code did is made again.
-            Frame callee = std::move(*lazy.frame);
-            if (callee.pc >= callee.code->ops.size()) return fail_call(ctx, *st, position, std::string(kStoppedAfterEffect));
-            const CodeOpTag t = callee.code->ops[callee.pc].tag();
-            callee.jit_resume = t != CodeOpTag::Wait && t != CodeOpTag::Return && t != CodeOpTag::End;
-            ctx->bail_out = 0;
-            st->effect = true;
-            std::expected<Frame, std::string> done = run_procedure_frame(*st->exec, std::move(callee), true);
-            if (!done) return fail_call(ctx, *st, position, std::move(done.error()));
-            uint32_t k = 0;
-            for (uint64_t i = 0; i < formals && k < kProcedureResultWords; ++i) {
-                if (site.modes[i] == 0) continue;
-                const std::optional<Value>& v = done->scope->slots[i];
-                if (!v || !v->is_int()) return fail_call(ctx, *st, position, std::string(kStoppedAfterEffect));
-                st->out_words[k++] = static_cast<uint64_t>(v->int_value());
-            }
-            st->out_count = k;
-            if (std::optional<std::string> e = out_actual_error(*st, site)) return fail_call(ctx, *st, position, std::move(*e));
-            if (stats) count_call_stat(units, w1, kStatFast);
-            return 0;
-        }
-        if (lazy.frame && status == 0 && !ctx->bail_out) {
-            // Finished by its code after operations the interpreter made on the frame.
-            if (auto closed = close_frame_files(*st->exec, *lazy.frame); !closed)
-                return fail_call(ctx, *st, position, std::move(closed.error()));
         }
         if (status != 0 || ctx->bail_out) {
             if (callee_effect) {
@@ -556,8 +617,6 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
             ++k;
         }
         st->out_count = k;
-        if (site.framed && callee_effect)
-            if (std::optional<std::string> e = out_actual_error(*st, site)) return fail_call(ctx, *st, position, std::move(*e));
         if (stats) count_call_stat(units, w1, kStatFast);
         return 0;
     } catch (...) {
