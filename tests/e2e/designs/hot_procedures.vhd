@@ -2,8 +2,8 @@
 -- (they call a procedure that waits; the trace cases skip every process): under the default
 -- thresholds it compiles from the work its own frames run. A third process calls it too;
 -- compiled, it enters the procedure's code on the call site and goes on where that code leaves
--- a report to the interpreter. In, out and inout scalars, reports inside it, and a last call whose out value
--- falls outside its actual's subtype, reported once.
+-- a report to the interpreter. In, out and inout scalars, reports inside it, and a last call
+-- whose out value falls outside its actual's subtype, reported once.
 entity hotproc is end entity;
 architecture a of hotproc is
   subtype small is integer range 0 to 70000;
