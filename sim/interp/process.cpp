@@ -256,13 +256,14 @@ bool return_to_caller(ProcessState& p, ExecCtx& ctx, uint64_t done) {
 
 // Frames that compiled code parked go on top of the process's frames, the innermost last.
 [[gnu::cold, gnu::noinline]] void adopt_parked_frames(ProcessState& p, uint64_t done) {
+    const size_t pushed = p.frames.size() - 1;  // the frame the call pushed, and the ones adopted
     Frame current = std::move(p.frames.back());
     p.frames.pop_back();
     std::vector<Frame> taken;
     take_saved_frames(*p.interp, current, taken);
     for (Frame& f : taken) p.frames.push_back(std::move(f));
     p.frames.push_back(std::move(current));
-    for (Frame& f : p.frames) f.work_mark = done;
+    for (size_t i = pushed; i < p.frames.size(); ++i) p.frames[i].work_mark = done;
 }
 
 // The activation has ended inside procedures: each frame on the stack counts what it ran in it

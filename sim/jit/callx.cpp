@@ -95,11 +95,11 @@ void count_fast_function_call(RtContext* ctx, uint64_t index) {
     count_jit_stat(std::string(db.text(db.decls[c->func].name)), kStatFast, 0);
 }
 
-// A frame-form callee the fast tier entered without a frame: the frame its first hand-over
-// needs, bound to the argument words (made only then: a call without one clears no frame).
 // Emptied frames kept for the next callee that needs one.
 thread_local std::vector<std::unique_ptr<Frame>> t_spare_frames;
 
+// A frame-form callee the fast tier entered without a frame: the frame its first hand-over
+// needs, bound to the argument words (made only then: a call without one clears no frame).
 struct LazyCallee {
     ExecCtx* exec = nullptr;
     Frame* caller = nullptr;
