@@ -121,10 +121,26 @@ Frame* make_callee_frame(void* data) {
     Frame f = new_call_frame(std::move(*code), l.caller->decl_scope, l.exec->interp, l.site->proc, l.site->region,
                              *l.caller);
     const size_t n = l.site->modes.size();
-    if (n > f.scope->slots.size()) return nullptr;
+    if (n > f.scope->slots.size() || l.site->kinds.size() != n) return nullptr;
     f.procedure_depth = l.caller->procedure_depth + 1;
-    for (size_t i = 0; i < n; ++i)
-        scope_set_slot(*f.scope, static_cast<uint32_t>(i), Value::of_int(static_cast<int64_t>(l.args[i])));
+    // A byte array's four words follow the depth (left, right, ascending, length), in order.
+    const uint64_t* after = l.args + n + 1;
+    size_t bytes = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (l.site->kinds[i] != 1) {
+            scope_set_slot(*f.scope, static_cast<uint32_t>(i), Value::of_int(static_cast<int64_t>(l.args[i])));
+            continue;
+        }
+        if (bytes >= l.site->byte_types.size()) return nullptr;
+        const uint64_t* w = after + 4 * bytes;
+        uint8_t* data = nullptr;
+        Value v = new_byte_array(w[3], static_cast<int64_t>(w[0]), w[2] ? Dir::To : Dir::Downto, data);
+        if (w[3]) std::memcpy(data, reinterpret_cast<const uint8_t*>(l.args[i]), w[3]);
+        // As the interpreter binds a value: fitted to the formal's subtype.
+        EvalResult fitted = fit_to_subtype(*l.exec, std::move(v), l.site->byte_types[bytes++], f);
+        if (!fitted) return nullptr;
+        scope_set_slot(*f.scope, static_cast<uint32_t>(i), std::move(*fitted));
+    }
     f.jit_unit = l.site->unit;
     if (t_spare_frames.empty()) {
         l.frame = std::make_unique<Frame>(std::move(f));
@@ -336,9 +352,8 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
                                      : Value::of_int(formals[i].mode == 1 ? formals[i].left : formals[i].range.first));
         compile_function(ctx, callee, units, u);
     }
-    // A callee in the frame form of words is entered without a frame, which its first hand-over
-    // makes; a resumable form (it may wait) or one given byte arrays is called by the interpreter
-    // on frames.
+    // A callee in the frame form is entered without a frame, which its first hand-over makes; a
+    // resumable form (it may wait) is called by the interpreter on frames.
     const bool framed = u.resumable && u.framed;
     if (u.state == FunctionUnitState::State::Never || !u.slot || (u.resumable && !framed)) return std::nullopt;
     // A procedure nested in the process or a subprogram may read its caller's variables, which
@@ -346,8 +361,7 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     const sema::RegionId declared_in = db.decls[call.proc].region;
     const bool nested = declared_in.valid() && (db.regions[declared_in].kind == sema::RegionKind::Process ||
                                                 db.regions[declared_in].kind == sema::RegionKind::Subprogram);
-    if (framed && (nested || !h.proc_goes_on_after_effects() || may_ask_call_path(ctx.interp, call.proc) ||
-                   std::any_of(formals.begin(), formals.end(), [](const Formal& f) { return f.bytes; })))
+    if (framed && (nested || !h.proc_goes_on_after_effects() || may_ask_call_path(ctx.interp, call.proc)))
         return std::nullopt;
     // The argument pairs: one per formal, four for a byte array.
     std::vector<std::pair<uint8_t, JitOperand>> pairs(n);
@@ -391,8 +405,10 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     s.proc = call.proc;
     s.region = sub->body.body->region;
     s.unit = &u;
-    for (const Formal& f : formals)
-        if (f.mode != 0) s.out_actuals.push_back({f.actual->ty, f.actual_range});
+    for (size_t i = 0; i < n; ++i) {
+        if (formals[i].mode != 0) s.out_actuals.push_back({formals[i].actual->ty, formals[i].actual_range});
+        if (formals[i].bytes) s.byte_types.push_back(db.decls[sub->params[i]].as<sema::ObjectData>().type);
+    }
     for (const Formal& f : formals) {
         s.modes.push_back(f.mode);
         s.ranges.push_back(f.range);

@@ -144,9 +144,11 @@ struct ProcCallSite {
     // ascending; the callee takes the address in its place and the rest after the depth).
     std::vector<uint8_t> kinds;
     bool plain = true;  // no protected object
-    // A callee in the frame form (words only): entered without a frame, which is made when its
-    // code hands an operation over; the interpreter then goes on with the call on it.
+    // A callee in the frame form: entered without a frame, which is made when its code hands an
+    // operation over; the interpreter then goes on with the call on it. A byte array's value is
+    // made from its words and fitted to its formal's subtype (`byte_types`, by byte formal).
     bool framed = false;
+    std::vector<TypeId> byte_types;
     sema::DeclId proc;
     RegionId region;
     FunctionUnitState* unit = nullptr;

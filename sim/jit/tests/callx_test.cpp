@@ -397,6 +397,29 @@ TEST_F(CompiledProcedureCalls, TheFastTierGoesOnWhereAFrameFormCalleeLeft) {
           // The division by zero: the code gives the call up before any effect.
           {{kStatFast, 11}, {kStatRefused, 1}}},
          2},
+        {{"byte arrays: a string and a vector", R"(
+  procedure tagged(s : in string; v : in bit_vector(3 downto 0); n : in integer; acc : inout integer) is
+    variable k : integer := s'length;
+  begin
+    k := k + n + s'left * 10 + v'left * 100;
+    if n mod 5 = 0 then
+      report s & " " & integer'image(k) & " " & integer'image(s'left) & " " & integer'image(v'left);
+    end if;
+    if v(3) = '1' then
+      k := k + 1;
+    end if;
+    acc := (acc + k) mod 1000;
+  end procedure;)",
+          R"(
+    for i in 1 to 20 loop
+      acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
+      tagged("hello", "1011", i, acc);
+      acc := acc + seen mod 5;
+    end loop;
+    report integer'image(acc) & " " & integer'image(seen);)",
+          // Every call leaves its test of v(3) to the interpreter, four leave their reports too.
+          {{kStatFast, 20}, {kStatRefused, 1}}},
+         24},
         {{"a frame-form callee calling another", R"(
   procedure inner(n : in integer; r : inout integer) is
     variable t : integer := n;
