@@ -675,6 +675,26 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// A procedure frame of a function's loop entered in its compiled code (when it has some): the
+// error that ends the function (the code waited, failed, or a report of it stopped the run), or
+// none to go on.
+[[gnu::noinline]] std::optional<std::string> enter_called_procedure(ExecCtx& ctx, Frame& frame) {
+    frame.jit_resume = false;
+    if (ctx.kernel.stop_requested || ctx.process.elaborating) return std::nullopt;
+    WaitRequest no_wait;
+    std::string failed;
+    const ResumableExit r = run_resumable_procedure(ctx, frame, no_wait, &failed);
+    if (r == ResumableExit::Waits) return std::string("a function cannot wait (LRM 10.2)");
+    if (r == ResumableExit::Failed) return locate_error(ctx.interp, *frame.code, frame.pc, std::move(failed));
+    // A report of the code that stops the run ends the function where it stands.
+    if (r == ResumableExit::Ran && ctx.kernel.stop_requested) return std::string(kStoppedByReport);
+    return std::nullopt;
+}
+
+}  // namespace
+
 EvalResult run_function(ExecCtx& ctx, Frame callee) {
     return run_function_frame(ctx, callee);
 }
@@ -722,19 +742,6 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
     // returned to, and again after each operation its code left to the interpreter (made first).
     // What each such frame runs counts toward compiling its procedure.
     auto done = [&] { return steps + interp.step_work; };
-    WaitRequest no_wait;
-    std::string failed;
-    // False when the procedure's code waited (`failed` is the interpreter's wait error) or failed.
-    auto enter_procedure = [&]() {
-        current.jit_resume = false;
-        if (ctx.kernel.stop_requested || ctx.process.elaborating) return true;
-        const ResumableExit r = run_resumable_procedure(ctx, current, no_wait, &failed);
-        // A report of the code that stops the run ends the function where it stands.
-        if (r == ResumableExit::Ran && ctx.kernel.stop_requested) failed = std::string(kStoppedByReport);
-        else if (r == ResumableExit::Waits) failed = "a function cannot wait (LRM 10.2)";
-        else if (r == ResumableExit::Failed) failed = locate_error(interp, *current.code, current.pc, std::move(failed));
-        return r == ResumableExit::NotRun || (r == ResumableExit::Ran && !ctx.kernel.stop_requested);
-    };
     StepOutcome out;
     for (;;) {
         if (framed && !step_first && stack.empty()) {
@@ -770,7 +777,7 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
                 if (ctx.kernel.stop_requested && !ctx.process.elaborating) [[unlikely]]
                     return fail(std::string(kStoppedByReport));
                 if (current.jit_resume) [[unlikely]]
-                    if (!enter_procedure()) return fail(std::move(failed));
+                    if (std::optional<std::string> e = enter_called_procedure(ctx, current)) return fail(std::move(*e));
                 continue;
             case StepOutcome::Kind::Wait:
                 return fail("a function cannot wait (LRM 10.2)");
@@ -783,7 +790,8 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
                 switch (o.kind) {
                     case CallOutcome::Kind::Done:
                         if (current.jit_resume) [[unlikely]]
-                            if (!enter_procedure()) return fail(std::move(failed));
+                            if (std::optional<std::string> e = enter_called_procedure(ctx, current))
+                                return fail(std::move(*e));
                         continue;
                     case CallOutcome::Kind::Error:
                         return fail(locate_error(interp, *current.code, current.pc,
@@ -793,7 +801,7 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
                         current = std::move(o.frame);
                         (void)take_saved_frames(interp, current, stack);
                         current.work_mark = done();
-                        if (!enter_procedure()) return fail(std::move(failed));
+                        if (std::optional<std::string> e = enter_called_procedure(ctx, current)) return fail(std::move(*e));
                         continue;
                 }
                 continue;
@@ -813,7 +821,8 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
                     if (!r)
                         return fail(locate_error(interp, *current.code, current.pc,
                                                  std::move(r.error())));
-                    if (!stack.empty() && !enter_procedure()) return fail(std::move(failed));
+                    if (!stack.empty())
+                        if (std::optional<std::string> e = enter_called_procedure(ctx, current)) return fail(std::move(*e));
                     continue;
                 }
                 if (out.kind == StepOutcome::Kind::End)
