@@ -675,6 +675,26 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// A procedure frame of a function's loop entered in its compiled code (when it has some): the
+// error that ends the function (the code waited, failed, or a report of it stopped the run), or
+// none to go on.
+[[gnu::noinline]] std::optional<std::string> enter_called_procedure(ExecCtx& ctx, Frame& frame) {
+    frame.jit_resume = false;
+    if (ctx.kernel.stop_requested || ctx.process.elaborating) return std::nullopt;
+    WaitRequest no_wait;
+    std::string failed;
+    const ResumableExit r = run_resumable_procedure(ctx, frame, no_wait, &failed);
+    if (r == ResumableExit::Waits) return std::string("a function cannot wait (LRM 10.2)");
+    if (r == ResumableExit::Failed) return locate_error(ctx.interp, *frame.code, frame.pc, std::move(failed));
+    // A report of the code that stops the run ends the function where it stands.
+    if (r == ResumableExit::Ran && ctx.kernel.stop_requested) return std::string(kStoppedByReport);
+    return std::nullopt;
+}
+
+}  // namespace
+
 EvalResult run_function(ExecCtx& ctx, Frame callee) {
     return run_function_frame(ctx, callee);
 }
@@ -718,6 +738,10 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
             interp.step_work += kCallWork + steps / kBodyWorkShare;
         }
     } count_work{interp, steps, unit_work, interp.step_work};
+    // A procedure called from the body runs compiled on its frame as in a process: when pushed,
+    // returned to, and again after each operation its code left to the interpreter (made first).
+    // What each such frame runs counts toward compiling its procedure.
+    auto done = [&] { return steps + interp.step_work; };
     StepOutcome out;
     for (;;) {
         if (framed && !step_first && stack.empty()) {
@@ -752,6 +776,8 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
                 // A report that stops the run ends the function where it stands.
                 if (ctx.kernel.stop_requested && !ctx.process.elaborating) [[unlikely]]
                     return fail(std::string(kStoppedByReport));
+                if (current.jit_resume) [[unlikely]]
+                    if (std::optional<std::string> e = enter_called_procedure(ctx, current)) return fail(std::move(*e));
                 continue;
             case StepOutcome::Kind::Wait:
                 return fail("a function cannot wait (LRM 10.2)");
@@ -763,6 +789,9 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
                 CallOutcome o = call_procedure(ctx, *call, current);
                 switch (o.kind) {
                     case CallOutcome::Kind::Done:
+                        if (current.jit_resume) [[unlikely]]
+                            if (std::optional<std::string> e = enter_called_procedure(ctx, current))
+                                return fail(std::move(*e));
                         continue;
                     case CallOutcome::Kind::Error:
                         return fail(locate_error(interp, *current.code, current.pc,
@@ -771,6 +800,8 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
                         stack.push_back(std::move(current));
                         current = std::move(o.frame);
                         (void)take_saved_frames(interp, current, stack);
+                        current.work_mark = done();
+                        if (std::optional<std::string> e = enter_called_procedure(ctx, current)) return fail(std::move(*e));
                         continue;
                 }
                 continue;
@@ -782,10 +813,16 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
                     Frame finished = std::move(current);
                     current = std::move(stack.back());
                     stack.pop_back();
+                    if (finished.jit_unit) {
+                        const uint64_t now = done();
+                        count_procedure_work(ctx, finished, now > finished.work_mark ? now - finished.work_mark : 0);
+                    }
                     auto r = finish_procedure_frame(ctx, finished, current);
                     if (!r)
                         return fail(locate_error(interp, *current.code, current.pc,
                                                  std::move(r.error())));
+                    if (!stack.empty())
+                        if (std::optional<std::string> e = enter_called_procedure(ctx, current)) return fail(std::move(*e));
                     continue;
                 }
                 if (out.kind == StepOutcome::Kind::End)

@@ -453,6 +453,7 @@ Frame& Frame::operator=(Frame&& o) noexcept {
     interpret_only = o.interpret_only;
     jit_unit = o.jit_unit;
     jit_resume = o.jit_resume;
+    work_mark = o.work_mark;
     wait_set_of = o.wait_set_of;
     wait_set = o.wait_set;
     wait_trigger_of = o.wait_trigger_of;

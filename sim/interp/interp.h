@@ -200,6 +200,9 @@ struct Frame {
     // Compiled code left this procedure frame at an operation the interpreter makes: it is
     // entered again once that operation has run.
     bool jit_resume = false;
+    // The caller's count of operations when this procedure frame was pushed (0 from the start of
+    // the activation it resumed in): what it ran since then counts toward compiling its body.
+    uint64_t work_mark = 0;
     // A procedure frame's waits, looked up once per activation (its actuals stay): the Wait whose
     // sensitivity set of static names is kept (none: empty), the Wait whose condition's trigger.
     const void* wait_set_of = nullptr;

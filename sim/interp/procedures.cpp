@@ -523,7 +523,7 @@ constexpr std::string_view kWaitedMessage =
 
 }  // namespace
 
-std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee) {
+std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee, bool handed_over) {
     Interp& interp = ctx.interp;
     const uint64_t limit = step_budget();
     Frame current = std::move(callee);
@@ -548,7 +548,18 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
         if (r == ResumableExit::Waits) failed = std::string(kWaitedMessage);
         return r != ResumableExit::Waits && r != ResumableExit::Failed;
     };
-    if (!enter()) return std::unexpected(std::move(failed));
+    if (handed_over) {
+        if (ctx.kernel.stop_requested) return std::unexpected(std::string(kStoppedByReport));
+    } else if (!enter()) {
+        return std::unexpected(std::move(failed));
+    }
+    // What each frame runs from its push to its return counts toward compiling its procedure.
+    auto done = [&] { return steps + interp.step_work; };
+    auto count_frame = [&](Frame& f) {
+        const uint64_t now = done();
+        if (f.jit_unit) count_procedure_work(ctx, f, now > f.work_mark ? now - f.work_mark : 0);
+    };
+    current.work_mark = done();
     StepOutcome out;
     for (;;) {
         if (++steps > limit) [[unlikely]]
@@ -579,6 +590,7 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
                     stack.push_back(std::move(current));
                     current = std::move(o.frame);
                     (void)take_saved_frames(interp, current, stack);
+                    current.work_mark = done();
                     if (!enter()) return std::unexpected(std::move(failed));
                 } else if (current.jit_resume) {
                     if (!enter()) return std::unexpected(std::move(failed));
@@ -587,6 +599,7 @@ std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee
             }
             case StepOutcome::Kind::Return:
             case StepOutcome::Kind::End: {
+                count_frame(current);
                 if (stack.empty()) {
                     if (auto closed = close_frame_files(ctx, current); !closed)
                         return std::unexpected(std::move(closed.error()));

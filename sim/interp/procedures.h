@@ -76,7 +76,10 @@ uint32_t call_count(const Interp& interp, DeclId proc);
 // after its return (files closed, not yet copied back to its caller), or the error, located at
 // the operation that failed. Used for calls that compiled code asks for: a wait, or more
 // operations than the step budget without returning, fails the call.
-std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee);
+// With `handed_over` the frame stands at an operation its compiled code left to the interpreter:
+// the interpreter makes it first (a stop asked for ends the call before it), and the code is
+// entered again after it when the frame's `jit_resume` is set.
+std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee, bool handed_over = false);
 
 // Appends frames parked by compiled code (innermost first) to the interpreter's parked stack.
 void push_saved_frames(Interp& interp, std::vector<Frame> frames);

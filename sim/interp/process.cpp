@@ -243,9 +243,12 @@ namespace {
 
 // The top frame, a procedure's, has returned: it is popped and its copy-back written to the
 // caller. False when that failed (the process has failed).
-bool return_to_caller(ProcessState& p, ExecCtx& ctx) {
+// `done` is the activation's count of operations now: what the frame ran since it was pushed
+// counts toward compiling its procedure.
+bool return_to_caller(ProcessState& p, ExecCtx& ctx, uint64_t done) {
     Frame finished = std::move(p.frames.back());
     p.frames.pop_back();
+    if (finished.jit_unit) count_procedure_work(ctx, finished, done > finished.work_mark ? done - finished.work_mark : 0);
     auto r = finish_procedure_frame(ctx, finished, p.frames.back());
     if (r) return true;
     fail_located(p, ctx.kernel, std::move(r.error()));
@@ -253,13 +256,25 @@ bool return_to_caller(ProcessState& p, ExecCtx& ctx) {
 }
 
 // Frames that compiled code parked go on top of the process's frames, the innermost last.
-[[gnu::cold, gnu::noinline]] void adopt_parked_frames(ProcessState& p) {
+[[gnu::cold, gnu::noinline]] void adopt_parked_frames(ProcessState& p, uint64_t done) {
+    const size_t pushed = p.frames.size() - 1;  // the frame the call pushed, and the ones adopted
     Frame current = std::move(p.frames.back());
     p.frames.pop_back();
     std::vector<Frame> taken;
     take_saved_frames(*p.interp, current, taken);
     for (Frame& f : taken) p.frames.push_back(std::move(f));
     p.frames.push_back(std::move(current));
+    for (size_t i = pushed; i < p.frames.size(); ++i) p.frames[i].work_mark = done;
+}
+
+// The activation has ended inside procedures: each frame on the stack counts what it ran in it
+// toward compiling its procedure, and counts from the next activation's start after this.
+[[gnu::cold, gnu::noinline]] void count_suspended_frames(ProcessState& p, ExecCtx& ctx, uint64_t done) {
+    for (size_t i = 1; i < p.frames.size(); ++i) {
+        Frame& f = p.frames[i];
+        if (f.jit_unit) count_procedure_work(ctx, f, done > f.work_mark ? done - f.work_mark : 0);
+        f.work_mark = 0;
+    }
 }
 
 }  // namespace
@@ -307,9 +322,9 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 else
                     p.jit_countdown -= static_cast<int64_t>(w);
             }
-            // An activation that ends inside a procedure counts toward compiling that procedure.
+            // An activation that ends inside procedures counts toward compiling them.
             if (p.frames.size() > 1) [[unlikely]]
-                count_procedure_work(ctx, p.frames.back(), w);
+                count_suspended_frames(p, ctx, w);
         }
     } run_work{p.interp->run_work, steps, limit, full_limit, p, ctx};
     // Work done inside a step (fast loop iterations, function bodies, native calls) counts
@@ -452,8 +467,9 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                     if (p.jit_run && p.frames.size() == 1) [[unlikely]]
                         from_procedure = may_wait(ctx, op.get_if<op::Call>()->proc);
                     p.frames.push_back(std::move(called.frame));
+                    p.frames.back().work_mark = steps + (full_limit - limit) + work;
                     if (!p.interp->frame_stack.empty()) [[unlikely]]
-                        adopt_parked_frames(p);
+                        adopt_parked_frames(p, steps + (full_limit - limit) + work);
                     if (std::optional<ProcessOutcome> o = resumed()) return *o;
                     if (kernel.stop_requested) [[unlikely]]
                         return yield(p);
@@ -471,7 +487,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
             case StepOutcome::Kind::Return:
                 // The body frame cannot return; a procedure frame returns to its caller.
                 if (p.frames.size() == 1) return fail_process(p, kernel, "`return` in a process");
-                if (!return_to_caller(p, ctx)) [[unlikely]]
+                if (!return_to_caller(p, ctx, steps + (full_limit - limit) + work)) [[unlikely]]
                     return ProcessOutcome::forever();
                 if (p.frames.size() > 1) {
                     p.frames.back().jit_resume = false;
@@ -482,7 +498,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 continue;
             case StepOutcome::Kind::End: {
                 if (p.frames.size() > 1) {
-                    if (!return_to_caller(p, ctx)) [[unlikely]]
+                    if (!return_to_caller(p, ctx, steps + (full_limit - limit) + work)) [[unlikely]]
                         return ProcessOutcome::forever();
                     if (p.frames.size() > 1) {
                         p.frames.back().jit_resume = false;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -14,15 +15,18 @@
 #include "sim/code.h"
 #include "sim/interp/calls.h"
 #include "sim/interp/eval.h"
+#include "sim/interp/files.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
 #include "sim/interp/procedures.h"
 #include "sim/interp/protected.h"
+#include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/calls.h"
 #include "sim/jit/compile.h"
+#include "sim/jit/deopt.h"
 #include "sim/jit/rt_calls.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/translate.h"
@@ -112,6 +116,164 @@ void count_fast_function_call(RtContext* ctx, uint64_t index) {
     if (!c) return;
     const sema::Db& db = *st.exec->interp.db;
     count_jit_stat(std::string(db.text(db.decls[c->func].name)), kStatFast, 0);
+}
+
+// Emptied frames kept for the next callee that needs one.
+thread_local std::vector<std::unique_ptr<Frame>> t_spare_frames;
+
+// A frame-form callee the fast tier entered without a frame: the frame its first hand-over
+// needs, bound to the argument words (made only then: a call without one clears no frame).
+struct LazyCallee {
+    ExecCtx* exec = nullptr;
+    Frame* caller = nullptr;
+    const ProcCallSite* site = nullptr;
+    const uint64_t* args = nullptr;
+    std::unique_ptr<Frame> frame;
+    ~LazyCallee() {
+        if (!frame) return;
+        *frame = Frame();  // its scope and loop states go back to their pools
+        if (t_spare_frames.size() < 16) t_spare_frames.push_back(std::move(frame));
+    }
+};
+
+Frame* make_callee_frame(void* data) {
+    auto& l = *static_cast<LazyCallee*>(data);
+    if (!l.exec || !l.caller || !l.caller->decl_scope) return nullptr;
+    std::expected<Rc<Code>, std::string> code = subprogram_code(l.exec->interp, l.site->proc);
+    if (!code) return nullptr;
+    Frame f = new_call_frame(std::move(*code), l.caller->decl_scope, l.exec->interp, l.site->proc, l.site->region,
+                             *l.caller);
+    const size_t n = l.site->modes.size();
+    if (n > f.scope->slots.size() || l.site->kinds.size() != n) return nullptr;
+    f.procedure_depth = l.caller->procedure_depth + 1;
+    // A byte array's four words follow the depth (left, right, ascending, length), in order.
+    const uint64_t* after = l.args + n + 1;
+    size_t bytes = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (l.site->kinds[i] != 1) {
+            scope_set_slot(*f.scope, static_cast<uint32_t>(i), Value::of_int(static_cast<int64_t>(l.args[i])));
+            continue;
+        }
+        if (bytes >= l.site->byte_types.size()) return nullptr;
+        const uint64_t* w = after + 4 * bytes;
+        uint8_t* data = nullptr;
+        Value v = new_byte_array(w[3], static_cast<int64_t>(w[0]), w[2] ? Dir::To : Dir::Downto, data);
+        if (w[3]) std::memcpy(data, reinterpret_cast<const uint8_t*>(l.args[i]), w[3]);
+        // As the interpreter binds a value: fitted to the formal's subtype.
+        EvalResult fitted = fit_to_subtype(*l.exec, std::move(v), l.site->byte_types[bytes++], f);
+        if (!fitted) return nullptr;
+        scope_set_slot(*f.scope, static_cast<uint32_t>(i), std::move(*fitted));
+    }
+    f.jit_unit = l.site->unit;
+    if (t_spare_frames.empty()) {
+        l.frame = std::make_unique<Frame>(std::move(f));
+    } else {
+        l.frame = std::move(t_spare_frames.back());
+        t_spare_frames.pop_back();
+        *l.frame = std::move(f);
+    }
+    return l.frame.get();
+}
+
+// The caller fails at its call with `error`.
+uint64_t fail_call(RtContext* ctx, RtState& st, uint32_t position, std::string error) {
+    st.failed = true;
+    st.error = std::move(error);
+    if (const uint32_t at = position & ~kLoopLeaveBit; at > 0 && st.frame) st.frame->pc = at;
+    ctx->bail_out = 1;
+    return 0;
+}
+
+// The interpreter's error for the first out word outside its actual's subtype, as its copy-back
+// would report it; none when all fit.
+std::optional<std::string> out_actual_error(RtState& st, const ProcCallSite& site) {
+    for (uint32_t k = 0; k < st.out_count && k < site.out_actuals.size(); ++k) {
+        const auto w = static_cast<int64_t>(st.out_words[k]);
+        const auto& [type, range] = site.out_actuals[k];
+        if (w >= range.first && w <= range.second) continue;
+        EvalResult fitted = fit_to_subtype(*st.exec, Value::of_int(w), type, *st.frame);
+        return fitted ? std::string(kStoppedAfterEffect) : std::move(fitted.error());
+    }
+    return std::nullopt;
+}
+
+// What `framed_fast_call` gives when the general tier is to make the call.
+constexpr uint64_t kGeneralTier = 2;
+
+// The fast tier's call of a frame-form callee with its entry words: 0 done (its out words in
+// `st`), kGeneralTier when it changed nothing and the general tier makes the call, else 0 with
+// `bail_out` set (the caller fails at the call, or a fault is pending).
+[[gnu::noinline]] uint64_t framed_fast_call(RtContext* ctx, RtState& st, const ProcCallSite& site, uint64_t* args,
+                                            uint64_t depth) {
+    uint64_t result[kProcedureResultWords] = {};
+    const uint32_t position = ctx->position, file = ctx->file;
+    const bool caller_effect = std::exchange(st.effect, false);
+    // Its deopt points fill a frame made at the first that needs one.
+    LazyCallee lazy{st.exec, st.frame, &site, args, nullptr};
+    DeoptTarget target{nullptr, depth, false, &make_callee_frame, &lazy};
+    DeoptTarget* const caller_deopt = st.deopt;
+    st.deopt = &target;
+    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
+    const int32_t status = reinterpret_cast<Entry>(*site.slot)(ctx, args, result, -1);
+    st.deopt = caller_deopt;
+    ctx->position = position;
+    ctx->file = file;
+    const bool callee_effect = st.effect;
+    st.effect = caller_effect || callee_effect;
+    if (st.fault) {
+        ctx->bail_out = 1;
+        return 0;
+    }
+    if (lazy.frame && st.failed) {
+        // An operation the interpreter made for the callee failed after its effects.
+        std::string error = locate_error(st.exec->interp, *lazy.frame->code, lazy.frame->pc, std::move(st.error));
+        return fail_call(ctx, st, position, std::move(error));
+    }
+    const uint64_t formals = site.modes.size();
+    if (lazy.frame && target.filled) {
+        // The callee's code left an operation to the interpreter: the interpreter makes it and
+        // goes on with the call on the frame, entering the code again after it; nothing the code
+        // did is made again.
+        Frame callee = std::move(*lazy.frame);
+        if (callee.pc >= callee.code->ops.size()) return fail_call(ctx, st, position, std::string(kStoppedAfterEffect));
+        const CodeOpTag t = callee.code->ops[callee.pc].tag();
+        callee.jit_resume = t != CodeOpTag::Wait && t != CodeOpTag::Return && t != CodeOpTag::End;
+        ctx->bail_out = 0;
+        st.effect = true;
+        std::expected<Frame, std::string> done = run_procedure_frame(*st.exec, std::move(callee), true);
+        if (!done) return fail_call(ctx, st, position, std::move(done.error()));
+        uint32_t k = 0;
+        for (uint64_t i = 0; i < formals && k < kProcedureResultWords; ++i) {
+            if (site.modes[i] == 0) continue;
+            const std::optional<Value>& v = done->scope->slots[i];
+            if (!v || !v->is_int()) return fail_call(ctx, st, position, std::string(kStoppedAfterEffect));
+            st.out_words[k++] = static_cast<uint64_t>(v->int_value());
+        }
+        st.out_count = k;
+        if (std::optional<std::string> e = out_actual_error(st, site)) return fail_call(ctx, st, position, std::move(*e));
+        return 0;
+    }
+    if (status != 0 || ctx->bail_out) {
+        // Made again by the general tier, an effect would happen twice.
+        if (callee_effect) return fail_call(ctx, st, position, std::string(kStoppedAfterEffect));
+        ctx->bail_out = 0;
+        return kGeneralTier;
+    }
+    if (lazy.frame) {
+        // Finished by its code after operations the interpreter made on the frame.
+        if (auto closed = close_frame_files(*st.exec, *lazy.frame); !closed)
+            return fail_call(ctx, st, position, std::move(closed.error()));
+    }
+    uint32_t k = 0;
+    for (uint64_t i = 0; i < formals && k < kProcedureResultWords; ++i) {
+        if (site.modes[i] == 0) continue;
+        st.out_words[k] = result[k];
+        ++k;
+    }
+    st.out_count = k;
+    if (callee_effect)
+        if (std::optional<std::string> e = out_actual_error(st, site)) return fail_call(ctx, st, position, std::move(*e));
+    return 0;
 }
 
 }  // namespace
@@ -264,9 +426,21 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
         compile_function(ctx, callee, units, u);
         slot = u.slot;
     }
-    // A callee in the resumable or frame form leaves at its hand-overs, where the fast tier has
-    // no frame to fill: the interpreter makes the call on frames.
-    if (!itself && (u.state == FunctionUnitState::State::Never || !u.slot || u.resumable)) return std::nullopt;
+    // A callee in the frame form is entered without a frame, which its first hand-over makes; a
+    // resumable form (it may wait) is called by the interpreter on frames.
+    const bool framed = !itself && u.resumable && u.framed;
+    if (!itself && (u.state == FunctionUnitState::State::Never || !u.slot || (u.resumable && !framed)))
+        return std::nullopt;
+    // A procedure nested in the process or a subprogram may read its caller's variables, which
+    // compiled code keeps in words: the interpreter makes its calls. A frame-form callee takes no
+    // object and no out or inout byte array (its frame is made from in words only).
+    const sema::RegionId declared_in = db.decls[call.proc].region;
+    const bool nested = declared_in.valid() && (db.regions[declared_in].kind == sema::RegionKind::Process ||
+                                                db.regions[declared_in].kind == sema::RegionKind::Subprogram);
+    const bool byte_outs = std::any_of(formals.begin(), formals.end(), [](const Formal& f) { return f.bytes && f.mode != 0; });
+    if (framed && (nested || object || own || byte_outs || !h.proc_goes_on_after_effects() ||
+                   may_ask_call_path(ctx.interp, call.proc)))
+        return std::nullopt;
     if ((object || own) && !u.object) return std::nullopt;
     std::vector<uint32_t> own_words;
     if (own) {
@@ -313,14 +487,20 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     ProcCallSite& s = units.proc_sites.emplace_back();
     s.name = std::string(db.text(db.decls[call.proc].name));
     s.slot = slot;
+    s.framed = framed;
+    s.proc = call.proc;
+    s.region = sub->body.body->region;
+    s.unit = &u;
     if (object) {
         s.plain = false;
         s.object = object.get();
         s.object_hold = std::shared_ptr<const void>(object.get(), [keep = object](const void*) {});
-        s.unit = &u;
     }
     s.own_words = static_cast<uint32_t>(own_words.size());
-    if (own) s.unit = &u;
+    for (size_t i = 0; i < n; ++i) {
+        if (formals[i].mode != 0) s.out_actuals.push_back({formals[i].actual->ty, formals[i].actual_range});
+        if (formals[i].bytes) s.byte_types.push_back(db.decls[sub->params[i]].as<sema::ObjectData>().type);
+    }
     for (const Formal& f : formals) {
         s.modes.push_back(f.mode);
         s.ranges.push_back(f.range);
@@ -518,6 +698,12 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
             return general(kStatRefused);
         if (words_in + site.own_words > kFastWords) return general(kStatRefused);
         for (uint64_t k = 0; k < site.own_words; ++k) args[words_in + k] = p[2 * (at + k) + 1];
+        if (site.framed) [[unlikely]] {
+            const uint64_t r = framed_fast_call(ctx, *st, site, args.data(), static_cast<uint64_t>(depth));
+            if (r == kGeneralTier) return general(kStatRefused);
+            if (r == 0 && !ctx->bail_out && stats) count_call_stat(units, w1, kStatFast);
+            return r;
+        }
         uint64_t result[kProcedureResultWords] = {};
         const uint32_t position = ctx->position, file = ctx->file;
         // The callee's effects apart from the caller's, to tell whether its give-up may be repeated.
@@ -535,11 +721,7 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
         if (status != 0 || ctx->bail_out) {
             if (callee_effect) {
                 // Made again by the general tier, its effect would happen twice.
-                st->failed = true;
-                st->error = std::string(kStoppedAfterEffect);
-                if (const uint32_t at = position & ~kLoopLeaveBit; at > 0 && st->frame) st->frame->pc = at;
-                ctx->bail_out = 1;
-                return 0;
+                return fail_call(ctx, *st, position, std::string(kStoppedAfterEffect));
             }
             // The callee changed nothing: the general tier makes the whole call (the words a frame
             // form left are not used).

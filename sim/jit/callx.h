@@ -99,6 +99,9 @@ public:
     virtual std::optional<std::vector<uint32_t>> proc_own_object(const FunctionUnitState&, bool) {
         return std::nullopt;
     }
+    // Whether the host's code goes on after an effect its callee made: a form that must end
+    // without any (the direct form) takes no callee whose hand-overs the interpreter makes.
+    virtual bool proc_goes_on_after_effects() const { return true; }
 
 protected:
     ~ProcCallHost() = default;

@@ -43,6 +43,7 @@
 #include "sim/jit/units.h"
 #include "sim/jit/writes.h"
 #include "sim/lower.h"
+#include "sim/vprof.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
 
@@ -282,6 +283,7 @@ public:
     uint32_t proc_new_var() override { return new_var(); }
     uint32_t proc_new_block() override { return new_block(); }
     void proc_emit(uint32_t b, JitInst i) override { emit(b, std::move(i)); }
+    bool proc_goes_on_after_effects() const override { return resumable_; }
     void proc_end(uint32_t b, JitTerm t) override { f_.blocks[b].term = std::move(t); }
     std::optional<uint32_t> proc_expr(uint32_t b, const Lx& e) override { return expr(b, e); }
     std::optional<std::pair<int64_t, int64_t>> proc_range(TypeId t) override { return static_range(t); }
@@ -3927,6 +3929,34 @@ bool interpreted_in_place(const Frame& f) {
 
 }  // namespace
 
+namespace {
+
+// While the profiler is on, the time of a procedure's compiled code goes to its unit's compiled
+// entry, and the running code's entry is current again afterwards.
+class CompiledProfile {
+public:
+    CompiledProfile(ExecCtx& ctx, const FunctionUnitState& u, const Frame& f) {
+        if (!vprof_on()) [[likely]]
+            return;
+        on_ = true;
+        saved_ = vprof_current();
+        vprof_enter(static_cast<ProfileKey>(reinterpret_cast<uintptr_t>(&u)), [&] {
+            return fmt::format("{} (compiled)", ctx.interp.db->text(ctx.interp.db->decls[*f.code->subprogram].name));
+        });
+    }
+    ~CompiledProfile() {
+        if (on_) record_profile_sample(saved_);
+    }
+    CompiledProfile(const CompiledProfile&) = delete;
+    CompiledProfile& operator=(const CompiledProfile&) = delete;
+
+private:
+    bool on_ = false;
+    ProfileKey saved_ = 0;
+};
+
+}  // namespace
+
 ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& wait, std::string* error) {
     using State = FunctionUnitState::State;
     // A unit the frame knows that will not run compiled now: a resume does not count.
@@ -3954,16 +3984,22 @@ ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& 
     if (!unit_ready(ctx, callee, units, u, callee.pc == 0)) return ResumableExit::NotRun;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
     if (!sub) return ResumableExit::NotRun;
-    if (!u.resumable)
-        return callee.pc == 0 && enter_direct_procedure(ctx, callee, u, *sub) ? ResumableExit::Ran
-                                                                               : ResumableExit::NotRun;
+    if (!u.resumable) {
+        if (callee.pc != 0) return ResumableExit::NotRun;
+        const CompiledProfile profile(ctx, u, callee);
+        return enter_direct_procedure(ctx, callee, u, *sub) ? ResumableExit::Ran : ResumableExit::NotRun;
+    }
     if ((!u.framed && s.dbody == 0) || (u.framed && callee.interpret_only)) return ResumableExit::NotRun;
     // The interpreter makes an operation the code would leave at on entry, then enters it.
     if (callee.pc < u.leaves.size() && u.leaves[callee.pc]) {
         callee.jit_resume = interpreted_in_place(callee);
         return ResumableExit::NotRun;
     }
-    const std::optional<ResumableRun> run = enter_resumable(ctx, callee, u, *sub);
+    std::optional<ResumableRun> run;
+    {
+        const CompiledProfile profile(ctx, u, callee);
+        run = enter_resumable(ctx, callee, u, *sub);
+    }
     if (!run) return ResumableExit::NotRun;
     if (run->failed) {
         if (error) *error = std::move(run->error);

@@ -24,7 +24,7 @@
 namespace vexa::sim {
 
 bool deoptimize_frame(DeoptTarget& t, uint64_t op, const uint64_t* w) {
-    if (!t.frame || !t.frame->code || !t.frame->scope) return false;
+    if (!target_frame(t) || !t.frame->code || !t.frame->scope) return false;
     Frame& f = *t.frame;
     const uint64_t n = w[0];
     if (n < 1 || n > 63 || op >= f.code->ops.size()) return false;
@@ -233,7 +233,7 @@ extern "C" uint64_t vexa_rt_sig_param_drive8(RtContext* ctx, uint64_t entry, uin
 extern "C" uint64_t vexa_rt_frame_read(RtContext* ctx, uint64_t op, uint64_t ordinal, uint64_t depth, uint64_t bound,
                                        uint64_t, uint64_t) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
-    Frame* f = st && st->deopt && !st->deopt->filled && st->deopt->depth == depth ? st->deopt->frame : nullptr;
+    Frame* f = st && st->deopt && !st->deopt->filled && st->deopt->depth == depth ? target_frame(*st->deopt) : nullptr;
     if (bound == 4) {
         const std::optional<Value>* slot = f && f->scope && ordinal < f->scope->slots.size() ? &f->scope->slots[ordinal]
                                                                                           : nullptr;

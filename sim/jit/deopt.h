@@ -30,7 +30,16 @@ struct DeoptTarget {
     Frame* frame = nullptr;
     uint64_t depth = 0;
     bool filled = false;
+    // Without a frame: makes it at the first deopt point that needs one (null: it cannot).
+    Frame* (*make)(void*) = nullptr;
+    void* make_data = nullptr;
 };
+
+// `t`'s frame, made now when the entry was given none yet; null when there is none.
+inline Frame* target_frame(DeoptTarget& t) {
+    if (!t.frame && t.make) t.frame = t.make(t.make_data);
+    return t.frame;
+}
 
 // Fills `t`'s frame from the words of a deopt point at operation `op`; false (nothing changed)
 // when the words do not fit the frame.

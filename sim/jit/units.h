@@ -186,9 +186,19 @@ struct ProcCallSite {
     // and its unit, whose layout the object's words are checked against at each call.
     const void* object = nullptr;
     std::shared_ptr<const void> object_hold;
-    const FunctionUnitState* unit = nullptr;
     // A method of the caller's own object: the words that give it the object come last.
     uint32_t own_words = 0;
+    // A callee in the frame form: entered without a frame, which is made when its code hands an
+    // operation over; the interpreter then goes on with the call on it. A byte array's value is
+    // made from its words and fitted to its formal's subtype (`byte_types`, by byte formal).
+    bool framed = false;
+    std::vector<TypeId> byte_types;
+    sema::DeclId proc;
+    RegionId region;
+    FunctionUnitState* unit = nullptr;
+    // Per out or inout parameter: its actual's subtype and range, checked before the call ends
+    // (the interpreter may have made effects, so the caller may not give it up afterwards).
+    std::vector<std::pair<TypeId, std::pair<int64_t, int64_t>>> out_actuals;
 };
 
 // How the runtime reads an argument or the result of a direct call from its words: an integer

@@ -282,9 +282,8 @@ TEST_F(CompiledProcedureCalls, HandedCallsCountTheirTier) {
       acc := acc + seen mod 5;
     end loop;
     report integer'image(acc) & " " & integer'image(seen);)",
-         // With code (compiled by the interpreter's first calls) that the fast tier leaves to the
-         // interpreter's frames; the first passes hand calls over without it.
-         {{kStatNoTarget, 3}, {kStatRefused, 30}}},
+         // Compiled with the process's code: its fast tier enters the frame form without a frame.
+         {{kStatFast, 30}}},
         {"a compiled callee whose variable actual is named twice", kStep, R"(
     for i in 1 to 30 loop
       acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
@@ -332,6 +331,154 @@ TEST_F(CompiledProcedureCalls, HandedCallsCountTheirTier) {
             EXPECT_GE(kinds[kind] + 3, count);
         }
         EXPECT_EQ(kinds.size(), c.kinds.size());
+    }
+}
+
+// A frame-form callee of compiled process code: the fast tier enters it without a frame (kind
+// -10); where its code leaves an operation to the interpreter, the interpreter makes that
+// operation on a frame the code's words fill (kind -20 at the operation), goes on with the call
+// there and enters the code again after it, and the out and inout words come back from that
+// frame. Nothing is made twice: reports come once, a failure after a report is reported at its
+// place once. Also with the first runtime calls of every entry bailing out (VEXA_JIT_FAULT).
+TEST_F(CompiledProcedureCalls, TheFastTierGoesOnWhereAFrameFormCalleeLeft) {
+    constexpr const char* kNoisy = R"(
+  procedure noisy(n : in integer; acc : inout integer; last : out integer) is
+    variable s : integer := 0;
+  begin
+    for i in 0 to n mod 4 loop
+      s := s + i * 3;
+    end loop;
+    if n mod 7 = 0 then
+      report "noisy " & integer'image(n) & " " & integer'image(acc);
+    end if;
+    acc := (acc + s) mod 1000;
+    last := s + n;
+  end procedure;)";
+    struct Row {
+        Case c;
+        uint64_t left;  // calls of the first procedure whose code left an operation (kind -20)
+    };
+    const Row rows[] = {
+        {{"reports on some calls", kNoisy, R"(
+    for i in 1 to 30 loop
+      acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
+      noisy(i, acc, seen);
+      acc := acc + seen mod 5;
+    end loop;
+    report integer'image(acc) & " " & integer'image(seen);)",
+          {{kStatFast, 30}}},
+         4},
+        {{"an out word outside its actual's subtype after a report", kNoisy, R"(
+    for i in 1 to 30 loop
+      acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
+      noisy(i * 21, acc, small);
+      acc := acc + small mod 5;
+    end loop;
+    report "not reached";)",
+          {{kStatFast, 24}}},
+         23},
+        {{"a failure after a report", R"(
+  procedure risky(n : in integer; acc : inout integer) is
+    variable s : integer := n;
+  begin
+    s := s * 2;
+    if n mod 5 = 0 then
+      report "risky " & integer'image(n);
+    end if;
+    acc := acc + 100 / (n - 12);
+  end procedure;)",
+          R"(
+    for i in 1 to 20 loop
+      acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
+      risky(i, acc);
+      acc := acc + seen mod 5;
+    end loop;
+    report "not reached";)",
+          // The division by zero: the code gives the call up before any effect.
+          {{kStatFast, 11}, {kStatRefused, 1}}},
+         2},
+        {{"byte arrays: a string and a vector", R"(
+  procedure tagged(s : in string; v : in bit_vector(3 downto 0); n : in integer; acc : inout integer) is
+    variable k : integer := s'length;
+  begin
+    k := k + n + s'left * 10 + v'left * 100;
+    if n mod 5 = 0 then
+      report s & " " & integer'image(k) & " " & integer'image(s'left) & " " & integer'image(v'left);
+    end if;
+    if v(3) = '1' then
+      k := k + 1;
+    end if;
+    acc := (acc + k) mod 1000;
+  end procedure;)",
+          R"(
+    for i in 1 to 20 loop
+      acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
+      tagged("hello", "1011", i, acc);
+      acc := acc + seen mod 5;
+    end loop;
+    report integer'image(acc) & " " & integer'image(seen);)",
+          // Every call leaves its test of v(3) to the interpreter, four leave their reports too.
+          {{kStatFast, 20}, {kStatRefused, 1}}},
+         24},
+        {{"a frame-form callee calling another", R"(
+  procedure inner(n : in integer; r : inout integer) is
+    variable t : integer := n;
+  begin
+    t := t * 3 + r;
+    if n mod 4 = 0 then
+      report "inner " & integer'image(t);
+    end if;
+    r := t mod 1000;
+  end procedure;
+  procedure outer(n : in integer; acc : inout integer; last : out integer) is
+    variable s : integer := n;
+  begin
+    s := s + 1;
+    inner(s, acc);
+    if n mod 6 = 0 then
+      report "outer " & integer'image(acc);
+    end if;
+    last := s;
+  end procedure;)",
+          R"(
+    for i in 1 to 24 loop
+      acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
+      outer(i, acc, seen);
+      acc := acc + seen mod 5;
+    end loop;
+    report integer'image(acc) & " " & integer'image(seen);)",
+          {{kStatFast, 24}}},
+         6},
+    };
+    for (const Row& row : rows) {
+        const Case& c = row.c;
+        SCOPED_TRACE(c.name);
+        for (uint32_t fault = 0; fault <= 4; ++fault) {
+            SCOPED_TRACE(fault);
+            const Lines want = interpreted(c);
+            use_compiled(false, true);
+            jit::JitSettings s = jit::jit_settings();
+            s.fault = fault;
+            use(s);
+            build_case(c);
+            EXPECT_EQ(run(), want);
+            std::map<int64_t, uint64_t> kinds;
+            uint64_t left = 0;
+            for (const jit::JitStatRow& r : jit::take_jit_stats()) {
+                if (r.name != callee_of(c)) continue;
+                if (r.kind == -20) left += r.count;
+                if (r.kind <= -10 && r.kind >= -16 && r.operation == 0) kinds[r.kind] += r.count;
+            }
+            if (fault != 0) continue;
+            // The loop's first passes run before the process compiles.
+            for (const auto& [kind, count] : c.kinds) {
+                EXPECT_LE(kinds[kind], count);
+                EXPECT_GE(kinds[kind] + 3, count);
+            }
+            EXPECT_EQ(kinds.size(), c.kinds.size());
+            EXPECT_GE(left + 3, row.left);
+            EXPECT_LE(left, row.left);
+        }
     }
 }
 

@@ -378,6 +378,65 @@ TEST_F(FrameCall, WhichProcedureBodiesTakeTheFrameForm) {
     }
 }
 
+// Under the default thresholds, with the callers never compiled: the operations a procedure's
+// frames run from push to return count toward compiling it, so it compiles from interpreted
+// calls alone, whether the process, a function's interpreter loop or another interpreted
+// procedure calls it; its code then runs on those frames.
+TEST_F(FrameCall, ProceduresCompileFromTheWorkOfTheirInterpretedCalls) {
+    constexpr const char* kSum = R"(
+  procedure sum(n : in integer; r : inout integer) is
+    variable s : integer := 0;
+  begin
+    for i in 0 to n loop
+      s := s + i * 3;
+    end loop;
+    if n = 49 then report "sum " & integer'image(s); end if;
+    r := (r + s) mod 100000;
+  end procedure;)";
+    struct Row {
+        const char* name;
+        const char* decls;
+        const char* stmts;
+        const char* skip;  // a caller kept interpreted besides the process
+    };
+    const Row rows[] = {
+        {"called from the process", "", "for i in 1 to 300 loop sum(i mod 50, v); end loop;", ""},
+        {"called from a function", R"(
+  function via(n : integer) return integer is
+    variable r : integer := 0;
+  begin
+    sum(n, r);
+    return r;
+  end function;)",
+         "for i in 1 to 300 loop v := (v + via(i mod 50)) mod 100000; end loop;", "via"},
+        {"called from a procedure", R"(
+  procedure outer(n : in integer; r : inout integer) is
+  begin
+    sum(n, r);
+  end procedure;)",
+         "for i in 1 to 300 loop outer(i mod 50, v); end loop;", "outer"},
+    };
+    process_decls_ = "    variable v : integer := 0;";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string decls = std::string(kSum) + r.decls;
+        const std::string stmts = std::string(r.stmts) + " report integer'image(v);";
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build_case(decls, stmts);
+        const Lines want = run();
+        jit::JitSettings s;
+        s.hot_work = 5000;
+        s.background = false;
+        s.skip = {"p", r.skip};
+        use(s);
+        build_case(decls, stmts);
+        EXPECT_EQ(run(), want);
+        EXPECT_GT(counts().runs, 100u);
+    }
+}
+
 // The outcomes of a procedure call in the frame form, from the interpreter: done (after entries
 // again after each hand-over, each counted as kind -20), or given up (a value out of its
 // subtype's range, a division by zero after a report the interpreter made): the interpreter
