@@ -780,6 +780,11 @@ void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words) {
                     slot = Value::of_real(std::bit_cast<double>(words[w.value_word]));
                     break;
                 }
+                // An integer slot takes the word in place (no value is made or destroyed).
+                if (slot && slot->is_int()) [[likely]] {
+                    *const_cast<int64_t*>(slot->int_word()) = static_cast<int64_t>(words[w.value_word]);
+                    break;
+                }
                 slot = Value::of_int(static_cast<int64_t>(words[w.value_word]));
                 break;
             }
@@ -915,6 +920,28 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
     }
 }
 
+// Drives of integer and byte signals, the commonest operations of clocked code, each through
+// its own function rather than `vexa_rt_op`'s dispatch.
+extern "C" uint64_t vexa_rt_drive_int(RtContext* ctx, uint64_t s, uint64_t v, uint64_t d, uint64_t, uint64_t,
+                                      uint64_t) noexcept {
+    try {
+        if (injected_fault(ctx)) return 0;
+        return drive_int(ctx, s, static_cast<int64_t>(v), static_cast<int64_t>(d));
+    } catch (...) {
+        return keep_fault(ctx);
+    }
+}
+
+extern "C" uint64_t vexa_rt_drive8(RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, uint64_t d, uint64_t pos,
+                                   uint64_t) noexcept {
+    try {
+        if (injected_fault(ctx)) return 0;
+        return drive_bytes(ctx, s, p, n, static_cast<int64_t>(d), pos);
+    } catch (...) {
+        return keep_fault(ctx);
+    }
+}
+
 // One statement operation run by the interpreter over the words compiled code keeps: 0 to go on
 // at `next`, 2 suspended at a wait, 1 to leave (the frame's pc tells where the interpreter goes
 // on; a failure is kept in the state).
@@ -933,14 +960,20 @@ extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint6
         st.effect = true;
         if (op == static_cast<uint64_t>(OpKind::EvalOp)) return eval_condition(ctx, st, at, words);
         frame.pc = at;
-        StepOutcome out;
-        out.kind = StepOutcome::Kind::Continue;
         // A wait goes straight to its request (the interpreter's dispatch adds only the trace).
         const op::Wait* wait_op = op == static_cast<uint64_t>(OpKind::Suspend) && !st.exec->interp.trace_ops &&
                                           at < frame.code->ops.size()
                                       ? frame.code->ops[at].get_if<op::Wait>()
                                       : nullptr;
-        if (wait_op) frame.pc = at + 1;
+        if (wait_op) {
+            frame.pc = at + 1;
+            if (plain_wait_request(*st.exec, *frame.code, *wait_op, at, st.wait)) {
+                st.waiting = true;
+                return 2;
+            }
+        }
+        StepOutcome out;
+        out.kind = StepOutcome::Kind::Continue;
         auto r = wait_op ? exec_wait(*st.exec, frame, *wait_op, out) : exec_statement_into(*st.exec, frame, out);
         if (!r) {
             st.failed = true;
@@ -984,6 +1017,9 @@ jit::RuntimeSymbols runtime_symbols() {
     jit::RuntimeSymbols s;
     s.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&vexa_rt_op)});
     s.named.push_back({"vexa_rt_sync", reinterpret_cast<uint64_t>(&vexa_rt_sync)});
+    s.table.push_back({static_cast<uint8_t>(OpKind::DriveInt), "vexa_rt_drive_int",
+                       reinterpret_cast<uint64_t>(&vexa_rt_drive_int)});
+    s.table.push_back({static_cast<uint8_t>(OpKind::Drive8), "vexa_rt_drive8", reinterpret_cast<uint64_t>(&vexa_rt_drive8)});
     add_byte_runtime_rows(s);
     add_path_runtime_rows(s);
     add_call_symbols(s);
