@@ -942,6 +942,71 @@ extern "C" uint64_t vexa_rt_drive8(RtContext* ctx, uint64_t s, uint64_t p, uint6
     }
 }
 
+namespace {
+
+// `vexa_rt_sync` after its fault check, for every operation but a plain wait.
+[[gnu::noinline]] uint64_t sync_operation(RtContext* ctx, uint64_t op, uint64_t at, uint64_t b, uint64_t c,
+                                          uint64_t next, uint64_t* words) {
+    RtState& st = state_of(ctx);
+    Frame& frame = *st.frame;
+    if (op == static_cast<uint64_t>(OpKind::Report)) return report(ctx, st, at, b, c, words);
+    write_unit_words(*st.unit, frame, words);
+    st.synced_exit = true;
+    if (st.stats) vexa::jit::count_jit_stat(*st.name, static_cast<int64_t>(op), static_cast<int64_t>(at));
+    if (st.stats && op == static_cast<uint64_t>(OpKind::CallProc) && b == 1) count_handed_call(*st.exec, frame, at);
+    st.effect = true;
+    if (op == static_cast<uint64_t>(OpKind::EvalOp)) return eval_condition(ctx, st, at, words);
+    frame.pc = at;
+    // A wait goes straight to its request (the interpreter's dispatch adds only the trace).
+    const op::Wait* wait_op = op == static_cast<uint64_t>(OpKind::Suspend) && !st.exec->interp.trace_ops &&
+                                      at < frame.code->ops.size()
+                                  ? frame.code->ops[at].get_if<op::Wait>()
+                                  : nullptr;
+    if (wait_op) {
+        frame.pc = at + 1;
+        if (plain_wait_request(*st.exec, *frame.code, *wait_op, at, st.wait)) {
+            st.waiting = true;
+            return 2;
+        }
+    }
+    StepOutcome out;
+    out.kind = StepOutcome::Kind::Continue;
+    auto r = wait_op ? exec_wait(*st.exec, frame, *wait_op, out) : exec_statement_into(*st.exec, frame, out);
+    if (!r) {
+        st.failed = true;
+        st.error = std::move(r.error());
+        ctx->bail_out = 1;
+        return 1;
+    }
+    if (out.kind == StepOutcome::Kind::Wait) {
+        st.waiting = true;
+        st.wait = out.wait;
+        return 2;
+    }
+    // A procedure call that compiled code hands over runs to its end here.
+    if (out.kind == StepOutcome::Kind::Call && op == static_cast<uint64_t>(OpKind::CallProc)) {
+        if (std::optional<std::string> e = run_call_for_compiled(*st.exec, frame, out.call_op)) {
+            st.failed = true;
+            st.error = std::move(*e);
+            ctx->bail_out = 1;
+            return 1;
+        }
+        out.kind = StepOutcome::Kind::Continue;
+    }
+    if (out.kind != StepOutcome::Kind::Continue || st.exec->kernel.stop_requested) return 1;
+    if (frame.pc != next) {
+        // The frame form goes on at the frame's pc from a new entry.
+        st.moved = true;
+        return 1;
+    }
+    const uint64_t budget = words[st.unit->budget_word];
+    if (!reload_unit_words(*st.unit, frame, budget, words, at)) return 1;
+    st.synced_exit = false;
+    return 0;
+}
+
+}  // namespace
+
 // One statement operation run by the interpreter over the words compiled code keeps: 0 to go on
 // at `next`, 2 suspended at a wait, 1 to leave (the frame's pc tells where the interpreter goes
 // on; a failure is kept in the state).
@@ -949,63 +1014,25 @@ extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint6
                                  uint64_t next, uint64_t spill, uint64_t) noexcept {
     try {
         if (injected_fault(ctx)) return 0;
-        RtState& st = state_of(ctx);
-        Frame& frame = *st.frame;
         uint64_t* words = reinterpret_cast<uint64_t*>(spill);
-        if (op == static_cast<uint64_t>(OpKind::Report)) return report(ctx, st, at, b, c, words);
-        write_unit_words(*st.unit, frame, words);
-        st.synced_exit = true;
-        if (st.stats) vexa::jit::count_jit_stat(*st.name, static_cast<int64_t>(op), static_cast<int64_t>(at));
-        if (st.stats && op == static_cast<uint64_t>(OpKind::CallProc) && b == 1) count_handed_call(*st.exec, frame, at);
-        st.effect = true;
-        if (op == static_cast<uint64_t>(OpKind::EvalOp)) return eval_condition(ctx, st, at, words);
-        frame.pc = at;
-        // A wait goes straight to its request (the interpreter's dispatch adds only the trace).
-        const op::Wait* wait_op = op == static_cast<uint64_t>(OpKind::Suspend) && !st.exec->interp.trace_ops &&
-                                          at < frame.code->ops.size()
-                                      ? frame.code->ops[at].get_if<op::Wait>()
-                                      : nullptr;
-        if (wait_op) {
-            frame.pc = at + 1;
-            if (plain_wait_request(*st.exec, *frame.code, *wait_op, at, st.wait)) {
+        // The commonest sync, a wait that needs nothing evaluated, makes its request here.
+        if (op == static_cast<uint64_t>(OpKind::Suspend)) {
+            RtState& st = state_of(ctx);
+            Frame& frame = *st.frame;
+            const Code& code = *frame.code;
+            const op::Wait* w = !st.stats && !st.exec->interp.trace_ops && at < code.ops.size()
+                                    ? code.ops[at].get_if<op::Wait>()
+                                    : nullptr;
+            if (w && plain_wait_request(*st.exec, code, *w, at, st.wait)) {
+                write_unit_words(*st.unit, frame, words);
+                st.synced_exit = true;
+                st.effect = true;
+                frame.pc = at + 1;
                 st.waiting = true;
                 return 2;
             }
         }
-        StepOutcome out;
-        out.kind = StepOutcome::Kind::Continue;
-        auto r = wait_op ? exec_wait(*st.exec, frame, *wait_op, out) : exec_statement_into(*st.exec, frame, out);
-        if (!r) {
-            st.failed = true;
-            st.error = std::move(r.error());
-            ctx->bail_out = 1;
-            return 1;
-        }
-        if (out.kind == StepOutcome::Kind::Wait) {
-            st.waiting = true;
-            st.wait = out.wait;
-            return 2;
-        }
-        // A procedure call that compiled code hands over runs to its end here.
-        if (out.kind == StepOutcome::Kind::Call && op == static_cast<uint64_t>(OpKind::CallProc)) {
-            if (std::optional<std::string> e = run_call_for_compiled(*st.exec, frame, out.call_op)) {
-                st.failed = true;
-                st.error = std::move(*e);
-                ctx->bail_out = 1;
-                return 1;
-            }
-            out.kind = StepOutcome::Kind::Continue;
-        }
-        if (out.kind != StepOutcome::Kind::Continue || st.exec->kernel.stop_requested) return 1;
-        if (frame.pc != next) {
-            // The frame form goes on at the frame's pc from a new entry.
-            st.moved = true;
-            return 1;
-        }
-        const uint64_t budget = words[st.unit->budget_word];
-        if (!reload_unit_words(*st.unit, frame, budget, words, at)) return 1;
-        st.synced_exit = false;
-        return 0;
+        return sync_operation(ctx, op, at, b, c, next, words);
     } catch (...) {
         return keep_fault(ctx);
     }
