@@ -280,15 +280,16 @@ uint64_t activation_limit() {
 }
 
 // The work of an activation that ends, with `steps` run and `limit` of `full` left, counted for
-// the run and toward compiling.
-void end_activation_work(ProcessState& p, ExecCtx& ctx, uint64_t steps, uint64_t limit, uint64_t full) {
+// the run and toward compiling (a process with code counts nothing toward it).
+[[gnu::always_inline]] inline void end_activation_work(ProcessState& p, ExecCtx& ctx, uint64_t steps, uint64_t limit,
+                                                       uint64_t full) {
     const uint64_t w = steps + (full - limit);
     p.interp->run_work += w;
     if (p.jit) {
-        if (p.jit_branches)
-            count_activation_work(*p.jit, steps - limit, 0 - full);
-        else
+        if (!p.jit_branches)
             p.jit_countdown -= static_cast<int64_t>(w);
+        else if (!p.jit_run)
+            count_activation_work(*p.jit, steps - limit, 0 - full);
     }
     // An activation that ends inside a procedure counts toward compiling that procedure.
     if (p.frames.size() > 1) [[unlikely]]
