@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The ring and the register run three ways in one sitting: the kernel's C++ bodies
 # (kernel_cycle_bench: BM_RingEvents/N/1, BM_RegisterActivations/N/1, the register with its
-# trigger), VHDL processes interpreted and the same processes compiled (interp_bench's counted
-# twins, which stay VHDL processes; the plain twins run as the kernel's copy processes and are
-# printed beside them). Rates are medians of RUNS repetitions; the last column is the rate as a
+# trigger), VHDL processes interpreted (with VEXA_JIT=off, so that nothing compiles on the way)
+# and the same processes compiled (interp_bench's counted twins, which stay VHDL processes; the
+# plain twins run as the kernel's copy processes and are printed beside them). Rates are medians of RUNS repetitions; the last column is the rate as a
 # share of the C++ body's.
 #
 #   bench/compiled_twins.sh [BUILD]
@@ -23,21 +23,26 @@ pin=()
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# off NAME: the environment of NAME's run (interpreted twins compile nothing).
+off() { if [[ $1 == BM_Interpreted* ]]; then echo VEXA_JIT=off; fi; }
+
 # rate BENCH NAME: the median items per second of NAME (an exact benchmark name).
 rate() {
-  "${pin[@]}" "$1" --benchmark_filter="^$2\$" --benchmark_repetitions="$runs" \
+  env $(off "$2") "${pin[@]}" "$1" --benchmark_filter="^$2\$" --benchmark_repetitions="$runs" \
     --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null > "$work/out.json"
   python3 - "$work/out.json" "$2" <<'EOF'
 import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
 median = [b for b in runs if b.get("aggregate_name") == "median"]
-print(f"{median[0]['items_per_second']:.0f}" if median else "0")
+single = [b for b in runs if b.get("run_type") == "iteration"]
+pick = median or single
+print(f"{pick[0]['items_per_second']:.0f}" if pick else "0")
 EOF
 }
 
 # instructions BENCH NAME: the instructions per item of NAME's measured slices under callgrind.
 instructions() {
-  valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$work/cg.out" \
+  env $(off "$2") valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$work/cg.out" \
     "$1" --benchmark_filter="^$2\$" --benchmark_min_time=0.01 2> "$work/cg.err" > /dev/null
   local items total
   items=$(sed -n 's/^collected [a-z]*: //p' "$work/cg.err" | tail -1)
@@ -49,7 +54,7 @@ row() {
   local label=$1 cpp=$2 bench=$3 name=$4 r
   r=$(rate "$bench" "$name")
   awk -v l="$label" -v n="$name" -v r="$r" -v c="$cpp" \
-    'BEGIN { printf "%-22s %-46s %8.2f M/s %6.1f %%\n", l, n, r / 1e6, c > 0 ? 100 * r / c : 0 }'
+    'BEGIN { printf "%-22s %-46s %8.2f M/s %6.1f %%\n", l, n, r / 1e6, (c > 0 ? 100 * r / c : 0) }'
 }
 
 for n in $sizes; do

@@ -1020,10 +1020,22 @@ extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint6
             RtState& st = state_of(ctx);
             Frame& frame = *st.frame;
             const Code& code = *frame.code;
-            const op::Wait* w = !st.stats && !st.exec->interp.trace_ops && at < code.ops.size()
-                                    ? code.ops[at].get_if<op::Wait>()
-                                    : nullptr;
-            if (w && plain_wait_request(*st.exec, code, *w, at, st.wait)) {
+            bool plain = false;
+            if (!st.stats && !st.exec->interp.trace_ops) {
+                if (st.plain_wait_at == at + 1 && st.plain_wait_code == &code &&
+                    st.plain_wait_process == &st.exec->process) [[likely]] {
+                    st.wait = st.plain_wait;
+                    plain = true;
+                } else if (const op::Wait* w = at < code.ops.size() ? code.ops[at].get_if<op::Wait>() : nullptr;
+                           w && plain_wait_request(*st.exec, code, *w, at, st.wait)) {
+                    st.plain_wait = st.wait;
+                    st.plain_wait_at = at + 1;
+                    st.plain_wait_code = &code;
+                    st.plain_wait_process = &st.exec->process;
+                    plain = true;
+                }
+            }
+            if (plain) {
                 write_unit_words(*st.unit, frame, words);
                 st.synced_exit = true;
                 st.effect = true;
