@@ -36,18 +36,6 @@ ProcessState::ProcessState(Rc<Interp> in, Rc<Code> code, Rc<DeclScope> scope, Pr
 
 ProcessState::~ProcessState() = default;
 
-ProcessOutcome ProcessState::run(kernel::KernelState& state) {
-    const sema::ExprLayerScope layer(interp->expr_layer.get());
-    if (!vprof_on()) [[likely]]
-        return resume_process(*this, state);
-    const auto key = static_cast<ProfileKey>(reinterpret_cast<uintptr_t>(&info));
-    vprof_set_process(key, info.name());
-    vprof_enter(key, [&] { return fmt::format("{} (process loop)", info.name()); });
-    ProcessOutcome out = resume_process(*this, state);
-    vprof_end_activation();
-    return out;
-}
-
 namespace {
 
 // An error that ends the activation: the process reports it as a failure and never runs again.
@@ -103,10 +91,12 @@ namespace {
 }  // namespace
 
 namespace {
-ProcessOutcome compiled_activation(ProcessState& p, kernel::KernelState& kernel);
-}  // namespace
 
-ProcessOutcome resume_process(ProcessState& p, kernel::KernelState& kernel) {
+ProcessOutcome compiled_activation(ProcessState& p, kernel::KernelState& kernel);
+struct CompiledStart;
+ProcessOutcome run_activation(ProcessState& p, kernel::KernelState& kernel, const CompiledStart* entered);
+
+[[gnu::always_inline]] inline ProcessOutcome resume(ProcessState& p, kernel::KernelState& kernel) {
     if (p.dead) return ProcessOutcome::forever();
     // Frames parked by an activation that ended early are dropped.
     if (!p.interp->frame_stack.empty()) [[unlikely]]
@@ -119,7 +109,23 @@ ProcessOutcome resume_process(ProcessState& p, kernel::KernelState& kernel) {
             (!p.wait || !p.wait->condition_code || p.wait->has_trigger)) [[likely]]
             return compiled_activation(p, kernel);
     }
-    return interpret_process(p, kernel);
+    return run_activation(p, kernel, nullptr);
+}
+
+}  // namespace
+
+ProcessOutcome resume_process(ProcessState& p, kernel::KernelState& kernel) { return resume(p, kernel); }
+
+ProcessOutcome ProcessState::run(kernel::KernelState& state) {
+    const sema::ExprLayerScope layer(interp->expr_layer.get());
+    if (!vprof_on()) [[likely]]
+        return resume(*this, state);
+    const auto key = static_cast<ProfileKey>(reinterpret_cast<uintptr_t>(&info));
+    vprof_set_process(key, info.name());
+    vprof_enter(key, [&] { return fmt::format("{} (process loop)", info.name()); });
+    ProcessOutcome out = resume_process(*this, state);
+    vprof_end_activation();
+    return out;
 }
 
 namespace {
@@ -308,10 +314,11 @@ struct CompiledStart {
 
 // One activation; `entered` when compiled code ran at its start already (the process started
 // and its wait was cleared).
-[[gnu::always_inline]] inline ProcessOutcome run_activation(ProcessState& p, kernel::KernelState& kernel,
-                                                            const CompiledStart* entered) {
+[[gnu::noinline]] ProcessOutcome run_activation(ProcessState& p, kernel::KernelState& kernel,
+                                                const CompiledStart* entered) {
     ExecCtx ctx{kernel, *p.interp, p.info};
-    if (entered) {
+    if (entered) [[unlikely]] {
+        // Compiled code started the activation: the frame is there and the wait is cleared.
     } else if (!p.started) [[unlikely]] {
         p.started = true;
         Frame f = new_frame(p.body, p.decl_scope);
@@ -369,8 +376,15 @@ struct CompiledStart {
         return std::nullopt;
     };
     StepOutcome out;
-    // What compiled code's return asks for, `steps_before` the steps before it ran.
-    auto after_compiled = [&](TierUp up, uint64_t steps_before, std::string& error) -> std::optional<ProcessOutcome> {
+    // Compiled code, when the process has it, from the activation's start and at each tier-up
+    // check (an activation's start is one too); it hands back where the interpreter goes on.
+    // `start`: the code ran at the activation's start already, with this result.
+    auto compiled = [&](bool hot_loop, const CompiledStart* start = nullptr) -> std::optional<ProcessOutcome> {
+        std::string error;
+        const uint64_t steps_before = start ? 0 : steps;
+        const TierUp up = start ? start->up
+                          : p.jit_run ? enter_compiled(p, ctx, steps, check_at, limit, out.wait, error)
+                                      : tier_up_check(p, ctx, steps, check_at, limit, out.wait, error, hot_loop);
         switch (up) {
             case TierUp::Interpret:
                 // After compiled code ran, as after any step.
@@ -385,22 +399,13 @@ struct CompiledStart {
                 return fail_located(p, kernel, why);
             }
             case TierUp::Fail:
-                return fail_located(p, kernel, std::move(error));
+                return fail_located(p, kernel, std::move(start ? start->error : error));
             case TierUp::Yield:
                 return yield(p);
             case TierUp::End:
                 return ProcessOutcome::on(*p.info.sensitivity);
         }
         return std::nullopt;
-    };
-    // Compiled code, when the process has it, from the activation's start and at each tier-up
-    // check (an activation's start is one too); it hands back where the interpreter goes on.
-    auto compiled = [&](bool hot_loop) -> std::optional<ProcessOutcome> {
-        std::string error;
-        const uint64_t steps_before = steps;
-        const TierUp up = p.jit_run ? enter_compiled(p, ctx, steps, check_at, limit, out.wait, error)
-                                    : tier_up_check(p, ctx, steps, check_at, limit, out.wait, error, hot_loop);
-        return after_compiled(up, steps_before, error);
     };
     // A procedure's frame goes on compiled; code that stopped at a wait it made suspends the
     // process there.
@@ -419,9 +424,9 @@ struct CompiledStart {
         if (std::optional<ProcessOutcome> w = suspend(p, ctx, out.wait, why)) return *w;
         return fail_located(p, kernel, why);
     };
-    if (entered) {
+    if (entered) [[unlikely]] {
         out.wait = entered->wait;
-        if (std::optional<ProcessOutcome> o = after_compiled(entered->up, 0, entered->error)) return *o;
+        if (std::optional<ProcessOutcome> o = compiled(false, entered)) return *o;
     } else if (p.jit && p.frames.size() == 1 && (p.jit_branches || p.jit_countdown <= 0)) [[unlikely]] {
         if (std::optional<ProcessOutcome> o = compiled(false)) return *o;
     }
@@ -539,12 +544,6 @@ struct CompiledStart {
     }
 }
 
-// The interpreter's loop after compiled code ran at the activation's start and handed back.
-[[gnu::noinline]] ProcessOutcome continue_activation(ProcessState& p, kernel::KernelState& kernel,
-                                                     const CompiledStart& entered) {
-    return run_activation(p, kernel, &entered);
-}
-
 // An activation that starts in compiled code: one that ends there at a wait or the body's end
 // (the common case) takes none of the interpreter loop's set-up.
 [[gnu::noinline]] ProcessOutcome compiled_activation(ProcessState& p, kernel::KernelState& kernel) {
@@ -570,7 +569,9 @@ struct CompiledStart {
         end_activation_work(p, ctx, steps, full_limit, full_limit);
         return ProcessOutcome::on(*p.info.sensitivity);
     }
-    return continue_activation(p, kernel, CompiledStart{up, steps, check_at, wait, error});
+    // Handed back: the interpreter's loop goes on from here.
+    const CompiledStart entered{up, steps, check_at, wait, error};
+    return run_activation(p, kernel, &entered);
 }
 
 }  // namespace
