@@ -9,7 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <valgrind/callgrind.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,16 +65,22 @@ struct CompiledProcesses {
 };
 
 // Runs the initialisation, then one slice of `steps` steps per iteration; the activations (or
-// the events) of the slices.
+// the events) of the slices. Only the slices are collected under callgrind (client requests;
+// `--collect-atstart=no`), and their count goes to stderr: instructions per item.
 double activations_of_slices(benchmark::State& state, kernel::Kernel& k, uint64_t steps,
                              bool count_events = false) {
     (void)kernel::run_until(k, kernel::kNever, 1);
     const uint64_t start = count_events ? k.state.events : k.state.activations;
+    CALLGRIND_TOGGLE_COLLECT;
     for (auto _ : state) {
         auto r = kernel::run_until(k, kernel::kNever, steps);
         if (!r || *r != kernel::RunOutcome::Budget) state.SkipWithError("the run ended");
     }
-    return static_cast<double>((count_events ? k.state.events : k.state.activations) - start);
+    CALLGRIND_TOGGLE_COLLECT;
+    const uint64_t done = (count_events ? k.state.events : k.state.activations) - start;
+    std::fprintf(stderr, "collected %s: %llu\n", count_events ? "events" : "activations",
+                 static_cast<unsigned long long>(done));
+    return static_cast<double>(done);
 }
 
 // Reports `items` as the items processed and as the rate counter `name`.

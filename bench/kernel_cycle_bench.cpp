@@ -3,8 +3,10 @@
 // runs 1000 cycles, as the command-line driver's slices do.
 
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,11 +63,16 @@ Kernel make_ring(uint32_t n, bool every_stage) {
 
 void run_slices(benchmark::State& state, Kernel& k, bool count_events) {
     uint64_t start = count_events ? k.state.events : k.state.activations;
+    // Under callgrind (`--collect-atstart=no`) only the slices are collected.
+    CALLGRIND_TOGGLE_COLLECT;
     for (auto _ : state) {
         auto r = run_until(k, UINT64_MAX, kSlice);
         if (!r || *r != RunOutcome::Budget) state.SkipWithError("the run ended");
     }
+    CALLGRIND_TOGGLE_COLLECT;
     uint64_t done = (count_events ? k.state.events : k.state.activations) - start;
+    std::fprintf(stderr, "collected %s: %llu\n", count_events ? "events" : "activations",
+                 static_cast<unsigned long long>(done));
     state.SetItemsProcessed(static_cast<int64_t>(done));
     state.counters["per_cycle"] =
         static_cast<double>(done) / static_cast<double>(state.iterations() * kSlice);

@@ -37,18 +37,6 @@ ProcessState::ProcessState(Rc<Interp> in, Rc<Code> code, Rc<DeclScope> scope, Pr
 
 ProcessState::~ProcessState() = default;
 
-ProcessOutcome ProcessState::run(kernel::KernelState& state) {
-    const sema::ExprLayerScope layer(interp->expr_layer.get());
-    if (!vprof_on()) [[likely]]
-        return resume_process(*this, state);
-    const auto key = static_cast<ProfileKey>(reinterpret_cast<uintptr_t>(&info));
-    vprof_set_process(key, info.name());
-    vprof_enter(key, [&] { return fmt::format("{} (process loop)", info.name()); });
-    ProcessOutcome out = resume_process(*this, state);
-    vprof_end_activation();
-    return out;
-}
-
 namespace {
 
 // An error that ends the activation: the process reports it as a failure and never runs again.
@@ -103,12 +91,42 @@ namespace {
 }
 }  // namespace
 
-ProcessOutcome resume_process(ProcessState& p, kernel::KernelState& kernel) {
+namespace {
+
+ProcessOutcome compiled_activation(ProcessState& p, kernel::KernelState& kernel);
+struct CompiledStart;
+ProcessOutcome run_activation(ProcessState& p, kernel::KernelState& kernel, const CompiledStart* entered);
+
+[[gnu::always_inline]] inline ProcessOutcome resume(ProcessState& p, kernel::KernelState& kernel) {
     if (p.dead) return ProcessOutcome::forever();
     // Frames parked by an activation that ended early are dropped.
     if (!p.interp->frame_stack.empty()) [[unlikely]]
         drop_parked_frames(*p.interp);
-    return interpret_process(p, kernel);
+    // A process with compiled code starts in it (unless it waits in a procedure or its wait's
+    // condition is tested first).
+    if (p.jit_run) {
+        prefetch_compiled_entry(p.jit.get(), p.jit_run);
+        if (p.started && p.frames.size() == 1 && (p.jit_branches || p.jit_countdown <= 0) &&
+            (!p.wait || !p.wait->condition_code || p.wait->has_trigger)) [[likely]]
+            return compiled_activation(p, kernel);
+    }
+    return run_activation(p, kernel, nullptr);
+}
+
+}  // namespace
+
+ProcessOutcome resume_process(ProcessState& p, kernel::KernelState& kernel) { return resume(p, kernel); }
+
+ProcessOutcome ProcessState::run(kernel::KernelState& state) {
+    const sema::ExprLayerScope layer(interp->expr_layer.get());
+    if (!vprof_on()) [[likely]]
+        return resume(*this, state);
+    const auto key = static_cast<ProfileKey>(reinterpret_cast<uintptr_t>(&info));
+    vprof_set_process(key, info.name());
+    vprof_enter(key, [&] { return fmt::format("{} (process loop)", info.name()); });
+    ProcessOutcome out = resume_process(*this, state);
+    vprof_end_activation();
+    return out;
 }
 
 namespace {
@@ -277,12 +295,47 @@ bool return_to_caller(ProcessState& p, ExecCtx& ctx, uint64_t done) {
     }
 }
 
-}  // namespace
+// The operations an activation may run before it fails for a missing wait.
+uint64_t activation_limit() {
+    const uint64_t budget = step_budget();
+    return budget > UINT64_MAX / 2 ? UINT64_MAX : budget * 2;
+}
 
-ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
-    if (p.jit_run) prefetch_compiled_entry(p.jit.get(), p.jit_run);
+// The work of an activation that ends, with `steps` run and `limit` of `full` left, counted for
+// the run and toward compiling (a process with code counts nothing toward it).
+[[gnu::always_inline]] inline void end_activation_work(ProcessState& p, ExecCtx& ctx, uint64_t steps, uint64_t limit,
+                                                       uint64_t full) {
+    const uint64_t w = steps + (full - limit);
+    p.interp->run_work += w;
+    if (p.jit) {
+        if (!p.jit_branches)
+            p.jit_countdown -= static_cast<int64_t>(w);
+        else if (!p.jit_run)
+            count_activation_work(*p.jit, steps - limit, 0 - full);
+    }
+    // An activation that ends inside procedures counts toward compiling them.
+    if (p.frames.size() > 1) [[unlikely]]
+        count_suspended_frames(p, ctx, w);
+}
+
+// Where an activation that started in compiled code goes on in the interpreter's loop: what the
+// entry returned, with the steps it ran.
+struct CompiledStart {
+    TierUp up;
+    uint64_t steps;
+    uint64_t check_at;
+    const WaitRequest& wait;
+    std::string& error;
+};
+
+// One activation; `entered` when compiled code ran at its start already (the process started
+// and its wait was cleared).
+[[gnu::noinline]] ProcessOutcome run_activation(ProcessState& p, kernel::KernelState& kernel,
+                                                const CompiledStart* entered) {
     ExecCtx ctx{kernel, *p.interp, p.info};
-    if (!p.started) [[unlikely]] {
+    if (entered) [[unlikely]] {
+        // Compiled code started the activation: the frame is there and the wait is cleared.
+    } else if (!p.started) [[unlikely]] {
         p.started = true;
         Frame f = new_frame(p.body, p.decl_scope);
         f.region = p.info.region;
@@ -296,37 +349,23 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
         }
     }
 
-    const uint64_t budget = step_budget();
-    const uint64_t full_limit = budget > UINT64_MAX / 2 ? UINT64_MAX : budget * 2;
+    const uint64_t full_limit = activation_limit();
     // The operations the activation may still run: lowered by the work done inside them.
     uint64_t limit = full_limit;
     p.interpret_next = false;
-    uint64_t steps = 0;
-    uint64_t check_at = kStopCheckSteps;
+    uint64_t steps = entered ? entered->steps : 0;
+    uint64_t check_at = entered ? entered->check_at : kStopCheckSteps;
     uint64_t& work = p.interp->step_work;
-    work = 0;
+    if (!entered) work = 0;
     uint64_t work_unchecked = 0;  // work since the last look at the stop request
     struct RunWork {
-        uint64_t& total;
         const uint64_t& steps;
         const uint64_t& limit;
         uint64_t full;
         ProcessState& p;
         ExecCtx& ctx;
-        ~RunWork() {
-            const uint64_t w = steps + (full - limit);
-            total += w;
-            if (p.jit) {
-                if (p.jit_branches)
-                    count_activation_work(*p.jit, steps - limit, 0 - full);
-                else
-                    p.jit_countdown -= static_cast<int64_t>(w);
-            }
-            // An activation that ends inside procedures counts toward compiling them.
-            if (p.frames.size() > 1) [[unlikely]]
-                count_suspended_frames(p, ctx, w);
-        }
-    } run_work{p.interp->run_work, steps, limit, full_limit, p, ctx};
+        ~RunWork() { end_activation_work(p, ctx, steps, limit, full); }
+    } run_work{steps, limit, full_limit, p, ctx};
     // Work done inside a step (fast loop iterations, function bodies, native calls) counts
     // against the budget and toward the next look at the stop request.
     enum class Worked : uint8_t { Go, Spent, Stop };
@@ -355,11 +394,13 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     StepOutcome out;
     // Compiled code, when the process has it, from the activation's start and at each tier-up
     // check (an activation's start is one too); it hands back where the interpreter goes on.
-    auto compiled = [&](bool hot_loop) -> std::optional<ProcessOutcome> {
+    // `start`: the code ran at the activation's start already, with this result.
+    auto compiled = [&](bool hot_loop, const CompiledStart* start = nullptr) -> std::optional<ProcessOutcome> {
         std::string error;
-        const uint64_t steps_before = steps;
-        const TierUp up = p.jit_run ? enter_compiled(p, ctx, steps, check_at, limit, out.wait, error)
-                                    : tier_up_check(p, ctx, steps, check_at, limit, out.wait, error, hot_loop);
+        const uint64_t steps_before = start ? 0 : steps;
+        const TierUp up = start ? start->up
+                          : p.jit_run ? enter_compiled(p, ctx, steps, check_at, limit, out.wait, error)
+                                      : tier_up_check(p, ctx, steps, check_at, limit, out.wait, error, hot_loop);
         switch (up) {
             case TierUp::Interpret:
                 // After compiled code ran, as after any step.
@@ -374,7 +415,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 return fail_located(p, kernel, why);
             }
             case TierUp::Fail:
-                return fail_located(p, kernel, std::move(error));
+                return fail_located(p, kernel, std::move(start ? start->error : error));
             case TierUp::Yield:
                 return yield(p);
             case TierUp::End:
@@ -407,8 +448,12 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
             return std::nullopt;
         return compiled(false);
     };
-    if (p.jit && p.frames.size() == 1 && (p.jit_branches || p.jit_countdown <= 0)) [[unlikely]]
+    if (entered) [[unlikely]] {
+        out.wait = entered->wait;
+        if (std::optional<ProcessOutcome> o = compiled(false, entered)) return *o;
+    } else if (p.jit && p.frames.size() == 1 && (p.jit_branches || p.jit_countdown <= 0)) [[unlikely]] {
         if (std::optional<ProcessOutcome> o = compiled(false)) return *o;
+    }
     // A procedure's compiled code runs on its frame when pushed, resumed after a wait or returned
     // to, and again after each operation it left to the interpreter (made first, so the run
     // always moves on: the frame's `jit_resume`).
@@ -529,6 +574,43 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
             }
         }
     }
+}
+
+// An activation that starts in compiled code: one that ends there at a wait or the body's end
+// (the common case) takes none of the interpreter loop's set-up.
+[[gnu::noinline]] ProcessOutcome compiled_activation(ProcessState& p, kernel::KernelState& kernel) {
+    ExecCtx ctx{kernel, *p.interp, p.info};
+    p.wait.reset();
+    p.interpret_next = false;
+    const uint64_t full_limit = activation_limit();
+    uint64_t steps = 0;
+    uint64_t check_at = kStopCheckSteps;
+    p.interp->step_work = 0;
+    WaitRequest wait;
+    std::string error;
+    const TierUp up = enter_compiled(p, ctx, steps, check_at, full_limit, wait, error);
+    if (up == TierUp::Wait) [[likely]] {
+        const char* why = nullptr;
+        std::optional<ProcessOutcome> w = suspend(p, ctx, wait, why);
+        end_activation_work(p, ctx, steps, full_limit, full_limit);
+        if (w) [[likely]]
+            return *w;
+        return fail_located(p, kernel, why);
+    }
+    if (up == TierUp::End) {
+        end_activation_work(p, ctx, steps, full_limit, full_limit);
+        return ProcessOutcome::on(*p.info.sensitivity);
+    }
+    // Handed back: the interpreter's loop goes on from here.
+    const CompiledStart entered{up, steps, check_at, wait, error};
+    return run_activation(p, kernel, &entered);
+}
+
+}  // namespace
+
+ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
+    if (p.jit_run) prefetch_compiled_entry(p.jit.get(), p.jit_run);
+    return run_activation(p, kernel, nullptr);
 }
 
 }  // namespace vexa::sim

@@ -45,6 +45,26 @@ void mark_profile_step(ExecCtx& ctx, const Frame& frame);
 std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op::Wait& w,
                                            StepOutcome& out);
 
+// The request of wait `w` (operation `at` of `code`) when it needs nothing evaluated: no
+// condition, a constant timeout of at least 0 or none, and no signals named or the set that
+// elaboration interned for them. False for any other wait, which `exec_wait` makes.
+[[gnu::always_inline]] inline bool plain_wait_request(const ExecCtx& ctx, const Code& code, const op::Wait& w,
+                                                      uint64_t at, WaitRequest& r) {
+    const lx::Const* c = w.timeout ? w.timeout->get_if<lx::Const>() : nullptr;
+    if (w.until || (w.timeout && (!c || !c->value.is_int())) || (c && c->value.int_value() < 0)) return false;
+    const auto& sens = ctx.process.wait_sensitivities;
+    const bool interned = code.process && w.index < sens.size() && sens[w.index].kind == 1;
+    if (!w.on.empty() && !interned) return false;
+    r.has_timeout = c != nullptr;
+    r.timeout = c ? static_cast<uint64_t>(c->value.int_value()) : 0;
+    r.has_sensitivity = interned;
+    r.sensitivity = interned ? sens[w.index].set : 0;
+    r.forever = w.forever;
+    r.condition_code = nullptr;
+    r.condition_op = at;
+    return true;
+}
+
 [[gnu::always_inline]] inline std::expected<void, std::string> step_inline(ExecCtx& ctx, Frame& frame,
                                                                        StepOutcome& out) {
     if (vprof_on()) [[unlikely]]
@@ -190,20 +210,7 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
         case CodeOpTag::Wait: {
             const op::Wait& w = *op.get_if<op::Wait>();
             frame.pc += 1;
-            // The common wait: no signals named, no condition, a constant timeout or none.
-            const lx::Const* c = w.timeout ? w.timeout->get_if<lx::Const>() : nullptr;
-            if (!w.on.empty() || w.until || (w.timeout && (!c || !c->value.is_int())) ||
-                (c && c->value.int_value() < 0))
-                return exec_wait(ctx, frame, w, out);
-            const auto& sens = ctx.process.wait_sensitivities;
-            WaitRequest& r = out.wait;
-            r.has_timeout = c != nullptr;
-            r.timeout = c ? static_cast<uint64_t>(c->value.int_value()) : 0;
-            r.has_sensitivity = code.process && w.index < sens.size() && sens[w.index].kind == 1;
-            r.sensitivity = r.has_sensitivity ? sens[w.index].set : 0;
-            r.forever = w.forever;
-            r.condition_code = nullptr;
-            r.condition_op = frame.pc - 1;
+            if (!plain_wait_request(ctx, code, w, frame.pc - 1, out.wait)) return exec_wait(ctx, frame, w, out);
             out.kind = StepOutcome::Kind::Wait;
             return {};
         }

@@ -911,6 +911,11 @@ void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words) {
                     slot = Value::of_real(std::bit_cast<double>(words[w.value_word]));
                     break;
                 }
+                // An integer slot takes the word in place (no value is made or destroyed).
+                if (slot && slot->is_int()) [[likely]] {
+                    *const_cast<int64_t*>(slot->int_word()) = static_cast<int64_t>(words[w.value_word]);
+                    break;
+                }
                 slot = Value::of_int(static_cast<int64_t>(words[w.value_word]));
                 break;
             }
@@ -1054,6 +1059,93 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
     }
 }
 
+// Drives of integer and byte signals, the commonest operations of clocked code, each through
+// its own function rather than `vexa_rt_op`'s dispatch.
+extern "C" uint64_t vexa_rt_drive_int(RtContext* ctx, uint64_t s, uint64_t v, uint64_t d, uint64_t, uint64_t,
+                                      uint64_t) noexcept {
+    try {
+        if (injected_fault(ctx)) return 0;
+        return drive_int(ctx, s, static_cast<int64_t>(v), static_cast<int64_t>(d));
+    } catch (...) {
+        return keep_fault(ctx);
+    }
+}
+
+extern "C" uint64_t vexa_rt_drive8(RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, uint64_t d, uint64_t pos,
+                                   uint64_t) noexcept {
+    try {
+        if (injected_fault(ctx)) return 0;
+        return drive_bytes(ctx, s, p, n, static_cast<int64_t>(d), pos);
+    } catch (...) {
+        return keep_fault(ctx);
+    }
+}
+
+namespace {
+
+// `vexa_rt_sync` after its fault check, for every operation but a plain wait.
+[[gnu::noinline]] uint64_t sync_operation(RtContext* ctx, uint64_t op, uint64_t at, uint64_t b, uint64_t c,
+                                          uint64_t next, uint64_t* words) {
+    RtState& st = state_of(ctx);
+    Frame& frame = *st.frame;
+    if (op == static_cast<uint64_t>(OpKind::Report)) return report(ctx, st, at, b, c, words);
+    write_unit_words(*st.unit, frame, words);
+    st.synced_exit = true;
+    if (st.stats) vexa::jit::count_jit_stat(*st.name, static_cast<int64_t>(op), static_cast<int64_t>(at));
+    if (st.stats && op == static_cast<uint64_t>(OpKind::CallProc) && b == 1) count_handed_call(*st.exec, frame, at);
+    st.effect = true;
+    if (op == static_cast<uint64_t>(OpKind::EvalOp)) return eval_condition(ctx, st, at, words);
+    frame.pc = at;
+    // A wait goes straight to its request (the interpreter's dispatch adds only the trace).
+    const op::Wait* wait_op = op == static_cast<uint64_t>(OpKind::Suspend) && !st.exec->interp.trace_ops &&
+                                      at < frame.code->ops.size()
+                                  ? frame.code->ops[at].get_if<op::Wait>()
+                                  : nullptr;
+    if (wait_op) {
+        frame.pc = at + 1;
+        if (plain_wait_request(*st.exec, *frame.code, *wait_op, at, st.wait)) {
+            st.waiting = true;
+            return 2;
+        }
+    }
+    StepOutcome out;
+    out.kind = StepOutcome::Kind::Continue;
+    auto r = wait_op ? exec_wait(*st.exec, frame, *wait_op, out) : exec_statement_into(*st.exec, frame, out);
+    if (!r) {
+        st.failed = true;
+        st.error = std::move(r.error());
+        ctx->bail_out = 1;
+        return 1;
+    }
+    if (out.kind == StepOutcome::Kind::Wait) {
+        st.waiting = true;
+        st.wait = out.wait;
+        return 2;
+    }
+    // A procedure call that compiled code hands over runs to its end here.
+    if (out.kind == StepOutcome::Kind::Call && op == static_cast<uint64_t>(OpKind::CallProc)) {
+        if (std::optional<std::string> e = run_call_for_compiled(*st.exec, frame, out.call_op)) {
+            st.failed = true;
+            st.error = std::move(*e);
+            ctx->bail_out = 1;
+            return 1;
+        }
+        out.kind = StepOutcome::Kind::Continue;
+    }
+    if (out.kind != StepOutcome::Kind::Continue || st.exec->kernel.stop_requested) return 1;
+    if (frame.pc != next) {
+        // The frame form goes on at the frame's pc from a new entry.
+        st.moved = true;
+        return 1;
+    }
+    const uint64_t budget = words[st.unit->budget_word];
+    if (!reload_unit_words(*st.unit, frame, budget, words, at)) return 1;
+    st.synced_exit = false;
+    return 0;
+}
+
+}  // namespace
+
 // One statement operation run by the interpreter over the words compiled code keeps: 0 to go on
 // at `next`, 2 suspended at a wait, 1 to leave (the frame's pc tells where the interpreter goes
 // on; a failure is kept in the state).
@@ -1061,57 +1153,37 @@ extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint6
                                  uint64_t next, uint64_t spill, uint64_t) noexcept {
     try {
         if (injected_fault(ctx)) return 0;
-        RtState& st = state_of(ctx);
-        Frame& frame = *st.frame;
         uint64_t* words = reinterpret_cast<uint64_t*>(spill);
-        if (op == static_cast<uint64_t>(OpKind::Report)) return report(ctx, st, at, b, c, words);
-        write_unit_words(*st.unit, frame, words);
-        st.synced_exit = true;
-        if (st.stats) vexa::jit::count_jit_stat(*st.name, static_cast<int64_t>(op), static_cast<int64_t>(at));
-        if (st.stats && op == static_cast<uint64_t>(OpKind::CallProc) && b == 1) count_handed_call(*st.exec, frame, at);
-        st.effect = true;
-        if (op == static_cast<uint64_t>(OpKind::EvalOp)) return eval_condition(ctx, st, at, words);
-        frame.pc = at;
-        StepOutcome out;
-        out.kind = StepOutcome::Kind::Continue;
-        // A wait goes straight to its request (the interpreter's dispatch adds only the trace).
-        const op::Wait* wait_op = op == static_cast<uint64_t>(OpKind::Suspend) && !st.exec->interp.trace_ops &&
-                                          at < frame.code->ops.size()
-                                      ? frame.code->ops[at].get_if<op::Wait>()
-                                      : nullptr;
-        if (wait_op) frame.pc = at + 1;
-        auto r = wait_op ? exec_wait(*st.exec, frame, *wait_op, out) : exec_statement_into(*st.exec, frame, out);
-        if (!r) {
-            st.failed = true;
-            st.error = std::move(r.error());
-            ctx->bail_out = 1;
-            return 1;
-        }
-        if (out.kind == StepOutcome::Kind::Wait) {
-            st.waiting = true;
-            st.wait = out.wait;
-            return 2;
-        }
-        // A procedure call that compiled code hands over runs to its end here.
-        if (out.kind == StepOutcome::Kind::Call && op == static_cast<uint64_t>(OpKind::CallProc)) {
-            if (std::optional<std::string> e = run_call_for_compiled(*st.exec, frame, out.call_op)) {
-                st.failed = true;
-                st.error = std::move(*e);
-                ctx->bail_out = 1;
-                return 1;
+        // The commonest sync, a wait that needs nothing evaluated, makes its request here.
+        if (op == static_cast<uint64_t>(OpKind::Suspend)) {
+            RtState& st = state_of(ctx);
+            Frame& frame = *st.frame;
+            const Code& code = *frame.code;
+            bool plain = false;
+            if (!st.stats && !st.exec->interp.trace_ops) {
+                if (st.plain_wait_at == at + 1 && st.plain_wait_code == &code &&
+                    st.plain_wait_process == &st.exec->process) [[likely]] {
+                    st.wait = st.plain_wait;
+                    plain = true;
+                } else if (const op::Wait* w = at < code.ops.size() ? code.ops[at].get_if<op::Wait>() : nullptr;
+                           w && plain_wait_request(*st.exec, code, *w, at, st.wait)) {
+                    st.plain_wait = st.wait;
+                    st.plain_wait_at = at + 1;
+                    st.plain_wait_code = &code;
+                    st.plain_wait_process = &st.exec->process;
+                    plain = true;
+                }
             }
-            out.kind = StepOutcome::Kind::Continue;
+            if (plain) {
+                write_unit_words(*st.unit, frame, words);
+                st.synced_exit = true;
+                st.effect = true;
+                frame.pc = at + 1;
+                st.waiting = true;
+                return 2;
+            }
         }
-        if (out.kind != StepOutcome::Kind::Continue || st.exec->kernel.stop_requested) return 1;
-        if (frame.pc != next) {
-            // The frame form goes on at the frame's pc from a new entry.
-            st.moved = true;
-            return 1;
-        }
-        const uint64_t budget = words[st.unit->budget_word];
-        if (!reload_unit_words(*st.unit, frame, budget, words, at)) return 1;
-        st.synced_exit = false;
-        return 0;
+        return sync_operation(ctx, op, at, b, c, next, words);
     } catch (...) {
         return keep_fault(ctx);
     }
@@ -1123,6 +1195,9 @@ jit::RuntimeSymbols runtime_symbols() {
     jit::RuntimeSymbols s;
     s.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&vexa_rt_op)});
     s.named.push_back({"vexa_rt_sync", reinterpret_cast<uint64_t>(&vexa_rt_sync)});
+    s.table.push_back({static_cast<uint8_t>(OpKind::DriveInt), "vexa_rt_drive_int",
+                       reinterpret_cast<uint64_t>(&vexa_rt_drive_int)});
+    s.table.push_back({static_cast<uint8_t>(OpKind::Drive8), "vexa_rt_drive8", reinterpret_cast<uint64_t>(&vexa_rt_drive8)});
     add_byte_runtime_rows(s);
     add_path_runtime_rows(s);
     add_call_symbols(s);

@@ -62,6 +62,13 @@ struct RtState {
     std::exception_ptr fault;
     // Each entry sets, resets or reads the fields above (one cache line), the rest only when used.
     WaitRequest wait{};
+    // The request of the last plain wait made through `vexa_rt_sync`: operation `plain_wait_at`
+    // (plus one; 0 for none) of `plain_wait_code` in the process of `plain_wait_process`, which
+    // asks for the same request again.
+    WaitRequest plain_wait{};
+    const Code* plain_wait_code = nullptr;
+    const ProcessInfo* plain_wait_process = nullptr;
+    uint64_t plain_wait_at = 0;
     std::string error;
     int64_t taken = 0;      // the value of the last condition the interpreter evaluated
     // What `ArgInt` handed over, by number: an integer, and for an enumeration's image the
