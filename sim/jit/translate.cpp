@@ -2268,7 +2268,7 @@ bool Translator::procedure_call(uint32_t b, uint64_t k, const op::Call& call) {
     ++interpreted_;
     handed_back_[k] = 1;
     if (jit::jit_settings().why_ops)
-        why_line(fmt::format("[jit] {}: operation {} interpreted: a call of {}\n", name_, k, callee_name(call)));
+        why_line(fmt::format("[jit] {}: operation {} interpreted: {}\n", name_, k, describe(k)));
     general(b, true);
     return true;
 }
@@ -2790,7 +2790,7 @@ bool Translator::op_block(uint64_t k) {
             ++interpreted_;
             handed_back_[k] = 1;
             if (frame_form() && jit::jit_settings().why_ops)
-                why_line(fmt::format("[jit] {}: operation {} interpreted: a call of {}\n", name_, k, callee_name(call)));
+                why_line(fmt::format("[jit] {}: operation {} interpreted: {}\n", name_, k, describe(k)));
             f_.blocks[b].term = term::GiveUp{};
             return true;
         }
