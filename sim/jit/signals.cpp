@@ -559,7 +559,13 @@ std::optional<uint32_t> AssignTranslation::value_bytes(const Lx& value, uint32_t
         if (!bytes || bytes->second != n) return std::nullopt;
         return bytes->first;
     }
-    if (n > 32) return std::nullopt;
+    if (n > 32) {
+        // A long literal: its bytes as the byte translation stores constants.
+        if (sema::base_type(db_, value.ty) != sema::base_type(db_, target)) return std::nullopt;
+        std::optional<std::pair<uint32_t, uint32_t>> bytes = h_.sig_bytes(b_, value);
+        if (!bytes || bytes->second != n) return std::nullopt;
+        return bytes->first;
+    }
     EvalResult v = eval_expr(ctx_, value, h_.sig_frame());
     if (!v || !v->is_array() || v->array().length() != n) return std::nullopt;
     std::vector<int64_t> bytes;
