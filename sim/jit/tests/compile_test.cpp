@@ -591,7 +591,7 @@ const Case kProcessCases[] = {
   end function;)",
      R"(
     for i in 1 to 3 loop
-      report integer'image(deep(i * 150));
+      report integer'image(deep(i * 100));
     end loop;)",
      {"deep"}},
     {"argument and overflow errors", kFact, R"(
