@@ -378,7 +378,6 @@ const Value* slot_array(RtState& st, uint64_t slot) {
     return &*slots[slot];
 }
 
-// `vexa_rt_get`: element `i` of the array in `slot`, read in place.
 // Row `i` of the two-dimensional array in `slot` (one array per row); null when there is none.
 const Value* slot_row(RtState& st, uint64_t slot, int64_t i) {
     const Value* v = slot_array(st, slot);
@@ -389,32 +388,32 @@ const Value* slot_row(RtState& st, uint64_t slot, int64_t i) {
     return &a.elems.vals[*k];
 }
 
+// The word of position `k` of an array of scalars; none for an element that is not an integer.
+std::optional<uint64_t> word_at(const Array& a, uint64_t k) {
+    if (a.elems.is_bytes()) return a.elems.bytes[k];
+    if (a.elems.is_words()) return static_cast<uint64_t>(a.elems.words[k]);
+    const Value& e = a.elems.vals[k];
+    if (e.is_int()) return static_cast<uint64_t>(e.int_value());
+    return std::nullopt;
+}
+
+// `vexa_rt_get`: element `i` of the array in `slot`, read in place.
 uint64_t slot_element(jit::RtContext* ctx, uint64_t slot, int64_t i) {
     if (const Value* v = slot_array(state_of(ctx), slot)) {
         const Array& a = v->array();
-        if (const std::optional<uint64_t> k = element_position(a, i)) {
-            if (a.elems.is_bytes()) return a.elems.bytes[*k];
-            if (a.elems.is_words()) return static_cast<uint64_t>(a.elems.words[*k]);
-            const Value& e = a.elems.vals[*k];
-            if (e.is_int()) return static_cast<uint64_t>(e.int_value());
-        }
+        if (const std::optional<uint64_t> k = element_position(a, i))
+            if (std::optional<uint64_t> w = word_at(a, *k)) return *w;
     }
     return leave(ctx);
 }
 
-// `vexa_rt_set`: element `i` of the array in `slot` becomes the scalar `x` (unshared first); an
-// index outside the range leaves to the interpreter, which reports it.
 // `m(i, j)` of the two-dimensional array in `slot`; an index outside its range leaves to the
 // interpreter, which reports it.
 uint64_t slot_matrix_element(jit::RtContext* ctx, uint64_t slot, int64_t i, int64_t j) {
     if (const Value* row = slot_row(state_of(ctx), slot, i)) {
         const Array& a = row->array();
-        if (const std::optional<uint64_t> k = element_position(a, j)) {
-            if (a.elems.is_bytes()) return a.elems.bytes[*k];
-            if (a.elems.is_words()) return static_cast<uint64_t>(a.elems.words[*k]);
-            const Value& e = a.elems.vals[*k];
-            if (e.is_int()) return static_cast<uint64_t>(e.int_value());
-        }
+        if (const std::optional<uint64_t> k = element_position(a, j))
+            if (std::optional<uint64_t> w = word_at(a, *k)) return *w;
     }
     return leave(ctx);
 }
@@ -434,15 +433,6 @@ uint64_t store_slot_matrix_element(jit::RtContext* ctx, uint64_t slot, int64_t i
     else if (x >= 0 && x <= 255) r.elems.bytes[*k] = static_cast<uint8_t>(x);
     else array_set(r, *k, Value::of_int(x));
     return 0;
-}
-
-// The word of position `k` of an array of scalars; none for an element that is not an integer.
-std::optional<uint64_t> word_at(const Array& a, uint64_t k) {
-    if (a.elems.is_bytes()) return a.elems.bytes[k];
-    if (a.elems.is_words()) return static_cast<uint64_t>(a.elems.words[k]);
-    const Value& e = a.elems.vals[k];
-    if (e.is_int()) return static_cast<uint64_t>(e.int_value());
-    return std::nullopt;
 }
 
 // `m(i, j, k)` of the three-dimensional array in `slot` (arrays of rows of rows).
@@ -539,6 +529,8 @@ uint64_t slot_matrices_equal(jit::RtContext* ctx, uint64_t a, uint64_t b) {
     return *e ? 1 : 0;
 }
 
+// `vexa_rt_set`: element `i` of the array in `slot` becomes the scalar `x` (unshared first); an
+// index outside the range leaves to the interpreter, which reports it.
 uint64_t store_slot_element(jit::RtContext* ctx, uint64_t slot, int64_t i, int64_t x) {
     RtState& st = state_of(ctx);
     auto& slots = st.frame->scope->slots;

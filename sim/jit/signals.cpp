@@ -1105,8 +1105,8 @@ std::optional<uint32_t> AssignTranslation::constant_record(const Lx& e, uint32_t
     if (!g || !ctx_.interp.db || sema::base_type(db_, x->ty) != sema::base_type(db_, a_.target.ty) ||
         !is_package_constant(ctx_.interp, g->decl))
         return std::nullopt;
-    constexpr uint32_t kMaxStores = 256;
-    if (n == 0 || (logic ? n : n / 8) > kMaxStores) return std::nullopt;
+    constexpr uint32_t kMaxBytes = 2048;
+    if (n == 0 || n > kMaxBytes) return std::nullopt;
     EvalResult v = eval_expr(ctx_, *x, h_.sig_frame());
     if (!v || !v->is_record()) return std::nullopt;
     std::vector<uint8_t> bytes;
@@ -1117,17 +1117,16 @@ std::optional<uint32_t> AssignTranslation::constant_record(const Lx& e, uint32_t
     if (!off) return std::nullopt;
     const uint32_t p = h_.sig_new_var();
     h_.sig_emit(b_, inst::Area{p, *off});
-    if (logic) {
-        for (uint32_t i = 0; i < n; ++i) h_.sig_emit(b_, inst::Store8{p, constant(i), constant(bytes[i])});
-        return p;
-    }
-    for (uint32_t i = 0; i < n; i += 8) {
+    // Eight bytes at a store, then the rest one by one.
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
         int64_t w = 0;
         std::memcpy(&w, bytes.data() + i, 8);
         const uint32_t at = h_.sig_new_var();
         h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, p, constant(i)});
         h_.sig_emit(b_, inst::Store64{at, constant(w)});
     }
+    for (; i < n; ++i) h_.sig_emit(b_, inst::Store8{p, constant(i), constant(bytes[i])});
     return p;
 }
 
