@@ -383,6 +383,9 @@ struct CompiledStart {
         return Worked::Go;
     };
     // After a step that did work: the process goes on, fails over the budget, or yields.
+    // The operations this activation has run so far, the work inside them included: where a
+    // procedure frame starts and ends counting toward compiling its procedure.
+    auto work_done = [&]() { return steps + (full_limit - limit) + work; };
     auto after_work = [&]() -> std::optional<ProcessOutcome> {
         switch (count_work()) {
             case Worked::Go: return std::nullopt;
@@ -512,9 +515,9 @@ struct CompiledStart {
                     if (p.jit_run && p.frames.size() == 1) [[unlikely]]
                         from_procedure = may_wait(ctx, op.get_if<op::Call>()->proc);
                     p.frames.push_back(std::move(called.frame));
-                    p.frames.back().work_mark = steps + (full_limit - limit) + work;
+                    p.frames.back().work_mark = work_done();
                     if (!p.interp->frame_stack.empty()) [[unlikely]]
-                        adopt_parked_frames(p, steps + (full_limit - limit) + work);
+                        adopt_parked_frames(p, work_done());
                     if (std::optional<ProcessOutcome> o = resumed()) return *o;
                     if (kernel.stop_requested) [[unlikely]]
                         return yield(p);
@@ -532,7 +535,7 @@ struct CompiledStart {
             case StepOutcome::Kind::Return:
                 // The body frame cannot return; a procedure frame returns to its caller.
                 if (p.frames.size() == 1) return fail_process(p, kernel, "`return` in a process");
-                if (!return_to_caller(p, ctx, steps + (full_limit - limit) + work)) [[unlikely]]
+                if (!return_to_caller(p, ctx, work_done())) [[unlikely]]
                     return ProcessOutcome::forever();
                 if (p.frames.size() > 1) {
                     p.frames.back().jit_resume = false;
@@ -543,7 +546,7 @@ struct CompiledStart {
                 continue;
             case StepOutcome::Kind::End: {
                 if (p.frames.size() > 1) {
-                    if (!return_to_caller(p, ctx, steps + (full_limit - limit) + work)) [[unlikely]]
+                    if (!return_to_caller(p, ctx, work_done())) [[unlikely]]
                         return ProcessOutcome::forever();
                     if (p.frames.size() > 1) {
                         p.frames.back().jit_resume = false;
