@@ -2750,7 +2750,7 @@ bool Translator::op_block(uint64_t k) {
             // A process without a sensitivity list that waited in this pass goes on at the top of
             // its body (a wait always leaves compiled code, so the pass waited when the entry
             // came after a wait); any other end is the interpreter's.
-            if (frame_form() && code_.process && !ctx_.process.has_sensitivity && !ctx_.process.run_once) {
+            if (code_.process && !ctx_.process.has_sensitivity && !ctx_.process.run_once) {
                 uint64_t top = 0;
                 while (top < code_.ops.size() && code_.ops[top].tag() == CodeOpTag::Elab) ++top;
                 if (!waited_) {
