@@ -2494,9 +2494,9 @@ std::optional<JitFunc> FunctionTranslator::run() {
             arrays_.emplace(i, a);
             continue;
         }
-        // An integer array or a record with a flat layout, in a function the interpreter calls
-        // (its compiled callers pass neither).
-        if (!resumable_ && !procedure_ && !array_result && !method && !inline_ && o &&
+        // An integer array or a record with a flat layout, in a function, method or procedure
+        // the interpreter enters (its compiled callers pass neither).
+        if (!resumable_ && !array_result && !inline_ && o &&
             o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In && v) {
             const uint8_t kind = entry_kind(o->type, *v);
             if (kind == 5 && words + 4 <= 64) {
@@ -3868,7 +3868,8 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
         copied |= uint64_t{1} << i;
     }
     size_t words = params + 1;
-    if (!parameter_words(ctx, copies ? *copies : slots, params, args, words)) return false;
+    const ArenaMark arena(u.entry != nullptr);
+    if (!parameter_words(ctx, copies ? *copies : slots, params, args, words, u.entry.get())) return false;
     if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return false;
     args[params] = compiled_depth();
     if (args[params] == 0) return false;
