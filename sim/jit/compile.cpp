@@ -3511,7 +3511,7 @@ uint64_t compiled_depth() {
 // of another length than the layout's).
 bool marshal_parameter(const Value& v, uint8_t kind, const FlatLayout* layout, std::array<uint64_t, 64>& args,
                        size_t i, size_t& words) {
-    jit::ByteArena* arena = thread_byte_arena();
+    jit::ByteArena* arena = thread_byte_arena_in_use();
     if (kind == 3) {
         if (!layout || !v.is_record() || !arena) return false;
         uint8_t* at = arena_alloc(*arena, layout->size);
@@ -3555,7 +3555,7 @@ struct ArenaMark {
     jit::ByteArena* arena = nullptr;
     uint8_t* cur = nullptr;
     explicit ArenaMark(bool used) {
-        if (used && (arena = thread_byte_arena())) cur = arena->cur;
+        if (used && (arena = thread_byte_arena_in_use())) cur = arena->cur;
     }
     ~ArenaMark() {
         if (arena) arena->cur = cur;

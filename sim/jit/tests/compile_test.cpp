@@ -530,12 +530,18 @@ const Case kCases[] = {
   function deep(o : outer; i : integer) return integer is
   begin
     return o.p.x * 2 + o.k + o.p.v(i);
+  end function;
+  -- Several parameters copied to the arena: each has its own bytes.
+  function both(a : integer_vector; o : outer; p : pair) return integer is
+  begin
+    return a(a'right) * 1000 + o.k * 10 + p.x + a(a'left);
   end function;)",
      R"(
     report integer'image(weigh((4, 'Q', (1, 2, 300), "0110"))) & integer'image(weigh((-4, 'a', (0, 0, -9), "1011")));
     report integer'image(deep(((1, 'x', (5, 6, 7), "0000"), 40), 1));
+    report integer'image(both((3, 5), ((1, 'x', (5, 6, 7), "0000"), 40), (9, 'y', (0, 0, 0), "1111")));
     report integer'image(deep(((1, 'x', (5, 6, 7), "0000"), 40), 3));)",
-     {"deep", "weigh"}},
+     {"both", "deep", "weigh"}},
 };
 
 TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {
