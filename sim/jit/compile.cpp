@@ -3570,7 +3570,14 @@ bool parameter_words(ExecCtx& ctx, std::vector<std::optional<Value>>& slots, siz
     for (size_t i = 0; i < params; ++i) {
         std::optional<Value>& v = slots[i];
         if (entry && entry->kinds[i] != 0) {
-            if (!v || !marshal_parameter(*v, entry->kinds[i], entry->layouts[i].get(), args, i, words)) return false;
+            if (!v) return false;
+            // A variable given to a constant by reference: its value as the call found it.
+            if (v->is_by_ref()) {
+                EvalResult r = read_through_ref(ctx, *v);
+                if (!r || !marshal_parameter(*r, entry->kinds[i], entry->layouts[i].get(), args, i, words)) return false;
+                continue;
+            }
+            if (!marshal_parameter(*v, entry->kinds[i], entry->layouts[i].get(), args, i, words)) return false;
             continue;
         }
         if (v && v->is_int()) {

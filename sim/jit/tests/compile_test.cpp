@@ -1135,6 +1135,16 @@ constexpr const char* kBoard = R"(
   impure function bump return integer is
   begin
     return sa.push(1) + sb.push(1);
+  end function;
+  -- A record variable given to methods' constants (by reference).
+  impure function pairs(n : natural) return integer is
+    variable p : pair_t := ((1, 2), "abcd", 3);
+  begin
+    for i in 1 to n loop
+      p.w := i;
+      sa.add_pair(p, i);
+    end loop;
+    return sa.width(p, "0001");
   end function;)";
 
 TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
@@ -1223,6 +1233,9 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
         {"a string field indexed out of its range",
          R"(sa.add_pair(((1, 2), "abcd", 1), 3); report integer'image(sa.push(0)); sa.add_pair(((1, 2), "abcd", 1), 5);)",
          {"add_pair", "push"}},
+        {"record variables given to methods",
+         R"(report integer'image(pairs(4)); report integer'image(pairs(2)); report integer'image(sa.hits_seen);)",
+         {"add_pair", "hits_seen", "width"}},
         {"a runtime call bailing out with a record parameter",
          R"(for i in 1 to 3 loop report integer'image(sa.width(((0, i), "abcd", i), "0011")); end loop;
     report integer'image(sa.seen);)", {"seen"}, nullptr, 1,
