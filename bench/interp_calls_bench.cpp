@@ -42,7 +42,7 @@ constexpr int64_t kCallsPerActivation = 1000;
 // them, of `checked`, a loop followed by an assertion whose message the direct form does not
 // take, of `checked_step`, the same loop and assertion in a procedure with an inout
 // parameter, of `sum_words`, which adds the 8 elements of an integer_vector, of `weigh`, which
-// reads three fields of a record, of `flip_into`, which inverts some elements of its inout
+// reads three fields of a record (or `add_pair`, a method reading two), of `flip_into`, which inverts some elements of its inout
 // vector, of `parity`, which reduces a vector by calling itself on its two halves (31 calls for
 // 16 elements), or of `sum_down(3, acc)`, a procedure calling itself down to 0 (4 calls)), then
 // waits 1 ns.
@@ -66,9 +66,14 @@ architecture a of calls_bench is
     acc := (acc + by) mod 65521;
     seen := acc;
   end procedure;
+  type pair_t is record
+    x : integer;
+    v : integer_vector(0 to 3);
+  end record;
   type counter_t is protected
     procedure add(n : integer);
     impure function added(n : integer) return integer;
+    procedure add_pair(p : pair_t; n : integer);
   end protected;
   type counter_t is protected body
     variable total : integer := 0;
@@ -81,6 +86,10 @@ architecture a of calls_bench is
       total := (total + n) mod 65521;
       return total;
     end function;
+    procedure add_pair(p : pair_t; n : integer) is
+    begin
+      total := (total + p.x + p.v(3) + n) mod 65521;
+    end procedure;
   end protected body;
   shared variable counter : counter_t;
   function scaled(a : integer; by : integer := 3) return integer is
@@ -126,10 +135,6 @@ architecture a of calls_bench is
     end loop;
     return s;
   end function;
-  type pair_t is record
-    x : integer;
-    v : integer_vector(0 to 3);
-  end record;
   function weigh(p : pair_t) return integer is
   begin
     return p.x + p.v(0) + p.v(3);
@@ -409,5 +414,17 @@ void BM_CallRecordFunctionCompiled(benchmark::State& state) {
     run_calls(state, "acc := (acc + weigh(pair)) mod 65521", kCallsPerActivation, true);
 }
 BENCHMARK(BM_CallRecordFunctionCompiled)->Unit(benchmark::kMillisecond);
+
+// A method procedure taking a record: the interpreter enters its direct form with the record as
+// a flat image in the byte arena (compiled, the process hands the call over).
+void BM_CallRecordMethod(benchmark::State& state) {
+    run_calls(state, "counter.add_pair(pair, i)", kCallsPerActivation);
+}
+BENCHMARK(BM_CallRecordMethod)->Unit(benchmark::kMillisecond);
+
+void BM_CallRecordMethodCompiled(benchmark::State& state) {
+    run_calls(state, "counter.add_pair(pair, i)", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallRecordMethodCompiled)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2494,9 +2494,9 @@ std::optional<JitFunc> FunctionTranslator::run() {
             arrays_.emplace(i, a);
             continue;
         }
-        // An integer array or a record with a flat layout, in a function the interpreter calls
-        // (its compiled callers pass neither).
-        if (!resumable_ && !procedure_ && !array_result && !method && !inline_ && o &&
+        // An integer array or a record with a flat layout, in a function, method or procedure
+        // the interpreter enters (its compiled callers pass neither).
+        if (!resumable_ && !array_result && !inline_ && o &&
             o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In && v) {
             const uint8_t kind = entry_kind(o->type, *v);
             if (kind == 5 && words + 4 <= 64) {
@@ -3511,7 +3511,7 @@ uint64_t compiled_depth() {
 // of another length than the layout's).
 bool marshal_parameter(const Value& v, uint8_t kind, const FlatLayout* layout, std::array<uint64_t, 64>& args,
                        size_t i, size_t& words) {
-    jit::ByteArena* arena = thread_byte_arena();
+    jit::ByteArena* arena = thread_byte_arena_in_use();
     if (kind == 3) {
         if (!layout || !v.is_record() || !arena) return false;
         uint8_t* at = arena_alloc(*arena, layout->size);
@@ -3555,7 +3555,7 @@ struct ArenaMark {
     jit::ByteArena* arena = nullptr;
     uint8_t* cur = nullptr;
     explicit ArenaMark(bool used) {
-        if (used && (arena = thread_byte_arena())) cur = arena->cur;
+        if (used && (arena = thread_byte_arena_in_use())) cur = arena->cur;
     }
     ~ArenaMark() {
         if (arena) arena->cur = cur;
@@ -3570,7 +3570,14 @@ bool parameter_words(ExecCtx& ctx, std::vector<std::optional<Value>>& slots, siz
     for (size_t i = 0; i < params; ++i) {
         std::optional<Value>& v = slots[i];
         if (entry && entry->kinds[i] != 0) {
-            if (!v || !marshal_parameter(*v, entry->kinds[i], entry->layouts[i].get(), args, i, words)) return false;
+            if (!v) return false;
+            // A variable given to a constant by reference: its value as the call found it.
+            if (v->is_by_ref()) {
+                EvalResult r = read_through_ref(ctx, *v);
+                if (!r || !marshal_parameter(*r, entry->kinds[i], entry->layouts[i].get(), args, i, words)) return false;
+                continue;
+            }
+            if (!marshal_parameter(*v, entry->kinds[i], entry->layouts[i].get(), args, i, words)) return false;
             continue;
         }
         if (v && v->is_int()) {
@@ -3868,7 +3875,8 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
         copied |= uint64_t{1} << i;
     }
     size_t words = params + 1;
-    if (!parameter_words(ctx, copies ? *copies : slots, params, args, words)) return false;
+    const ArenaMark arena(u.entry != nullptr);
+    if (!parameter_words(ctx, copies ? *copies : slots, params, args, words, u.entry.get())) return false;
     if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return false;
     args[params] = compiled_depth();
     if (args[params] == 0) return false;

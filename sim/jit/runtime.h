@@ -37,6 +37,9 @@ void reset_thread_jit();
 // The 64 MiB byte arena of this thread's compiled code, mapped at its first use and committed
 // page by page as it is written; null when it cannot be mapped. Each entry starts it empty.
 jit::ByteArena* thread_byte_arena();
+// The same arena with its cursor where the entries running on this thread left it (an entry
+// made from inside another allocates after the outer one's bytes).
+jit::ByteArena* thread_byte_arena_in_use();
 inline constexpr size_t kByteArenaSize = size_t{64} << 20;
 
 // The runtime functions the back end binds.

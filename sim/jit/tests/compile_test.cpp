@@ -530,12 +530,18 @@ const Case kCases[] = {
   function deep(o : outer; i : integer) return integer is
   begin
     return o.p.x * 2 + o.k + o.p.v(i);
+  end function;
+  -- Several parameters copied to the arena: each has its own bytes.
+  function both(a : integer_vector; o : outer; p : pair) return integer is
+  begin
+    return a(a'right) * 1000 + o.k * 10 + p.x + a(a'left);
   end function;)",
      R"(
     report integer'image(weigh((4, 'Q', (1, 2, 300), "0110"))) & integer'image(weigh((-4, 'a', (0, 0, -9), "1011")));
     report integer'image(deep(((1, 'x', (5, 6, 7), "0000"), 40), 1));
+    report integer'image(both((3, 5), ((1, 'x', (5, 6, 7), "0000"), 40), (9, 'y', (0, 0, 0), "1111")));
     report integer'image(deep(((1, 'x', (5, 6, 7), "0000"), 40), 3));)",
-     {"deep", "weigh"}},
+     {"both", "deep", "weigh"}},
 };
 
 TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {
@@ -934,6 +940,14 @@ constexpr const char* kBoard = R"(
     hits, misses : natural;
   end record;
   type int_ptr is access integer;
+  type span_t is record
+    lo, hi : integer;
+  end record;
+  type pair_t is record
+    s : span_t;
+    tag : string(1 to 4);
+    w : natural;
+  end record;
   type board_t is protected
     impure function push(v : integer) return integer;
     impure function seen return natural;
@@ -960,6 +974,10 @@ constexpr const char* kBoard = R"(
     procedure drop;
     procedure share;
     impure function both return integer;
+    impure function in_span(r : span_t; v : integer) return boolean;
+    procedure add_pair(p : pair_t; k : natural);
+    impure function span_clip(r : span_t) return integer;
+    impure function width(p : pair_t; v : std_ulogic_vector) return integer;
   end protected;
   type board_t is protected body
     variable count : natural := 0;
@@ -1074,6 +1092,27 @@ constexpr const char* kBoard = R"(
       total := total + to_integer(unsigned(v));
       return total + std_ulogic'pos(mask(i));
     end function;
+    impure function in_span(r : span_t; v : integer) return boolean is
+    begin
+      count := count + 1;
+      return v >= r.lo and v <= r.hi;
+    end function;
+    procedure add_pair(p : pair_t; k : natural) is
+    begin
+      total := total + p.s.hi - p.s.lo + p.w * k + character'pos(p.tag(k));
+      tal.hits := tal.hits + p.w;
+    end procedure;
+    impure function span_clip(r : span_t) return integer is
+    begin
+      count := count + 1;
+      small := r.hi - r.lo + count;
+      return small;
+    end function;
+    impure function width(p : pair_t; v : std_ulogic_vector) return integer is
+    begin
+      count := count + 1;
+      return p.s.hi - p.s.lo + to_integer(unsigned(v)) + p.w + count;
+    end function;
   end protected body;
   shared variable sa, sb : board_t;
   -- A copy of the record taken before a compiled method changes it keeps its value.
@@ -1096,6 +1135,16 @@ constexpr const char* kBoard = R"(
   impure function bump return integer is
   begin
     return sa.push(1) + sb.push(1);
+  end function;
+  -- A record variable given to methods' constants (by reference).
+  impure function pairs(n : natural) return integer is
+    variable p : pair_t := ((1, 2), "abcd", 3);
+  begin
+    for i in 1 to n loop
+      p.w := i;
+      sa.add_pair(p, i);
+    end loop;
+    return sa.width(p, "0001");
   end function;)";
 
 TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
@@ -1171,6 +1220,26 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
          {"bit_at"}, nullptr, 2, "flip_wide"},
         {"an impure function calling methods", R"(report integer'image(bump); report integer'image(bump);)",
          {"push"}, "[jit] bump not compiled: "},
+        {"record parameters, nested and with a string field",
+         R"(for i in 1 to 4 loop
+      report boolean'image(sa.in_span((2, 3), i));
+      sa.add_pair(((i, 10), "wxyz", i), i);
+      report integer'image(sa.width(((-i, i), "abcd", 2), "0101"));
+    end loop;
+    report integer'image(sa.push(0)); report integer'image(sa.hits_seen);)",
+         {"add_pair", "hits_seen", "in_span", "push", "width"}},
+        {"a record parameter, a field out of its range after another changed",
+         R"(for i in 1 to 30 loop report integer'image(sa.span_clip((i, 3 * i))); end loop;)", {"span_clip"}},
+        {"a string field indexed out of its range",
+         R"(sa.add_pair(((1, 2), "abcd", 1), 3); report integer'image(sa.push(0)); sa.add_pair(((1, 2), "abcd", 1), 5);)",
+         {"add_pair", "push"}},
+        {"record variables given to methods",
+         R"(report integer'image(pairs(4)); report integer'image(pairs(2)); report integer'image(sa.hits_seen);)",
+         {"add_pair", "hits_seen", "width"}},
+        {"a runtime call bailing out with a record parameter",
+         R"(for i in 1 to 3 loop report integer'image(sa.width(((0, i), "abcd", i), "0011")); end loop;
+    report integer'image(sa.seen);)", {"seen"}, nullptr, 1,
+         "width"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
