@@ -85,8 +85,8 @@ void why_text(const std::string& line) {
 
 bool word_type(const sema::Db& db, TypeId t) { return word_valued(db, t); }
 
-// Under `VEXA_JIT_FRAMED=1`, a procedure that does not wait but has a signal parameter, outside a
-// protected type: compiled in the resumable form too, which keeps the interpreter's frame.
+// A procedure that does not wait but has a signal parameter, outside a protected type: compiled
+// in the resumable form too, which keeps the interpreter's frame (`VEXA_JIT_FRAMED=0`: not).
 bool framed_procedure(ExecCtx& ctx, const Frame& f) {
     if (!jit::jit_settings().framed || !ctx.interp.db || !f.code || !f.code->subprogram ||
         (f.decl_scope && f.decl_scope->protected_type))
