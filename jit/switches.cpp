@@ -64,7 +64,7 @@ JitSettings parse_jit_settings(JitLookup lookup) {
     if (auto v = get("VEXA_JIT_SKIP")) s.skip = parse_skip_list(*v);
     if (auto v = get("VEXA_JIT_DBODY")) s.dbody = is(v, "all") ? 2 : is(v, "0") ? 0 : 1;
     s.background = !is(get("VEXA_JIT_BACKGROUND"), "0");
-    s.framed = is(get("VEXA_JIT_FRAMED"), "1");
+    s.framed = !is(get("VEXA_JIT_FRAMED"), "0");
     const std::optional<std::string> hot = get("VEXA_JIT_HOT");
     s.hot = static_cast<uint32_t>(parse_switch_number(view(hot), 16, UINT32_MAX));
     s.hot_work = parse_switch_number(view(get("VEXA_JIT_HOT_WORK")), hot ? 0 : kDefaultHotWork);

@@ -21,7 +21,7 @@ struct JitSettings {
     std::vector<std::string> skip;       // VEXA_JIT_SKIP: units never compiled, "*" all
     uint8_t dbody = 1;                   // VEXA_JIT_DBODY: 0 off, 1 where useful, 2 all
     bool background = true;              // VEXA_JIT_BACKGROUND: off only for "0"
-    bool framed = false;                 // VEXA_JIT_FRAMED: on only for "1"
+    bool framed = true;                  // VEXA_JIT_FRAMED: off only for "0"
     uint32_t hot = 16;                   // VEXA_JIT_HOT: tier-up checks before compiling
     // VEXA_JIT_HOT_WORK: interpreted operations a unit runs before it compiles (besides the
     // checks), which must also be a `kHotShare`th of the run's work so far; parsing gives

@@ -58,8 +58,8 @@ TEST(JitSwitches, WordsAreExact) {
         {"VEXA_JIT_DBODY", "0", [](const JitSettings& s) { return s.dbody == 0; }},
         {"VEXA_JIT_BACKGROUND", "false", [](const JitSettings& s) { return s.background; }},
         {"VEXA_JIT_BACKGROUND", "0", [](const JitSettings& s) { return !s.background; }},
-        {"VEXA_JIT_FRAMED", "true", [](const JitSettings& s) { return !s.framed; }},
-        {"VEXA_JIT_FRAMED", "1", [](const JitSettings& s) { return s.framed; }},
+        {"VEXA_JIT_FRAMED", "false", [](const JitSettings& s) { return s.framed; }},
+        {"VEXA_JIT_FRAMED", "0", [](const JitSettings& s) { return !s.framed; }},
         {"VEXA_JIT", "off", [](const JitSettings& s) { return !s.enabled; }},
         {"VEXA_JIT", "OFF", [](const JitSettings& s) { return s.enabled; }},
         {"VEXA_JIT", "0", [](const JitSettings& s) { return s.enabled; }},
@@ -79,7 +79,7 @@ TEST(JitSwitches, WordsAreExact) {
     };
     for (const Case& c : cases) EXPECT_TRUE(c.holds(with({{c.name, c.value}}))) << c.name << "=" << c.value;
     const JitSettings d = with({});
-    EXPECT_TRUE(d.enabled && d.background && !d.framed && d.dbody == 1 && d.hot == 16 && d.opt == "speed" &&
+    EXPECT_TRUE(d.enabled && d.background && d.framed && d.dbody == 1 && d.hot == 16 && d.opt == "speed" &&
                 d.hot_work == kDefaultHotWork);
 }
 

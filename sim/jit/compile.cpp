@@ -33,6 +33,7 @@
 #include "sim/jit/flat.h"
 #include "sim/jit/inline.h"
 #include "sim/jit/param_drives.h"
+#include "sim/jit/places.h"
 #include "sim/jit/records.h"
 #include "sim/interp/heap.h"
 #include "sim/interp/names.h"
@@ -84,8 +85,8 @@ void why_text(const std::string& line) {
 
 bool word_type(const sema::Db& db, TypeId t) { return word_valued(db, t); }
 
-// Under `VEXA_JIT_FRAMED=1`, a procedure that does not wait but has a signal parameter, outside a
-// protected type: compiled in the resumable form too, which keeps the interpreter's frame.
+// A procedure that does not wait but has a signal parameter, outside a protected type: compiled
+// in the resumable form too, which keeps the interpreter's frame (`VEXA_JIT_FRAMED=0`: not).
 bool framed_procedure(ExecCtx& ctx, const Frame& f) {
     if (!jit::jit_settings().framed || !ctx.interp.db || !f.code || !f.code->subprogram ||
         (f.decl_scope && f.decl_scope->protected_type))
@@ -567,6 +568,10 @@ private:
     // filled for the next operation and the runtime drives the parameter's actual (its handle)
     // through the shared entry of the target.
     bool param_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
+    // The flat image of record value `e` by `layout` in the scratch area (aggregates field by
+    // field, constant records from their image): its address; none when it is not built.
+    std::optional<uint32_t> record_image(uint32_t b, const Lx& e, const FlatLayout& layout);
+    class RecordImageHost;
     // The blocks of a drive through the frame: filled for the next operation, driven, on.
     void drive_through_frame(uint32_t b, uint64_t k, JitOperand value, int64_t whole);
     void drive_through_frame(uint32_t b, uint64_t k, OpKind op, std::array<JitOperand, 6> args);
@@ -2968,10 +2973,23 @@ bool FunctionTranslator::param_drive(uint32_t b, uint64_t k, const op::SigAssign
             delay = JitOperand::var(*t);
         }
     }
-    std::optional<uint32_t> entry =
-        shared_param_drive(ParamDrive{static_cast<uint32_t>(k), slot, a.delay == DelayKind::Transport, places});
+    // A record value goes as its flat image, read back by the entry's layout.
+    std::shared_ptr<const FlatLayout> layout;
+    if (!word_type(db_, a.target.ty) && sema::base_kind(db_, a.target.ty) == sema::TypeKind::Record) {
+        layout = record_layout(ctx_, frame_, layouts_, a.target.ty);
+        if (!layout || layout->size == 0) return false;
+    }
+    std::optional<uint32_t> entry = shared_param_drive(
+        ParamDrive{static_cast<uint32_t>(k), slot, a.delay == DelayKind::Transport, places, layout});
     if (!entry) return false;
     const Lx& value = *a.waveform[0].first;
+    if (layout) {
+        std::optional<uint32_t> image = record_image(b, value, *layout);
+        if (!image) return false;
+        drive_through_frame(b, k, OpKind::SigParamDriveRec,
+                            {JitOperand::imm(*entry), JitOperand::var(*image), delay});
+        return true;
+    }
     if (word_type(db_, a.target.ty)) {
         std::optional<uint32_t> v = expr(b, value);
         if (!v) return false;
@@ -3005,6 +3023,54 @@ bool FunctionTranslator::param_drive(uint32_t b, uint64_t k, const op::SigAssign
                         {JitOperand::imm(*entry), JitOperand::var(v->ptr), JitOperand::imm(r->fast_a),
                          JitOperand::imm(v->len), JitOperand::imm(r->fast_dir == 0 ? 1 : 0), delay});
     return true;
+}
+
+// What the record image builder asks of a function translator: expressions, byte values,
+// constants and scratch bytes; no path-table places (a record is read from no object).
+class FunctionTranslator::RecordImageHost final : public PlaceHost {
+public:
+    explicit RecordImageHost(FunctionTranslator& t) : t_(t) {}
+    const sema::Db& place_db() const override { return t_.db_; }
+    uint32_t place_new_var() override { return t_.new_var(); }
+    void place_emit(uint32_t b, JitInst i) override { t_.emit(b, i); }
+    std::optional<uint32_t> place_expr(uint32_t b, const Lx& e) override { return t_.expr(b, e); }
+    std::optional<ByteValue> place_bytes(uint32_t b, const Lx& e) override {
+        return t_.bytes_in(b, [&] { return translate_bytes_value(t_, e); });
+    }
+    bool place_word_type(TypeId ty) const override { return word_type(t_.db_, ty); }
+    std::optional<std::pair<int64_t, int64_t>> place_static_range(TypeId ty) override { return t_.static_range(ty); }
+    std::optional<TypeId> place_frame_local(uint32_t) override { return std::nullopt; }
+    // No layout for objects: a record object's value is not read here.
+    std::shared_ptr<const FlatLayout> place_layout(TypeId) override { return nullptr; }
+    std::optional<Value> place_constant(const Lx& e) override {
+        if (const auto* c = e.get_if<lx::Const>()) return c->value;
+        const auto* g = e.get_if<lx::Global>();
+        if (!g || !is_package_constant(t_.ctx_.interp, g->decl)) return std::nullopt;
+        EvalResult v = global_value(t_.ctx_, g->decl, t_.frame_);
+        if (!v) return std::nullopt;
+        return std::move(*v);
+    }
+    std::optional<uint32_t> place_static_length(TypeId) override { return std::nullopt; }
+    std::optional<uint32_t> place_area(uint32_t n) override { return t_.bytes_area(n); }
+    uint32_t place_add_path(PathEntry) override {
+        added_path = true;
+        return 0;
+    }
+    bool added_path = false;
+
+private:
+    FunctionTranslator& t_;
+};
+
+std::optional<uint32_t> FunctionTranslator::record_image(uint32_t b, const Lx& e, const FlatLayout& layout) {
+    const size_t mark = f_.blocks[b].insts.size();
+    const uint32_t area = f_.area_size;
+    RecordImageHost host(*this);
+    std::optional<uint32_t> p = translate_record_expr(host, b, e, layout);
+    if (p && !host.added_path) return p;
+    f_.blocks[b].insts.resize(mark);
+    f_.area_size = std::max(area, tables_end_);
+    return std::nullopt;
 }
 
 void FunctionTranslator::drive_through_frame(uint32_t b, uint64_t k, JitOperand value, int64_t whole) {

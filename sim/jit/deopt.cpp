@@ -16,6 +16,7 @@
 #include "sim/interp/statements.h"
 #include "sim/interp/step_inline.h"
 #include "sim/jit/callx.h"
+#include "sim/jit/flat.h"
 #include "sim/jit/param_drives.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/writes.h"
@@ -224,6 +225,27 @@ extern "C" uint64_t vexa_rt_sig_param_drive8(RtContext* ctx, uint64_t entry, uin
     return drive_signal_param(ctx, entry, std::move(v), static_cast<int64_t>(delay));
 }
 
+// `p <= r` of a record value built by resumable procedure code, `p` a record signal parameter or a
+// static part of one (entry `entry`, which names the layout): the flat image at `addr` after
+// `delay` fs. The code filled the frame for the next operation first.
+extern "C" uint64_t vexa_rt_sig_param_drive_rec(RtContext* ctx, uint64_t entry, uint64_t addr, uint64_t delay,
+                                                uint64_t, uint64_t, uint64_t) noexcept {
+    const ParamDrive* e = shared_param_drive_at(entry);
+    if (!e || !e->layout) {
+        ctx->bail_out = 1;
+        return 1;
+    }
+    Value v;
+    try {
+        v = read_flat_record(*e->layout, reinterpret_cast<const uint8_t*>(addr), e->layout->size);
+    } catch (...) {
+        if (auto* st = static_cast<RtState*>(ctx->state)) st->fault = std::current_exception();
+        ctx->bail_out = 1;
+        return 1;
+    }
+    return drive_signal_param(ctx, entry, std::move(v), static_cast<int64_t>(delay));
+}
+
 // A signal read of resumable procedure code: expression `ordinal` of operation `op` of the
 // entry's frame (a signal or signal parameter, a field or constant-index element of one), read
 // by the interpreter through the frame's actuals. Anything but a scalar word gives up: the read
@@ -414,6 +436,8 @@ void add_deopt_symbols(jit::RuntimeSymbols& s) {
                        reinterpret_cast<uint64_t>(&vexa_rt_frame_drive)});
     s.table.push_back({static_cast<uint8_t>(OpKind::SigParamDrive8), "vexa_rt_sig_param_drive8",
                        reinterpret_cast<uint64_t>(&vexa_rt_sig_param_drive8)});
+    s.table.push_back({static_cast<uint8_t>(OpKind::SigParamDriveRec), "vexa_rt_sig_param_drive_rec",
+                       reinterpret_cast<uint64_t>(&vexa_rt_sig_param_drive_rec)});
     s.table.push_back({static_cast<uint8_t>(OpKind::SigRead), "vexa_rt_frame_read",
                        reinterpret_cast<uint64_t>(&vexa_rt_frame_read)});
     s.table.push_back({static_cast<uint8_t>(OpKind::ExecOp), "vexa_rt_frame_op",

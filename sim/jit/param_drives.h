@@ -4,23 +4,28 @@
 // runs (equal instructions share compiled code).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "sim/jit/records.h"
 #include "sim/value.h"
 
 namespace vexa::sim {
 
 // `p... <= v [after d]` of operation `op`, `p` the signal parameter in `slot`: the places of the
-// part driven (static indexes, slices and fields, outermost last) and the delay mechanism.
+// part driven (static indexes, slices and fields, outermost last) and the delay mechanism. A
+// record-valued drive names the flat layout its value image is read by.
 struct ParamDrive {
     uint32_t op = 0;
     uint32_t slot = 0;
     bool transport = false;
     std::vector<Place> places;
+    std::shared_ptr<const FlatLayout> layout;
 
     friend bool operator==(const ParamDrive& a, const ParamDrive& b) {
-        return a.op == b.op && a.slot == b.slot && a.transport == b.transport && a.places == b.places;
+        return a.op == b.op && a.slot == b.slot && a.transport == b.transport && a.places == b.places &&
+               a.layout == b.layout;
     }
 };
 

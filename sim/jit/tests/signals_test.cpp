@@ -7,10 +7,16 @@
 
 #include "jit/rt_context.h"
 #include "jit/switches.h"
+#include "sim/jit/param_drives.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/signals.h"
 #include "sim/jit/tests/jit_fixture.h"
 #include "sim/jit/translate.h"
+
+extern "C" uint64_t vexa_rt_sig_param_drive_rec(vexa::jit::RtContext*, uint64_t, uint64_t, uint64_t, uint64_t,
+                                                uint64_t, uint64_t) noexcept;
+extern "C" uint64_t vexa_rt_sig_param_drive8(vexa::jit::RtContext*, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,
+                                             uint64_t) noexcept;
 
 namespace vexa::sim {
 namespace {
@@ -209,6 +215,46 @@ TEST(SignalDrives, LeaveBeforeAnyEffect) {
                            : c.kind == Int ? drive_int(&rc, c.s, c.v, c.d)
                                            : drive_null(&rc, c.s, c.d);
         EXPECT_EQ(r, 0u);
+        EXPECT_EQ(rc.bail_out, 1);
+        EXPECT_FALSE(st.effect);
+    }
+}
+
+// Drives of signal parameters that cannot be made leave before any effect: bail-out set, no
+// effect, the interpreter making the assignment.
+TEST(SignalDrives, ParameterDrivesLeaveBeforeAnyEffect) {
+    auto layout = std::make_shared<FlatLayout>();
+    layout->fields.push_back(FlatField{});
+    layout->size = 8;
+    const std::optional<uint32_t> record = shared_param_drive(ParamDrive{7, 0, false, {}, layout});
+    const std::optional<uint32_t> bytes = shared_param_drive(ParamDrive{7, 0, false, {}, nullptr});
+    ASSERT_TRUE(record && bytes);
+    const uint8_t image[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    const auto at = reinterpret_cast<uint64_t>(image);
+    enum Kind { Rec, Bytes };
+    struct Case {
+        const char* name;
+        Kind kind;
+        uint64_t entry;
+        int64_t delay;
+    };
+    const Case cases[] = {
+        {"a record drive of an entry past the table", Rec, kParamDriveLimit, 0},
+        {"a record drive of an entry without a layout", Rec, *bytes, 0},
+        {"a record drive without a frame", Rec, *record, 0},
+        {"a record drive without a frame, with a negative delay", Rec, *record, -1},
+        {"a byte drive of an entry past the table", Bytes, kParamDriveLimit, 0},
+        {"a byte drive without a frame", Bytes, *bytes, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RtState st;
+        jit::RtContext rc;
+        rc.state = &st;
+        const auto d = static_cast<uint64_t>(c.delay);
+        const uint64_t r = c.kind == Rec ? vexa_rt_sig_param_drive_rec(&rc, c.entry, at, d, 0, 0, 0)
+                                         : vexa_rt_sig_param_drive8(&rc, c.entry, at, 0, 8, 0, d);
+        EXPECT_EQ(r, 1u);
         EXPECT_EQ(rc.bail_out, 1);
         EXPECT_FALSE(st.effect);
     }
