@@ -173,6 +173,11 @@ public:
     // fields and elements read the places.
     BoundVersion* bound_ = nullptr;
     std::optional<uint32_t> bound_read(uint32_t b, const Lx& e);
+    // `a` into a parameter the version binds, a field or an element of one: through the
+    // version's path table, as a word (`PathSetInt`), bytes (`PathSet8`), a record constant's
+    // image (`PathSetRec`) or the value of a composite local (`PathSetVal`). False, with nothing
+    // emitted, for any other assignment.
+    bool bound_store(uint32_t b, const op::VarAssign& a);
     // The resumable form's entry words after the depth, one descriptor each (deopt.h); empty
     // for any other form.
     const std::vector<uint64_t>& resume_layout() const { return resume_layout_; }
@@ -1674,6 +1679,87 @@ std::optional<uint32_t> FunctionTranslator::bound_read(uint32_t b, const Lx& e) 
     return v;
 }
 
+bool FunctionTranslator::bound_store(uint32_t b, const op::VarAssign& a) {
+    const Lx& target = a.target;
+    if (!target.ty.valid()) return false;
+    const size_t mark = f_.blocks[b].insts.size();
+    const uint32_t area = f_.area_size;
+    auto undo = [&] {
+        f_.blocks[b].insts.resize(mark);
+        f_.area_size = area;
+        return false;
+    };
+    BoundReadHost h{[&] { return new_var(); }, [&](JitInst i) { emit(b, std::move(i)); },
+                    [&](int64_t v) { return constant(b, v); }, [&](const Lx& x) { return expr(b, x); }};
+    auto rt = [](OpKind k) { return RtOp{static_cast<uint8_t>(k)}; };
+    auto with_indexes = [](std::array<JitOperand, 6> args, const BoundPath& p, size_t from) {
+        for (size_t i = 0; i < p.indexes.size(); ++i) args[from + i] = JitOperand::var(p.indexes[i]);
+        return args;
+    };
+    if (word_type(db_, target.ty)) {
+        std::optional<std::pair<int64_t, int64_t>> range = static_range(target.ty);
+        std::optional<uint32_t> v = range ? expr(b, a.value) : std::nullopt;
+        if (!v) return undo();
+        emit(b, inst::Check{*v, range->first, range->second, target.ty.value, true});
+        std::optional<BoundPath> p = bound_place_path(*bound_, target, h, 3);
+        if (!p) return undo();
+        emit(b, inst::Rt{rt(OpKind::PathSetInt), std::nullopt,
+                         with_indexes({JitOperand::imm(p->entry), JitOperand::imm(0), JitOperand::var(*v)}, *p, 3)});
+        return true;
+    }
+    if (is_byte_value_type(db_, target.ty)) {
+        std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, a.value); });
+        std::optional<BoundPath> p = v ? bound_place_path(*bound_, target, h, 1) : std::nullopt;
+        if (!p) return undo();
+        // The runtime fits the bytes to the place's subtype.
+        emit(b, inst::Rt{rt(OpKind::PathSet8), std::nullopt,
+                         {JitOperand::imm(2 * int64_t{p->entry} + 1), JitOperand::imm(0), JitOperand::var(v->ptr),
+                          JitOperand::imm(1), JitOperand::imm(v->len),
+                          p->indexes.empty() ? JitOperand::imm(0) : JitOperand::var(p->indexes[0])}});
+        return true;
+    }
+    const sema::TypeKind kind = sema::base_kind(db_, target.ty);
+    if (kind != sema::TypeKind::Record && kind != sema::TypeKind::Array) return false;
+    if (!a.value.ty.valid() || sema::base_type(db_, a.value.ty) != sema::base_type(db_, target.ty)) return false;
+    // A composite local, whose value the frame holds.
+    if (const auto* l = a.value.get_if<lx::Local>(); l && frame_object(a.value)) {
+        std::optional<BoundPath> p = bound_place_path(*bound_, target, h, 3);
+        if (!p) return undo();
+        emit(b, inst::Rt{rt(OpKind::PathSetVal), std::nullopt,
+                         with_indexes({JitOperand::imm(p->entry), JitOperand::imm(l->slot),
+                                       JitOperand::imm(target.ty.value)},
+                                      *p, 3)});
+        return true;
+    }
+    // A package constant record, its image built here.
+    const auto* g = a.value.get_if<lx::Global>();
+    const auto* o = g ? db_.decls[g->decl].get_if<sema::ObjectData>() : nullptr;
+    if (kind != sema::TypeKind::Record || !o || o->cls != sema::ObjectClass::Constant) return false;
+    std::shared_ptr<const FlatLayout> layout = record_layout(ctx_, frame_, layouts_, target.ty);
+    EvalResult value = layout && layout->size <= 512 ? global_value(ctx_, g->decl, frame_) : EvalResult(Value{});
+    std::vector<uint8_t> image(layout ? layout->size : 0);
+    if (!layout || !value || !write_flat_record(*layout, *value, image.data(), image.size())) return false;
+    std::optional<uint32_t> off = bytes_area(std::max<uint32_t>(static_cast<uint32_t>(image.size()), 8));
+    std::optional<BoundPath> p = off ? bound_place_path(*bound_, target, h, 3) : std::nullopt;
+    if (!p) return undo();
+    const uint32_t at = new_var();
+    emit(b, inst::Area{at, *off});
+    for (size_t k = 0; k < image.size(); k += 8) {
+        int64_t w = 0;
+        std::memcpy(&w, image.data() + k, std::min<size_t>(8, image.size() - k));
+        uint32_t ptr = at;
+        if (k) {
+            ptr = new_var();
+            emit(b, inst::Bin{JitBinOp::WrapAdd, ptr, at, constant(b, static_cast<int64_t>(k))});
+        }
+        emit(b, inst::Store64{ptr, constant(b, w)});
+    }
+    bound_->paths->paths[p->entry].layout = layout;
+    emit(b, inst::Rt{rt(OpKind::PathSetRec), std::nullopt,
+                     with_indexes({JitOperand::imm(p->entry), JitOperand::imm(0), JitOperand::var(at)}, *p, 3)});
+    return true;
+}
+
 void FunctionTranslator::object_variable_refusal(const Lx& e) {
     if (!object_ || inline_) return;
     const Lx* root = &e;
@@ -1882,6 +1968,10 @@ bool FunctionTranslator::op_block(uint64_t k) {
                     record_vars_[{dr->operand->get_if<lx::Name>()->decl.value, kDesignated}].written = true;
                 else
                     fields_[a.target.get_if<lx::Name>()->decl.value].written = true;
+                next();
+                return true;
+            }
+            if (bound_ && resumable_ && procedure_ && !inline_ && bound_store(b, a)) {
                 next();
                 return true;
             }
@@ -3451,8 +3541,12 @@ bool compile_bound_version(ExecCtx& ctx, Frame& callee, JitUnits& units, Functio
     units.units_compiling.insert(u.unit);
     std::vector<uint64_t> layout;
     std::vector<uint8_t> leaves;
+    // Its why lines name the places it binds.
+    const std::string why_name = u.version ? bound_version_name(*ctx.interp.db, *callee.code->subprogram,
+                                                                u.version->places)
+                                           : name;
     std::optional<JitFunc> func =
-        translate_function(ctx, callee, units, u.unit, name, &layout, false, nullptr, &leaves);
+        translate_function(ctx, callee, units, u.unit, why_name, &layout, false, nullptr, &leaves);
     units.units_compiling.erase(u.unit);
     if (!func || !func->replay_entry || func->resume_limit == 0) return false;
     u.resumable = true;

@@ -442,6 +442,38 @@ std::string place_key_text(const Lx& e) {
     return "?";
 }
 
+std::string place_display_text(const sema::Db& db, const Lx& e) {
+    if (const auto* g = e.get_if<lx::Global>()) return std::string(db.text(db.decls[g->decl].name));
+    if (const auto* f = e.get_if<lx::Field>()) {
+        const auto* r = f->prefix->ty.valid() ? db.types[sema::base_type(db, f->prefix->ty)].get_if<sema::RecordDef>()
+                                              : nullptr;
+        const std::string field = r && f->field < r->elements.size() ? std::string(db.text(r->elements[f->field].name))
+                                                                     : fmt::format("{}", f->field);
+        return fmt::format("{}.{}", place_display_text(db, *f->prefix), field);
+    }
+    if (const auto* x = e.get_if<lx::Index>()) {
+        std::string text = place_display_text(db, *x->prefix) + "(";
+        for (size_t k = 0; k < x->indexes.size(); ++k) {
+            const auto* c = x->indexes[k].get_if<lx::Const>();
+            text += (k ? ", " : "") + (c && c->value.is_int() ? fmt::format("{}", c->value.int_value()) : "?");
+        }
+        return text + ")";
+    }
+    return "?";
+}
+
+std::string bound_version_name(const sema::Db& db, DeclId callee, const std::vector<BoundPlace>& places) {
+    const auto* sub = db.decls[callee].get_if<sema::SubprogramData>();
+    std::string text(db.text(db.decls[callee].name));
+    for (size_t k = 0; k < places.size(); ++k) {
+        const uint32_t i = places[k].position;
+        const std::string formal =
+            sub && i < sub->params.size() ? std::string(db.text(db.decls[sub->params[i]].name)) : fmt::format("{}", i);
+        text += fmt::format("{}{} => {}", k ? ", " : " (", formal, place_display_text(db, places[k].place));
+    }
+    return places.empty() ? text : text + ")";
+}
+
 std::string bound_version_key(DeclId callee, const std::vector<BoundPlace>& places) {
     std::string key = fmt::format("{}", callee.value);
     for (const BoundPlace& b : places) key += fmt::format("|{}={}", b.position, place_key_text(b.place));
@@ -475,7 +507,7 @@ std::vector<BoundPlace> collect_bound_places(ExecCtx& ctx, const op::Call& call,
     return out;
 }
 
-std::optional<uint32_t> bound_place_read(BoundVersion& v, const Lx& e, BoundReadHost& h) {
+std::optional<BoundPath> bound_place_path(BoundVersion& v, const Lx& e, BoundReadHost& h, size_t max_indexes) {
     if (!v.paths) return std::nullopt;
     // The steps of `e` down to its root local, outermost first; the bound place's likewise.
     std::vector<const Lx*> outer;
@@ -485,7 +517,7 @@ std::optional<uint32_t> bound_place_read(BoundVersion& v, const Lx& e, BoundRead
         n = n->tag() == LxTag::Field ? &*n->get_if<lx::Field>()->prefix : &*n->get_if<lx::Index>()->prefix;
     }
     const auto* l = n ? n->get_if<lx::Local>() : nullptr;
-    if (!l || outer.empty()) return std::nullopt;
+    if (!l) return std::nullopt;
     const BoundPlace* bp = nullptr;
     for (const BoundPlace& b : v.places)
         if (b.position == l->slot) bp = &b;
@@ -503,7 +535,7 @@ std::optional<uint32_t> bound_place_read(BoundVersion& v, const Lx& e, BoundRead
     entry.root = g->decl;
     entry.object_type = m->ty;
     entry.type = e.ty;
-    std::vector<uint32_t> words;
+    BoundPath out;
     auto step = [&](const Lx& x, bool bound) {
         if (const auto* f = x.get_if<lx::Field>()) {
             entry.steps.push_back({PathStep::Kind::Field, f->field});
@@ -515,18 +547,25 @@ std::optional<uint32_t> bound_place_read(BoundVersion& v, const Lx& e, BoundRead
         const Lx& i = ix.indexes[0];
         std::optional<uint32_t> w = bound ? h.constant(i.get_if<lx::Const>()->value.int_value()) : h.index(i);
         if (!w) return false;
-        words.push_back(*w);
+        out.indexes.push_back(*w);
         return true;
     };
     for (auto it = inner.rbegin(); it != inner.rend(); ++it)
         if (!step(**it, true)) return std::nullopt;
     for (auto it = outer.rbegin(); it != outer.rend(); ++it)
         if (!step(**it, false)) return std::nullopt;
-    if (words.size() > 4) return std::nullopt;
-    const auto k = static_cast<int64_t>(v.paths->paths.size());
+    if (out.indexes.size() > max_indexes) return std::nullopt;
+    out.entry = static_cast<uint32_t>(v.paths->paths.size());
     v.paths->paths.push_back(std::move(entry));
-    std::array<JitOperand, 6> args{JitOperand::imm(k), JitOperand::imm(0)};
-    for (size_t i = 0; i < words.size(); ++i) args[2 + i] = JitOperand::var(words[i]);
+    return out;
+}
+
+std::optional<uint32_t> bound_place_read(BoundVersion& v, const Lx& e, BoundReadHost& h) {
+    if (e.tag() != LxTag::Field && e.tag() != LxTag::Index) return std::nullopt;
+    std::optional<BoundPath> p = bound_place_path(v, e, h, 4);
+    if (!p) return std::nullopt;
+    std::array<JitOperand, 6> args{JitOperand::imm(p->entry), JitOperand::imm(0)};
+    for (size_t i = 0; i < p->indexes.size(); ++i) args[2 + i] = JitOperand::var(p->indexes[i]);
     const uint32_t t = h.new_var();
     h.emit(inst::Rt{RtOp{static_cast<uint8_t>(OpKind::PathInt)}, t, args});
     return t;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "jit/ir.h"
 #include "sim/jit/bytes.h"
@@ -94,6 +95,15 @@ struct BoundReadHost {
     std::function<std::optional<uint32_t>(const Lx&)> index;
 };
 
+// An entry of version `v`'s path table for `e`, a parameter the version binds or a field or
+// element of one (one index each): the bound place's steps, then `e`'s own; the words of its
+// indexes, at most `max_indexes` counted with the bound place's own. None for anything else.
+struct BoundPath {
+    uint32_t entry = 0;
+    std::vector<uint32_t> indexes;
+};
+std::optional<BoundPath> bound_place_path(BoundVersion& v, const Lx& e, BoundReadHost& h, size_t max_indexes);
+
 // A read of word-valued `e`, a field or element (one index each, at most four in all counted
 // with the bound place's own) of a parameter that version `v` binds: a read of the shared
 // place through the version's path table (`PathInt`). None for anything else.
@@ -108,6 +118,13 @@ std::optional<Lx> substitute_bound_place(const sema::Db& db, const Lx& place, co
 // a dot and the field number for a field, the indexes in parentheses (a constant in decimal,
 // any other a question mark); a question mark for anything else.
 std::string place_key_text(const Lx& e);
+
+// Place `e` as the source names it: the object, its fields by name, constant indexes.
+std::string place_display_text(const sema::Db& db, const Lx& e);
+
+// The name a version of `callee` for `places` gives in its `VEXA_JIT_WHY` lines: the callee's,
+// then each bound formal with its place, "tally (r => bd.cells(1))".
+std::string bound_version_name(const sema::Db& db, sema::DeclId callee, const std::vector<BoundPlace>& places);
 
 // The key of the version of `callee` for `places`: its declaration's number, then "i=place"
 // for each, joined by bars.

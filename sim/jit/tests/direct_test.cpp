@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <sstream>
 
 #include <fmt/format.h>
 
@@ -695,6 +696,91 @@ end architecture;
             // Refused once: later calls with the key are not tried again.
             EXPECT_EQ(err.find(row.why), err.rfind(row.why)) << err;
         }
+    }
+}
+
+// A version's stores into the places it binds run compiled, through its path table: a field, an
+// element at a run-time index, a nested element at a constant index, bytes and an element of a
+// byte field, a whole record from a constant and from a local. Each call binds a whole variable
+// or an element of another's field; the values read back must be the interpreter's.
+TEST_F(DirectCode, BoundVersionsStoreIntoTheirPlaces) {
+    struct Row {
+        const char* name;
+        const char* stores;  // put's statements after its wait
+    };
+    const Row rows[] = {
+        {"a field", "r.n := r.n + k;"},
+        {"an element at a run-time index", "r.h(k mod 4) := r.h((k + 1) mod 4) + k;"},
+        {"an element at a constant index", "r.h(2) := r.h(2) * 2 + k;"},
+        {"bytes of a field", "r.b := \"1010\";"},
+        {"an element of a byte field", "r.b(k mod 4) := not r.b(k mod 4);"},
+        {"a whole record from a constant", "r := st_init;"},
+        {"a whole record from a local", "r := loc;"},
+        {"a range failure", "r.n := r.n + 9 * k;"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        design_.overrides.compat = true;
+        const std::string design = fmt::format(R"(package pk is
+  type hist_t is array (0 to 3) of integer;
+  type stat_t is record n : natural range 0 to 60; t : integer; h : hist_t; b : bit_vector(0 to 3); end record;
+  type stats_t is array (0 to 2) of stat_t;
+  type board_t is record id : integer; cells : stats_t; end record;
+  constant st_init : stat_t := (3, 4, (5, 6, 7, 8), "0110");
+  shared variable sa : stat_t := (0, 0, (1, 2, 3, 4), "0001");
+  shared variable bd : board_t := (7, (others => (0, 0, (4, 3, 2, 1), "1000")));
+  procedure put(r : inout stat_t; k : natural);
+end package;
+package body pk is
+  procedure put(r : inout stat_t; k : natural) is
+    variable acc : integer := 0;
+    variable loc : stat_t := (1, 2, (9, 9, 9, 9), "1111");
+  begin
+    for i in 0 to 3 loop acc := acc + r.h(i) * (i + k); end loop;
+    loc.t := acc;
+    wait for 1 ns;
+    {}
+    r.t := r.t + acc;
+  end procedure;
+end package body;
+use work.pk.all;
+entity top is end entity;
+architecture a of top is
+  function image(s : stat_t) return string is
+  begin
+    return integer'image(s.n) & " " & integer'image(s.t) & " " & integer'image(s.h(0)) & " " & integer'image(s.h(1)) &
+           " " & integer'image(s.h(2)) & " " & integer'image(s.h(3)) & " " & bit'image(s.b(0)) & bit'image(s.b(1)) &
+           bit'image(s.b(2)) & bit'image(s.b(3));
+  end function;
+begin
+  p: process
+  begin
+    for k in 1 to 3 loop
+      put(sa, k);
+      put(bd.cells(1), k + 1);
+      report image(sa) & " / " & image(bd.cells(1)) & " / " & image(bd.cells(0)) & " / " & image(bd.cells(2));
+    end loop;
+    wait;
+  end process;
+end architecture;
+)",
+                                               row.stores);
+        JitSettings s;
+        s.why_ops = true;
+        s.trace = true;
+        const std::string err = compiled_err(design, s);
+        // Two versions, neither handing the store to the interpreter.
+        size_t versions = 0;
+        std::istringstream lines(err);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("[jit] put: ") && line.ends_with("resumable, for 1 bound")) ++versions;
+            // Operation 8 is the row's store, 9 the last one.
+            if (line.starts_with("[jit] put (r => "))
+                EXPECT_TRUE(line.find("operation 8 ") == std::string::npos &&
+                            line.find("operation 9 ") == std::string::npos)
+                    << line;
+        }
+        EXPECT_EQ(versions, 2u) << err;
     }
 }
 
