@@ -29,6 +29,7 @@
 #include "sim/text.h"
 #include "sim/interp/step_inline.h"
 #include "sim/jit/callx.h"
+#include "sim/jit/chain.h"
 #include "sim/jit/compile.h"
 #include "sim/jit/bytes_rt.h"
 #include "sim/jit/process_jit.h"
@@ -1200,6 +1201,7 @@ jit::RuntimeSymbols runtime_symbols() {
     add_path_runtime_rows(s);
     add_call_symbols(s);
     add_callx_symbols(s);
+    add_chain_symbols(s);
     return s;
 }
 

@@ -96,6 +96,17 @@ struct RtState {
         uint64_t second = 0;
     };
     std::vector<ChainRecord> chain_stack;
+    // The wait a procedure body inside a call chain asked for (`vexa_rt_chain_wait`), until the
+    // process's code makes it its own (`vexa_rt_body_suspend`, which keeps the resume point).
+    struct ChainWait {
+        bool pending = false;
+        bool has_timeout = false;
+        bool forever = false;
+        uint64_t timeout = 0;  // femtoseconds
+        int64_t set = -1;      // the kernel sensitivity set, -1 for none
+    };
+    ChainWait chain_wait;
+    uint64_t chain_resume = 0;
     DeoptTarget* deopt = nullptr;  // function code's entry: the frame its deopt points fill
     // The deopt point where a callee of compiled process code left with no frame to fill: its
     // operation and words (the count first, then the depth), for the call's `vexa_rt_finish`.

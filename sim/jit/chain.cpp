@@ -1,0 +1,98 @@
+#include "sim/jit/chain.h"
+
+#include <cstring>
+#include <exception>
+
+#include <fmt/format.h>
+
+#include "jit/rt_context.h"
+#include "jit/runtime_symbols.h"
+#include "sim/interp/statements.h"
+#include "sim/jit/callx.h"
+
+namespace vexa::sim {
+
+void park_chain(RtState& st, const jit::ByteArena& arena, const uint8_t* base, ParkedChain& into) {
+    // Swapped, not copied: both vectors keep their capacity for the next suspension.
+    into.records.clear();
+    into.records.swap(st.chain_stack);
+    const uint8_t* end = arena.cur && base && arena.cur > base ? arena.cur : base;
+    into.arena.assign(base, end);
+    into.resume = st.chain_resume;
+    into.parked = true;
+}
+
+std::optional<uint64_t> unpark_chain(ParkedChain& from, RtState& st, jit::ByteArena& arena, uint8_t* base) {
+    if (!from.parked || !st.chain_stack.empty()) return std::nullopt;
+    const size_t n = from.arena.size();
+    if (n && (!base || !arena.end || static_cast<size_t>(arena.end - base) < n)) return std::nullopt;
+    if (n) std::memcpy(base, from.arena.data(), n);
+    if (base) arena.cur = base + n;
+    st.chain_stack.swap(from.records);
+    from.records.clear();
+    from.parked = false;
+    return from.resume;
+}
+
+WaitRequest chain_wait_request(const RtState::ChainWait& w) {
+    WaitRequest r{};
+    r.timeout = w.has_timeout ? w.timeout : 0;
+    r.has_timeout = w.has_timeout;
+    r.forever = w.forever;
+    r.has_sensitivity = w.set >= 0;
+    r.sensitivity = w.set >= 0 ? static_cast<uint32_t>(w.set) : 0;
+    r.condition_code = nullptr;
+    r.condition_op = 0;
+    return r;
+}
+
+void add_chain_symbols(jit::RuntimeSymbols& s) {
+    s.named.push_back({"vexa_rt_chain_push", reinterpret_cast<uint64_t>(&vexa_rt_chain_push)});
+    s.named.push_back({"vexa_rt_chain_pop", reinterpret_cast<uint64_t>(&vexa_rt_chain_pop)});
+    s.named.push_back({"vexa_rt_chain_wait", reinterpret_cast<uint64_t>(&vexa_rt_chain_wait)});
+    s.named.push_back({"vexa_rt_body_suspend", reinterpret_cast<uint64_t>(&vexa_rt_body_suspend)});
+}
+
+}  // namespace vexa::sim
+
+using vexa::jit::RtContext;
+using namespace vexa::sim;
+
+extern "C" uint64_t vexa_rt_chain_wait(RtContext* ctx, uint64_t timeout, uint64_t condition,
+                                       uint64_t flags) noexcept {
+    RtState& st = runtime_state(ctx);
+    try {
+        if (runtime_fault_injected(ctx)) return 0;
+        const auto fs = static_cast<int64_t>(timeout);
+        if ((flags & 1) && fs < 0) {
+            st.failed = true;
+            st.error = fmt::format("the timeout of a wait statement is negative: {} (LRM 10.2)", time_text(fs));
+            ctx->bail_out = 1;
+            return 0;
+        }
+        st.effect = true;
+        RtState::ChainWait& w = st.chain_wait;
+        w.pending = true;
+        w.has_timeout = (flags & 1) != 0;
+        w.timeout = w.has_timeout ? static_cast<uint64_t>(fs) : 0;
+        w.forever = (flags & 2) != 0;
+        const auto set = static_cast<int64_t>(condition);
+        w.set = set >= 0 && set <= int64_t{UINT32_MAX} ? set : -1;
+        return 0;
+    } catch (...) {
+        return runtime_keep_fault(ctx);
+    }
+}
+
+extern "C" uint64_t vexa_rt_body_suspend(RtContext* ctx, uint64_t resume) noexcept {
+    RtState& st = runtime_state(ctx);
+    ctx->bail_out = 1;
+    if (!st.chain_wait.pending) return 0;
+    st.chain_wait.pending = false;
+    st.wait = chain_wait_request(st.chain_wait);
+    st.chain_resume = resume;
+    st.waiting = true;
+    st.effect = true;
+    ctx->suspended = 1;
+    return 2;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Suspending through a chain of direct calls: the wait a procedure body asks for inside the
+// chain, the process's own wait made of it, and what a process keeps of the chain while it is
+// suspended. The entry's state and the thread's byte arena serve every process that runs in
+// between, so a suspended process takes its chain records and the arena bytes their saved words
+// may point into with it, and puts them back where they were at its resume.
+
+#include <cstdint>
+#include <vector>
+
+#include "sim/jit/runtime.h"
+
+namespace vexa::jit {
+struct ByteArena;
+struct RtContext;
+struct RuntimeSymbols;
+}  // namespace vexa::jit
+
+namespace vexa::sim {
+
+// A process's call chain from its suspension to its resume.
+struct ParkedChain {
+    std::vector<RtState::ChainRecord> records;
+    std::vector<uint8_t> arena;  // the bytes from the arena's base to its cursor
+    uint64_t resume = 0;         // where the process's code is entered again
+    bool parked = false;
+};
+
+// At a suspension inside a chain: the state's chain records, its resume point and the arena
+// bytes from `base` to the cursor go into `into` (whose earlier contents are dropped); the
+// state's chain stack is left empty.
+void park_chain(RtState& st, const jit::ByteArena& arena, const uint8_t* base, ParkedChain& into);
+
+// At the resume: the records back on the state's chain stack (which must be empty), the bytes
+// back at `base` and the cursor after them; the resume point, or none (nothing changed) when
+// nothing is parked, the stack is not empty or the arena cannot hold the bytes.
+std::optional<uint64_t> unpark_chain(ParkedChain& from, RtState& st, jit::ByteArena& arena, uint8_t* base);
+
+// The process's wait made of the wait a chain of calls asked for: timeout, sensitivity set and
+// whether it never wakes; a condition is tested again by the chain's own code when it resumes.
+WaitRequest chain_wait_request(const RtState::ChainWait& w);
+
+// Binds the call-chain runtime functions.
+void add_chain_symbols(jit::RuntimeSymbols& s);
+
+}  // namespace vexa::sim
+
+extern "C" {
+// A wait of a procedure body inside a call chain: the timeout in femtoseconds, the kernel
+// sensitivity set (negative: none) and the flags (bit 0 a timeout, bit 1 no wake-up at all).
+// A negative timeout fails the process (the message has no position: the caller's call places
+// it); otherwise the wait is kept for `vexa_rt_body_suspend`. 0.
+uint64_t vexa_rt_chain_wait(vexa::jit::RtContext* ctx, uint64_t timeout, uint64_t condition,
+                            uint64_t flags) noexcept;
+// The process's code suspends behind the chain: the kept wait becomes the process's, to resume
+// at block `resume`. 2 then, with the suspended flag set; 0 when no wait is kept. Both bail out.
+uint64_t vexa_rt_body_suspend(vexa::jit::RtContext* ctx, uint64_t resume) noexcept;
+}
