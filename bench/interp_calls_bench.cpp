@@ -42,7 +42,8 @@ constexpr int64_t kCallsPerActivation = 1000;
 // them, of `checked`, a loop followed by an assertion whose message the direct form does not
 // take, of `checked_step`, the same loop and assertion in a procedure with an inout
 // parameter, of `sum_words`, which adds the 8 elements of an integer_vector, of `weigh`, which
-// reads three fields of a record (or `add_pair`, a method reading two), of `flip_into`, which inverts some elements of its inout
+// reads three fields of a record (or `add_pair`, a method reading two), of `shifted`, which returns an integer_vector, of
+// `weigh_into`, the procedure twin of `weigh`, of `flip_into`, which inverts some elements of its inout
 // vector, of `parity`, which reduces a vector by calling itself on its two halves (31 calls for
 // 16 elements), or of `sum_down(3, acc)`, a procedure calling itself down to 0 (4 calls)), then
 // waits 1 ns.
@@ -139,6 +140,18 @@ architecture a of calls_bench is
   begin
     return p.x + p.v(0) + p.v(3);
   end function;
+  function shifted(v : integer_vector; by : integer) return integer_vector is
+    variable r : integer_vector(v'range);
+  begin
+    for i in v'range loop
+      r(i) := v(i) + by;
+    end loop;
+    return r;
+  end function;
+  procedure weigh_into(p : pair_t; acc : inout integer) is
+  begin
+    acc := (acc + p.x + p.v(0) + p.v(3)) mod 65521;
+  end procedure;
   procedure checked_step(n : integer; acc : inout integer) is
     variable s : integer := 0;
   begin
@@ -393,8 +406,8 @@ void BM_CallFramedProcedureCompiled(benchmark::State& state) {
 BENCHMARK(BM_CallFramedProcedureCompiled)->Unit(benchmark::kMillisecond);
 
 // A function of an integer_vector parameter and one of a record parameter: compiled, the
-// process hands each call to the runtime, which enters the function's direct form with the
-// vector's words by address and the record as a flat image in the byte arena.
+// process's code calls the functions' direct forms with the vector's words by address and the
+// record as a flat image in its scratch area.
 void BM_CallWordArrayFunction(benchmark::State& state) {
     run_calls(state, "acc := (acc + sum_words(words)) mod 65521", kCallsPerActivation);
 }
@@ -426,5 +439,25 @@ void BM_CallRecordMethodCompiled(benchmark::State& state) {
     run_calls(state, "counter.add_pair(pair, i)", kCallsPerActivation, true);
 }
 BENCHMARK(BM_CallRecordMethodCompiled)->Unit(benchmark::kMillisecond);
+// A function returning an integer_vector, and a procedure of a record parameter.
+void BM_CallWordArrayResult(benchmark::State& state) {
+    run_calls(state, "words := shifted(words, i mod 3 - 1)", kCallsPerActivation);
+}
+BENCHMARK(BM_CallWordArrayResult)->Unit(benchmark::kMillisecond);
+
+void BM_CallWordArrayResultCompiled(benchmark::State& state) {
+    run_calls(state, "words := shifted(words, i mod 3 - 1)", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallWordArrayResultCompiled)->Unit(benchmark::kMillisecond);
+
+void BM_CallRecordProcedure(benchmark::State& state) {
+    run_calls(state, "weigh_into(pair, acc)", kCallsPerActivation);
+}
+BENCHMARK(BM_CallRecordProcedure)->Unit(benchmark::kMillisecond);
+
+void BM_CallRecordProcedureCompiled(benchmark::State& state) {
+    run_calls(state, "weigh_into(pair, acc)", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallRecordProcedureCompiled)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,11 +11,15 @@
 #include "sim/interp/subprograms.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/compile.h"
+#include "sim/jit/flat.h"
 #include "sim/jit/inline.h"
+#include "sim/jit/records.h"
+#include "sim/jit/rt_paths.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/units.h"
 #include "sim/lower.h"
 #include "vhdl-sema/db.h"
+#include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
 
@@ -201,6 +205,65 @@ struct DirectCall {
     uint32_t len = 0;
 };
 
+// Whether a callee entered with `callee` takes every integer array and record of `passed` as it
+// is passed (records by the same layout).
+bool same_entry(const EntryParams* callee, const EntryParams& passed) {
+    if (!callee || callee->kinds.size() != passed.kinds.size()) return false;
+    for (size_t i = 0; i < passed.kinds.size(); ++i) {
+        if (passed.kinds[i] == 0) continue;
+        if (callee->kinds[i] != passed.kinds[i]) return false;
+        if (passed.kinds[i] == 3 && !same_layout(callee->layouts[i].get(), passed.layouts[i].get())) return false;
+    }
+    return true;
+}
+
+// The entry kind (`EntryParams`) of formal `i` of `plan` when it is an integer array (5) or a
+// record (3) its compiled callee reads from its words; 0 otherwise.
+uint8_t composite_formal(const sema::Db& db, const CallPlan& plan, size_t i) {
+    const auto* o = db.decls[plan.params[i].first].get_if<sema::ObjectData>();
+    if (!o || o->cls != sema::ObjectClass::Constant || o->mode != sema::Mode::In) return 0;
+    const TypeId t = plan.params[i].second;
+    const sema::TypeDef& d = db.types[sema::base_type(db, t)];
+    const ParamCheck& k = plan.checks[i];
+    // A record formal whose subtype has a flat layout constrains every field as its type does:
+    // any value of the type fits it (the caller's image is written by the callee's layout).
+    if (d.kind() == sema::TypeKind::Record) return std::holds_alternative<check::Int>(k) ? 0 : 3;
+    if (d.kind() != sema::TypeKind::Array || is_byte_value_type(db, t)) return 0;
+    const auto& a = d.as<sema::ArrayDef>();
+    if (a.indexes.size() != 1 || !word_valued(db, a.element)) return 0;
+    return std::holds_alternative<check::Pass>(k) || std::holds_alternative<check::Array>(k) ? 5 : 0;
+}
+
+// The words of integer-array argument `e` for a formal checked by `k`, as a byte array's are
+// passed: a constrained formal of another length gives the call to the interpreter, which
+// reports it; the array takes the formal's bounds otherwise.
+std::optional<ByteArgWords> word_argument_words(CallHost& h, const ParamCheck& k, const Lx& e) {
+    std::optional<WordArrayArg> a = h.call_word_array(e);
+    if (!a || a->n > UINT32_MAX) return std::nullopt;
+    ByteArgWords w;
+    w.ptr = a->ptr;
+    w.left = a->left;
+    w.asc = a->asc;
+    w.len = a->len;
+    w.n = static_cast<uint32_t>(a->n);
+    if (const auto* fit = std::get_if<check::Array>(&k)) {
+        if (fit->len > UINT32_MAX) return std::nullopt;
+        const uint32_t other = h.call_new_var();
+        h.call_emit(jit::inst::Bin{jit::JitBinOp::Ne, other, a->len, word_const(h, static_cast<int64_t>(fit->len))});
+        h.call_emit(jit::inst::FailIf{other, jit::RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
+        w.left = word_const(h, fit->left);
+        w.asc = word_const(h, fit->dir == Dir::To ? 1 : 0);
+        w.n = static_cast<uint32_t>(fit->len);
+    }
+    const uint32_t less = h.call_new_var(), up = h.call_new_var(), down = h.call_new_var();
+    w.right = h.call_new_var();
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapSub, less, w.len, word_const(h, 1)});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapAdd, up, w.left, less});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapSub, down, w.left, less});
+    h.call_emit(jit::inst::Select{w.right, w.asc, up, down});
+    return w;
+}
+
 std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty, bool array_result) {
     ExecCtx& ctx = h.call_ctx();
     if (!ctx.interp.db || c.object || ctx.interp.has_return_identifiers) return std::nullopt;
@@ -221,8 +284,21 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     if (plan->native_word || (plan->impure && !h.call_impure()) || !plan->code ||
         plan->params.size() < c.args.size() || plan->params.size() + 1 > 64)
         return std::nullopt;
-    for (size_t i = 0; i < plan->checks.size(); ++i)
-        if (!std::holds_alternative<check::Int>(plan->checks[i]) && !byte_formal(db, *plan, i)) return std::nullopt;
+    // Integer-array and record formals, by parameter (`EntryParams`); null when there are none.
+    std::shared_ptr<EntryParams> composite;
+    for (size_t i = 0; i < plan->checks.size(); ++i) {
+        if (std::holds_alternative<check::Int>(plan->checks[i]) || byte_formal(db, *plan, i)) continue;
+        const uint8_t kind = composite_formal(db, *plan, i);
+        if (kind == 0) return std::nullopt;
+        if (!composite) {
+            composite = std::make_shared<EntryParams>();
+            composite->kinds.assign(plan->params.size(), 0);
+            composite->layouts.resize(plan->params.size());
+        }
+        composite->kinds[i] = kind;
+    }
+    // The direct forms of methods and of functions returning byte arrays take no such parameters.
+    if (composite && (array_result || own)) return std::nullopt;
     BytesHost* bytes = array_result ? h.call_bytes() : nullptr;
     if (array_result && !bytes) return std::nullopt;
     if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
@@ -244,8 +320,18 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
             args[i] = *v;
             continue;
         }
+        const uint8_t kind = composite ? composite->kinds[i] : 0;
+        if (kind == 3) {
+            std::optional<RecordArg> r = x ? h.call_record(*x, plan->params[i].second) : std::nullopt;
+            if (!r || !r->layout) return std::nullopt;
+            args[i] = r->ptr;
+            composite->layouts[i] = std::move(r->layout);
+            continue;
+        }
         std::optional<ByteArgWords> a =
-            x && words + 4 <= args.size() ? byte_argument_words(h, *plan, i, *x) : std::nullopt;
+            !x || words + 4 > args.size() ? std::nullopt
+            : kind == 5                   ? word_argument_words(h, plan->checks[i], *x)
+                                          : byte_argument_words(h, *plan, i, *x);
         if (!a) return std::nullopt;
         args[i] = a->ptr;
         args[words] = a->left;
@@ -262,8 +348,17 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
         Frame callee = new_call_frame(plan->code, frame.decl_scope, ctx.interp, plan->func, plan->region, frame);
         for (size_t i = 0; i < n; ++i) {
             Value v;
+            const uint8_t kind = composite ? composite->kinds[i] : 0;
             if (const auto* k = std::get_if<check::Int>(&plan->checks[i])) {
                 v = Value::of_int(k->lo);
+            } else if (kind == 5) {
+                int64_t* data = nullptr;
+                v = new_word_array(lengths[i], 0, Dir::To, data);
+                if (lengths[i]) std::memset(data, 0, lengths[i] * 8);
+            } else if (kind == 3) {
+                const FlatLayout& l = *composite->layouts[i];
+                std::vector<uint8_t> zeros(l.size);
+                v = read_flat_record(l, zeros.data(), zeros.size());
             } else {
                 v = sample_byte_array(lengths[i]);
             }
@@ -280,6 +375,9 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     }
     // A callee without code: the runtime makes each call from a process when running it again
     // (after the caller gave up) shows nothing.
+    // The callee's code must take each integer array and record from its words as they are passed.
+    if (composite && u.state != FunctionUnitState::State::Never && !same_entry(u.entry.get(), *composite))
+        return std::nullopt;
     const uint64_t* slot = u.slot;
     if (u.state == FunctionUnitState::State::Never || !slot) {
         if (array_result || plan->impure || !h.call_from_process() ||
@@ -308,6 +406,10 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     if (own) {
         units.site_own_object.resize(site);
         units.site_own_object.push_back(1);
+    }
+    if (composite) {
+        units.site_params.resize(site);
+        units.site_params.push_back(std::move(composite));
     }
     for (size_t i = 0; i < n; ++i) h.call_emit(jit::inst::DArg{static_cast<uint8_t>(i), args[i]});
     const uint32_t depth = h.call_depth();

@@ -8,6 +8,7 @@
 // after its callee ran is made again); calls of anything else are not translated.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct Db;
 namespace vexa::sim {
 
 struct ExecCtx;
+struct FlatLayout;
 class BytesHost;
 struct FunctionUnitState;
 struct InlineState;
@@ -42,6 +44,18 @@ inline constexpr uint32_t kNoCallSite = UINT32_MAX;
 // the interpreter makes with the call's own plan inside a process's activation; kNoCallSite
 // when there is no such plan.
 uint32_t recursive_call_site(ExecCtx& ctx, const lx::Call& c, Frame& frame, const uint64_t* slot);
+
+// The words of an integer-array argument: the address of its element 0's word (elements eight
+// bytes apart), its left bound, ascending flag and length, and its length now.
+struct WordArrayArg {
+    uint32_t ptr = 0, left = 0, asc = 0, len = 0;
+    uint64_t n = 0;
+};
+// The address of a record argument's flat image and the layout it is written by.
+struct RecordArg {
+    uint32_t ptr = 0;
+    std::shared_ptr<const FlatLayout> layout;
+};
 
 // What call translation needs from the translator it serves.
 class CallHost {
@@ -82,6 +96,11 @@ public:
     // The element count local `slot` holds now, when it is a byte array, without making the
     // translation rely on it; none otherwise.
     virtual std::optional<uint32_t> call_bytes_length(uint32_t slot);
+    // Integer-array and record arguments of constant formals: the words of integer-array
+    // expression `e`, which the callee only reads; the flat image of record expression `e` by the
+    // layout of formal subtype `t`. None when the host does not pass `e` so.
+    virtual std::optional<WordArrayArg> call_word_array(const Lx&) { return std::nullopt; }
+    virtual std::optional<RecordArg> call_record(const Lx&, TypeId) { return std::nullopt; }
     // A call of method unit `callee` of the object the host's code runs on (a method calling
     // another of its object): the words that give the callee the object, after its argument
     // words, or none (with a reason noted) when the host cannot make the call. `last`: nothing

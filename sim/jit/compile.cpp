@@ -216,6 +216,23 @@ public:
         return this;
     }
     bool call_bytes_failed() const override { return sites_; }
+    // An integer-array parameter passes its own words; a record parameter, or a record field of
+    // one, the address of its image.
+    std::optional<WordArrayArg> call_word_array(const Lx& e) override {
+        const ArrayParam* a = word_array(e);
+        if (!a) return std::nullopt;
+        return WordArrayArg{a->ptr, a->left, a->asc, a->len, a->n};
+    }
+    std::optional<RecordArg> call_record(const Lx& e, TypeId) override {
+        std::optional<FlatPlace> at = flat_place(e);
+        if (!at || !at->layout) return std::nullopt;
+        std::shared_ptr<const FlatLayout> l;
+        if (!at->field) l = records_.at(e.get_if<lx::Local>()->slot).layout;
+        else l = at->field->record;
+        if (!l) return std::nullopt;
+        const uint32_t p = at->offset == 0 ? at->ptr : address(call_block_, at->ptr, constant(call_block_, static_cast<int64_t>(at->offset)));
+        return RecordArg{p, std::move(l)};
+    }
     std::optional<uint32_t> call_bytes_length(uint32_t slot) override {
         auto it = arrays_.find(slot);
         if (it == arrays_.end()) return std::nullopt;
@@ -3880,7 +3897,7 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
     const size_t params = sub ? sub->params.size() : 0;
     if (params + 1 > args.size() || params > slots.size()) return out;
     size_t words = params + 1;
-    const ArenaMark arena(u.entry != nullptr);
+    const ArenaMark arena(true);
     if (!parameter_words(ctx, slots, params, args, words, u.entry.get())) return out;
     if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return out;
     args[params] = compiled_depth();
@@ -3985,6 +4002,7 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     ResumableRun run;
     DeoptTarget target{&callee, depth, false};
     st.deopt = &target;
+    const ArenaMark arena_mark(true);
     using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
     run.status =
         reinterpret_cast<Entry>(*u.slot)(&rc, args.data(), run.result, start ? -1 : static_cast<int64_t>(callee.pc));
@@ -4045,6 +4063,7 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     RtContext& rc = e.rc;
     st.deopt = nullptr;
     uint64_t result[kProcedureResultWords] = {};
+    const ArenaMark arena_mark(true);
     using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
     const int32_t status = reinterpret_cast<Entry>(*u.slot)(&rc, args.data(), result, -1);
     e.busy = false;
@@ -4297,6 +4316,7 @@ std::optional<int64_t> enter_compiled_call(ExecCtx& ctx, const lx::Call& c, Fram
     // No frame takes a deoptimised call here: the code's status gives it up.
     e.state.deopt = nullptr;
     uint64_t result[4] = {0, 0, 0, 0};
+    const ArenaMark arena_mark(true);
     using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
     const int32_t status = reinterpret_cast<Entry>(*u.slot)(&e.rc, args.data(), result, -1);
     e.busy = false;

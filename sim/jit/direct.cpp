@@ -370,6 +370,22 @@ std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& cal
     return composite;
 }
 
+namespace {
+
+// A constant record, or a constant one-dimensional array of integer words, given a parameter of
+// the caller or a field of one: passed by the address of its flat image or of its elements (calls).
+bool words_parameter(const sema::Db& db, const sema::ObjectData& o, const Lx* actual) {
+    while (actual && actual->tag() == LxTag::Field) actual = &*actual->get_if<lx::Field>()->prefix;
+    if (!actual || !actual->get_if<lx::Local>() || o.cls != sema::ObjectClass::Constant || o.mode != sema::Mode::In)
+        return false;
+    const sema::TypeDef& d = db.types[sema::base_type(db, o.type)];
+    if (d.kind() == sema::TypeKind::Record) return true;
+    const auto* a = d.get_if<sema::ArrayDef>();
+    return a && a->indexes.size() == 1 && word_valued(db, a->element);
+}
+
+}  // namespace
+
 std::optional<std::string> function_call_refusal(ExecCtx& ctx, const lx::Call& call, bool pure_caller, bool object) {
     if (!ctx.interp.db) return std::nullopt;
     const sema::Db& db = *ctx.interp.db;
@@ -382,11 +398,12 @@ std::optional<std::string> function_call_refusal(ExecCtx& ctx, const lx::Call& c
     const sema::RegionId region = db.decls[call.func].region;
     if (!call.object && !object && region.valid() && db.regions[region].kind == sema::RegionKind::Protected)
         return "a method without its object";
-    for (const DeclId p : sub->params) {
-        const auto* o = db.decls[p].get_if<sema::ObjectData>();
+    for (size_t i = 0; i < sub->params.size(); ++i) {
+        const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
         if (!o) return std::nullopt;
         if (db.types[sema::base_type(db, o->type)].get_if<sema::AccessDef>()) return "an access parameter";
-        if (!word_valued(db, o->type) && !is_byte_array_type(db, o->type))
+        if (!word_valued(db, o->type) && !is_byte_array_type(db, o->type) &&
+            !words_parameter(db, *o, argument_expr(call.args[i])))
             return fmt::format("a parameter of type {}", sema::type_display_name(db, o->type));
     }
     return std::nullopt;

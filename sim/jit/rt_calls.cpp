@@ -15,6 +15,8 @@
 #include "sim/interp/signals.h"
 #include "sim/jit/callx.h"
 #include "sim/jit/deopt.h"
+#include "sim/jit/flat.h"
+#include "sim/jit/records.h"
 #include "sim/jit/rt_native.h"
 #include "kernel/kernel_state.h"
 #include "sim/jit/runtime.h"
@@ -84,15 +86,29 @@ uint64_t slow_call(RtContext* ctx, RtState* st, uint64_t site, uint64_t args, ui
         const auto* in = reinterpret_cast<const uint64_t*>(args);
         LoanedArgs pooled;
         ArgValues& list = pooled.get();
-        // A byte array: its address word, its four words after the depth.
+        // A byte array or an integer array: its address word, its four words after the depth; a
+        // record: the address of its flat image.
+        const EntryParams* composite = site < units.site_params.size() ? units.site_params[site].get() : nullptr;
         size_t words = plan.params.size() + 1;
         for (size_t i = 0; i < plan.params.size(); ++i) {
             if (std::holds_alternative<check::Int>(plan.checks[i])) {
                 list.push_back(Value::of_int(static_cast<int64_t>(in[i])));
                 continue;
             }
+            const uint8_t kind = composite && i < composite->kinds.size() ? composite->kinds[i] : 0;
+            if (kind == 3) {
+                const FlatLayout& l = *composite->layouts[i];
+                list.push_back(read_flat_record(l, reinterpret_cast<const uint8_t*>(in[i]), l.size));
+                continue;
+            }
             const uint64_t* w = in + words;
             words += 4;
+            if (kind == 5) {
+                int64_t* data = nullptr;
+                list.push_back(new_word_array(w[3], static_cast<int64_t>(w[0]), w[2] ? Dir::To : Dir::Downto, data));
+                if (w[3]) std::memcpy(data, reinterpret_cast<const int64_t*>(in[i]), w[3] * 8);
+                continue;
+            }
             uint8_t* data = nullptr;
             list.push_back(new_byte_array(w[3], static_cast<int64_t>(w[0]), w[2] ? Dir::To : Dir::Downto, data));
             if (w[3]) std::memcpy(data, reinterpret_cast<const uint8_t*>(in[i]), w[3]);

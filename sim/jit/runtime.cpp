@@ -730,7 +730,8 @@ jit::ByteArena* thread_byte_arena() {
     // Without its pages the arena is empty: compiled code's allocations take the slow path,
     // which leaves.
     if (!a.base) return &a.arena;
-    a.arena.cur = a.base;
+    // Mapped now: empty. Later requests leave the cursor where the entries under way put it.
+    if (!a.arena.cur) a.arena.cur = a.base;
     return &a.arena;
 }
 

@@ -35,7 +35,9 @@ void set_thread_jit(std::unique_ptr<jit::JitModule> m);
 void reset_thread_jit();
 
 // The 64 MiB byte arena of this thread's compiled code, mapped at its first use and committed
-// page by page as it is written; null when it cannot be mapped. Each entry starts it empty.
+// page by page as it is written; null when it cannot be mapped. A process entry starts it empty;
+// an entry from the interpreter into subprogram code puts its cursor back when it returns (an
+// entry made inside another's keeps what that one holds there).
 jit::ByteArena* thread_byte_arena();
 // The same arena with its cursor where the entries running on this thread left it (an entry
 // made from inside another allocates after the outer one's bytes).

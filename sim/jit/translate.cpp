@@ -216,6 +216,13 @@ public:
         bytes_block_ = call_block_;
         return this;
     }
+    std::optional<WordArrayArg> call_word_array(const Lx& e) override;
+    std::optional<RecordArg> call_record(const Lx& e, TypeId t) override {
+        std::shared_ptr<const FlatLayout> l = record_layout(ctx_, frame_, layouts_, t);
+        std::optional<uint32_t> at = l && l->size > 0 ? translate_record_expr(*this, call_block_, e, *l) : std::nullopt;
+        if (!at) return std::nullopt;
+        return RecordArg{*at, std::move(l)};
+    }
     // Procedure calls (callx).
     ExecCtx& proc_ctx() override { return ctx_; }
     Frame& proc_frame() override { return frame_; }
@@ -640,6 +647,34 @@ std::optional<std::array<uint32_t, 4>> Translator::word_view_vars(uint32_t slot)
     auto it = word_views_.find(slot);
     if (it == word_views_.end()) return std::nullopt;
     return it->second;
+}
+
+// A whole integer-array local: the word view its loop keeps, else one taken for the call (the
+// callee reads the elements and changes nothing).
+std::optional<WordArrayArg> Translator::call_word_array(const Lx& e) {
+    const auto* l = e.get_if<lx::Local>();
+    if (!l || jit::jit_settings().noviews || !word_array_slot(l->slot) || l->slot >= frame_.scope->slots.size())
+        return std::nullopt;
+    // Its length now, or its subtype's before it is elaborated: the callee's code reads the length
+    // from the words, this one only compiles it.
+    const std::optional<Value>& v = frame_.scope->slots[l->slot];
+    if (v && !v->is_array()) return std::nullopt;
+    WordArrayArg a;
+    if (v) a.n = v->array().length();
+    else a.n = place_static_length(real_db().decls[code_.slots->order[l->slot]].get_if<sema::ObjectData>()->type).value_or(0);
+    if (std::optional<std::array<uint32_t, 4>> w = word_view_vars(l->slot)) {
+        a.ptr = (*w)[0];
+        a.left = (*w)[1];
+        a.len = (*w)[2];
+        a.asc = (*w)[3];
+        return a;
+    }
+    a.ptr = new_var();
+    a.left = new_var();
+    a.asc = new_var();
+    a.len = new_var();
+    emit(call_block_, inst::View{l->slot, a.ptr, a.left, a.asc, a.len, false, true});
+    return a;
 }
 
 void Translator::take_loop_word_views(uint32_t b, uint64_t k) {

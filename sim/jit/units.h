@@ -251,6 +251,9 @@ struct JitUnits {
     // that its callee's code does not make gives the caller up, as the interpreter would make it
     // without the object.
     std::vector<uint8_t> site_own_object;
+    // The integer-array and record arguments of a site, by site number (absent or null: every
+    // argument a scalar or a byte array): how a call its callee's code does not make reads them.
+    std::vector<std::shared_ptr<const EntryParams>> site_params;
     // The functions whose code returns a byte array: the length it writes, by unit.
     std::unordered_map<uint32_t, uint32_t> result_lengths;
     // The entry parameters of a unit just translated (moved into its state when it compiles).

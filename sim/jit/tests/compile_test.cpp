@@ -542,6 +542,57 @@ const Case kCases[] = {
     report integer'image(both((3, 5), ((1, 'x', (5, 6, 7), "0000"), 40), (9, 'y', (0, 0, 0), "1111")));
     report integer'image(deep(((1, 'x', (5, 6, 7), "0000"), 40), 3));)",
      {"both", "deep", "weigh"}},
+    // Integer-array and record parameters passed on by compiled code as words: a vector to
+    // another function and to a constrained formal (its bounds taken), a record field of a
+    // record; the last call's index is outside the vector.
+    {"integer arrays and records passed on", R"(
+  type pair is record
+    x : integer;
+    c : character;
+    v : integer_vector(0 to 2);
+  end record;
+  type outer is record
+    p : pair;
+    k : natural;
+  end record;
+  subtype vec3 is integer_vector(1 to 3);
+  function weigh(p : pair) return integer is
+  begin
+    return p.x + p.v(0) * 10 + p.v(2) * 100 + character'pos(p.c) * 1000;
+  end function;
+  function first3(a : vec3) return integer is
+  begin
+    return a(1) * 100 + a(3) + a'left * 7;
+  end function;
+  function item(a : integer_vector; i : integer) return integer is
+  begin
+    return a(i);
+  end function;
+  function both(a : integer_vector; o : outer; i : integer) return integer is
+  begin
+    return weigh(o.p) + o.k + first3(a) + item(a, i) * 100000;
+  end function;)",
+     R"(
+    report integer'image(both((4, 5, 6), ((1, 'a', (2, 3, 4)), 9), 1));
+    report integer'image(both(integer_vector'(9 downto 7 => -3), ((-1, 'b', (7, 8, 9)), 0), 8));
+    report integer'image(both((4, 5, 6), ((1, 'a', (2, 3, 4)), 9), 3));)",
+     {"both", "first3", "weigh"}},
+    // A constrained formal given a vector of another length by compiled code: the interpreter
+    // reports the length.
+    {"an integer array of another length passed on", R"(
+  subtype vec3 is integer_vector(1 to 3);
+  function first3(a : vec3) return integer is
+  begin
+    return a(1) * 100 + a(3);
+  end function;
+  function pass(a : integer_vector) return integer is
+  begin
+    return first3(a) + a'length;
+  end function;)",
+     R"(
+    report integer'image(pass((4, 5, 6)));
+    report integer'image(pass((4, 5, 6, 7)));)",
+     {"pass"}},
 };
 
 TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "jit/backend.h"
+#include "jit/stats.h"
 #include "jit/switches.h"
 #include "sim/jit/tests/jit_fixture.h"
 #include "sim/jit/runtime.h"
@@ -791,6 +792,124 @@ end architecture;
         ASSERT_EQ(states_.size(), 1u);
         EXPECT_TRUE(has_compiled_code(states_[0]->jit.get()));
         EXPECT_NE(states_[0]->jit_run, nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace vexa::sim
+
+namespace vexa::sim {
+namespace {
+
+// A process's loop calling functions of integer_vector and record parameters with its variables
+// and aggregates: its compiled code passes them as words (the vectors by the address of their
+// elements, the records as flat images) to the callees' direct forms, which pass their own
+// parameters and record fields on. Each row's last call fails inside a callee or on its
+// argument, as the interpreter reports it.
+TEST_F(ProcessJitRun, IntegerArraysAndRecordsGoToCompiledCallsAsWords) {
+    struct Row {
+        const char* name;
+        const char* last;  // the call that ends the run
+    };
+    const Row rows[] = {
+        {"an index outside the vector", "acc := acc + item(w, k - 4);"},
+        {"a vector of another length than the constrained formal", "acc := acc + first4(w);"},
+        {"a result outside its subtype", "n := small(r);"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string design = fmt::format(R"(entity top is end entity;
+architecture a of top is
+  type pair is record
+    x : integer;
+    c : character;
+    v : integer_vector(0 to 2);
+    b : bit_vector(3 downto 0);
+  end record;
+  type outer is record
+    p : pair;
+    k : natural;
+  end record;
+  subtype vec4 is integer_vector(1 to 4);
+  function total(a : integer_vector) return integer is
+    variable s : integer := 0;
+  begin
+    for i in a'range loop
+      s := s + a(i) * (i - a'low + 1);
+    end loop;
+    return s + a'length * 1000 + a'left;
+  end function;
+  function first4(a : vec4) return integer is
+  begin
+    return a(1) * 1000 + a(4) + a'left * 7;
+  end function;
+  function item(a : integer_vector; i : integer) return integer is
+  begin
+    return a(i);
+  end function;
+  function weigh(p : pair) return integer is
+  begin
+    return p.x + p.v(0) * 2 + p.v(2) * 5 + character'pos(p.c) + bit'pos(p.b(3)) * 100;
+  end function;
+  function small(p : pair) return natural is
+  begin
+    return 40 - p.x;
+  end function;
+  function both(a : integer_vector; o : outer) return integer is
+  begin
+    return total(a) + weigh(o.p) * 3 + o.k + item(a, a'right);
+  end function;
+begin
+  p: process
+    variable acc : integer := 0;
+    variable n : natural := 0;
+    variable w : integer_vector(0 to 4) := (3, 1, 4, 1, 5);
+    variable d : integer_vector(7 downto 4) := (9, 2, 6, 5);
+    variable e : integer_vector(1 to 0);
+    variable r : pair := (7, 'k', (1, 2, 3), "1010");
+    variable o : outer := ((2, 'a', (4, 5, 6), "0101"), 11);
+  begin
+    for k in 0 to 9 loop
+      w(k mod 5) := w(k mod 5) + k;
+      d(4 + k mod 4) := k * 3;
+      r.x := r.x + k;
+      o.k := k;
+      acc := (acc + total(w) + total(d) + total(e) + first4(d)) mod 1000003;
+      acc := (weigh((k, 'z', (k, k + 1, k + 2), "1111")) + acc + weigh(r) + both(w, o)) mod 1000003;
+      if k = 9 then
+        report integer'image(acc);
+        {}
+      end if;
+    end loop;
+    wait;
+  end process;
+end architecture;
+)",
+                                               row.last);
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build(design, {"p"});
+        const Lines want = run();
+        ASSERT_EQ(want.size(), 2u);
+        ASSERT_NE(want[1].find("failure"), std::string::npos);
+        for (const uint8_t dbody : {0, 2}) {
+            SCOPED_TRACE(dbody);
+            jit::JitSettings s = eager();
+            s.dbody = dbody;
+            s.stats = true;
+            use(s);
+            (void)jit::take_jit_stats();
+            build(design, {"p"});
+            EXPECT_EQ(run(), want);
+            ASSERT_EQ(states_.size(), 1u);
+            EXPECT_TRUE(has_compiled_code(states_[0]->jit.get()));
+            // No call of the loop went to the interpreter.
+            for (const jit::JitStatRow& r : jit::take_jit_stats())
+                EXPECT_FALSE(r.kind >= -16 && r.kind <= -12 && r.name != "item" && r.name != "first4" &&
+                             r.name != "small")
+                    << r.name << " " << r.kind;
+        }
     }
 }
 
