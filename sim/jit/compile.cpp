@@ -3650,9 +3650,8 @@ bool unit_ready(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState&
                 u.state = State::Never;
                 return false;
             }
-            if (u.calls < s.hot || *u.work < s.hot_work ||
-                (s.hot_work != 0 && *u.work < ctx.interp.run_work / hot_share(units)) ||
-                !expects_enough_work(units, *u.work, s.hot_work, ctx.kernel.now, ctx.kernel.stop_time)) {
+            if (u.calls < s.hot ||
+                !hot_enough(units, *u.work, ctx.interp.run_work, s.hot_work, ctx.kernel.now, ctx.kernel.stop_time)) {
                 if (u.calls < UINT32_MAX) ++u.calls;
                 if (work) *work = u.work;
                 return false;

@@ -459,9 +459,9 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
         // Each instance translates its own unit: one that has run little does not pay for it.
         if (j.checks <= j.hot ||
             (!long_activation &&
-             (*j.work < j.hot_work || j.own < j.hot_work / kOwnWorkShare ||
-              (j.hot_work != 0 && *j.work < ctx.interp.run_work / hot_share(*ctx.interp.jit_units)) ||
-              !expects_enough_work(*ctx.interp.jit_units, *j.work, j.hot_work, ctx.kernel.now, ctx.kernel.stop_time))))
+             (j.own < j.hot_work / kOwnWorkShare ||
+              !hot_enough(*ctx.interp.jit_units, *j.work, ctx.interp.run_work, j.hot_work, ctx.kernel.now,
+                          ctx.kernel.stop_time))))
             return TierUp::Interpret;
         if (j.hot_work != 0 && steps == 0) hot_loop = has_loop(*p.body);
     }

@@ -2800,11 +2800,9 @@ bool Translator::op_block(uint64_t k) {
                 f_.blocks[end].term = term::GiveUp{};
                 return true;
             }
-            // The interpreter's body end rule: the next activation starts compiled again.
-            if (!frame_form()) {
-                ++interpreted_;
-                handed_back_[k] = 1;
-            }
+            // The interpreter's body end rule: the next activation starts compiled again. Not an
+            // interpreted operation: the end is not among those counted.
+            if (!frame_form()) handed_back_[k] = 1;
             f_.blocks[b].term = term::GiveUp{};
             return true;
         case CodeOpTag::Call: {
@@ -3672,7 +3670,8 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
         if (const auto* r = op.get_if<op::Return>(); r && !r->value) continue;
         ++counted;
     }
-    const bool too_many = frame_form() ? counted / 8 < interpreted_ - once_elabs_ : counted < interpreted_;
+    // The direct form pays only when some counted operation stays compiled.
+    const bool too_many = frame_form() ? counted / 8 < interpreted_ - once_elabs_ : counted <= interpreted_;
     if (too_many) {
         refuse(name, fmt::format("{} of {} operations would be interpreted", interpreted_, counted));
         return std::nullopt;

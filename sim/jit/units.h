@@ -282,8 +282,6 @@ struct JitUnits {
 // runtime makes each call through the interpreter.
 inline const uint64_t kNoCodeSlot = 0;
 
-inline uint64_t hot_share(const JitUnits& units) { return units.compiled_any ? jit::kHotShare : kFirstHotShare; }
-
 // A compile must also expect to pay for itself: the work a unit would run until the run's stop
 // time, at the rate it ran so far, must reach the work threshold, `kFirstCompileWork` times it
 // for the run's first compile (which loads the code generator).
@@ -296,6 +294,25 @@ inline bool expects_enough_work(const JitUnits& units, uint64_t work, uint64_t h
     if (stop <= now) return false;
     const unsigned __int128 ahead = static_cast<unsigned __int128>(work) * (stop - now) / now;
     return ahead >= static_cast<unsigned __int128>(hot_work) * (units.compiled_any ? 1 : kFirstCompileWork);
+}
+
+// A unit's rate of work is trusted once it ran this share of the work threshold, and the run
+// this share of its time to the stop.
+inline constexpr uint64_t kRateShare = 64;
+
+// Whether a unit that ran `work` of the run's `run_work` operations by `now` is hot enough to
+// compile under the work threshold `hot_work` (none: it always is). Before a stop time `stop`
+// the work it is expected to run until then, at its rate so far, decides alone: what many units
+// share (as in RTL designs) compiles early, in order of the units' rates, and a unit that will
+// not run its threshold again does not. Otherwise the unit must have run the threshold and its
+// share of the run's work: a `jit::kHotShare`th, a `kFirstHotShare`th for the run's first compile.
+inline bool hot_enough(const JitUnits& units, uint64_t work, uint64_t run_work, uint64_t hot_work, uint64_t now,
+                       uint64_t stop) {
+    if (hot_work == 0) return true;
+    if (stop != UINT64_MAX && now != 0 && now >= stop / kRateShare && now < stop && work >= hot_work / kRateShare)
+        return expects_enough_work(units, work, hot_work, now, stop);
+    return work >= hot_work && work >= run_work / (units.compiled_any ? jit::kHotShare : kFirstHotShare) &&
+           expects_enough_work(units, work, hot_work, now, stop);
 }
 
 // The unit's slot (numbering it at its first request); `has_slot` false past the table's end.

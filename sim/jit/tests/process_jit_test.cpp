@@ -273,6 +273,35 @@ TEST_F(ProcessJitRun, FrameFormReasons) {
     }
 }
 
+// The direct process form counts what it hands over among the operations it counts (its end is
+// neither): a process whose counted operations all leave is refused with their true number.
+TEST_F(ProcessJitRun, DirectFormCountsWhatItHandsOver) {
+    const struct {
+        const char* name;
+        const char* body;
+        const char* stderr_text;  // a line of it
+    } cases[] = {
+        {"two waits", "  p: process\n  begin\n    wait for 1 ns;\n    wait;\n  end process;\n",
+         "[jit] p: 2 of 2 operations would be interpreted\n"},
+        {"a call that may wait",
+         "  p: process\n    procedure w is begin wait for 1 ns; end procedure;\n  begin\n    w;\n    wait;\n"
+         "  end process;\n",
+         "[jit] p: 2 of 2 operations would be interpreted\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        jit::JitSettings s = eager();
+        s.dbody = 2;
+        s.why = true;
+        const Lines interpreted = interpreted_then(c.body, s);
+        ::testing::internal::CaptureStderr();
+        const Lines compiled = run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(compiled, interpreted);
+        EXPECT_NE(err.find(c.stderr_text), std::string::npos) << err;
+    }
+}
+
 // Signs and abs on literals are constants: processes that use them compile in the frame form
 // (one report among 8 counted operations), with the interpreter's values and range failures.
 TEST_F(ProcessJitRun, SignedLiteralsCompileInTheFrameForm) {
@@ -707,6 +736,66 @@ end architecture;
         s.background = false;
         s.skip = jit::parse_skip_list("p");
         s.hot_work = 1000;
+        use(off());
+        build(design, {"p"});
+        const Lines interpreted = run(c.stop);
+        use(s);
+        jit::reset_compile_stats();
+        build(design, {"p"});
+        EXPECT_EQ(run(c.stop), interpreted);
+        EXPECT_EQ(jit::compile_stats().functions, c.compiled);
+    }
+}
+
+// Before a stop time a unit's rate of work decides: `tri`, called every nanosecond, makes about
+// 5 % of the run's work (the loop of `p`, which stays interpreted, the rest) and compiles once
+// its rate promises eight thresholds before the stop; `quad`, called twice every 25 ns, never
+// promises one. Without a stop time `tri` is too small a share of the run's work.
+TEST_F(ProcessJitRun, BeforeAStopTimeTheUnitsRatesDecide) {
+    const std::string design = R"(entity top is end entity;
+architecture a of top is
+  function tri(n : integer) return integer is
+    variable t : integer := 0;
+  begin
+    for i in 1 to n loop t := t + i; end loop;
+    return t;
+  end function;
+  function quad(n : integer) return integer is
+    variable t : integer := 0;
+  begin
+    for i in 1 to n loop t := t + 2 * i; end loop;
+    return t;
+  end function;
+begin
+  p: process
+    variable s : integer := 0;
+  begin
+    for i in 1 to 1000 loop s := (s + i) mod 1009; end loop;
+    s := (s + tri(50)) mod 1009;
+    if now / 1 ns mod 25 = 0 then s := (s + quad(25) + quad(26)) mod 1009; end if;
+    if now = 300 ns then report integer'image(s); end if;
+    if now = 399 ns then report "end"; wait; end if;
+    wait for 1 ns;
+  end process;
+end architecture;
+)";
+    constexpr uint64_t kNs = 1'000'000;
+    const struct {
+        const char* name;
+        uint64_t stop;
+        const char* skip;
+        uint32_t compiled;
+    } cases[] = {
+        {"tri compiles before a stop time", 400 * kNs, "p", 1},
+        {"quad alone does not", 400 * kNs, "p,tri", 0},
+        {"without a stop time nothing does", UINT64_MAX, "p", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        jit::JitSettings s;
+        s.background = false;
+        s.skip = jit::parse_skip_list(c.skip);
+        s.hot_work = 4000;
         use(off());
         build(design, {"p"});
         const Lines interpreted = run(c.stop);
