@@ -333,6 +333,8 @@ struct CompiledStart {
 [[gnu::noinline]] ProcessOutcome run_activation(ProcessState& p, kernel::KernelState& kernel,
                                                 const CompiledStart* entered) {
     ExecCtx ctx{kernel, *p.interp, p.info};
+    // The interpreter reads the frame: compiled code may have left it behind its words.
+    if (!entered && p.jit_run) catch_up_frame(p);
     if (entered) [[unlikely]] {
         // Compiled code started the activation: the frame is there and the wait is cleared.
     } else if (!p.started) [[unlikely]] {
@@ -591,7 +593,7 @@ struct CompiledStart {
     p.interp->step_work = 0;
     WaitRequest wait;
     std::string error;
-    const TierUp up = enter_compiled(p, ctx, steps, check_at, full_limit, wait, error);
+    const TierUp up = enter_compiled_hot(p, ctx, steps, check_at, full_limit, wait, error);
     if (up == TierUp::Wait) [[likely]] {
         const char* why = nullptr;
         std::optional<ProcessOutcome> w = suspend(p, ctx, wait, why);

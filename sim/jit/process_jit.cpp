@@ -52,6 +52,9 @@ struct ProcessRun {
     // The last entry ended at a wait or the body's end with the frame written from the words,
     // and nothing has run on the frame since: the next entry takes the words as they are.
     bool words_current = false;
+    // That entry left the frame's slots and loop states behind the words (a hot entry's wait or
+    // body end): `catch_up_frame` writes them before anything reads the frame.
+    bool frame_behind = false;
 };
 static_assert(sizeof(jit::RtContext) + sizeof(uint8_t*) <= 128, "an entry's context fits two cache lines");
 
@@ -128,8 +131,17 @@ bool words_kept(const ProcessUnit& u, const ProcessState& p) {
 
 namespace {
 
+// The frame written from the words its code left it behind, while the unit is there.
+void catch_up(ProcessState& p, ProcessJit& j) {
+    ProcessRun* live = j.run.get();
+    if (!live || !live->frame_behind) return;
+    live->frame_behind = false;
+    if (j.unit && !p.frames.empty()) write_unit_words(*j.unit, p.frames.front(), live->words.data());
+}
+
 // The process runs interpreted from here on, without tier-up checks.
 void drop_process_jit(ProcessState& p) {
+    if (p.jit) catch_up(p, *p.jit);
     p.jit_run = nullptr;
     p.jit.reset();
 }
@@ -137,6 +149,10 @@ void drop_process_jit(ProcessState& p) {
 }  // namespace
 
 bool has_compiled_code(const ProcessJit* j) { return j && j->code; }
+
+void catch_up_frame(ProcessState& p) {
+    if (p.jit) catch_up(p, *p.jit);
+}
 
 ProcessJit* new_process_jit(const ProcessState& p) {
     const jit::JitSettings& s = jit::jit_settings();
@@ -209,6 +225,7 @@ std::optional<ProcessUnit> translate_code(ExecCtx& ctx, const Code& code, Frame&
 void adopt_unit(ProcessState& p, ProcessJit& j, std::shared_ptr<const ProcessUnit> unit,
                 std::shared_ptr<const jit::CompiledCode> code) {
     const jit::JitSettings& s = jit::jit_settings();
+    catch_up(p, j);  // the words of the unit replaced
     j.unit = std::move(unit);
     j.set_code(std::move(code));
     if (!j.run) j.run = std::make_unique<ProcessRun>();
@@ -355,6 +372,7 @@ bool drop_if_failing(ProcessState& p, bool bailed) {
     if (bailed && j.bailouts < UINT32_MAX) ++j.bailouts;
     if (j.runs < 64 || j.runs >= 2 * static_cast<uint64_t>(j.bailouts)) return false;
     if (j.unit->form == TranslateForm::Direct && !j.frame_form_only) {
+        catch_up(p, j);
         j.frame_form_only = true;
         j.unit.reset();
         j.set_code(nullptr);
@@ -470,6 +488,131 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
 
 namespace {
 
+// Whether the frame is at the body's `End`.
+bool at_body_end(const Frame& frame) {
+    return frame.pc < frame.code->ops.size() && frame.code->ops[frame.pc].tag() == CodeOpTag::End;
+}
+
+// Leaving at a call that may wait is the unit's way of making it: no bail-out.
+bool at_waiting_call(const ProcessUnit& u, const jit::RtContext& rc, const Frame& frame) {
+    return !rc.bail_out &&
+           std::binary_search(u.call_leaves.begin(), u.call_leaves.end(), static_cast<uint32_t>(frame.pc));
+}
+
+// One entry into the unit's code at the body frame's pc, its words set: the per-entry state reset
+// first.
+[[gnu::always_inline]] inline jit::EntryResult call_entry(ProcessState& p, ExecCtx& ctx, ProcessJit& j,
+                                                          ProcessRun& live, const ProcessUnit& u) {
+    RtState& st = live.state;
+    jit::RtContext& rc = live.rc;
+    // Every exit writes the frame but those that leave it behind again.
+    live.frame_behind = false;
+    st.frame_deferred = false;
+    st.synced_exit = false;
+    st.moved = false;
+    st.waiting = false;
+    st.failed = false;
+    st.calls = 0;
+    st.effect = false;
+    rc.bail_out = 0;
+    rc.position = 0;
+    rc.suspended = 0;
+    rc.now = ctx.kernel.now;
+    if (rc.arena) rc.arena->cur = live.arena_base;
+    if (u.waited_word) live.words[*u.waited_word] = p.waited ? 1 : 0;
+    return jit::call_compiled_entry(*j.code, &rc, live.words.data(), live.words.size(),
+                                    static_cast<int64_t>(p.frames.front().pc));
+}
+
+enum class EntryStep : uint8_t { Done, Again };
+
+// What follows an entry: Done with the check's result in `out`, or Again when the code left at a
+// loop's back edge to look at the budget and the stop request and goes on from the frame.
+// `lazy`: the body's end leaves the frame behind the words (`ProcessRun::frame_behind`), as a
+// plain wait's sync does under `RtState::defer_frame`.
+[[gnu::always_inline]] inline EntryStep after_entry(ProcessState& p, ExecCtx& ctx, ProcessJit& j, ProcessRun& live,
+                                                    const ProcessUnit& u, const jit::EntryResult& r, uint64_t budget,
+                                                    uint64_t entry_pc, uint64_t entry_steps, uint64_t& steps,
+                                                    uint64_t& check_at, uint64_t limit, WaitRequest& wait,
+                                                    std::string& error, TierUp& out, bool lazy = false) {
+    Frame& frame = p.frames.front();
+    RtState& st = live.state;
+    jit::RtContext& rc = live.rc;
+    // Handing back counts as a bail-out, except at the body's end, whose rule the interpreter
+    // keeps, and at a call that may wait.
+    auto handed_back = [&] {
+        drop_if_failing(p, !at_body_end(frame) && !at_waiting_call(u, rc, frame));
+        out = TierUp::Interpret;
+        return EntryStep::Done;
+    };
+    auto done = [&](TierUp t) {
+        out = t;
+        return EntryStep::Done;
+    };
+    // A body's end that compiled code passed keeps the interpreter's rule.
+    if (u.waited_word && p.waited && live.words[*u.waited_word] == 0) {
+        p.waited = false;
+        p.body_passes = 0;
+    }
+    if (st.fault) {
+        std::exception_ptr fault = std::move(st.fault);
+        st.fault = nullptr;
+        std::rethrow_exception(fault);
+    }
+    const auto left = static_cast<int64_t>(live.words[u.budget_word]);
+    steps += budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
+    // The work of the calls it made through the runtime, as the interpreter counts it.
+    steps += std::exchange(ctx.interp.step_work, 0);
+    if (st.failed) {
+        error = std::move(st.error);
+        return done(TierUp::Fail);
+    }
+    if (r.status == static_cast<int32_t>(jit::JitStatus::Suspended) && st.waiting) {
+        wait = st.wait;
+        // The wait's Sync wrote the frame from the words, or left that for later.
+        live.words_current = live.keeps_words;
+        if (st.frame_deferred) live.frame_behind = true;
+        count_run(p);
+        return done(TierUp::Wait);
+    }
+    if (st.synced_exit) {
+        // A handed-over step of the frame form that moved elsewhere goes on compiled there.
+        if (!st.moved || u.form != TranslateForm::Frame) return handed_back();
+    } else {
+        // Handed back at the operation whose position it set last.
+        const uint32_t pos = rc.position & ~kLoopLeaveBit;
+        const bool left_loop = (rc.position & kLoopLeaveBit) != 0;
+        if (pos > 0) frame.pc = pos - 1;
+        // The body's end of a process with a sensitivity list waits on its set at once.
+        const bool ends = !left_loop && !rc.bail_out && p.info.has_sensitivity && p.info.sensitivity &&
+                          !ctx.kernel.stop_requested && at_body_end(frame);
+        if (ends && lazy && live.keeps_words)
+            live.frame_behind = true;
+        else
+            write_unit_words(u, frame, live.words.data());
+        // An entry that gave its first operation back did no work: the interpreter counts
+        // that operation itself (and does not take a pending stop for work done).
+        if (frame.pc == entry_pc && !st.effect && !left_loop) steps = entry_steps;
+        if (j.stats) jit::count_jit_stat(p.info.name(), -1, static_cast<int64_t>(frame.pc));
+        if (!left_loop || rc.bail_out) {
+            if (ends) {
+                frame.pc = p.restart_pc;
+                live.words_current = live.keeps_words;
+                count_run(p);
+                return done(TierUp::End);
+            }
+            return handed_back();
+        }
+    }
+    // Left at a loop's back edge (the budget was spent or a stop is asked for) or moved.
+    if (ctx.kernel.stop_requested || steps > limit) return done(TierUp::Interpret);
+    if (steps >= check_at) {
+        check_at = steps + kStopCheckSteps;
+        if (stop_request_seen(ctx.kernel) != StopSeen::None) return done(TierUp::Yield);
+    }
+    return EntryStep::Again;
+}
+
 // The body of `tier_up_run`, also entered straight by `enter_compiled`.
 [[gnu::always_inline]] inline TierUp run_unit(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
                                               uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop) {
@@ -532,99 +675,23 @@ namespace {
     rc.signal_table = live.tables.signals.data();
     rc.driver_table = live.tables.drivers.data();
     rc.cycle = ctx.kernel.cycle;
-    // Handing back counts as a bail-out, except at the body's end, whose rule the interpreter
-    // keeps.
-    auto at_end = [&] {
-        return frame.pc < frame.code->ops.size() && frame.code->ops[frame.pc].tag() == CodeOpTag::End;
-    };
-    // Leaving at a call that may wait is the unit's way of making it: no bail-out either.
-    auto at_waiting_call = [&] {
-        return !rc.bail_out && std::binary_search(u.call_leaves.begin(), u.call_leaves.end(),
-                                                  static_cast<uint32_t>(frame.pc));
-    };
-    auto handed_back = [&] {
-        drop_if_failing(p, !at_end() && !at_waiting_call());
-        return TierUp::Interpret;
-    };
     for (;;) {
         const uint64_t budget = std::max<uint64_t>(1, std::min(check_at, limit) - std::min(steps, std::min(check_at, limit)));
         // Words the last entry left equal to the frame need only this entry's budget.
         const bool current = std::exchange(live.words_current, false);
         if (current) live.words[u.budget_word] = budget;
         if (frame.pc >= frame.code->ops.size() || (!current && !fill_unit_words(u, frame, budget, live.words.data()))) {
+            catch_up(p, j);
             if (j.stats) jit::count_jit_stat(p.info.name(), -1, static_cast<int64_t>(frame.pc));
-            return handed_back();
+            drop_if_failing(p, !at_body_end(frame) && !at_waiting_call(u, rc, frame));
+            return TierUp::Interpret;
         }
-        st.synced_exit = false;
-        st.moved = false;
-        st.waiting = false;
-        st.failed = false;
-        st.calls = 0;
-        st.effect = false;
-        rc.bail_out = 0;
-        rc.position = 0;
-        rc.suspended = 0;
-        rc.now = ctx.kernel.now;
-        if (rc.arena) rc.arena->cur = live.arena_base;
-        if (u.waited_word) live.words[*u.waited_word] = p.waited ? 1 : 0;
         const uint64_t entry_pc = frame.pc, entry_steps = steps;
-        const jit::EntryResult r = jit::call_compiled_entry(*j.code, &rc, live.words.data(), live.words.size(),
-                                                            static_cast<int64_t>(frame.pc));
-        // A body's end that compiled code passed keeps the interpreter's rule.
-        if (u.waited_word && p.waited && live.words[*u.waited_word] == 0) {
-            p.waited = false;
-            p.body_passes = 0;
-        }
-        if (st.fault) {
-            std::exception_ptr fault = std::move(st.fault);
-            st.fault = nullptr;
-            std::rethrow_exception(fault);
-        }
-        const auto left = static_cast<int64_t>(live.words[u.budget_word]);
-        steps += budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
-        // The work of the calls it made through the runtime, as the interpreter counts it.
-        steps += std::exchange(ctx.interp.step_work, 0);
-        if (st.failed) {
-            error = std::move(st.error);
-            return TierUp::Fail;
-        }
-        if (r.status == static_cast<int32_t>(jit::JitStatus::Suspended) && st.waiting) {
-            wait = st.wait;
-            // The wait's Sync wrote the frame from the words.
-            live.words_current = live.keeps_words;
-            count_run(p);
-            return TierUp::Wait;
-        }
-        if (st.synced_exit) {
-            // A handed-over step of the frame form that moved elsewhere goes on compiled there.
-            if (!st.moved || u.form != TranslateForm::Frame) return handed_back();
-        } else {
-            // Handed back at the operation whose position it set last.
-            write_unit_words(u, frame, live.words.data());
-            const uint32_t pos = rc.position & ~kLoopLeaveBit;
-            if (pos > 0) frame.pc = pos - 1;
-            // An entry that gave its first operation back did no work: the interpreter counts
-            // that operation itself (and does not take a pending stop for work done).
-            if (frame.pc == entry_pc && !st.effect && !(rc.position & kLoopLeaveBit)) steps = entry_steps;
-            if (j.stats) jit::count_jit_stat(p.info.name(), -1, static_cast<int64_t>(frame.pc));
-            if (!(rc.position & kLoopLeaveBit) || rc.bail_out) {
-                // The body's end of a process with a sensitivity list waits on its set at once.
-                if (!rc.bail_out && p.info.has_sensitivity && p.info.sensitivity && !ctx.kernel.stop_requested &&
-                    at_end()) {
-                    frame.pc = p.restart_pc;
-                    live.words_current = live.keeps_words;
-                    count_run(p);
-                    return TierUp::End;
-                }
-                return handed_back();
-            }
-        }
-        // Left at a loop's back edge (the budget was spent or a stop is asked for) or moved.
-        if (ctx.kernel.stop_requested || steps > limit) return TierUp::Interpret;
-        if (steps >= check_at) {
-            check_at = steps + kStopCheckSteps;
-            if (stop_request_seen(ctx.kernel) != StopSeen::None) return TierUp::Yield;
-        }
+        const jit::EntryResult r = call_entry(p, ctx, j, live, u);
+        TierUp out;
+        if (after_entry(p, ctx, j, live, u, r, budget, entry_pc, entry_steps, steps, check_at, limit, wait, error,
+                        out) == EntryStep::Done)
+            return out;
     }
 }
 
@@ -637,6 +704,39 @@ TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& che
 
 TierUp enter_compiled(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at, uint64_t limit,
                       WaitRequest& wait, std::string& error) {
+    return run_unit(p, ctx, steps, check_at, limit, wait, error, false);
+}
+
+TierUp enter_compiled_hot(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at, uint64_t limit,
+                          WaitRequest& wait, std::string& error) {
+    ProcessJit& j = *p.jit;
+    ProcessRun& live = *j.run;
+    Frame& frame = p.frames.front();
+    const ProcessUnit& u = *j.unit;
+    // Words to take from the frame, tables to build or a pc off the code: the full entry.
+    if (!live.words_current || live.tables.unit != &u || live.tables.process != &p ||
+        frame.pc >= frame.code->ops.size()) [[unlikely]]
+        return run_unit(p, ctx, steps, check_at, limit, wait, error, false);
+    RtState& st = live.state;
+    jit::RtContext& rc = live.rc;
+    st.exec = &ctx;
+    st.frame = &frame;
+    rc.exec = &ctx;
+    rc.scope = &frame;
+    refresh_signal_table(live.tables, ctx);
+    rc.cycle = ctx.kernel.cycle;
+    const uint64_t budget = std::max<uint64_t>(1, std::min(check_at, limit) - std::min(steps, std::min(check_at, limit)));
+    live.words_current = false;
+    live.words[u.budget_word] = budget;
+    const uint64_t entry_pc = frame.pc, entry_steps = steps;
+    st.defer_frame = live.keeps_words;
+    const jit::EntryResult r = call_entry(p, ctx, j, live, u);
+    st.defer_frame = false;
+    TierUp out;
+    if (after_entry(p, ctx, j, live, u, r, budget, entry_pc, entry_steps, steps, check_at, limit, wait, error, out,
+                    live.keeps_words) == EntryStep::Done) [[likely]]
+        return out;
+    // Left at a loop's back edge with the frame written: the full entry goes on from there.
     return run_unit(p, ctx, steps, check_at, limit, wait, error, false);
 }
 

@@ -58,6 +58,16 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
 TierUp enter_compiled(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at, uint64_t limit,
                       WaitRequest& wait, std::string& error);
 
+// `enter_compiled` at an activation's start: when the last entry left the words current, only
+// what changes between entries is set before the code runs, and a wait or the body's end that
+// ends the activation leaves the frame behind the words (`catch_up_frame` writes it).
+TierUp enter_compiled_hot(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at, uint64_t limit,
+                          WaitRequest& wait, std::string& error);
+
+// Writes the body frame from the words of its compiled code when an entry left it behind:
+// before the interpreter reads or runs the frame.
+void catch_up_frame(ProcessState& p);
+
 // An activation has ended at `mark` (`steps - limit`, as a check computes it): the work since
 // its last check counts; the next activation's checks count from `start` (the mark of an
 // activation's first operation).

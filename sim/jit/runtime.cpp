@@ -1175,7 +1175,10 @@ extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint6
                 }
             }
             if (plain) {
-                write_unit_words(*st.unit, frame, words);
+                if (st.defer_frame)
+                    st.frame_deferred = true;
+                else
+                    write_unit_words(*st.unit, frame, words);
                 st.synced_exit = true;
                 st.effect = true;
                 frame.pc = at + 1;

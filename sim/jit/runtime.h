@@ -62,6 +62,10 @@ struct RtState {
     uint32_t fault_at = 0;  // `VEXA_JIT_FAULT`: the call that bails out, while no effect was made
     bool effect = false;    // the entry changed the process's state beyond its words
     bool stats = false;     // `VEXA_JIT_STATS`: the hand-overs are counted
+    // A plain wait's sync leaves the frame behind the words (`frame_deferred`): the entry's
+    // caller keeps the words and writes the frame only when the interpreter needs it.
+    bool defer_frame = false;
+    bool frame_deferred = false;
     // What a runtime function threw (an internal error): thrown again once compiled code has
     // returned, so that nothing unwinds through compiled frames.
     std::exception_ptr fault;

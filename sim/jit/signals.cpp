@@ -1347,10 +1347,15 @@ uint64_t drive_int(jit::RtContext* ctx, uint64_t s, int64_t v, int64_t d) {
     if (d < 0 || v < r->lo || v > r->hi || (d == 0 && r->mechanism == 2)) return drive_general(ctx, *r, Value::of_int(v), d);
     RtState& st = *static_cast<RtState*>(ctx->state);
     kernel::KernelState& k = st.exec->kernel;
+    st.effect = true;
+    // A one-byte scalar (std_ulogic, an enumeration) at zero delay stays in a register.
+    if (d == 0 && r->layout == 0) {
+        kernel::drive_zero_delay_byte(k, driver, static_cast<uint8_t>(v));
+        return 0;
+    }
     uint8_t word[8];
     std::memcpy(word, &v, 8);  // least significant byte first
     const std::span<const uint8_t> bytes(word, r->layout == 0 ? 1 : 8);
-    st.effect = true;
     if (d == 0)
         kernel::drive_zero_delay(k, driver, bytes);
     else

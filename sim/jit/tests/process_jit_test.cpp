@@ -589,6 +589,57 @@ TEST_F(ProcessJitRun, AFrameFormThatKeepsHandingBackIsGivenUp) {
     EXPECT_EQ(states_[0]->jit_run, nullptr);
 }
 
+// An activation that ends compiled at a plain wait leaves the frame behind the words; whatever
+// reads the frame next (an operation handed over, the interpreter after the code was given up,
+// dropped for the frame form or replaced by a background result) reads the values of now.
+TEST_F(ProcessJitRun, FramesLeftBehindAreCaughtUpBeforeTheInterpreterReadsThem) {
+    // Ends compiled at `wait for 1 ns` most times; the interpreter reads `n` for the reals.
+    const std::string handover = R"(  p: process
+    variable n : integer := 0;
+    variable k : integer := 7;
+  begin
+    n := n + 3;
+    k := (k * 5 + n) mod 101;
+    if n mod 15 = 0 then report to_string(real(n + k), 3); end if;
+    if now > 120 ns then report "end " & integer'image(n) & " " & integer'image(k); wait; end if;
+    wait for 1 ns;
+  end process;
+)";
+    struct Case {
+        const char* name;
+        uint8_t dbody;
+        uint32_t fault;
+        bool background;
+        bool keeps_code;  // the process still runs compiled code at the end
+    };
+    const Case cases[] = {
+        {"a hand-over in the middle", 0, 0, false, true},
+        {"given up", 0, 1, false, false},
+        {"dropped for the frame form", 2, 1, false, false},
+        {"replaced by a background result", 2, 1, true, false},
+    };
+    use(off());
+    build_top(handover, {"p"});
+    const Lines interpreted = run();
+    ASSERT_GE(interpreted.size(), 9u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        jit::JitSettings s = eager();
+        s.dbody = c.dbody;
+        s.fault = c.fault;
+        s.background = c.background;
+        s.later_at_once = c.background;
+        use(s);
+        jit::reset_compile_stats();
+        build_top(handover, {"p"});
+        // Halfway, then to the end: the values carry across every change of tier.
+        Lines half = run(60 * testing::kNs);
+        EXPECT_EQ(half, Lines(interpreted.begin(), interpreted.begin() + static_cast<std::ptrdiff_t>(half.size())));
+        EXPECT_EQ(run(), interpreted);
+        EXPECT_EQ(states_[0]->jit_run != nullptr, c.keeps_code);
+    }
+}
+
 // The start of a design whose architecture declares `tri`, a function with a loop; its
 // statements follow.
 const std::string kTriDesign = R"(entity top is end entity;
