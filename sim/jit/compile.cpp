@@ -573,6 +573,7 @@ private:
     // Operations translated that compute (assignments, branches, loops): a resumable form
     // without any would only leave again at each entry.
     uint32_t computed_ops_ = 0;
+    uint32_t value_drives_ = 0;  // signal assignments whose value the code computes and drives
     bool framed_ = false;
     // The resumable form's signal assignments: the block that fills the frame for the next
     // operation, the assignment, and the block that drives.
@@ -2745,7 +2746,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, failure_text()));
         return std::nullopt;
     }
-    if (resumable_ && computed_ops_ == 0) {
+    if (resumable_ && computed_ops_ == 0 && value_drives_ == 0) {
         if (jit::jit_settings().why)
             why_text(fmt::format("[jit] {} not compiled: every operation leaves to the interpreter\n", name_));
         return std::nullopt;
@@ -3035,7 +3036,12 @@ bool FunctionTranslator::param_drive(uint32_t b, uint64_t k, const op::SigAssign
         if (!c || !c->value.is_int()) return std::nullopt;
         return c->value.int_value();
     };
-    while (at->tag() != LxTag::Local) {
+    // The root: a signal parameter, or a signal the running process drives (a procedure declared
+    // in the process).
+    auto root = [&](const Lx& e) {
+        return e.tag() == LxTag::Local || e.tag() == LxTag::Signal || e.tag() == LxTag::Name || e.tag() == LxTag::Global;
+    };
+    while (!root(*at)) {
         if (const auto* ix = at->get_if<lx::Index>()) {
             for (size_t i = ix->indexes.size(); i-- > 0;) {
                 std::optional<int64_t> x = known(ix->indexes[i]);
@@ -3061,12 +3067,17 @@ bool FunctionTranslator::param_drive(uint32_t b, uint64_t k, const op::SigAssign
     // injected fault): what it evaluates must be in the frame and free of effects.
     if (!frame_plain(*a.waveform[0].first) || (a.waveform[0].second && !frame_plain(*a.waveform[0].second)))
         return false;
-    const uint32_t slot = at->get_if<lx::Local>()->slot;
-    const auto* sub = db_.decls[*code_.subprogram].get_if<sema::SubprogramData>();
-    const auto* o = sub && slot < params_ && slot < sub->params.size()
-                        ? db_.decls[sub->params[slot]].get_if<sema::ObjectData>()
-                        : nullptr;
-    if (!o || o->cls != sema::ObjectClass::Signal) return false;
+    uint32_t slot = kNoParamSlot;
+    if (const auto* l = at->get_if<lx::Local>()) {
+        slot = l->slot;
+        const auto* sub = db_.decls[*code_.subprogram].get_if<sema::SubprogramData>();
+        const auto* o = sub && slot < params_ && slot < sub->params.size()
+                            ? db_.decls[sub->params[slot]].get_if<sema::ObjectData>()
+                            : nullptr;
+        if (!o || o->cls != sema::ObjectClass::Signal) return false;
+    } else if (!frame_signal(*at)) {
+        return false;
+    }
     std::reverse(places.begin(), places.end());
     // A negative constant delay is the interpreter's error.
     JitOperand delay = JitOperand::imm(0);
@@ -3095,6 +3106,7 @@ bool FunctionTranslator::param_drive(uint32_t b, uint64_t k, const op::SigAssign
         if (!image) return false;
         drive_through_frame(b, k, OpKind::SigParamDriveRec,
                             {JitOperand::imm(*entry), JitOperand::var(*image), delay});
+        ++value_drives_;
         return true;
     }
     if (word_type(db_, a.target.ty)) {
@@ -3103,6 +3115,7 @@ bool FunctionTranslator::param_drive(uint32_t b, uint64_t k, const op::SigAssign
         drive_through_frame(b, k, OpKind::SigParamDrive,
                             {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::var(*v), JitOperand::imm(3),
                              JitOperand::imm(*entry), delay});
+        ++value_drives_;
         return true;
     }
     // A byte array of the target's static length; the value takes the target's bounds.
@@ -3129,6 +3142,7 @@ bool FunctionTranslator::param_drive(uint32_t b, uint64_t k, const op::SigAssign
     drive_through_frame(b, k, OpKind::SigParamDrive8,
                         {JitOperand::imm(*entry), JitOperand::var(v->ptr), JitOperand::imm(r->fast_a),
                          JitOperand::imm(v->len), JitOperand::imm(r->fast_dir == 0 ? 1 : 0), delay});
+    ++value_drives_;
     return true;
 }
 

@@ -157,8 +157,8 @@ extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t va
 namespace {
 
 // The drive of a signal parameter's part, entry `entry` of the shared table, with `value` after
-// `delay` fs: the parameter's actual is read from the frame (the handle), the places and the
-// mechanism are the entry's, and the interpreter's drive function schedules it on the running
+// `delay` fs: the parameter's actual is read from the frame (the handle; a signal of the process
+// is named by the assignment's target), the places and the mechanism are the entry's, and the interpreter's drive function schedules it on the running
 // process's driver, with its checks. 0 done (`effect` set after the drive); 1 when the interpreter
 // makes the assignment itself (the frame standing at it) or the drive failed (the process fails
 // on its error at the assignment).
@@ -169,13 +169,17 @@ uint64_t drive_signal_param(RtContext* ctx, uint64_t entry, Value value, int64_t
     const op::SigAssign* a = f && f->code && e->op < f->code->ops.size() ? f->code->ops[e->op].get_if<op::SigAssign>()
                                                                         : nullptr;
     const Lx* root = a ? &a->target : nullptr;
-    while (root && root->tag() != LxTag::Local) {
+    auto is_root = [](const Lx& x) {
+        return x.tag() == LxTag::Local || x.tag() == LxTag::Signal || x.tag() == LxTag::Name || x.tag() == LxTag::Global;
+    };
+    while (root && !is_root(*root)) {
         if (const auto* x = root->get_if<lx::Index>()) root = x->prefix.get();
         else if (const auto* x = root->get_if<lx::Slice>()) root = x->prefix.get();
         else if (const auto* x = root->get_if<lx::Field>()) root = x->prefix.get();
         else root = nullptr;
     }
-    if (!root || root->get_if<lx::Local>()->slot != e->slot || f->pc != e->op + 1 || !st->exec) {
+    const auto* local = root ? root->get_if<lx::Local>() : nullptr;
+    if (!root || (local ? local->slot != e->slot : e->slot != kNoParamSlot) || f->pc != e->op + 1 || !st->exec) {
         ctx->bail_out = 1;
         return 1;
     }

@@ -13,7 +13,8 @@
 
 namespace vexa::sim {
 
-// `p... <= v [after d]` of operation `op`, `p` the signal parameter in `slot`: the places of the
+// `p... <= v [after d]` of operation `op`, `p` the signal parameter in `slot` (or a signal the
+// process drives, `kNoParamSlot`): the places of the
 // part driven (static indexes, slices and fields, outermost last) and the delay mechanism. A
 // record-valued drive names the flat layout its value image is read by.
 struct ParamDrive {
@@ -28,6 +29,9 @@ struct ParamDrive {
                a.layout == b.layout;
     }
 };
+
+// `ParamDrive::slot` of a drive whose root is a signal of the process, not a parameter.
+inline constexpr uint32_t kNoParamSlot = UINT32_MAX;
 
 // The entries the table holds at most.
 inline constexpr uint32_t kParamDriveLimit = uint32_t{1} << 16;

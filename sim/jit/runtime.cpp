@@ -450,6 +450,44 @@ uint64_t slot_cube_element(jit::RtContext* ctx, uint64_t slot, int64_t i, int64_
     return leave(ctx);
 }
 
+// The array of scalars that the first `n` - 1 of the `n` indexes at `at` select in the array of
+// several dimensions in `slot` (arrays of rows, `n` levels deep); null when one is out of range.
+const Array* deep_row(RtState& st, uint64_t slot, const int64_t* at, uint64_t n) {
+    const Value* v = n >= 2 && n <= kMatrixMaxDims ? slot_array(st, slot) : nullptr;
+    for (uint64_t level = 0; v && level + 1 < n; ++level) {
+        const Array& a = v->array();
+        const std::optional<uint64_t> k = element_position(a, at[level]);
+        v = k && a.elems.is_vals() && a.elems.vals[*k].is_array() ? &a.elems.vals[*k] : nullptr;
+    }
+    return v ? &v->array() : nullptr;
+}
+
+// `m(i, j, k, l, ...)` of the `n` indexes at `at`.
+uint64_t slot_deep_element(jit::RtContext* ctx, uint64_t slot, uint64_t at, uint64_t n) {
+    const auto* x = reinterpret_cast<const int64_t*>(at);
+    if (const Array* row = deep_row(state_of(ctx), slot, x, n))
+        if (const std::optional<uint64_t> c = element_position(*row, x[n - 1]))
+            if (std::optional<uint64_t> w = word_at(*row, *c)) return *w;
+    return leave(ctx);
+}
+
+// `m(i, j, k, l, ...) := v`, each level unshared first.
+uint64_t store_slot_deep_element(jit::RtContext* ctx, uint64_t slot, uint64_t at, uint64_t n, int64_t v) {
+    RtState& st = state_of(ctx);
+    const auto* x = reinterpret_cast<const int64_t*>(at);
+    const Array* row = deep_row(st, slot, x, n);
+    const std::optional<uint64_t> c = row ? element_position(*row, x[n - 1]) : std::nullopt;
+    if (!c || (row->elems.is_vals() && !row->elems.vals[*c].is_int())) return leave(ctx);
+    st.effect = true;
+    Array* m = &array_make_mut(*st.frame->scope->slots[slot]);
+    for (uint64_t level = 0; level + 1 < n; ++level) m = &array_make_mut(m->elems.vals[*element_position(*m, x[level])]);
+    if (m->elems.is_words()) m->elems.words[*c] = v;
+    else if (m->elems.is_vals()) m->elems.vals[*c] = Value::of_int(v);
+    else if (v >= 0 && v <= 255) m->elems.bytes[*c] = static_cast<uint8_t>(v);
+    else array_set(*m, *c, Value::of_int(v));
+    return 0;
+}
+
 // `m(i, j, k) := x`, each level unshared first.
 uint64_t store_slot_cube_element(jit::RtContext* ctx, uint64_t slot, int64_t i, int64_t j, int64_t k, int64_t x) {
     RtState& st = state_of(ctx);
@@ -977,6 +1015,7 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                 return slot_cube_element(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2),
                                          static_cast<int64_t>(a3));
             if (a5 == kMatrixEqual) return slot_matrices_equal(ctx, a0, a1);
+            if (a5 == kMatrixDeep) return slot_deep_element(ctx, a0, a1, a2);
             if (a3 == 2) return slot_matrix_element(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
             return slot_element(ctx, a0, static_cast<int64_t>(a1));
         }
@@ -985,6 +1024,7 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                 return store_slot_cube_element(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a3),
                                                static_cast<int64_t>(a4), static_cast<int64_t>(a2));
             if (a5 == kMatrixCopy) return copy_slot_matrix(ctx, a0, a1);
+            if (a5 == kMatrixDeep) return store_slot_deep_element(ctx, a0, a1, a3, static_cast<int64_t>(a2));
             if (a4 == 2)
                 return store_slot_matrix_element(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a3),
                                                  static_cast<int64_t>(a2));

@@ -140,6 +140,10 @@ struct RtState {
 // the array in the second word's slot (1 equal). Two indexes give 2 in the fourth word (`Get`) or
 // fifth (`Set`) instead.
 inline constexpr int64_t kMatrix3 = 3;
+// Four or more indexes: the second word is the address of their 64-bit words in order, the third
+// (`Get`) or fourth (`Set`) their count.
+inline constexpr int64_t kMatrixDeep = 4;
+inline constexpr int64_t kMatrixMaxDims = 8;
 inline constexpr int64_t kMatrixCopy = 5;
 inline constexpr int64_t kMatrixEqual = 6;
 // Whether two arrays of scalars, or of such arrays, have the same bounds at every level (their

@@ -359,6 +359,9 @@ private:
     bool matrix_slot(uint32_t slot) const;
     // `m(i, j)` of such a local: its word, or a store of one, through the runtime.
     std::optional<uint32_t> matrix_read(uint32_t b, uint32_t slot, const lx::Index& x);
+    // The words of the indexes of `x` (four or more) stored in order in the scratch area: their
+    // address in a new variable.
+    std::optional<uint32_t> deep_indexes(uint32_t b, const lx::Index& x);
     bool matrix_store(uint32_t b, uint32_t slot, const lx::Index& x, TypeId ty, const Lx& value);
     // `m := n` of two such variables (their values shared when of one shape), `m = n` and `m /= n`.
     bool matrix_assign(uint32_t b, uint32_t slot, const Lx& value);
@@ -1933,7 +1936,39 @@ bool Translator::matrix_slot(uint32_t slot) const {
     return o && frame_value_class(db, o->type) == 4;
 }
 
+std::optional<uint32_t> Translator::deep_indexes(uint32_t b, const lx::Index& x) {
+    if (x.indexes.size() > static_cast<size_t>(kMatrixMaxDims)) return std::nullopt;
+    std::vector<uint32_t> at;
+    for (const Lx& e : x.indexes) {
+        std::optional<uint32_t> v = expr(b, e);
+        if (!v) return std::nullopt;
+        at.push_back(*v);
+    }
+    std::optional<uint32_t> off = bytes_area(static_cast<uint32_t>(8 * at.size()));
+    if (!off) return std::nullopt;
+    const uint32_t p = new_var();
+    emit(b, inst::Area{p, *off});
+    for (size_t k = 0; k < at.size(); ++k) {
+        uint32_t to = p;
+        if (k != 0) {
+            to = new_var();
+            emit(b, inst::Bin{JitBinOp::WrapAdd, to, p, constant(b, static_cast<int64_t>(8 * k))});
+        }
+        emit(b, inst::Store64{to, at[k]});
+    }
+    return p;
+}
+
 std::optional<uint32_t> Translator::matrix_read(uint32_t b, uint32_t slot, const lx::Index& x) {
+    if (x.indexes.size() > 3) {
+        std::optional<uint32_t> p = deep_indexes(b, x);
+        if (!p) return std::nullopt;
+        const uint32_t t = new_var();
+        emit(b, inst::Rt{rt(OpKind::Get), t,
+                         {JitOperand::imm(slot), JitOperand::var(*p), JitOperand::imm(static_cast<int64_t>(x.indexes.size())),
+                          JitOperand::imm(0), JitOperand::imm(0), JitOperand::imm(kMatrixDeep)}});
+        return t;
+    }
     std::optional<uint32_t> i = expr(b, x.indexes[0]);
     std::optional<uint32_t> j = i ? expr(b, x.indexes[1]) : std::nullopt;
     std::optional<uint32_t> k = j && x.indexes.size() == 3 ? expr(b, x.indexes[2]) : std::nullopt;
@@ -1998,6 +2033,20 @@ bool Translator::matrix_store(uint32_t b, uint32_t slot, const lx::Index& x, Typ
     if (!range) return false;
     const size_t mark = insts(b).size();
     std::optional<uint32_t> v = expr(b, value);
+    if (v && x.indexes.size() > 3) {
+        std::optional<uint32_t> p = deep_indexes(b, x);
+        if (!p) {
+            insts(b).resize(mark);
+            return false;
+        }
+        emit(b, inst::Check{*v, range->first, range->second, ty.value, true});
+        bytes_written_.push_back(slot);
+        emit(b, inst::Rt{rt(OpKind::Set), std::nullopt,
+                         {JitOperand::imm(slot), JitOperand::var(*p), JitOperand::var(*v),
+                          JitOperand::imm(static_cast<int64_t>(x.indexes.size())), JitOperand::imm(0),
+                          JitOperand::imm(kMatrixDeep)}});
+        return true;
+    }
     std::optional<uint32_t> i = v ? expr(b, x.indexes[0]) : std::nullopt;
     std::optional<uint32_t> j = i ? expr(b, x.indexes[1]) : std::nullopt;
     std::optional<uint32_t> k = j && x.indexes.size() == 3 ? expr(b, x.indexes[2]) : std::nullopt;
@@ -2020,7 +2069,7 @@ bool Translator::matrix_store(uint32_t b, uint32_t slot, const lx::Index& x, Typ
 
 std::optional<uint32_t> Translator::element_read(uint32_t b, const lx::Index& x, TypeId ty) {
     if (const auto* m = x.prefix->get_if<lx::Local>();
-        m && (x.indexes.size() == 2 || x.indexes.size() == 3) && word_type(ty) && matrix_slot(m->slot))
+        m && x.indexes.size() >= 2 && word_type(ty) && matrix_slot(m->slot))
         return matrix_read(b, m->slot, x);
     if (!word_type(ty) || x.indexes.size() != 1) return std::nullopt;
     const auto* sig = x.prefix->get_if<lx::Signal>();
@@ -2041,7 +2090,7 @@ std::optional<uint32_t> Translator::element_read(uint32_t b, const lx::Index& x,
 
 bool Translator::element_store(uint32_t b, const lx::Index& x, TypeId ty, const Lx& value) {
     const auto* local = x.prefix->get_if<lx::Local>();
-    if (local && (x.indexes.size() == 2 || x.indexes.size() == 3) && word_type(ty) && matrix_slot(local->slot))
+    if (local && x.indexes.size() >= 2 && word_type(ty) && matrix_slot(local->slot))
         return matrix_store(b, local->slot, x, ty, value);
     if (!local || x.indexes.size() != 1 || !word_type(ty) || !array_slot(local->slot)) return false;
     std::optional<std::pair<int64_t, int64_t>> range = static_range(ty);
@@ -2375,7 +2424,7 @@ uint8_t frame_value_class(const sema::Db& db, TypeId t, int depth) {
             return 0;
         case sema::TypeKind::Array: {
             const auto& a = d.as<sema::ArrayDef>();
-            if (a.indexes.size() == 2 || a.indexes.size() == 3)
+            if (a.indexes.size() >= 2 && a.indexes.size() <= kMatrixMaxDims)
                 return frame_value_class(db, a.element, depth + 1) == 0 ? 4 : 255;
             if (a.indexes.size() != 1) return 255;
             const uint8_t e = frame_value_class(db, a.element, depth + 1);

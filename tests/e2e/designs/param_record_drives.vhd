@@ -47,6 +47,7 @@ architecture a of param_record_drives is
         case which is
           when 1 => r <= req_probe_c after gap - 10 ns;
           when 2 => r <= (valid => '1', addr => x"01", data => i * 600);
+          when 3 => r <= (valid => '1', addr => x"0" & (1 to i => '1'), data => 1);
           when others => null;
         end case;
       end if;
