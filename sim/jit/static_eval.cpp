@@ -110,6 +110,47 @@ std::optional<Value> static_scalar_value(ExecCtx& ctx, const Lx& e, Frame& frame
     return std::move(*v);
 }
 
+std::optional<int64_t> instance_int_value(ExecCtx& ctx, const Lx& e, Frame& frame) {
+    const sema::Db& db = db_of(ctx);
+    auto fixed = [&](auto& self, const Lx& x, int depth) -> bool {
+        if (depth > 32) return false;
+        switch (x.tag()) {
+            case LxTag::Const:
+                return x.get_if<lx::Const>()->value.is_int();
+            case LxTag::Name:
+            case LxTag::Global: {
+                const DeclId d = x.tag() == LxTag::Name ? x.get_if<lx::Name>()->decl : x.get_if<lx::Global>()->decl;
+                if (db.decls[d].kind() == sema::DeclKind::LoopParameter) return true;
+                const auto* o = db.decls[d].get_if<sema::ObjectData>();
+                return o && o->cls == sema::ObjectClass::Constant;
+            }
+            case LxTag::Binary: {
+                const auto& b = *x.get_if<lx::Binary>();
+                const auto* sub = db.decls[b.func].get_if<sema::SubprogramData>();
+                return sub && sub->is_predefined() && self(self, *b.a, depth + 1) && (!b.b || self(self, *b.b, depth + 1));
+            }
+            case LxTag::Attr: {
+                // A bound or the length of a type, or of a signal or constant (fixed once
+                // elaborated).
+                const auto& a = *x.get_if<lx::Attr>();
+                if (a.arg || (!scalar_bound_attr(a.attr) && a.attr != AttrKind::Length)) return false;
+                if (std::holds_alternative<lx::TypePrefix>(a.prefix)) return true;
+                const auto* object = std::get_if<platform::Box<Lx>>(&a.prefix);
+                if (!object || !*object) return false;
+                const Lx& o = **object;
+                if (o.tag() == LxTag::Signal) return true;
+                return (o.tag() == LxTag::Name || o.tag() == LxTag::Global) && self(self, o, depth + 1);
+            }
+            default:
+                return false;
+        }
+    };
+    if (!fixed(fixed, e, 0)) return std::nullopt;
+    EvalResult v = eval_expr(ctx, e, frame);
+    if (!v || !v->is_int()) return std::nullopt;
+    return v->int_value();
+}
+
 std::optional<RealRangeValue> static_real_range(ExecCtx& ctx, TypeId t, Frame& frame) {
     return real_range(ctx, t, frame, 0);
 }
