@@ -240,6 +240,39 @@ begin
   end generate;
   r <= res(0) xor res(1) xor res(2) xor res(3) xor pr(1) xor pr(3);
 end;
+-- Slices at the bounds of record fields and elements of signals ('left, 'length).
+library ieee; use ieee.std_logic_1164.all; use ieee.numeric_std.all;
+entity att is
+  port (clk : in std_ulogic; din : in std_ulogic; p : in std_ulogic_vector(5 downto 0));
+end;
+architecture a of att is
+  type sreg_t is record
+    mant : std_ulogic_vector(9 downto 0);
+    up   : std_ulogic_vector(0 to 4);
+    n    : natural range 0 to 15;
+  end record;
+  signal sreg : sreg_t := ((others => '0'), (others => '1'), 0);
+  type arr_t is array (0 to 2) of std_ulogic_vector(3 downto 0);
+  signal ar : arr_t := (others => x"0");
+  signal sh : std_ulogic_vector(7 downto 0) := x"01";
+begin
+  process (clk) begin
+    if rising_edge(clk) then
+      sreg.mant <= sreg.mant(sreg.mant'left - 1 downto 0) & din;
+      sreg.up <= '0' & sreg.up(sreg.up'left to sreg.up'right - 1);
+      sreg.n <= sreg.mant'length - sreg.n mod 7;
+      ar(1) <= ar(1)(ar(1)'left - 1 downto 0) & sh(sh'left);
+      sh <= sh(sh'left - 1 downto 0) & sh(sh'left);
+      ar(2)(p'high - 3 downto p'low) <= p(p'high - 3 downto p'low) xor ar(1)(3 downto 1);
+    end if;
+  end process;
+  process (clk) begin
+    if falling_edge(clk) then
+      report to_hstring(sreg.mant) & " " & to_string(sreg.up) & " " & integer'image(sreg.n) & " " & to_hstring(ar(1))
+             & " " & to_hstring(ar(2)) & " " & to_hstring(sh);
+    end if;
+  end process;
+end;
 library ieee; use ieee.std_logic_1164.all; use ieee.numeric_std.all;
 entity gtb is end;
 architecture a of gtb is
@@ -264,6 +297,7 @@ begin
   k1 : entity work.trimcnt generic map (40) port map (clk, oe, c(1));
   k2 : entity work.trimcnt generic map (0) port map (clk, oe, c(2));
   k3 : entity work.trimcnt generic map (62) port map (clk, oe, c(3));
+  ua : entity work.att port map (clk, oe, a(6 downto 1));
   process (clk) begin
     if falling_edge(clk) then
       report to_hstring(q) & " " & to_hstring(r) & " " & to_hstring(q2) & " " & to_hstring(r2) & " "
