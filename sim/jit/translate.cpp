@@ -160,7 +160,19 @@ public:
             root = &*x->prefix;
         }
         const auto* g = root->get_if<lx::Global>();
-        if (!g || !ctx_.interp.db || !is_package_constant(ctx_.interp, g->decl)) return std::nullopt;
+        const auto* n = root->get_if<lx::Name>();
+        if (!ctx_.interp.db) return std::nullopt;
+        if (root->tag() == LxTag::Const) {
+            // A slice of a literal value (a generic's, in code made for its value).
+            if (root == &e) return std::nullopt;
+        } else if (n) {
+            // A generic or a constant of the design hierarchy: the running process's value, fixed
+            // while it runs (units are shared only by processes whose bytes are the same).
+            const auto* o = ctx_.interp.db->decls[n->decl].get_if<sema::ObjectData>();
+            if (!o || o->cls != sema::ObjectClass::Constant) return std::nullopt;
+        } else if (!g || !is_package_constant(ctx_.interp, g->decl)) {
+            return std::nullopt;
+        }
         EvalResult v = eval_expr(ctx_, e, frame_);
         if (!v) return std::nullopt;
         return std::move(*v);

@@ -188,14 +188,23 @@ end;
 -- driven over part of their actual at generic bounds and null slices that code turns off.
 library ieee; use ieee.std_logic_1164.all; use ieee.numeric_std.all;
 entity trimcnt is
-  generic (W : natural range 0 to 64);
+  generic (W : natural range 0 to 64; BASE : std_ulogic_vector(31 downto 0) := x"00000000");
   port (clk, oe : in std_ulogic; q : out std_ulogic_vector(63 downto 0));
 end;
 architecture a of trimcnt is
   signal count : std_ulogic_vector(63 downto 0) := (others => '0');
+  constant step_c : std_ulogic_vector(7 downto 0) := x"3c";
+  signal pc : std_ulogic_vector(31 downto 0) := (others => '0');
 begin
   process (clk) begin
-    if rising_edge(clk) then count <= std_ulogic_vector(unsigned(count) + 3); end if;
+    if rising_edge(clk) then
+      count <= std_ulogic_vector(unsigned(count) + 3);
+      if count(3 downto 2) = "11" then pc <= BASE(31 downto 2) & "00";
+      else pc <= std_ulogic_vector(unsigned(pc) + unsigned(step_c(5 downto 2) & BASE(1 downto 0))); end if;
+    end if;
+  end process;
+  process (clk) begin
+    if falling_edge(clk) and W > 32 then report to_hstring(pc); end if;
   end process;
   trim: process (oe, count) begin
     q <= (others => '0');
@@ -296,7 +305,7 @@ begin
   k0 : entity work.trimcnt generic map (12) port map (clk, oe, c(0));
   k1 : entity work.trimcnt generic map (40) port map (clk, oe, c(1));
   k2 : entity work.trimcnt generic map (0) port map (clk, oe, c(2));
-  k3 : entity work.trimcnt generic map (62) port map (clk, oe, c(3));
+  k3 : entity work.trimcnt generic map (62, x"f0000003") port map (clk, oe, c(3));
   ua : entity work.att port map (clk, oe, a(6 downto 1));
   process (clk) begin
     if falling_edge(clk) then
