@@ -19,14 +19,22 @@ bool scalar_bound_attr(AttrKind a) {
     return a == AttrKind::Left || a == AttrKind::Right || a == AttrKind::High || a == AttrKind::Low;
 }
 
-// A signal, or a field or element of one, whose subtype is static: its bounds are those of the
-// subtype in every process.
-bool signal_of_static_type(ExecCtx& ctx, const Lx& e) {
+bool static_tree(ExecCtx& ctx, const Lx& e, Frame& frame, int depth);
+
+// A signal, or a field or an element at static indexes of one, whose subtype is static: its
+// bounds are those of the subtype in every process.
+bool signal_of_static_type(ExecCtx& ctx, const Lx& e, Frame& frame, int depth) {
     const Lx* x = &e;
     for (;;) {
-        if (const auto* f = x->get_if<lx::Field>()) x = &*f->prefix;
-        else if (const auto* i = x->get_if<lx::Index>()) x = &*i->prefix;
-        else break;
+        if (const auto* f = x->get_if<lx::Field>()) {
+            x = &*f->prefix;
+        } else if (const auto* i = x->get_if<lx::Index>()) {
+            for (const Lx& k : i->indexes)
+                if (!static_tree(ctx, k, frame, depth + 1)) return false;
+            x = &*i->prefix;
+        } else {
+            break;
+        }
     }
     return x->tag() == LxTag::Signal && e.ty.valid() && type_is_static(interp_of(ctx).statics, db_of(ctx), e.ty);
 }
@@ -64,7 +72,7 @@ bool static_tree(ExecCtx& ctx, const Lx& e, Frame& frame, int depth) {
         case LxTag::Attr: {
             const auto& a = *e.get_if<lx::Attr>();
             if (const auto* object = std::get_if<platform::Box<Lx>>(&a.prefix); object && *object && !a.arg)
-                return (scalar_bound_attr(a.attr) || a.attr == AttrKind::Length) && signal_of_static_type(ctx, **object);
+                return (scalar_bound_attr(a.attr) || a.attr == AttrKind::Length) && signal_of_static_type(ctx, **object, frame, depth);
             const auto* tp = std::get_if<lx::TypePrefix>(&a.prefix);
             if (!tp || a.arg || !scalar_bound_attr(a.attr)) return false;
             if (sema::is_floating_class_type(db, sema::base_type(db, tp->ty))) return static_real_range(ctx, tp->ty, frame).has_value();
