@@ -647,7 +647,9 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
     }
     if (const auto* s = e.get_if<lx::Str>()) return s->bytes ? constant_bytes(h, s->bytes->bytes) : std::nullopt;
     const auto* constant_slice = e.get_if<lx::Slice>();
-    if (e.tag() == LxTag::Global || (constant_slice && constant_slice->prefix->tag() == LxTag::Global)) {
+    const auto constant_root = [](const Lx& x) { return x.tag() == LxTag::Global || x.tag() == LxTag::Name; };
+    if (constant_root(e) ||
+        (constant_slice && (constant_root(*constant_slice->prefix) || constant_slice->prefix->tag() == LxTag::Const))) {
         std::optional<Value> v = h.bytes_package_constant(e);
         if (!v || !v->is_array() || !v->array().elems.is_bytes()) return std::nullopt;
         return constant_bytes(h, v->array().elems.bytes);

@@ -107,7 +107,8 @@ public:
         return std::nullopt;
     }
     // The value of package constant `e` (an `lx::Global`), or of a slice of one at static bounds;
-    // none for anything else.
+    // a process translator also gives a generic's or another constant's (an `lx::Name`). None
+    // for anything else.
     virtual std::optional<Value> bytes_package_constant(const Lx& e) {
         (void)e;
         return std::nullopt;

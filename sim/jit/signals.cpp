@@ -159,9 +159,18 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
             const auto* ex = sl->range ? std::get_if<lx::Explicit>(&sl->range->kind) : nullptr;
             std::optional<int64_t> l = ex ? static_int(ex->left) : std::nullopt;
             std::optional<int64_t> r = l ? static_int(ex->right) : std::nullopt;
-            if (!r) return std::nullopt;
-            places.push_back(Place::slice(*l, ex->dir, *r));
-            run_time.push_back(nullptr);
+            if (r) {
+                places.push_back(Place::slice(*l, ex->dir, *r));
+                run_time.push_back(nullptr);
+            } else {
+                // Bounds fixed while the process runs but not in every process sharing the
+                // code: the running process's, placed at run time.
+                l = ex ? instance_int_value(ctx, ex->left, frame) : std::nullopt;
+                r = l ? instance_int_value(ctx, ex->right, frame) : std::nullopt;
+                if (!r) return std::nullopt;
+                places.push_back(Place::slice(*l, ex->dir, *r));
+                run_time.push_back(x);
+            }
             x = &*sl->prefix;
         } else {
             break;
@@ -193,19 +202,34 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
         if (const Lx* index = run_time[k]) {
             // An element at a position computed at run time: the places below it are the same
             // in every element, counted from the first.
-            if (window || !cur.is_array() || cur.array().length() == 0 ||
+            if (!cur.is_array() || cur.array().length() == 0 || cur.array().length() > UINT32_MAX ||
                 out.run_count == SignalPartBytes::kRunTimeIndexes)
                 return std::nullopt;
             const Array& a = cur.array();
             SignalPartBytes::RunTimeIndex& run = out.runs[out.run_count++];
-            run.index = index;
-            run.count = a.length() > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(a.length());
+            run.count = static_cast<uint32_t>(a.length());
             run.left = a.left;
             run.ascending = a.dir == Dir::To;
-            cur = array_get(a, 0);
-            const uint64_t stride = scalar_count(cur) * width;
+            const uint64_t stride = scalar_count(array_get(a, 0)) * width;
             if (stride == 0 || stride > UINT32_MAX) return std::nullopt;
             run.stride = static_cast<uint32_t>(stride);
+            if (p->kind == Place::Kind::Slice) {
+                // A slice at the running process's bounds: its elements from the left bound's
+                // position on; a null one, one against the array's direction or outside it is
+                // the interpreter's.
+                if (a.dir != p->dir || (p->dir == Dir::To ? p->right < p->left : p->right > p->left)) return std::nullopt;
+                ValuePartResult sel = select_value_part(cur, std::span(p, 1));
+                if (!sel || !sel->part.is_array()) return std::nullopt;
+                const auto& ex = std::get<lx::Explicit>(index->get_if<lx::Slice>()->range->kind);
+                run.index = &ex.left;
+                run.right = &ex.right;
+                run.span = static_cast<uint32_t>(sel->part.array().length());
+                reach += (uint64_t{run.count} - run.span) * stride;
+                cur = std::move(sel->part);
+                continue;
+            }
+            run.index = index;
+            cur = array_get(a, 0);
             reach += (uint64_t{run.count} - 1) * stride;
             if (k + 1 == places.size()) out.root_index = true;
             continue;
@@ -263,7 +287,7 @@ void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessS
     const kernel::KernelState& ks = ctx.kernel;
     for (size_t s = 0; s < u.driven.size(); ++s) {
         const DrivenSignal& d = u.driven[s];
-        const bool window = d.layout == 5 || d.layout == 6;
+        const bool window = d.layout == 5 || d.layout == 6 || d.layout == 7;
         const SignalRef* r = plain_row_signal(ctx, d.row, window);
         if (!r || d.row >= ctx.process.row_drivers.size() || (window != static_cast<bool>(r->view))) continue;
         const DriverHint hint = ctx.process.row_drivers[d.row];
@@ -272,8 +296,9 @@ void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessS
         if (hint.signal != r->id || hint.driver >= ks.driver_ids || ks.drivers[hint.driver].signal != r->id) continue;
         const kernel::KernelSignal& sig = ks.signals[kernel::idx(r->id)];
         if (window) {
-            const uint64_t n = d.layout == 6 ? scalar_count(r->view->shape) : window_bytes(*r->view);
-            if (sig.repr.kind != kernel::ReprKind::Logic || n != (d.layout == 6 ? d.size : d.extent) ||
+            const bool part = d.layout != 5;
+            const uint64_t n = part ? scalar_count(r->view->shape) : window_bytes(*r->view);
+            if (sig.repr.kind != kernel::ReprKind::Logic || n != (part ? d.size : d.extent) ||
                 r->view->offset + n > sig.size())
                 continue;
             t.drivers[2 * s + 1] = static_cast<uint32_t>(r->view->offset);
@@ -328,6 +353,49 @@ std::optional<std::string> tables_mismatch(const ProcessTables& t, const Process
     return fmt::format("internal error: the compiled unit of process {} runs with signal and driver tables "
                        "built for {}",
                        p.info.name(), t.process ? t.process->info.name() : std::string("no process"));
+}
+
+std::optional<uint32_t> emit_run_time_skip(SignalHost& h, uint32_t b, const SignalPartBytes& part, std::string& why) {
+    auto constant = [&](int64_t v) {
+        const uint32_t t = h.sig_new_var();
+        h.sig_emit(b, inst::Const{t, v});
+        return t;
+    };
+    uint32_t skip = constant(0);
+    for (uint32_t k = 0; k < part.run_count; ++k) {
+        const SignalPartBytes::RunTimeIndex& run = part.runs[k];
+        const std::optional<uint32_t> i = h.sig_expr(b, *run.index);
+        const std::optional<uint32_t> right = i && run.right ? h.sig_expr(b, *run.right) : i;
+        if (!right) {
+            why = fmt::format("an index of kind {}", lx_kind_name(!i ? *run.index : *run.right));
+            return std::nullopt;
+        }
+        const uint32_t pos = h.sig_new_var(), left = constant(run.left);
+        h.sig_emit(b, run.ascending ? inst::Bin{jit::JitBinOp::WrapSub, pos, *i, left}
+                                    : inst::Bin{jit::JitBinOp::WrapSub, pos, left, *i});
+        const uint32_t below = h.sig_new_var(), past = h.sig_new_var(), bad = h.sig_new_var();
+        h.sig_emit(b, inst::Bin{jit::JitBinOp::Lt, below, pos, constant(0)});
+        if (run.span == 0) {
+            h.sig_emit(b, inst::Bin{jit::JitBinOp::Ge, past, pos, constant(run.count)});
+            h.sig_emit(b, inst::Bin{jit::JitBinOp::Or, bad, below, past});
+            h.sig_emit(b, inst::FailIf{bad, rt(OpKind::IndexError), {}});
+        } else {
+            // A slice: as long as in the process it was translated for, and inside its array.
+            const uint32_t span = h.sig_new_var(), other = h.sig_new_var();
+            h.sig_emit(b, run.ascending ? inst::Bin{jit::JitBinOp::WrapSub, span, *right, *i}
+                                        : inst::Bin{jit::JitBinOp::WrapSub, span, *i, *right});
+            h.sig_emit(b, inst::Bin{jit::JitBinOp::Ne, other, span, constant(int64_t{run.span} - 1)});
+            h.sig_emit(b, inst::FailIf{other, rt(OpKind::LengthError), {}});
+            h.sig_emit(b, inst::Bin{jit::JitBinOp::Gt, past, pos, constant(int64_t{run.count} - run.span)});
+            h.sig_emit(b, inst::Bin{jit::JitBinOp::Or, bad, below, past});
+            h.sig_emit(b, inst::FailIf{bad, rt(OpKind::SliceError), {}});
+        }
+        const uint32_t bytes = h.sig_new_var(), next = h.sig_new_var();
+        h.sig_emit(b, inst::Bin{jit::JitBinOp::Mul, bytes, pos, constant(run.stride)});
+        h.sig_emit(b, inst::Bin{jit::JitBinOp::Add, next, skip, bytes});
+        skip = next;
+    }
+    return skip;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -439,27 +507,9 @@ private:
     // The bytes the run-time indexes of `part` skip; an index outside its array leaves the
     // statement to the interpreter before any drive.
     std::optional<uint32_t> run_time_skip(const SignalPartBytes& part) {
-        uint32_t skip = constant(0);
-        for (uint32_t k = 0; k < part.run_count; ++k) {
-            const SignalPartBytes::RunTimeIndex& run = part.runs[k];
-            const std::optional<uint32_t> i = h_.sig_expr(b_, *run.index);
-            if (!i) {
-                why(fmt::format("an index of kind {}", lx_kind_name(*run.index)));
-                return std::nullopt;
-            }
-            const uint32_t pos = h_.sig_new_var(), left = constant(run.left);
-            h_.sig_emit(b_, run.ascending ? inst::Bin{jit::JitBinOp::WrapSub, pos, *i, left}
-                                          : inst::Bin{jit::JitBinOp::WrapSub, pos, left, *i});
-            const uint32_t below = h_.sig_new_var(), past = h_.sig_new_var(), bad = h_.sig_new_var();
-            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Lt, below, pos, constant(0)});
-            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Ge, past, pos, constant(run.count)});
-            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Or, bad, below, past});
-            h_.sig_emit(b_, inst::FailIf{bad, rt(OpKind::IndexError), {}});
-            const uint32_t bytes = h_.sig_new_var(), next = h_.sig_new_var();
-            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Mul, bytes, pos, constant(run.stride)});
-            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Add, next, skip, bytes});
-            skip = next;
-        }
+        std::string reason;
+        std::optional<uint32_t> skip = emit_run_time_skip(h_, b_, part, reason);
+        if (!skip) why(reason);
         return skip;
     }
     // The position of the run-time index in variable `i` from the signal's left bound.
@@ -491,6 +541,11 @@ private:
     };
     std::vector<Drive> drives_;
     bool element();
+    // A slice target that is null in the running process at bounds fixed while it runs (code a
+    // generate parameter or a generic leaves unused) with an `(others => c)` value: nothing is
+    // driven, and bounds that are not null at run time leave to the interpreter. None when the
+    // target is not such a slice.
+    std::optional<bool> null_slice();
     // A null element: the whole signal, a port's window over its actual or a part at places
     // known here; its driver turns off there.
     bool null_element();
@@ -643,6 +698,7 @@ bool AssignTranslation::element() {
         why("a real value");
         return false;
     }
+    if (std::optional<bool> done = null_slice()) return *done;
     DrivenSignal d;
     d.mechanism = a_.delay == DelayKind::Transport || k_ > 0 ? 2 : 0;
     d.ty = a_.target.ty.value;
@@ -663,6 +719,12 @@ bool AssignTranslation::element() {
     if (!sig || sig->row == lx::kNoRow) {
         why(fmt::format("a target of kind {}", lx_kind_name(*base)));
         return false;
+    }
+    if (const std::vector<Value>& rows = ctx_.process.signal_rows;
+        (index || slice) && sig->row < rows.size() && rows[sig->row].is_signal() && rows[sig->row].signal().view) {
+        // An element or a slice of a port over part of its actual: within its window.
+        std::optional<uint32_t> p = record_part(d, *value);
+        return p && finish(d, p, std::nullopt);
     }
     const SignalRef* r = plain_row_signal(ctx_, sig->row, !index && !slice);
     if (!r || sig->row >= ctx_.process.row_drivers.size() || ctx_.process.row_drivers[sig->row].signal != r->id) {
@@ -898,6 +960,78 @@ bool AssignTranslation::element() {
     return finish(d, p, v);
 }
 
+std::optional<bool> AssignTranslation::null_slice() {
+    const auto* sl = a_.target.get_if<lx::Slice>();
+    const auto* ex = sl && sl->range ? std::get_if<lx::Explicit>(&sl->range->kind) : nullptr;
+    if (!ex || a_.waveform.size() != 1) return std::nullopt;
+    Frame& frame = h_.sig_frame();
+    const std::optional<int64_t> l = instance_int_value(ctx_, ex->left, frame);
+    const std::optional<int64_t> r = l ? instance_int_value(ctx_, ex->right, frame) : std::nullopt;
+    if (!r || (ex->dir == Dir::To ? *r >= *l : *r <= *l)) return std::nullopt;
+    // The value and the delay must be free of effects: the interpreter's checks of them are
+    // those of static expressions.
+    if (!a_.waveform[0].first) return std::nullopt;
+    const Lx& value = *a_.waveform[0].first;
+    const auto* agg = value.get_if<lx::Aggregate>();
+    const bool others = agg && agg->elements.size() == 1 && agg->elements[0].choices.size() == 1 &&
+                        std::holds_alternative<lx::OthersChoice>(agg->elements[0].choices[0].kind) &&
+                        instance_int_value(ctx_, agg->elements[0].value, frame);
+    // Or a slice of a signal, null too in the running process.
+    const auto* vs = value.get_if<lx::Slice>();
+    const auto* vx = vs && vs->range && vs->prefix->tag() == LxTag::Signal ? std::get_if<lx::Explicit>(&vs->range->kind) : nullptr;
+    const std::optional<int64_t> vl = vx ? instance_int_value(ctx_, vx->left, frame) : std::nullopt;
+    const std::optional<int64_t> vr = vl ? instance_int_value(ctx_, vx->right, frame) : std::nullopt;
+    // Slices against their prefix's direction are the interpreter's to judge.
+    auto direction = [&](const Lx& x) -> std::optional<Dir> {
+        const auto* sig = x.get_if<lx::Signal>();
+        const std::vector<Value>& rows = ctx_.process.signal_rows;
+        if (!sig || sig->row >= rows.size() || !rows[sig->row].is_signal()) return std::nullopt;
+        const SignalRef& r = rows[sig->row].signal();
+        if (r.view) return r.view->shape.is_array() ? std::optional<Dir>(r.view->shape.array().dir) : std::nullopt;
+        return r.shape && r.shape->is_array() ? std::optional<Dir>(r.dir) : std::nullopt;
+    };
+    const bool null_value =
+        vr && (vx->dir == Dir::To ? *vr < *vl : *vr > *vl) && direction(*vs->prefix) == std::optional<Dir>(vx->dir);
+    if (!others && !null_value) return std::nullopt;
+    if (const std::optional<Lx>& after = a_.waveform[0].second) {
+        const std::optional<int64_t> t = instance_int_value(ctx_, *after, frame);
+        if (!t || *t < 0) return std::nullopt;
+    }
+    // The prefix: a whole signal of the process or a part of one at places known here, whose
+    // run-time positions are checked as the interpreter checks them.
+    const Lx& prefix = *sl->prefix;
+    if (prefix.get_if<lx::Signal>()) {
+        if (direction(prefix) != std::optional<Dir>(ex->dir)) return std::nullopt;
+    } else {
+        const std::optional<SignalPartBytes> part = signal_static_part(ctx_, frame, prefix);
+        if (!part || !part->shape.is_array() || part->shape.array().dir != ex->dir) return std::nullopt;
+        if (part->run_count && !run_time_skip(*part)) return false;
+    }
+    const std::optional<uint32_t> left = h_.sig_expr(b_, ex->left);
+    const std::optional<uint32_t> right = left ? h_.sig_expr(b_, ex->right) : std::nullopt;
+    if (!right) {
+        why(fmt::format("slice bounds of kind {} and {}", lx_kind_name(ex->left), lx_kind_name(ex->right)));
+        return false;
+    }
+    const uint32_t full = h_.sig_new_var();
+    h_.sig_emit(b_, ex->dir == Dir::To ? inst::Bin{jit::JitBinOp::Le, full, *left, *right}
+                                       : inst::Bin{jit::JitBinOp::Ge, full, *left, *right});
+    h_.sig_emit(b_, inst::FailIf{full, rt(OpKind::LengthError), {}});
+    if (null_value) {
+        const std::optional<uint32_t> vleft = h_.sig_expr(b_, vx->left);
+        const std::optional<uint32_t> vright = vleft ? h_.sig_expr(b_, vx->right) : std::nullopt;
+        if (!vright) {
+            why(fmt::format("slice bounds of kind {} and {}", lx_kind_name(vx->left), lx_kind_name(vx->right)));
+            return false;
+        }
+        const uint32_t any = h_.sig_new_var();
+        h_.sig_emit(b_, vx->dir == Dir::To ? inst::Bin{jit::JitBinOp::Le, any, *vleft, *vright}
+                                           : inst::Bin{jit::JitBinOp::Ge, any, *vleft, *vright});
+        h_.sig_emit(b_, inst::FailIf{any, rt(OpKind::LengthError), {}});
+    }
+    return true;
+}
+
 bool AssignTranslation::null_element() {
     // A later element's null transaction holds the value the elements before it leave, where the
     // interpreter's holds the value projected before the statement: the bytes of a driver that is
@@ -1048,7 +1182,7 @@ std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx
     }
     d.row = part->row;
     d.size = part->size;
-    d.layout = part->run_count ? 3 : part->window ? 6 : 4;
+    d.layout = part->run_count ? (part->window ? 7 : 3) : part->window ? 6 : 4;
     d.start = part->first;
     d.extent = part->bytes;
     d.stride = part->root_index ? part->runs[0].stride : 1;
@@ -1230,7 +1364,9 @@ const DrivenSignal* driven_record(jit::RtContext* ctx, uint64_t s, kernel::Drive
     }
     driver = kernel::DriverId{ctx->driver_table[2 * s]};
     const DrivenSignal& d = st.unit->driven[s];
-    start = d.layout == 5 ? ctx->driver_table[2 * s + 1] : d.layout == 6 ? ctx->driver_table[2 * s + 1] + d.start : d.start;
+    start = d.layout == 5 || d.layout == 7 ? ctx->driver_table[2 * s + 1]
+            : d.layout == 6              ? ctx->driver_table[2 * s + 1] + d.start
+                                         : d.start;
     return &d;
 }
 
@@ -1276,12 +1412,14 @@ uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, in
     uint32_t start = 0;
     const DrivenSignal* r = driven_record(ctx, s, driver, start);
     if (!r) return 0;
-    if (r->layout == 3) {
-        // An element at a position computed at run time, inside the signal or left.
+    if (r->layout == 3 || r->layout == 7) {
+        // An element at a position computed at run time, inside the signal (or the port's
+        // window) or left.
         const uint64_t stride = r->stride ? r->stride : r->extent;
         if (stride == 0 || pos >= r->size / stride) return leave(ctx);
-        start = static_cast<uint32_t>(pos * stride + r->start);
-        if (uint64_t{start} + r->extent > r->size) return leave(ctx);
+        const uint64_t at = pos * stride + r->start;
+        if (at + r->extent > r->size) return leave(ctx);
+        start = static_cast<uint32_t>((r->layout == 7 ? start : 0) + at);
     }
     if (n != r->extent) return leave(ctx);
     if (d < 0 || (d == 0 && r->mechanism == 2)) {
@@ -1308,7 +1446,7 @@ uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, in
             kernel::schedule_value(k, driver, bytes, delay, mechanism_of(*r));
         return 0;
     }
-    if (r->layout < 3 || r->layout > 6) return leave(ctx);
+    if (r->layout < 3 || r->layout > 7) return leave(ctx);
     st.effect = true;
     if (delay == 0)
         kernel::drive_slice(k, driver, start, bytes);

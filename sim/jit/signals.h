@@ -20,6 +20,7 @@ struct ExecCtx;
 struct Frame;
 struct ProcessUnit;
 class ProcessState;
+class SignalHost;
 
 // One signal that compiled code drives, the same for every process that runs the unit: the
 // process's kernel driver for it lives in the process's driver table at the record's position.
@@ -28,7 +29,8 @@ struct DrivenSignal {
     // 0 a one-byte scalar, 1 an 8-byte scalar, 2 the whole value, 3 one element at a position
     // computed at run time (`extent` its width), 4 a byte range, 5 the window of a port over
     // part of its actual (its first byte is the process's), 6 a byte range of such a window
-    // (`size` the window's bytes)
+    // (`size` the window's bytes), 7 a byte range of such a window at a position computed at
+    // run time (as 3 within the window)
     int8_t layout = -1;
     uint8_t mechanism = 0;  // 0 inertial, 2 transport
     uint32_t start = 0;     // layouts 4 and 6: the range's first byte; 3: in the element
@@ -95,10 +97,15 @@ struct SignalPartBytes {
     bool window = false;  // `first` counts from the process's window
     // Elements of arrays at positions computed at run time, root-most first: each index
     // expression, its array's element count, left bound and direction, and the bytes of one
-    // element; `first` then counts as if each were the array's first element.
+    // element; `first` then counts as if each were the array's first element. A slice at bounds
+    // that differ between processes sharing the code (a generate parameter's, a generic's) is
+    // one too: `index` its left bound, `right` its right one and `span` its element count in the
+    // running process, which compiled code checks against the bounds it computes.
     struct RunTimeIndex {
         const Lx* index = nullptr;
+        const Lx* right = nullptr;
         uint32_t count = 0, stride = 0;
+        uint32_t span = 0;  // 0: one element
         int64_t left = 0;
         bool ascending = true;
     };
@@ -112,6 +119,11 @@ struct SignalPartBytes {
 // words fill the scratch area).
 inline constexpr uint32_t kWordVectorMax = 512;
 std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, const Lx& e);
+// The bytes the run-time places of `part` skip from its signal's first byte, into block b: each
+// position checked first, an index outside its array, a slice outside it or of another length
+// than the running process's leaving to the interpreter before any effect. None (the index not
+// translated) with `why` set to the reason.
+std::optional<uint32_t> emit_run_time_skip(SignalHost& h, uint32_t b, const SignalPartBytes& part, std::string& why);
 // Whether the layout of signal `e` (an `lx::Signal`) is the same in every process that shares
 // the unit: a declared signal, or a port of a static subtype.
 bool fixed_layout(ExecCtx& ctx, const Lx& e);

@@ -7,6 +7,7 @@
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
 #include "sim/lower.h"
+#include "sim/statics.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
 
@@ -16,6 +17,26 @@ namespace {
 
 bool scalar_bound_attr(AttrKind a) {
     return a == AttrKind::Left || a == AttrKind::Right || a == AttrKind::High || a == AttrKind::Low;
+}
+
+bool static_tree(ExecCtx& ctx, const Lx& e, Frame& frame, int depth);
+
+// A signal, or a field or an element at static indexes of one, whose subtype is static: its
+// bounds are those of the subtype in every process.
+bool signal_of_static_type(ExecCtx& ctx, const Lx& e, Frame& frame, int depth) {
+    const Lx* x = &e;
+    for (;;) {
+        if (const auto* f = x->get_if<lx::Field>()) {
+            x = &*f->prefix;
+        } else if (const auto* i = x->get_if<lx::Index>()) {
+            for (const Lx& k : i->indexes)
+                if (!static_tree(ctx, k, frame, depth + 1)) return false;
+            x = &*i->prefix;
+        } else {
+            break;
+        }
+    }
+    return x->tag() == LxTag::Signal && e.ty.valid() && type_is_static(interp_of(ctx).statics, db_of(ctx), e.ty);
 }
 
 bool static_tree(ExecCtx& ctx, const Lx& e, Frame& frame, int depth) {
@@ -50,6 +71,8 @@ bool static_tree(ExecCtx& ctx, const Lx& e, Frame& frame, int depth) {
             return static_tree(ctx, *e.get_if<lx::Qualified>()->operand, frame, depth + 1);
         case LxTag::Attr: {
             const auto& a = *e.get_if<lx::Attr>();
+            if (const auto* object = std::get_if<platform::Box<Lx>>(&a.prefix); object && *object && !a.arg)
+                return (scalar_bound_attr(a.attr) || a.attr == AttrKind::Length) && signal_of_static_type(ctx, **object, frame, depth);
             const auto* tp = std::get_if<lx::TypePrefix>(&a.prefix);
             if (!tp || a.arg || !scalar_bound_attr(a.attr)) return false;
             if (sema::is_floating_class_type(db, sema::base_type(db, tp->ty))) return static_real_range(ctx, tp->ty, frame).has_value();
@@ -108,6 +131,47 @@ std::optional<Value> static_scalar_value(ExecCtx& ctx, const Lx& e, Frame& frame
     EvalResult v = eval_expr(ctx, e, frame);
     if (!v || !(v->is_int() || v->is_real())) return std::nullopt;
     return std::move(*v);
+}
+
+std::optional<int64_t> instance_int_value(ExecCtx& ctx, const Lx& e, Frame& frame) {
+    const sema::Db& db = db_of(ctx);
+    auto fixed = [&](auto& self, const Lx& x, int depth) -> bool {
+        if (depth > 32) return false;
+        switch (x.tag()) {
+            case LxTag::Const:
+                return x.get_if<lx::Const>()->value.is_int();
+            case LxTag::Name:
+            case LxTag::Global: {
+                const DeclId d = x.tag() == LxTag::Name ? x.get_if<lx::Name>()->decl : x.get_if<lx::Global>()->decl;
+                if (db.decls[d].kind() == sema::DeclKind::LoopParameter) return true;
+                const auto* o = db.decls[d].get_if<sema::ObjectData>();
+                return o && o->cls == sema::ObjectClass::Constant;
+            }
+            case LxTag::Binary: {
+                const auto& b = *x.get_if<lx::Binary>();
+                const auto* sub = db.decls[b.func].get_if<sema::SubprogramData>();
+                return sub && sub->is_predefined() && self(self, *b.a, depth + 1) && (!b.b || self(self, *b.b, depth + 1));
+            }
+            case LxTag::Attr: {
+                // A bound or the length of a type, or of a signal or constant (fixed once
+                // elaborated).
+                const auto& a = *x.get_if<lx::Attr>();
+                if (a.arg || (!scalar_bound_attr(a.attr) && a.attr != AttrKind::Length)) return false;
+                if (std::holds_alternative<lx::TypePrefix>(a.prefix)) return true;
+                const auto* object = std::get_if<platform::Box<Lx>>(&a.prefix);
+                if (!object || !*object) return false;
+                const Lx& o = **object;
+                if (o.tag() == LxTag::Signal) return true;
+                return (o.tag() == LxTag::Name || o.tag() == LxTag::Global) && self(self, o, depth + 1);
+            }
+            default:
+                return false;
+        }
+    };
+    if (!fixed(fixed, e, 0)) return std::nullopt;
+    EvalResult v = eval_expr(ctx, e, frame);
+    if (!v || !v->is_int()) return std::nullopt;
+    return v->int_value();
 }
 
 std::optional<RealRangeValue> static_real_range(ExecCtx& ctx, TypeId t, Frame& frame) {

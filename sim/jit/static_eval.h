@@ -29,6 +29,12 @@ bool is_static_expr(ExecCtx& ctx, const Lx& e, Frame& frame);
 // (the run then reports it where the interpreter would) or it is of another kind.
 std::optional<Value> static_scalar_value(ExecCtx& ctx, const Lx& e, Frame& frame);
 
+// The integer value of `e` in the running process when it cannot change while the process runs:
+// literals, constants (generics, architecture and package constants), generate parameters and
+// predefined operators of them. Its value may differ between processes that share code, so
+// compiled code computes it again at run time; none for any other expression.
+std::optional<int64_t> instance_int_value(ExecCtx& ctx, const Lx& e, Frame& frame);
+
 // The range of a floating subtype whose bounds are static; none otherwise.
 std::optional<RealRangeValue> static_real_range(ExecCtx& ctx, TypeId t, Frame& frame);
 

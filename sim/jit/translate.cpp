@@ -160,7 +160,19 @@ public:
             root = &*x->prefix;
         }
         const auto* g = root->get_if<lx::Global>();
-        if (!g || !ctx_.interp.db || !is_package_constant(ctx_.interp, g->decl)) return std::nullopt;
+        const auto* n = root->get_if<lx::Name>();
+        if (!ctx_.interp.db) return std::nullopt;
+        if (root->tag() == LxTag::Const) {
+            // A slice of a literal value (a generic's, in code made for its value).
+            if (root == &e) return std::nullopt;
+        } else if (n) {
+            // A generic or a constant of the design hierarchy: the running process's value, fixed
+            // while it runs (units are shared only by processes whose bytes are the same).
+            const auto* o = ctx_.interp.db->decls[n->decl].get_if<sema::ObjectData>();
+            if (!o || o->cls != sema::ObjectClass::Constant) return std::nullopt;
+        } else if (!g || !is_package_constant(ctx_.interp, g->decl)) {
+            return std::nullopt;
+        }
         EvalResult v = eval_expr(ctx_, e, frame_);
         if (!v) return std::nullopt;
         return std::move(*v);
@@ -1485,33 +1497,8 @@ std::optional<uint32_t> Translator::signal_read(uint32_t b, const lx::Signal& s,
 }
 
 std::optional<int64_t> Translator::bytes_instance_int(const Lx& e) {
-    const sema::Db& db = real_db();
-    // Only what cannot change while the process runs.
-    auto fixed = [&](auto& self, const Lx& x, int depth) -> bool {
-        if (depth > 32) return false;
-        switch (x.tag()) {
-            case LxTag::Const:
-                return true;
-            case LxTag::Name:
-            case LxTag::Global: {
-                const DeclId d = x.tag() == LxTag::Name ? x.get_if<lx::Name>()->decl : x.get_if<lx::Global>()->decl;
-                if (db.decls[d].kind() == sema::DeclKind::LoopParameter) return true;
-                const auto* o = db.decls[d].get_if<sema::ObjectData>();
-                return o && o->cls == sema::ObjectClass::Constant;
-            }
-            case LxTag::Binary: {
-                const auto& b = *x.get_if<lx::Binary>();
-                const auto* sub = db.decls[b.func].get_if<sema::SubprogramData>();
-                return sub && sub->is_predefined() && self(self, *b.a, depth + 1) && (!b.b || self(self, *b.b, depth + 1));
-            }
-            default:
-                return false;
-        }
-    };
-    if (!word_type(e.ty) || !fixed(fixed, e, 0)) return std::nullopt;
-    EvalResult v = eval_expr(ctx_, e, frame_);
-    if (!v || !v->is_int()) return std::nullopt;
-    return v->int_value();
+    if (!word_type(e.ty)) return std::nullopt;
+    return instance_int_value(ctx_, e, frame_);
 }
 
 std::optional<uint32_t> Translator::real_signal(const Lx& e) {
@@ -1557,7 +1544,18 @@ std::optional<uint32_t> Translator::signal_part_read(uint32_t b, const Lx& e) {
 std::optional<uint32_t> Translator::part_address(uint32_t b, const SignalPartBytes& part) {
     uint32_t at = new_var();
     emit(b, inst::SigAddr{at, sig_entry(part.row), part.size});
-    for (uint32_t k = 0; k < part.run_count; ++k) {
+    const bool slices = std::any_of(part.runs.begin(), part.runs.begin() + part.run_count,
+                                    [](const SignalPartBytes::RunTimeIndex& r) { return r.span != 0; });
+    if (slices) {
+        // Slices at the running process's bounds: their checks with the indexes'.
+        std::string reason;
+        const std::optional<uint32_t> skip = emit_run_time_skip(*this, b, part, reason);
+        if (!skip) return std::nullopt;
+        const uint32_t element = new_var();
+        emit(b, inst::Bin{JitBinOp::Add, element, at, *skip});
+        at = element;
+    }
+    for (uint32_t k = 0; k < part.run_count && !slices; ++k) {
         const SignalPartBytes::RunTimeIndex& run = part.runs[k];
         const std::optional<uint32_t> i = expr(b, *run.index);
         if (!i) return std::nullopt;

@@ -172,8 +172,13 @@ TEST(SignalDrives, LeaveBeforeAnyEffect) {
     element.layout = 3;
     element.extent = 1;
     element.size = 4;
-    unit.driven = {range, whole, transport, word, word, element};
-    const uint32_t drivers[] = {0, 0, 0, 0, 0, 0, 0, 0, UINT32_MAX, 0, 0, 0};
+    DrivenSignal window;  // layout 7: two bytes at a run-time position of a 4-byte port window
+    window.layout = 7;
+    window.extent = 2;
+    window.stride = 1;
+    window.size = 4;
+    unit.driven = {range, whole, transport, word, word, element, window};
+    const uint32_t drivers[] = {0, 0, 0, 0, 0, 0, 0, 0, UINT32_MAX, 0, 0, 0, 0, 8};
     const uint8_t bytes[4] = {2, 3, 2, 3};
     enum Kind { Bytes, Int, Null };
     struct Case {
@@ -218,6 +223,37 @@ TEST(SignalDrives, LeaveBeforeAnyEffect) {
         EXPECT_EQ(rc.bail_out, 1);
         EXPECT_FALSE(st.effect);
     }
+    // A window's part at a position computed at run time: within the window, or it leaves.
+    struct At {
+        const char* name;
+        uint64_t n, pos;
+        int64_t d;
+    };
+    const At at[] = {
+        {"a part reaching past the window", 2, 3, 0},
+        {"a position past the window", 2, 4, 0},
+        {"a part of another length", 3, 0, 0},
+        {"a part with a negative delay", 2, 1, -1},
+    };
+    for (const At& c : at) {
+        SCOPED_TRACE(c.name);
+        RtState st;
+        st.unit = &unit;
+        jit::RtContext rc;
+        rc.state = &st;
+        rc.driver_table = drivers;
+        EXPECT_EQ(drive_bytes(&rc, 6, reinterpret_cast<uint64_t>(bytes), c.n, c.d, c.pos), 0u);
+        EXPECT_EQ(rc.bail_out, 1);
+        EXPECT_FALSE(st.effect);
+    }
+    RtState st;
+    st.unit = &unit;
+    jit::RtContext rc;
+    rc.state = &st;
+    rc.driver_table = drivers;
+    EXPECT_EQ(drive_null(&rc, 6, 0), 0u);
+    EXPECT_EQ(rc.bail_out, 1);
+    EXPECT_FALSE(st.effect);
 }
 
 // Drives of signal parameters that cannot be made leave before any effect: bail-out set, no

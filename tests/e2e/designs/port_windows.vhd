@@ -1,6 +1,6 @@
 -- Clocked processes that drive slices at package-constant bounds from package constants, from
 -- whole ports over part of their actual and from slices and concatenations of such ports;
--- instances share their code while their windows lie at different offsets.
+-- instances share their code while their windows lie at different offsets (targets at generics).
 library ieee; use ieee.std_logic_1164.all;
 package pk is
   constant lsb_c : natural := 2;
@@ -183,6 +183,138 @@ begin
   end process;
 end;
 
+-- Targets at generate-parameter and generic positions: a barrel shifter whose levels differ in
+-- slice lengths, byte loops that share one unit, slices at architecture-constant bounds, ports
+-- driven over part of their actual at generic bounds and null slices that code turns off.
+library ieee; use ieee.std_logic_1164.all; use ieee.numeric_std.all;
+entity trimcnt is
+  generic (W : natural range 0 to 64; BASE : std_ulogic_vector(31 downto 0) := x"00000000");
+  port (clk, oe : in std_ulogic; q : out std_ulogic_vector(63 downto 0));
+end;
+architecture a of trimcnt is
+  signal count : std_ulogic_vector(63 downto 0) := (others => '0');
+  constant step_c : std_ulogic_vector(7 downto 0) := x"3c";
+  signal pc : std_ulogic_vector(31 downto 0) := (others => '0');
+begin
+  process (clk) begin
+    if rising_edge(clk) then
+      count <= std_ulogic_vector(unsigned(count) + 3);
+      if count(3 downto 2) = "11" then pc <= BASE(31 downto 2) & "00";
+      else pc <= std_ulogic_vector(unsigned(pc) + unsigned(step_c(5 downto 2) & BASE(1 downto 0))); end if;
+    end if;
+  end process;
+  process (clk) begin
+    if falling_edge(clk) and W > 32 then report to_hstring(pc); end if;
+  end process;
+  trim: process (oe, count) begin
+    q <= (others => '0');
+    if oe = '1' and W > 0 then
+      q(W-1 downto 0) <= count(W-1 downto 0);
+    end if;
+    if W > 60 then
+      q(W-61 downto 0) <= (others => '1');
+    end if;
+  end process;
+end;
+library ieee; use ieee.std_logic_1164.all; use ieee.numeric_std.all;
+entity shf is
+  generic (G : natural := 2);
+  port (a : in std_ulogic_vector(31 downto 0); sh : in std_ulogic_vector(4 downto 0);
+        q : out std_ulogic_vector(31 downto 0); r : out std_ulogic_vector(31 downto 0));
+end;
+architecture a of shf is
+  type lvl_t is array (0 to 5) of std_ulogic_vector(31 downto 0);
+  signal lvl : lvl_t;
+  type res_t is array (0 to 3) of std_ulogic_vector(31 downto 0);
+  signal res, pr : res_t;
+  constant lsb_c : natural := G + 1;
+begin
+  lvl(0) <= a;
+  levels: for i in 0 to 4 generate
+    lvl(i+1)(31 downto 32-2**i) <= (others => a(31)) when sh(i) = '1' else lvl(i)(31 downto 32-2**i);
+    lvl(i+1)(31-2**i downto 0)  <= lvl(i)(31 downto 2**i) when sh(i) = '1' else lvl(i)(31-2**i downto 0);
+  end generate;
+  q <= lvl(5);
+  bytes: for i in 0 to 3 generate
+    res(1)(i*8+7 downto i*8) <= a((32-i*8)-1 downto 32-(i+1)*8);
+    res(2)(i*8+7 downto i*8) <= (others => a(i*8));
+  end generate;
+  procs: for i in 0 to 3 generate
+    process (a) begin
+      pr(i)(31 downto lsb_c) <= a(31 downto lsb_c);
+      pr(i)(lsb_c-1 downto 0) <= (others => '1');
+      res(3)(i*8+7 downto i*8) <= not a(i*8+7 downto i*8);
+      res(0)(i*8+a'right+7 downto i*8+a'right) <= a(i*8+7 downto i*8) xor pr(i)(i*8+7 downto i*8);
+    end process;
+  end generate;
+  r <= res(0) xor res(1) xor res(2) xor res(3) xor pr(1) xor pr(3);
+end;
+-- Slices at the bounds of record fields and elements of signals ('left, 'length).
+library ieee; use ieee.std_logic_1164.all; use ieee.numeric_std.all;
+entity att is
+  port (clk : in std_ulogic; din : in std_ulogic; p : in std_ulogic_vector(5 downto 0));
+end;
+architecture a of att is
+  type sreg_t is record
+    mant : std_ulogic_vector(9 downto 0);
+    up   : std_ulogic_vector(0 to 4);
+    n    : natural range 0 to 15;
+  end record;
+  signal sreg : sreg_t := ((others => '0'), (others => '1'), 0);
+  type arr_t is array (0 to 2) of std_ulogic_vector(3 downto 0);
+  signal ar : arr_t := (others => x"0");
+  signal sh : std_ulogic_vector(7 downto 0) := x"01";
+begin
+  process (clk) begin
+    if rising_edge(clk) then
+      sreg.mant <= sreg.mant(sreg.mant'left - 1 downto 0) & din;
+      sreg.up <= '0' & sreg.up(sreg.up'left to sreg.up'right - 1);
+      sreg.n <= sreg.mant'length - sreg.n mod 7;
+      ar(1) <= ar(1)(ar(1)'left - 1 downto 0) & sh(sh'left);
+      sh <= sh(sh'left - 1 downto 0) & sh(sh'left);
+      ar(2)(p'high - 3 downto p'low) <= p(p'high - 3 downto p'low) xor ar(1)(3 downto 1);
+    end if;
+  end process;
+  process (clk) begin
+    if falling_edge(clk) then
+      report to_hstring(sreg.mant) & " " & to_string(sreg.up) & " " & integer'image(sreg.n) & " " & to_hstring(ar(1))
+             & " " & to_hstring(ar(2)) & " " & to_hstring(sh);
+    end if;
+  end process;
+end;
+library ieee; use ieee.std_logic_1164.all; use ieee.numeric_std.all;
+entity gtb is end;
+architecture a of gtb is
+  signal clk, oe : std_ulogic := '0';
+  signal a : std_ulogic_vector(31 downto 0) := x"80000001";
+  signal sh : std_ulogic_vector(4 downto 0) := "00000";
+  signal q, r, q2, r2 : std_ulogic_vector(31 downto 0);
+  type cnts is array (0 to 3) of std_ulogic_vector(63 downto 0);
+  signal c : cnts;
+begin
+  clk <= not clk after 5 ns when now < 160 ns;
+  oe <= '1' after 23 ns, '0' after 77 ns, '1' after 101 ns;
+  process (clk) begin
+    if rising_edge(clk) then
+      a <= std_ulogic_vector(unsigned(a) + x"01234567");
+      sh <= std_ulogic_vector(unsigned(sh) + 3);
+    end if;
+  end process;
+  u1 : entity work.shf generic map (2) port map (a, sh, q, r);
+  u2 : entity work.shf generic map (5) port map (a, sh, q2, r2);
+  k0 : entity work.trimcnt generic map (12) port map (clk, oe, c(0));
+  k1 : entity work.trimcnt generic map (40) port map (clk, oe, c(1));
+  k2 : entity work.trimcnt generic map (0) port map (clk, oe, c(2));
+  k3 : entity work.trimcnt generic map (62, x"f0000003") port map (clk, oe, c(3));
+  ua : entity work.att port map (clk, oe, a(6 downto 1));
+  process (clk) begin
+    if falling_edge(clk) then
+      report to_hstring(q) & " " & to_hstring(r) & " " & to_hstring(q2) & " " & to_hstring(r2) & " "
+        & to_hstring(c(0)) & " " & to_hstring(c(1)) & " " & to_hstring(c(2)) & " " & to_hstring(c(3));
+    end if;
+  end process;
+end;
+
 entity jit_rtl_port_windows is end;
 architecture a of jit_rtl_port_windows is
 begin
@@ -191,4 +323,5 @@ begin
   t3 : entity work.wsl;
   t4 : entity work.dct;
   t5 : entity work.rct;
+  t6 : entity work.gtb;
 end;
