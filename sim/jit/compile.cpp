@@ -1779,7 +1779,8 @@ std::optional<uint32_t> FunctionTranslator::frame_path_read(uint32_t b, const Lx
         }
     }
     const auto* l = n->get_if<lx::Local>();
-    if (!computed || !l || !frame_object(*n)) return std::nullopt;
+    if (!computed || !l || !frame_object(*n) || word_arrays_.contains(l->slot) || records_.contains(l->slot))
+        return std::nullopt;
     std::optional<TypeId> type = l->slot < params_ ? slot_type(l->slot) : std::optional<TypeId>(n->ty);
     if (!type) type = n->ty;
     if (!frame_paths_) frame_paths_ = std::make_shared<ProcessUnit>();
