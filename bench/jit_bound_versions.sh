@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A waiting procedure reading its inout record parameter in loops (elements at run-time indexes)
-# before and after each clock edge, called by two processes: given their own record variables
-# (the procedure's own code, which makes those reads on the frame) and given package shared
-# variables (a version for each, reading the variables through its path table). The run phase
-# (compiling at once; median of RUNS, runs alternating) of each, and of each with the JIT off.
+# before and after each clock edge and storing three of its fields, called by two processes:
+# given their own record variables (the procedure's own code, reading through the reference its
+# frame holds, its stores made by the interpreter) and given package shared variables (a version
+# for each, reading and storing the variables through its path table). The run phase (compiling
+# at once; median of RUNS, runs alternating) of each, and of each with the JIT off.
 #
 #   bench/jit_bound_versions.sh VEXA
 #

@@ -173,6 +173,13 @@ public:
     // fields and elements read the places.
     BoundVersion* bound_ = nullptr;
     std::optional<uint32_t> bound_read(uint32_t b, const Lx& e);
+    // Reads of the frame's composite locals and parameters at run-time indexes in the resumable
+    // form (`frame_place_read`), when the unit keeps their path table.
+    void keep_frame_paths() { frame_paths_on_ = true; }
+    std::shared_ptr<ProcessUnit> frame_paths() const { return frame_paths_; }
+    bool frame_paths_on_ = false;
+    std::shared_ptr<ProcessUnit> frame_paths_;
+    std::optional<uint32_t> frame_path_read(uint32_t b, const Lx& e);
     // `a` into a parameter the version binds, a field or an element of one: through the
     // version's path table, as a word (`PathSetInt`), bytes (`PathSet8`), a record constant's
     // image (`PathSetRec`) or the value of a composite local (`PathSetVal`). False, with nothing
@@ -1571,6 +1578,8 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     if (resumable_ && !inline_ && word_type(db_, e.ty) && frame_signal(e)) return frame_read(b, e);
     if (bound_ && resumable_ && procedure_ && !inline_ && (e.tag() == LxTag::Field || e.tag() == LxTag::Index))
         if (std::optional<uint32_t> v = bound_read(b, e)) return v;
+    if (frame_paths_on_ && resumable_ && !framed_ && procedure_ && !inline_ && e.tag() == LxTag::Index)
+        if (std::optional<uint32_t> v = frame_path_read(b, e)) return v;
     if (const auto* l = e.get_if<lx::Local>()) {
         std::optional<uint32_t> v = slot_var(l->slot);
         if (!v) return std::nullopt;
@@ -1739,8 +1748,9 @@ bool FunctionTranslator::bound_store(uint32_t b, const op::VarAssign& a) {
     const sema::TypeKind kind = sema::base_kind(db_, target.ty);
     if (kind != sema::TypeKind::Record && kind != sema::TypeKind::Array) return false;
     if (!a.value.ty.valid() || sema::base_type(db_, a.value.ty) != sema::base_type(db_, target.ty)) return false;
-    // A composite local, whose value the frame holds.
-    if (const auto* l = a.value.get_if<lx::Local>(); l && frame_object(a.value)) {
+    // A composite local, whose value the frame holds (a parameter's may be a reference, which
+    // the runtime would leave at after the stores before it).
+    if (const auto* l = a.value.get_if<lx::Local>(); l && l->slot >= params_ && frame_object(a.value)) {
         std::optional<BoundPath> p = bound_place_path(*bound_, target, h, 3);
         if (!p) return undo();
         emit(b, inst::Rt{rt(OpKind::PathSetVal), std::nullopt,
@@ -1776,6 +1786,33 @@ bool FunctionTranslator::bound_store(uint32_t b, const op::VarAssign& a) {
     emit(b, inst::Rt{rt(OpKind::PathSetRec), std::nullopt,
                      with_indexes({JitOperand::imm(p->entry), JitOperand::imm(0), JitOperand::var(at)}, *p, 3)});
     return true;
+}
+
+std::optional<uint32_t> FunctionTranslator::frame_path_read(uint32_t b, const Lx& e) {
+    if (!word_type(db_, e.ty)) return std::nullopt;
+    // An index known only at run time, into a composite the frame holds (others read the frame).
+    const Lx* n = &e;
+    bool computed = false;
+    while (n->tag() == LxTag::Field || n->tag() == LxTag::Index) {
+        if (const auto* x = n->get_if<lx::Index>()) {
+            for (const Lx& i : x->indexes) computed |= !i.get_if<lx::Const>();
+            n = &*x->prefix;
+        } else {
+            n = &*n->get_if<lx::Field>()->prefix;
+        }
+    }
+    const auto* l = n->get_if<lx::Local>();
+    if (!computed || !l || !frame_object(*n) || word_arrays_.contains(l->slot) || records_.contains(l->slot))
+        return std::nullopt;
+    std::optional<TypeId> type = l->slot < params_ ? slot_type(l->slot) : std::optional<TypeId>(n->ty);
+    if (!type) type = n->ty;
+    if (!frame_paths_) frame_paths_ = std::make_shared<ProcessUnit>();
+    const size_t mark = f_.blocks[b].insts.size();
+    BoundReadHost h{[&] { return new_var(); }, [&](JitInst i) { emit(b, std::move(i)); },
+                    [&](int64_t v) { return constant(b, v); }, [&](const Lx& x) { return expr(b, x); }};
+    std::optional<uint32_t> v = frame_place_read(*frame_paths_, e, *type, h);
+    if (!v) f_.blocks[b].insts.resize(mark);
+    return v;
 }
 
 void FunctionTranslator::object_variable_refusal(const Lx& e) {
@@ -3633,7 +3670,9 @@ std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits&
     if (!ctx.interp.db || !callee.code) return std::nullopt;
     FunctionTranslator t(ctx, callee, units, unit, name);
     if (framed) t.set_framed();
+    if (method && !framed) t.keep_frame_paths();
     std::optional<JitFunc> f = t.run();
+    if (f && method) method->frame_paths = t.frame_paths();
     if (f && method) {
         method->object_fields = t.object_fields();
         method->commits = t.commits();
@@ -4011,7 +4050,7 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     RtContext& rc = e.rc;
     st.failed = false;
     st.waiting = false;
-    st.unit = u.version ? u.version->paths.get() : nullptr;
+    st.unit = u.version ? u.version->paths.get() : u.frame_paths.get();
     ResumableRun run;
     DeoptTarget target{&callee, depth, false};
     st.deopt = &target;

@@ -577,6 +577,43 @@ std::optional<BoundPath> bound_place_path(BoundVersion& v, const Lx& e, BoundRea
     return out;
 }
 
+std::optional<uint32_t> frame_place_read(ProcessUnit& paths, const Lx& e, TypeId type, BoundReadHost& h) {
+    PathEntry entry;
+    entry.root_kind = PathRoot::Slot;
+    entry.object_type = type;
+    entry.type = e.ty;
+    std::vector<const Lx*> steps;
+    const Lx* n = &e;
+    while (n->tag() == LxTag::Field || n->tag() == LxTag::Index) {
+        if (steps.size() >= 64) return std::nullopt;
+        steps.push_back(n);
+        n = n->tag() == LxTag::Field ? &*n->get_if<lx::Field>()->prefix : &*n->get_if<lx::Index>()->prefix;
+    }
+    const auto* l = n->get_if<lx::Local>();
+    if (!l || steps.empty()) return std::nullopt;
+    entry.slot = l->slot;
+    entry.root = l->decl;
+    std::array<JitOperand, 6> args{JitOperand::imm(0), JitOperand::imm(0)};
+    size_t words = 0;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        if (const auto* f = (*it)->get_if<lx::Field>()) {
+            entry.steps.push_back({PathStep::Kind::Field, f->field});
+            continue;
+        }
+        const auto& ix = *(*it)->get_if<lx::Index>();
+        if (ix.indexes.size() != 1 || words == 4) return std::nullopt;
+        std::optional<uint32_t> w = h.index(ix.indexes[0]);
+        if (!w) return std::nullopt;
+        entry.steps.push_back({PathStep::Kind::Index, 0});
+        args[2 + words++] = JitOperand::var(*w);
+    }
+    args[0] = JitOperand::imm(static_cast<int64_t>(paths.paths.size()));
+    paths.paths.push_back(std::move(entry));
+    const uint32_t t = h.new_var();
+    h.emit(inst::Rt{RtOp{static_cast<uint8_t>(OpKind::PathInt)}, t, args});
+    return t;
+}
+
 std::optional<uint32_t> bound_place_read(BoundVersion& v, const Lx& e, BoundReadHost& h) {
     if (e.tag() != LxTag::Field && e.tag() != LxTag::Index) return std::nullopt;
     std::optional<BoundPath> p = bound_place_path(v, e, h, 4);

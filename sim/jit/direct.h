@@ -109,6 +109,12 @@ std::optional<BoundPath> bound_place_path(BoundVersion& v, const Lx& e, BoundRea
 // place through the version's path table (`PathInt`). None for anything else.
 std::optional<uint32_t> bound_place_read(BoundVersion& v, const Lx& e, BoundReadHost& h);
 
+// A read of word-valued `e`, a field or element (one index each, at most four) of the composite
+// local or parameter in frame slot `slot` (of subtype `type`), by which the frame holds it (a
+// reference to the caller's variable for a parameter passed so): `PathInt` through `paths`. None
+// for anything else.
+std::optional<uint32_t> frame_place_read(ProcessUnit& paths, const Lx& e, sema::TypeId type, BoundReadHost& h);
+
 // `place` with every local that `bound` names replaced by its place: a package shared
 // variable of a type that is not protected, a field of such a place, an element of one at
 // constant integer indexes; none for any other expression.

@@ -9,6 +9,7 @@
 #include "sim/code.h"
 #include "sim/interp/assign.h"
 #include "sim/interp/eval.h"
+#include "sim/interp/eval_support.h"
 #include "sim/interp/files.h"
 #include "sim/interp/heap.h"
 #include "sim/interp/interp.h"
@@ -43,6 +44,12 @@ std::optional<Value> root_value(RtState& st, const PathEntry& e) {
         case PathRoot::Slot: {
             const auto& slots = st.frame->scope->slots;
             if (e.slot >= slots.size() || !slots[e.slot]) return std::nullopt;
+            // A parameter given a variable: the variable's value.
+            if (slots[e.slot]->is_by_ref()) {
+                EvalResult v = read_var_ref(*st.exec, slots[e.slot]->var_ref());
+                if (!v) return std::nullopt;
+                return std::move(*v);
+            }
             return *slots[e.slot];
         }
         case PathRoot::Package:

@@ -24,6 +24,7 @@ namespace vexa::sim {
 
 struct CallPlan;
 struct BoundVersion;
+struct ProcessUnit;
 
 // What the translator tells about a unit.
 struct UnitInfo {
@@ -158,6 +159,9 @@ struct FunctionUnitState {
     std::vector<uint8_t> leaves;
     // A version of a procedure for the shared variables its call passes (direct.h): its places.
     const BoundVersion* version = nullptr;
+    // The path table of a resumable form's reads of composite parameters and locals the frame
+    // holds, at run-time indexes; null when it makes none.
+    std::shared_ptr<ProcessUnit> frame_paths;
     // A function returning a byte array that the direct form takes: its code writes the result
     // where a compiled caller points, so the interpreter's calls leave it to them.
     bool array_direct = false;

@@ -784,5 +784,74 @@ end architecture;
     }
 }
 
+// The resumable form reads elements of the composites its frame holds at indexes known only at
+// run time through the runtime (`PathInt`), not by handing the operation to the interpreter: an
+// inout record parameter given a variable (the frame holds a reference), an in array parameter,
+// a record local, two indexes into nested arrays, an index outside its range (the interpreter's
+// error).
+TEST_F(DirectCode, ResumableFormReadsFrameCompositesAtComputedIndexes) {
+    struct Row {
+        const char* name;
+        const char* read;  // an integer expression of i, r, v and loc
+        bool fails = false;
+    };
+    const Row rows[] = {
+        {"an inout record parameter", "r.h(i mod 4)"},
+        {"an in array parameter", "v((i * 3) mod 4)"},
+        {"a record local", "loc.h(3 - i mod 4)"},
+        {"nested arrays", "r.m(i mod 2)(3 - i mod 4) + r.m(1 - i mod 2)(i mod 4)"},
+        {"an index outside the range", "r.h(i - 4)", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string design = fmt::format(R"(package pk is
+  type hist_t is array (0 to 3) of integer;
+  type mat_t is array (0 to 1) of hist_t;
+  type stat_t is record n : integer; h : hist_t; m : mat_t; end record;
+  procedure walk(r : inout stat_t; v : in hist_t; k : natural);
+end package;
+package body pk is
+  procedure walk(r : inout stat_t; v : in hist_t; k : natural) is
+    variable acc : integer := 0;
+    variable loc : stat_t := (1, (4, 5, 6, 7), ((1, 1, 1, 1), (2, 2, 2, 2)));
+  begin
+    wait for 1 ns;
+    for i in 0 to 3 + k loop
+      acc := acc * 3 + {};
+    end loop;
+    r.n := r.n + acc mod 1000;
+  end procedure;
+end package body;
+use work.pk.all;
+entity top is end entity;
+architecture a of top is begin
+  p: process
+    variable s : stat_t := (0, (1, 2, 3, 4), ((5, 6, 7, 8), (9, 10, 11, 12)));
+    variable w : hist_t := (3, 1, 4, 1);
+  begin
+    for k in 1 to 4 loop
+      walk(s, w, k);
+      report integer'image(s.n);
+    end loop;
+    wait;
+  end process;
+end architecture;
+)",
+                                               row.read);
+        JitSettings s;
+        s.hot = 0;
+        s.background = false;
+        s.why = s.why_ops = true;
+        std::vector<std::string> lines;
+        const std::string err = compiled_stderr(design, s, &lines);
+        // The loop's assignment (operation 5) is compiled; the store after it (7) is the
+        // interpreter's.
+        EXPECT_EQ(err.find("[jit] walk: the interpreter makes operation 5 "), std::string::npos) << err;
+        EXPECT_NE(err.find("[jit] walk: the interpreter makes operation 7 "), std::string::npos) << err;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().find("out of the range") != std::string::npos, row.fails) << lines.back();
+    }
+}
+
 }  // namespace
 }  // namespace vexa::sim
