@@ -311,9 +311,10 @@ inline bool hot_enough(const JitUnits& units, uint64_t work, uint64_t run_work, 
                        uint64_t stop) {
     if (hot_work == 0) return true;
     if (stop != UINT64_MAX && now != 0 && now >= stop / kRateShare && now < stop && work >= hot_work / kRateShare) {
-        const unsigned __int128 ahead = static_cast<unsigned __int128>(work) * (stop - now) / now;
-        return ahead >= static_cast<unsigned __int128>(hot_work / kAheadShare) *
-                            (units.compiled_any ? 1 : kFirstCompileWork);
+        // The work ahead, `work * (stop - now) / now`, against the share, without a division
+        // (functions make this check at each call until they compile).
+        const uint64_t need = hot_work / kAheadShare * (units.compiled_any ? 1 : kFirstCompileWork);
+        return static_cast<unsigned __int128>(work) * (stop - now) >= static_cast<unsigned __int128>(need) * now;
     }
     return work >= hot_work && work >= run_work / (units.compiled_any ? jit::kHotShare : kFirstHotShare) &&
            expects_enough_work(units, work, hot_work, now, stop);
