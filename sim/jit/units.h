@@ -303,18 +303,26 @@ inline bool expects_enough_work(const JitUnits& units, uint64_t work, uint64_t h
 // A unit's rate of work is trusted once it ran this share of the work threshold, and the run
 // this share of its time to the stop.
 inline constexpr uint64_t kRateShare = 64;
+// The share of the work threshold a unit must be expected to run before the stop time: what
+// RTL designs spread over many small units pays for its compiles (on the background thread).
+inline constexpr uint64_t kAheadShare = 16;
 
 // Whether a unit that ran `work` of the run's `run_work` operations by `now` is hot enough to
 // compile under the work threshold `hot_work` (none: it always is). Before a stop time `stop`
-// the work it is expected to run until then, at its rate so far, decides alone: what many units
-// share (as in RTL designs) compiles early, in order of the units' rates, and a unit that will
-// not run its threshold again does not. Otherwise the unit must have run the threshold and its
-// share of the run's work: a `jit::kHotShare`th, a `kFirstHotShare`th for the run's first compile.
+// the work it is expected to run until then, at its rate so far, decides alone: a
+// `kAheadShare`th of the threshold, `kFirstCompileWork` times that for the run's first compile.
+// What many units share compiles early, in order of the units' rates, and a unit that will not
+// run that much again does not. Otherwise the unit must have run the threshold and its share of
+// the run's work: a `jit::kHotShare`th, a `kFirstHotShare`th for the run's first compile.
 inline bool hot_enough(const JitUnits& units, uint64_t work, uint64_t run_work, uint64_t hot_work, uint64_t now,
                        uint64_t stop) {
     if (hot_work == 0) return true;
-    if (stop != UINT64_MAX && now != 0 && now >= stop / kRateShare && now < stop && work >= hot_work / kRateShare)
-        return expects_enough_work(units, work, hot_work, now, stop);
+    if (stop != UINT64_MAX && now != 0 && now >= stop / kRateShare && now < stop && work >= hot_work / kRateShare) {
+        // The work ahead, `work * (stop - now) / now`, against the share, without a division
+        // (functions make this check at each call until they compile).
+        const uint64_t need = hot_work / kAheadShare * (units.compiled_any ? 1 : kFirstCompileWork);
+        return static_cast<unsigned __int128>(work) * (stop - now) >= static_cast<unsigned __int128>(need) * now;
+    }
     return work >= hot_work && work >= run_work / (units.compiled_any ? jit::kHotShare : kFirstHotShare) &&
            expects_enough_work(units, work, hot_work, now, stop);
 }

@@ -763,8 +763,9 @@ end architecture;
 }
 
 // The run's first compile loads the code generator: it waits until the unit's rate of work
-// promises eight thresholds of work before the stop time. `tri`, called every nanosecond, passes
-// the threshold by 7 ns.
+// promises eight 16ths of the threshold before the stop time. `tri`, called every nanosecond
+// (about 100 operations), is counted from its 16th call: 4 ns before a stop at 20 ns is too
+// little.
 TEST_F(ProcessJitRun, AFirstCompileNeedsWorkAheadBeforeTheStopTime) {
     const std::string design = kTriDesign + R"(  p: process
     variable s : integer := 0;
@@ -780,7 +781,7 @@ end architecture;
     const struct {
         uint64_t stop;
         uint32_t compiled;
-    } cases[] = {{40 * kNs, 0}, {1000 * kNs, 1}, {UINT64_MAX, 1}};
+    } cases[] = {{20 * kNs, 0}, {1000 * kNs, 1}, {UINT64_MAX, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stop);
         jit::JitSettings s;
@@ -800,8 +801,9 @@ end architecture;
 
 // Before a stop time a unit's rate of work decides: `tri`, called every nanosecond, makes about
 // 5 % of the run's work (the loop of `p`, which stays interpreted, the rest) and compiles once
-// its rate promises eight thresholds before the stop; `quad`, called twice every 25 ns, never
-// promises one. Without a stop time `tri` is too small a share of the run's work.
+// its rate promises half the threshold before the stop (a 16th of it, eight times for the first
+// compile); `quad`, called twice every 25 ns, never promises a 16th. Without a stop time `tri`
+// is too small a share of the run's work.
 TEST_F(ProcessJitRun, BeforeAStopTimeTheUnitsRatesDecide) {
     const std::string design = R"(entity top is end entity;
 architecture a of top is
@@ -846,7 +848,7 @@ end architecture;
         jit::JitSettings s;
         s.background = false;
         s.skip = jit::parse_skip_list(c.skip);
-        s.hot_work = 4000;
+        s.hot_work = 40000;
         use(off());
         build(design, {"p"});
         const Lines interpreted = run(c.stop);
