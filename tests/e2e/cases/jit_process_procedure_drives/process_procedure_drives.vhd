@@ -35,7 +35,7 @@ begin
     procedure frame(k : natural) is
     begin
       req <= (valid => '1', addr => "1010", len => k mod 16);
-      req.addr <= "0110" after 3 ns;
+      req.addr <= transport "0110" after 3 ns;
     end procedure;
   begin
     if rising_edge(clk) then
