@@ -63,6 +63,12 @@ void cut_part(const Transaction& t, ByteRange cut, uint32_t size, std::vector<Tr
     if (right.lo < right.hi) out.push_back(Transaction{t.value, t.time, right, t.null});
 }
 
+// The bytes of each scalar subelement of the driver's signal, which inertial delay rejects
+// apart from the others: one per std_logic element, a word per scalar of the word form.
+uint32_t scalar_bytes(const KernelState& state, const Driver& d) {
+    return state.signals[idx(d.signal)].repr.kind == ReprKind::Logic ? 1 : 8;
+}
+
 // The bytes of a transaction that rejection compares: [lo, hi) of the signal, clipped to the
 // driver's window and the value.
 std::span<const uint8_t> window_bytes(const ValueBuf& v, ByteRange w, uint32_t base) {
@@ -127,7 +133,14 @@ bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t>
     const uint64_t limit =
         mechanism.kind == DelayKind::Reject ? std::min(mechanism.reject, delay) : delay;
     if (d.queue.held_due() < saturating_sub(due, limit)) return false;
-    return !value_bytes_equal(state.values.data() + d.next_at, value.data(), value.size());
+    const uint8_t* held = state.values.data() + d.next_at;
+    // Each scalar is rejected on its own: the held value goes whole only when every scalar
+    // differs; otherwise the general rules keep the scalars that agree.
+    const uint32_t unit = scalar_bytes(state, d);
+    if (value.size() <= unit || value.size() % unit) return !value_bytes_equal(held, value.data(), value.size());
+    for (size_t k = 0; k < value.size(); k += unit)
+        if (std::memcmp(held + k, value.data() + k, unit) == 0) return false;
+    return true;
 }
 
 bool hold_value(KernelState& state, Driver& d, DriverId driver, std::span<const uint8_t> value,
@@ -176,8 +189,9 @@ inline bool queue_part(KernelState& state, Driver& d, DriverId driver, WaveformE
     return true;
 }
 
-// Pulse rejection of inertial delay over the old transactions [0, first_new).
-bool reject_pulses(KernelState& state, Driver& d, size_t first_new, uint64_t t1, uint64_t limit,
+// Pulse rejection of inertial delay over the old transactions [0, first_new), the bytes of the
+// window `w` compared as one value.
+bool reject_window(KernelState& state, Driver& d, size_t first_new, uint64_t t1, uint64_t limit,
                    ByteRange w, uint32_t size) {
     uint64_t bound = saturating_sub(t1, limit);
     enum class Ref { Bytes, Null, Gap };
@@ -226,6 +240,22 @@ bool reject_pulses(KernelState& state, Driver& d, size_t first_new, uint64_t t1,
     for (Transaction& t : out) queue.push_back(std::move(t));
     out.clear();
     return true;
+}
+
+// Pulse rejection over the old transactions [0, first_new): each scalar subelement on its own;
+// the new transactions stay the last ones of the queue.
+bool reject_pulses(KernelState& state, Driver& d, size_t first_new, uint64_t t1, uint64_t limit,
+                   ByteRange w, uint32_t size) {
+    const uint32_t unit = scalar_bytes(state, d);
+    if (w.hi - w.lo <= unit || w.lo % unit || w.hi % unit)
+        return reject_window(state, d, first_new, t1, limit, w, size);
+    const size_t added = driver_ring(state, d).size() - first_new;
+    bool rejected = false;
+    for (uint32_t p = w.lo; p < w.hi; p += unit) {
+        const size_t first = driver_ring(state, d).size() - added;
+        if (reject_window(state, d, first, t1, limit, ByteRange{p, p + unit}, size)) rejected = true;
+    }
+    return rejected;
 }
 
 // With window_values, each element holds the driver's window (and the first delay is not zero);

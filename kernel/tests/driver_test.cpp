@@ -219,20 +219,23 @@ void model_assign(std::vector<ModelTx>& q, uint64_t now, const std::vector<Model
         else
             kept.push_back(t);
     }
-    size_t first = kept.size();
     for (const ModelTx& t : fresh) kept.push_back(t);
-    if (m.kind != DelayKind::Transport && first > 0) {
+    // Each element (a byte of a std_logic value) is rejected on its own.
+    auto reject = [&](ByteRange e) {
+        const size_t first = kept.size() - fresh.size();
+        if (first == 0) return;
         uint64_t limit = m.kind == DelayKind::Reject ? std::min(m.reject, t1 - now) : t1 - now;
         uint64_t bound = t1 - limit;
+        auto hits = [&](const ModelTx& t) { return range(t).lo < e.hi && e.lo < range(t).hi; };
         auto window = [&](const ModelTx& t) {
-            return std::vector<uint8_t>(t.value.begin() + w.lo, t.value.begin() + w.hi);
+            return std::vector<uint8_t>(t.value.begin() + e.lo, t.value.begin() + e.hi);
         };
         std::optional<std::vector<uint8_t>> ref;  // nullopt: NULL
         bool gap = false;
         if (!kept[first].null) ref = window(kept[first]);
         std::vector<bool> keep(kept.size(), true);
         for (size_t k = first; k-- > 0;) {
-            if (!overlap(range(kept[k]))) continue;
+            if (!hits(kept[k])) continue;
             std::optional<std::vector<uint8_t>> v;
             if (!kept[k].null) v = window(kept[k]);
             bool survives = kept[k].time < bound ? true : gap ? false : v == ref;
@@ -246,13 +249,19 @@ void model_assign(std::vector<ModelTx>& q, uint64_t now, const std::vector<Model
         }
         std::vector<ModelTx> out;
         for (size_t k = 0; k < kept.size(); ++k) {
-            if (keep[k])
+            if (keep[k]) {
                 out.push_back(kept[k]);
-            else
-                cut(kept[k], out);
+                continue;
+            }
+            ByteRange r = range(kept[k]);
+            ByteRange pieces[] = {{r.lo, std::min(e.lo, r.hi)}, {std::max(e.hi, r.lo), r.hi}};
+            for (ByteRange piece : pieces)
+                if (piece.lo < piece.hi) out.push_back({kept[k].value, kept[k].time, piece.lo, piece.hi, false, kept[k].null});
         }
         kept = out;
-    }
+    };
+    if (m.kind != DelayKind::Transport)
+        for (uint32_t b = w.lo; b < w.hi; ++b) reject(ByteRange{b, b + 1});
     std::stable_sort(kept.begin(), kept.end(),
                      [](const ModelTx& a, const ModelTx& b) { return a.time < b.time; });
     q = kept;
