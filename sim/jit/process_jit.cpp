@@ -121,10 +121,14 @@ void place_tables(ProcessRun& live) {
 [[gnu::always_inline]] inline void refresh_entries(ProcessRun& live, const kernel::KernelState& ks) {
     const uint8_t* values = ks.values.data();
     const kernel::KernelSignal* signals = ks.signals.data();
-    for (uint32_t i = 0; i < live.renewed_count; ++i) {
-        const ProcessTables::Renewed& r = live.renewed[i];
+    // Read once: the stores below could alias the record.
+    const ProcessTables::Renewed* const renewed = live.renewed;
+    jit::SigEntry* const entries = live.entries;
+    const uint32_t n = live.renewed_count;
+    for (uint32_t i = 0; i < n; ++i) {
+        const ProcessTables::Renewed& r = renewed[i];
         const kernel::KernelSignal& sig = signals[r.signal];
-        jit::SigEntry& e = live.entries[r.entry];
+        jit::SigEntry& e = entries[r.entry];
         e.value = values + sig.value_at + r.offset;
         e.previous = values + sig.previous_at + r.offset;
         e.stamp = &sig.last_event_cycle;  // the signal list may grow during the run
