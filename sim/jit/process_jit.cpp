@@ -794,6 +794,8 @@ TierUp enter_compiled_hot(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64
     if (!live.words_current || live.tables.unit != &u || live.tables.process != &p ||
         frame.pc >= frame.code->ops.size()) [[unlikely]]
         return run_unit(p, ctx, steps, check_at, limit, wait, error, false);
+    // Every branch is a check again, as after any entry.
+    p.jit_branches = true;
     RtState& st = live.state;
     jit::RtContext& rc = live.rc;
     st.exec = &ctx;
