@@ -32,20 +32,27 @@ struct InFlight {
     std::shared_ptr<const jit::CompiledCode> code;  // once done; null when none came
 };
 
+// The words of `packed` in the hot record of a process.
+constexpr size_t kPackedWords = 60;
+
 // What a process running compiled code keeps from entry to entry, made when it takes a unit: a
 // process that only counts toward compiling holds none of it.
-// An entry touches the context and `arena_base` (lines 0-1), `words` and the tables' head (line
-// 2) and their renewed and driver lists (line 4), and the state's first line (line 6): the lines
-// `prefetch_compiled_entry` asks for.
+// The hot record: an entry reads the context and `arena_base` (lines 0-1), the heads after them
+// and the words, signal entries, driver entries and renewed list packed behind them (lines 2 on,
+// as far as a small unit's tables go), and the state's first line: the lines
+// `prefetch_compiled_entry` asks for. Larger units keep their words and tables in their vectors.
 struct ProcessRun {
     alignas(64) jit::RtContext rc;
     // The thread's byte arena (`rc.arena`) is emptied at each entry with one store.
     uint8_t* arena_base = nullptr;
-    alignas(64) std::vector<uint64_t> words;
-    // The process's signal and driver tables for its unit, built at its first compiled entry.
-    ProcessTables tables;
-    // Each entry resets only what the last one may have changed.
-    alignas(64) RtState state;
+    // The unit's words: in `packed` when they fit, else in `word_store`.
+    uint64_t* words = nullptr;
+    // The signal entries refreshed at each entry (`tables.renewed`, or its copy in `packed`),
+    // and the entries they renew (`rc.signal_table`).
+    const ProcessTables::Renewed* renewed = nullptr;
+    jit::SigEntry* entries = nullptr;
+    uint32_t word_count = 0;
+    uint32_t renewed_count = 0;
     // The unit's words are locals and loop states alone, and no wait of the body can change a
     // local while the process is suspended (`words_kept`).
     bool keeps_words = false;
@@ -55,8 +62,78 @@ struct ProcessRun {
     // That entry left the frame's slots and loop states behind the words (a hot entry's wait or
     // body end): `catch_up_frame` writes them before anything reads the frame.
     bool frame_behind = false;
+    // The words, then the signal entries, the driver table and the renewed list, as they fit.
+    alignas(16) uint64_t packed[kPackedWords];
+    std::vector<uint64_t> word_store;
+    // The process's signal and driver tables for its unit, built at its first compiled entry.
+    ProcessTables tables;
+    // Each entry resets only what the last one may have changed.
+    alignas(64) RtState state;
 };
-static_assert(sizeof(jit::RtContext) + sizeof(uint8_t*) <= 128, "an entry's context fits two cache lines");
+static_assert(sizeof(jit::RtContext) + sizeof(uint8_t*) + sizeof(uint64_t*) <= 128,
+              "an entry's context fits two cache lines");
+static_assert(offsetof(ProcessRun, state) == 64 * kRunStateLine, "the state line that the entry's prefetch asks for");
+
+// The words of a new unit, zero: packed when they fit.
+void place_words(ProcessRun& live, size_t n) {
+    live.word_count = static_cast<uint32_t>(n);
+    if (n <= kPackedWords) {
+        std::fill_n(live.packed, n, 0);
+        live.words = live.packed;
+        live.word_store.clear();
+    } else {
+        live.word_store.assign(n, 0);
+        live.words = live.word_store.data();
+    }
+}
+
+// The tables just built, packed behind the words when they fit there; the context points at
+// the entries and driver table compiled code reads.
+void place_tables(ProcessRun& live) {
+    ProcessTables& t = live.tables;
+    static_assert(sizeof(jit::SigEntry) % 8 == 0 && alignof(jit::SigEntry) <= 8 &&
+                  alignof(ProcessTables::Renewed) <= 8);
+    const size_t entry_words = t.signals.size() * sizeof(jit::SigEntry) / 8;
+    const size_t driver_words = (t.drivers.size() * sizeof(uint32_t) + 7) / 8;
+    const size_t renewed_words = (t.renewed.size() * sizeof(ProcessTables::Renewed) + 7) / 8;
+    const size_t at = live.words == live.packed ? live.word_count : 0;
+    if (at + entry_words + driver_words + renewed_words <= kPackedWords) {
+        uint64_t* const base = live.packed + at;
+        auto* entries = reinterpret_cast<jit::SigEntry*>(base);
+        std::copy(t.signals.begin(), t.signals.end(), entries);
+        auto* drivers = reinterpret_cast<uint32_t*>(base + entry_words);
+        std::copy(t.drivers.begin(), t.drivers.end(), drivers);
+        auto* renewed = reinterpret_cast<ProcessTables::Renewed*>(base + entry_words + driver_words);
+        std::copy(t.renewed.begin(), t.renewed.end(), renewed);
+        live.entries = entries;
+        live.renewed = renewed;
+        live.rc.driver_table = drivers;
+    } else {
+        live.entries = t.signals.data();
+        live.renewed = t.renewed.data();
+        live.rc.driver_table = t.drivers.data();
+    }
+    live.renewed_count = static_cast<uint32_t>(t.renewed.size());
+    live.rc.signal_table = live.entries;
+}
+
+// Events trade a signal's value and previous slots: the entries' addresses are renewed.
+[[gnu::always_inline]] inline void refresh_entries(ProcessRun& live, const kernel::KernelState& ks) {
+    const uint8_t* values = ks.values.data();
+    const kernel::KernelSignal* signals = ks.signals.data();
+    // Read once: the stores below could alias the record.
+    const ProcessTables::Renewed* const renewed = live.renewed;
+    jit::SigEntry* const entries = live.entries;
+    const uint32_t n = live.renewed_count;
+    for (uint32_t i = 0; i < n; ++i) {
+        const ProcessTables::Renewed& r = renewed[i];
+        const kernel::KernelSignal& sig = signals[r.signal];
+        jit::SigEntry& e = entries[r.entry];
+        e.value = values + sig.value_at + r.offset;
+        e.previous = values + sig.previous_at + r.offset;
+        e.stamp = &sig.last_event_cycle;  // the signal list may grow during the run
+    }
+}
 
 // What a check of a process that only counts toward compiling reads and writes lies in the
 // first cache line; the second holds what it flushes and what an entry into compiled code reads.
@@ -136,7 +213,7 @@ void catch_up(ProcessState& p, ProcessJit& j) {
     ProcessRun* live = j.run.get();
     if (!live || !live->frame_behind) return;
     live->frame_behind = false;
-    if (j.unit && !p.frames.empty()) write_unit_words(*j.unit, p.frames.front(), live->words.data());
+    if (j.unit && !p.frames.empty()) write_unit_words(*j.unit, p.frames.front(), live->words);
 }
 
 // The process runs interpreted from here on, without tier-up checks.
@@ -230,7 +307,7 @@ void adopt_unit(ProcessState& p, ProcessJit& j, std::shared_ptr<const ProcessUni
     j.set_code(std::move(code));
     if (!j.run) j.run = std::make_unique<ProcessRun>();
     ProcessRun& live = *j.run;
-    live.words.assign(j.unit->words.size(), 0);
+    place_words(live, j.unit->words.size());
     live.keeps_words = words_kept(*j.unit, p);
     live.words_current = false;
     j.never = false;
@@ -241,6 +318,9 @@ void adopt_unit(ProcessState& p, ProcessJit& j, std::shared_ptr<const ProcessUni
     live.rc.arena = thread_byte_arena();
     live.arena_base = live.rc.arena ? live.rc.arena->cur : nullptr;
     live.tables = ProcessTables{};  // built at the first entry
+    live.entries = nullptr;
+    live.renewed = nullptr;
+    live.renewed_count = 0;
     p.jit_run = &live;
 }
 
@@ -520,7 +600,7 @@ bool at_waiting_call(const ProcessUnit& u, const jit::RtContext& rc, const Frame
     rc.now = ctx.kernel.now;
     if (rc.arena) rc.arena->cur = live.arena_base;
     if (u.waited_word) live.words[*u.waited_word] = p.waited ? 1 : 0;
-    return jit::call_compiled_entry(*j.code, &rc, live.words.data(), live.words.size(),
+    return jit::call_compiled_entry(*j.code, &rc, live.words, live.word_count,
                                     static_cast<int64_t>(p.frames.front().pc));
 }
 
@@ -589,7 +669,7 @@ enum class EntryStep : uint8_t { Done, Again };
         if (ends && lazy && live.keeps_words)
             live.frame_behind = true;
         else
-            write_unit_words(u, frame, live.words.data());
+            write_unit_words(u, frame, live.words);
         // An entry that gave its first operation back did no work: the interpreter counts
         // that operation itself (and does not take a pending stop for work done).
         if (frame.pc == entry_pc && !st.effect && !left_loop) steps = entry_steps;
@@ -639,10 +719,9 @@ enum class EntryStep : uint8_t { Done, Again };
     static_assert(sizeof(ctx.kernel.stop_requested) == 1, "compiled code reads the stop request as a byte");
     ProcessRun& live = *j.run;
     // The blocks the entry reads next, at once.
-    __builtin_prefetch(live.words.data());
-    __builtin_prefetch(live.tables.signals.data());
-    __builtin_prefetch(live.tables.drivers.data());
-    __builtin_prefetch(live.tables.renewed.data());
+    __builtin_prefetch(live.words);
+    __builtin_prefetch(live.entries);
+    __builtin_prefetch(live.renewed);
     RtState& st = live.state;
     jit::RtContext& rc = live.rc;
     // The context of this activation (the frame moves when procedure frames are pushed).
@@ -666,21 +745,19 @@ enum class EntryStep : uint8_t { Done, Again };
         rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
         rc.state = &st;
         rc.code = &u;
+        place_tables(live);
     } else {
-        // Events trade a signal's value and previous slots: the addresses are renewed.
-        refresh_signal_table(live.tables, ctx);
+        refresh_entries(live, ctx.kernel);
     }
     if (live.tables.unit != &u || live.tables.process != &p) [[unlikely]]
         if (std::optional<std::string> wrong = tables_mismatch(live.tables, u, p)) VEXA_CHECK(false, *wrong);
-    rc.signal_table = live.tables.signals.data();
-    rc.driver_table = live.tables.drivers.data();
     rc.cycle = ctx.kernel.cycle;
     for (;;) {
         const uint64_t budget = std::max<uint64_t>(1, std::min(check_at, limit) - std::min(steps, std::min(check_at, limit)));
         // Words the last entry left equal to the frame need only this entry's budget.
         const bool current = std::exchange(live.words_current, false);
         if (current) live.words[u.budget_word] = budget;
-        if (frame.pc >= frame.code->ops.size() || (!current && !fill_unit_words(u, frame, budget, live.words.data()))) {
+        if (frame.pc >= frame.code->ops.size() || (!current && !fill_unit_words(u, frame, budget, live.words))) {
             catch_up(p, j);
             if (j.stats) jit::count_jit_stat(p.info.name(), -1, static_cast<int64_t>(frame.pc));
             drop_if_failing(p, !at_body_end(frame) && !at_waiting_call(u, rc, frame));
@@ -717,13 +794,15 @@ TierUp enter_compiled_hot(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64
     if (!live.words_current || live.tables.unit != &u || live.tables.process != &p ||
         frame.pc >= frame.code->ops.size()) [[unlikely]]
         return run_unit(p, ctx, steps, check_at, limit, wait, error, false);
+    // Every branch is a check again, as after any entry.
+    p.jit_branches = true;
     RtState& st = live.state;
     jit::RtContext& rc = live.rc;
     st.exec = &ctx;
     st.frame = &frame;
     rc.exec = &ctx;
     rc.scope = &frame;
-    refresh_signal_table(live.tables, ctx);
+    refresh_entries(live, ctx.kernel);
     rc.cycle = ctx.kernel.cycle;
     const uint64_t budget = std::max<uint64_t>(1, std::min(check_at, limit) - std::min(steps, std::min(check_at, limit)));
     live.words_current = false;

@@ -2,6 +2,7 @@
 // Tier-up of processes: counting tier-up checks, compiling a process's code once it is hot, and
 // running it from the interpreter's position until it waits, fails or hands back.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,10 +31,13 @@ bool has_compiled_code(const ProcessJit* j);
 // At the start of an activation of a process with compiled code (`ProcessState::jit_run`): the
 // lines its entry reads are asked for at once, so that their misses overlap instead of following
 // one another through the pointers.
+// The line of `ProcessRun` where its state starts.
+inline constexpr size_t kRunStateLine = 14;
 inline void prefetch_compiled_entry(const ProcessJit* j, const ProcessRun* run) {
     const auto* r = reinterpret_cast<const char*>(run);
     const auto* q = reinterpret_cast<const char*>(j);
-    for (int line = 0; line < 7; ++line) __builtin_prefetch(r + 64 * line);
+    for (int line = 0; line < 5; ++line) __builtin_prefetch(r + 64 * line);
+    __builtin_prefetch(r + 64 * kRunStateLine);
     for (int line = 0; line < 2; ++line) __builtin_prefetch(q + 64 * line);
 }
 

@@ -593,13 +593,16 @@ TEST_F(ProcessJitRun, AFrameFormThatKeepsHandingBackIsGivenUp) {
 // reads the frame next (an operation handed over, the interpreter after the code was given up,
 // dropped for the frame form or replaced by a background result) reads the values of now.
 TEST_F(ProcessJitRun, FramesLeftBehindAreCaughtUpBeforeTheInterpreterReadsThem) {
-    // Ends compiled at `wait for 1 ns` most times; the interpreter reads `n` for the reals.
+    // Ends compiled at `wait for 1 ns` most times; the interpreter reads `n` and `k` for the reals,
+    // and for the first report when the second runtime call of an entry bails out (its
+    // arguments are handed over first).
     const std::string handover = R"(  p: process
     variable n : integer := 0;
     variable k : integer := 7;
   begin
     n := n + 3;
     k := (k * 5 + n) mod 101;
+    if n mod 12 = 0 then report "n " & integer'image(n) & " k " & integer'image(k); end if;
     if n mod 15 = 0 then report to_string(real(n + k), 3); end if;
     if now > 120 ns then report "end " & integer'image(n) & " " & integer'image(k); wait; end if;
     wait for 1 ns;
@@ -614,6 +617,7 @@ TEST_F(ProcessJitRun, FramesLeftBehindAreCaughtUpBeforeTheInterpreterReadsThem) 
     };
     const Case cases[] = {
         {"a hand-over in the middle", 0, 0, false, true},
+        {"handed back in the middle", 0, 2, false, true},
         {"given up", 0, 1, false, false},
         {"dropped for the frame form", 2, 1, false, false},
         {"replaced by a background result", 2, 1, true, false},
