@@ -645,18 +645,35 @@ void attach_bound_version(ExecCtx& ctx, const op::Call& call, const Frame& calle
     // Once the procedure's own code is compiled: its calls have shown it hot.
     const FunctionUnitState& own = function_unit(units, callee.code.get(), callee.decl_scope.get());
     if (own.state != FunctionUnitState::State::Compiled || !own.resumable || own.framed) return;
+    // A site met before: its version, while the frame holds references where it binds.
+    const VersionSite site{&call, caller.jit_unit, callee.decl_scope.get()};
+    if (auto hit = units.version_sites.find(site); hit != units.version_sites.end()) {
+        BoundVersion* known = hit->second;
+        if (!known || !known->made) return;
+        for (const BoundPlace& b : known->places) {
+            const std::optional<Value>& slot = callee.scope->slots[b.position];
+            if (!slot || !slot->is_by_ref()) return;
+        }
+        callee.jit_unit = &known->state;
+        return;
+    }
     std::vector<BoundPlace> places = collect_bound_places(ctx, call, caller, callee);
-    if (places.empty()) return;
+    if (places.empty()) {
+        units.version_sites.emplace(site, nullptr);
+        return;
+    }
     std::string key = bound_version_key(proc, places);
     // Versions of a body declared in several scopes (instances) are their own.
     const std::string cache_key = fmt::format("{}@{}", static_cast<const void*>(callee.decl_scope.get()), key);
     auto [it, fresh] = units.versions.try_emplace(cache_key);
     if (!fresh) {
+        units.version_sites.emplace(site, it->second.get());
         if (it->second->made) callee.jit_unit = &it->second->state;
         return;
     }
     it->second = std::make_shared<BoundVersion>();
     BoundVersion& v = *it->second;
+    units.version_sites.emplace(site, &v);
     v.key = std::move(key);
     v.places = std::move(places);
     v.state.unit = units.next_unit++;

@@ -16,6 +16,7 @@
 #include "sim/interp/names.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/textio.h"
+#include "sim/interp/var_ref.h"
 #include "sim/interp/types.h"
 #include "sim/jit/flat.h"
 #include "sim/jit/records.h"
@@ -100,6 +101,47 @@ std::optional<Value> walk_steps(RtState& st, Value v, const PathEntry& e, size_t
         }
     }
     return v;
+}
+
+// The integer that entry `e` names, read where its root is stored (a package variable, a frame
+// slot holding its value) without copying the values on the way; none where the copying walk
+// decides (an access step, a reference, an index outside its array, no integer).
+std::optional<int64_t> int_in_place(RtState& st, const PathEntry& e, const uint64_t* words, size_t nwords) {
+    const Value* v = nullptr;
+    if (e.root_kind == PathRoot::Slot) {
+        const auto& slots = st.frame->scope->slots;
+        if (e.slot < slots.size() && slots[e.slot]) v = &*slots[e.slot];
+        // A reference to a whole local of the caller: that local.
+        if (v && v->is_by_ref()) {
+            const FrozenVarRef& r = frozen_ref(v->var_ref());
+            const auto* l = r.name ? r.name->get_if<lx::Local>() : nullptr;
+            const std::vector<std::optional<Value>>* outer = l && r.scope ? &r.scope->slots : nullptr;
+            v = outer && l->slot < outer->size() && (*outer)[l->slot] ? &*(*outer)[l->slot] : nullptr;
+        }
+    } else if (e.root_kind == PathRoot::Package) {
+        v = find_variable(*st.exec, *st.frame, e.root);
+    }
+    size_t next = 0;
+    for (size_t k = 0; v && k < e.steps.size(); ++k) {
+        const PathStep& s = e.steps[k];
+        if (s.kind == PathStep::Kind::Field) {
+            if (!v->is_record() || s.index >= v->fields().size()) return std::nullopt;
+            v = &v->fields()[s.index];
+            continue;
+        }
+        if (s.kind != PathStep::Kind::Index || !v->is_array()) return std::nullopt;
+        const Array& a = v->array();
+        const std::optional<uint64_t> pos = position_of(a, next < nwords ? static_cast<int64_t>(words[next]) : 0);
+        ++next;
+        if (!pos) return std::nullopt;
+        if (a.elems.is_bytes() || a.elems.is_words()) {
+            if (k + 1 != e.steps.size()) return std::nullopt;
+            return a.elems.is_bytes() ? int64_t{a.elems.bytes[*pos]} : a.elems.words[*pos];
+        }
+        v = &a.elems.vals[*pos];
+    }
+    if (!v || !v->is_int()) return std::nullopt;
+    return v->int_value();
 }
 
 std::optional<Value> resolve(RtState& st, const PathEntry& e, const uint64_t* words, size_t nwords) {
@@ -305,6 +347,7 @@ extern "C" uint64_t vexa_rt_path_int(RtContext* ctx, uint64_t entry, uint64_t, u
                                      uint64_t i2, uint64_t i3) noexcept {
     return with_entry(ctx, entry, [&](RtState& st, const PathEntry& e) -> uint64_t {
         const uint64_t words[] = {i0, i1, i2, i3};
+        if (std::optional<int64_t> i = int_in_place(st, e, words, 4)) return static_cast<uint64_t>(*i);
         std::optional<Value> v = resolve(st, e, words, 4);
         if (v && v->is_int()) return static_cast<uint64_t>(v->int_value());
         if (v && v->is_access()) return line_word(*v);

@@ -168,6 +168,20 @@ struct FunctionUnitState {
     // Word-array and record parameters of its direct form; null when every one goes by its value.
     std::shared_ptr<const EntryParams> entry;
 };
+// A call that may bind shared places, by its operation, the caller's unit (a version passes its
+// places on) and the callee's scope.
+struct VersionSite {
+    const void* call = nullptr;
+    const void* caller = nullptr;
+    const void* scope = nullptr;
+    bool operator==(const VersionSite&) const = default;
+};
+struct VersionSiteHash {
+    size_t operator()(const VersionSite& s) const noexcept {
+        const std::hash<const void*> h;
+        return (h(s.call) * 31 + h(s.caller)) * 31 + h(s.scope);
+    }
+};
 struct PointerPairHash {
     size_t operator()(const std::pair<const void*, const void*>& p) const noexcept {
         return std::hash<const void*>{}(p.first) * 31 + std::hash<const void*>{}(p.second);
@@ -278,6 +292,8 @@ struct JitUnits {
     // and key text (direct.h); entries are only added.
     std::unordered_map<std::string, std::shared_ptr<BoundVersion>> versions;
     std::vector<std::shared_ptr<const jit::CompiledCode>> version_code;  // kept for the run
+    // The version each call site reaches, looked up once per site: null where it binds nothing.
+    std::unordered_map<VersionSite, BoundVersion*, VersionSiteHash> version_sites;
     // While a version is translated: its bound parameters (slot, place), in slot order.
     BoundVersion* translating = nullptr;
 };
