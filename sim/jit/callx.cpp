@@ -374,9 +374,12 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
             continue;
         }
         if ((f.words = words_formal(db, sub->params[i]))) {
+            // The callee reads a copy of a record: one that may change the caller's variables
+            // (declared in its region) would see the actual change, and takes the general tier.
             bool fixed = false;
             f.actual = actual_of(call.args[i], fixed);
-            if (fixed || !f.actual) return std::nullopt;
+            if (fixed || !f.actual || (ctx.process.region && db.decls[call.proc].region == *ctx.process.region))
+                return std::nullopt;
             f.range = {INT64_MIN, INT64_MAX};  // an address
             continue;
         }
