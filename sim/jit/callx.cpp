@@ -431,7 +431,11 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
         arrays[i] = ch ? byte_argument_words(*ch, check, *formals[i].actual) : std::nullopt;
         if (!arrays[i]) return std::nullopt;
     }
-    // Integer arrays in the layout of byte arrays, records by the address of their images.
+    // Integer arrays in the layout of byte arrays, records by the address of their images; not
+    // to methods, whose direct forms take neither from compiled callers.
+    if (object || own)
+        for (const Formal& f : formals)
+            if (f.words) return std::nullopt;
     std::shared_ptr<EntryParams> passed;
     std::vector<uint32_t> records(n);
     for (size_t i = 0; i < n; ++i) {
@@ -496,7 +500,7 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     if (!itself && (u.state == FunctionUnitState::State::Never || !u.slot || (u.resumable && !framed)))
         return std::nullopt;
     // The callee's direct form must take the integer arrays and records as they are passed.
-    if (passed && (itself || framed || object || own || !same_entry(u.entry.get(), *passed))) return std::nullopt;
+    if (passed && (itself || framed || !same_entry(u.entry.get(), *passed))) return std::nullopt;
     // A procedure nested in the process or a subprogram may read its caller's variables, which
     // compiled code keeps in words: the interpreter makes its calls. A frame-form callee takes no
     // object and no out or inout byte array (its frame is made from in words only).
