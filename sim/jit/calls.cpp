@@ -196,15 +196,6 @@ std::optional<uint32_t> CallHost::call_bytes_length(uint32_t slot) {
     return b ? b->bytes_local_length(slot) : std::nullopt;
 }
 
-namespace {
-
-// A direct call made by compiled code: the variable of its result word, or of the address of
-// the byte-array result `array_result` asks for, and that result's length.
-struct DirectCall {
-    uint32_t out = 0;
-    uint32_t len = 0;
-};
-
 // Whether a callee entered with `callee` takes every integer array and record of `passed` as it
 // is passed (records by the same layout).
 bool same_entry(const EntryParams* callee, const EntryParams& passed) {
@@ -215,23 +206,6 @@ bool same_entry(const EntryParams* callee, const EntryParams& passed) {
         if (passed.kinds[i] == 3 && !same_layout(callee->layouts[i].get(), passed.layouts[i].get())) return false;
     }
     return true;
-}
-
-// The entry kind (`EntryParams`) of formal `i` of `plan` when it is an integer array (5) or a
-// record (3) its compiled callee reads from its words; 0 otherwise.
-uint8_t composite_formal(const sema::Db& db, const CallPlan& plan, size_t i) {
-    const auto* o = db.decls[plan.params[i].first].get_if<sema::ObjectData>();
-    if (!o || o->cls != sema::ObjectClass::Constant || o->mode != sema::Mode::In) return 0;
-    const TypeId t = plan.params[i].second;
-    const sema::TypeDef& d = db.types[sema::base_type(db, t)];
-    const ParamCheck& k = plan.checks[i];
-    // A record formal whose subtype has a flat layout constrains every field as its type does:
-    // any value of the type fits it (the caller's image is written by the callee's layout).
-    if (d.kind() == sema::TypeKind::Record) return std::holds_alternative<check::Int>(k) ? 0 : 3;
-    if (d.kind() != sema::TypeKind::Array || is_byte_value_type(db, t)) return 0;
-    const auto& a = d.as<sema::ArrayDef>();
-    if (a.indexes.size() != 1 || !word_valued(db, a.element)) return 0;
-    return std::holds_alternative<check::Pass>(k) || std::holds_alternative<check::Array>(k) ? 5 : 0;
 }
 
 // The words of integer-array argument `e` for a formal checked by `k`, as a byte array's are
@@ -262,6 +236,32 @@ std::optional<ByteArgWords> word_argument_words(CallHost& h, const ParamCheck& k
     h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapSub, down, w.left, less});
     h.call_emit(jit::inst::Select{w.right, w.asc, up, down});
     return w;
+}
+
+namespace {
+
+// A direct call made by compiled code: the variable of its result word, or of the address of
+// the byte-array result `array_result` asks for, and that result's length.
+struct DirectCall {
+    uint32_t out = 0;
+    uint32_t len = 0;
+};
+
+// The entry kind (`EntryParams`) of formal `i` of `plan` when it is an integer array (5) or a
+// record (3) its compiled callee reads from its words; 0 otherwise.
+uint8_t composite_formal(const sema::Db& db, const CallPlan& plan, size_t i) {
+    const auto* o = db.decls[plan.params[i].first].get_if<sema::ObjectData>();
+    if (!o || o->cls != sema::ObjectClass::Constant || o->mode != sema::Mode::In) return 0;
+    const TypeId t = plan.params[i].second;
+    const sema::TypeDef& d = db.types[sema::base_type(db, t)];
+    const ParamCheck& k = plan.checks[i];
+    // A record formal whose subtype has a flat layout constrains every field as its type does:
+    // any value of the type fits it (the caller's image is written by the callee's layout).
+    if (d.kind() == sema::TypeKind::Record) return std::holds_alternative<check::Int>(k) ? 0 : 3;
+    if (d.kind() != sema::TypeKind::Array || is_byte_value_type(db, t)) return 0;
+    const auto& a = d.as<sema::ArrayDef>();
+    if (a.indexes.size() != 1 || !word_valued(db, a.element)) return 0;
+    return std::holds_alternative<check::Pass>(k) || std::holds_alternative<check::Array>(k) ? 5 : 0;
 }
 
 std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty, bool array_result) {

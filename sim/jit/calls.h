@@ -127,6 +127,14 @@ bool byte_formal(const sema::Db& db, const CallPlan& plan, size_t i);
 std::optional<ByteArgWords> byte_argument_words(CallHost& h, const CallPlan& plan, size_t i, const Lx& e);
 // The same for a formal whose subtype `check` tells (Pass or Array).
 std::optional<ByteArgWords> byte_argument_words(CallHost& h, const ParamCheck& check, const Lx& e);
+// The words of integer-array argument `e` (through the host's `call_word_array`) for a formal
+// checked by `check` (Pass or Array), in the layout of a byte array's; none when they are not
+// translated.
+std::optional<ByteArgWords> word_argument_words(CallHost& h, const ParamCheck& check, const Lx& e);
+struct EntryParams;
+// Whether a callee entered with `callee` takes every integer array and record of `passed` as it
+// is passed (records by the same layout).
+bool same_entry(const EntryParams* callee, const EntryParams& passed);
 // The actual expression of formal `i` of call `c`; null when it is omitted or fixed.
 const Lx* call_argument(const lx::Call& c, size_t i);
 // For an omitted actual of formal `i` of `plan`, a constant holding its static default, an

@@ -27,6 +27,8 @@
 #include "sim/jit/calls.h"
 #include "sim/jit/compile.h"
 #include "sim/jit/deopt.h"
+#include "sim/jit/flat.h"
+#include "sim/jit/records.h"
 #include "sim/jit/rt_calls.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/translate.h"
@@ -81,6 +83,7 @@ std::optional<uint32_t> place_local(const Lx& e) {
 struct Formal {
     uint8_t mode = 0;  // 0 in, 1 out, 2 inout
     bool bytes = false;  // a byte array
+    uint8_t words = 0;  // a constant integer array (5) or record (3), passed as `EntryParams` say
     std::pair<int64_t, int64_t> range;
     int64_t left = 0;  // an out formal's first value
     const Lx* actual = nullptr;
@@ -293,6 +296,21 @@ Rc<DeclScope> call_object(ExecCtx& ctx, const op::Call& call, Frame& frame, bool
 
 }  // namespace
 
+namespace {
+
+// A constant `in` formal of an integer array (5: its words as a byte array's, elements eight
+// bytes each) or of a record (3: the address of its flat image); 0 for any other.
+uint8_t words_formal(const sema::Db& db, DeclId p) {
+    const auto* o = db.decls[p].get_if<sema::ObjectData>();
+    if (!o || o->cls != sema::ObjectClass::Constant || o->mode != sema::Mode::In) return 0;
+    const sema::TypeDef& d = db.types[sema::base_type(db, o->type)];
+    if (d.kind() == sema::TypeKind::Record) return 3;
+    const auto* a = d.get_if<sema::ArrayDef>();
+    return a && a->indexes.size() == 1 && word_valued(db, a->element) && !is_byte_value_type(db, o->type) ? 5 : 0;
+}
+
+}  // namespace
+
 const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& call) {
     if (!ctx.interp.db || ctx.interp.has_return_identifiers) return nullptr;
     const sema::Db& db = *ctx.interp.db;
@@ -309,7 +327,7 @@ const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& 
     if (n != call.args.size() || n >= 32) return nullptr;
     for (const DeclId p : sub->params) {
         const auto* o = db.decls[p].get_if<sema::ObjectData>();
-        if (byte_formal(db, p) || writable_byte_formal(db, p)) continue;
+        if (byte_formal(db, p) || writable_byte_formal(db, p) || words_formal(db, p)) continue;
         if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) ||
             !word_valued(db, o->type) || o->mode == sema::Mode::Buffer || o->mode == sema::Mode::Linkage)
             return nullptr;
@@ -353,6 +371,16 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
             f.actual = actual_of(call.args[i], fixed);
             if (fixed || !f.actual || (ctx.process.region && db.decls[call.proc].region == *ctx.process.region))
                 return std::nullopt;
+            continue;
+        }
+        if ((f.words = words_formal(db, sub->params[i]))) {
+            // The callee reads a copy of a record: one that may change the caller's variables
+            // (declared in its region) would see the actual change, and takes the general tier.
+            bool fixed = false;
+            f.actual = actual_of(call.args[i], fixed);
+            if (fixed || !f.actual || (ctx.process.region && db.decls[call.proc].region == *ctx.process.region))
+                return std::nullopt;
+            f.range = {INT64_MIN, INT64_MAX};  // an address
             continue;
         }
         std::optional<std::pair<int64_t, int64_t>> r = h.proc_range(o->type);
@@ -403,6 +431,34 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
         arrays[i] = ch ? byte_argument_words(*ch, check, *formals[i].actual) : std::nullopt;
         if (!arrays[i]) return std::nullopt;
     }
+    // Integer arrays in the layout of byte arrays, records by the address of their images; not
+    // to methods, whose direct forms take neither from compiled callers.
+    if (object || own)
+        for (const Formal& f : formals)
+            if (f.words) return std::nullopt;
+    std::shared_ptr<EntryParams> passed;
+    std::vector<uint32_t> records(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!formals[i].words) continue;
+        if (!passed) {
+            passed = std::make_shared<EntryParams>();
+            passed->kinds.assign(n, 0);
+            passed->layouts.resize(n);
+        }
+        passed->kinds[i] = formals[i].words;
+        const TypeId t = db.decls[sub->params[i]].as<sema::ObjectData>().type;
+        CallHost* ch = h.proc_call_host(b);
+        if (!ch) return std::nullopt;
+        if (formals[i].words == 5) {
+            arrays[i] = word_argument_words(*ch, argument_check(ctx, t, frame), *formals[i].actual);
+            if (!arrays[i]) return std::nullopt;
+            continue;
+        }
+        std::optional<RecordArg> r = ch->call_record(*formals[i].actual, t);
+        if (!r || !r->layout) return std::nullopt;
+        records[i] = r->ptr;
+        passed->layouts[i] = std::move(r->layout);
+    }
     // The callee's direct form, compiled now when it has no unit yet.
     std::expected<Rc<Code>, std::string> code = subprogram_code(ctx.interp, proc);
     if (!code) return std::nullopt;
@@ -419,10 +475,22 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
         slot = own_slot.slot;
     } else if (u.state == FunctionUnitState::State::Counting) {
         Frame callee = new_call_frame(*code, scope, ctx.interp, proc, sub->body.body->region, frame);
-        for (size_t i = 0; i < n; ++i)
-            scope_set_slot(*callee.scope, static_cast<uint32_t>(i),
-                           arrays[i] ? sample_byte_array(arrays[i]->n)
-                                     : Value::of_int(formals[i].mode == 1 ? formals[i].left : formals[i].range.first));
+        for (size_t i = 0; i < n; ++i) {
+            Value v;
+            if (formals[i].words == 5) {
+                int64_t* data = nullptr;
+                v = new_word_array(arrays[i]->n, 0, Dir::To, data);
+                if (arrays[i]->n) std::memset(data, 0, uint64_t{arrays[i]->n} * 8);
+            } else if (formals[i].words == 3) {
+                const FlatLayout& l = *passed->layouts[i];
+                std::vector<uint8_t> zeros(l.size);
+                v = read_flat_record(l, zeros.data(), zeros.size());
+            } else {
+                v = arrays[i] ? sample_byte_array(arrays[i]->n)
+                              : Value::of_int(formals[i].mode == 1 ? formals[i].left : formals[i].range.first);
+            }
+            scope_set_slot(*callee.scope, static_cast<uint32_t>(i), std::move(v));
+        }
         compile_function(ctx, callee, units, u);
         slot = u.slot;
     }
@@ -431,6 +499,8 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     const bool framed = !itself && u.resumable && u.framed;
     if (!itself && (u.state == FunctionUnitState::State::Never || !u.slot || (u.resumable && !framed)))
         return std::nullopt;
+    // The callee's direct form must take the integer arrays and records as they are passed.
+    if (passed && (itself || framed || !same_entry(u.entry.get(), *passed))) return std::nullopt;
     // A procedure nested in the process or a subprogram may read its caller's variables, which
     // compiled code keeps in words: the interpreter makes its calls. A frame-form callee takes no
     // object and no out or inout byte array (its frame is made from in words only).
@@ -457,6 +527,10 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
             const ByteArgWords& w = *arrays[i];
             const auto tag = static_cast<uint8_t>(kArgBytes);
             pairs[i] = {tag, JitOperand::var(w.ptr)};
+            continue;
+        }
+        if (f.words == 3) {
+            pairs[i] = {static_cast<uint8_t>(kArgWord), JitOperand::var(records[i])};
             continue;
         }
         if (!f.actual) {
@@ -504,7 +578,7 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     for (const Formal& f : formals) {
         s.modes.push_back(f.mode);
         s.ranges.push_back(f.range);
-        s.kinds.push_back(f.bytes ? 1 : 0);
+        s.kinds.push_back(f.bytes || f.words == 5 ? 1 : 0);
     }
     // A byte array's address, left bound, length and ascending flag, in its formal's place.
     std::vector<std::pair<uint8_t, JitOperand>> all;

@@ -2644,8 +2644,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
             arrays_.emplace(i, a);
             continue;
         }
-        // An integer array or a record with a flat layout, in a function, method or procedure
-        // the interpreter enters (its compiled callers pass neither).
+        // An integer array or a record with a flat layout, in a function, method or procedure.
         if (!resumable_ && !array_result && !inline_ && o &&
             o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In && v) {
             const uint8_t kind = entry_kind(o->type, *v);
@@ -4105,7 +4104,7 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
         copied |= uint64_t{1} << i;
     }
     size_t words = params + 1;
-    const ArenaMark arena(u.entry != nullptr);
+    const ArenaMark arena_mark(true);
     if (!parameter_words(ctx, copies ? *copies : slots, params, args, words, u.entry.get())) return false;
     if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return false;
     args[params] = compiled_depth();
@@ -4115,7 +4114,6 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     RtContext& rc = e.rc;
     st.deopt = nullptr;
     uint64_t result[kProcedureResultWords] = {};
-    const ArenaMark arena_mark(true);
     using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
     const int32_t status = reinterpret_cast<Entry>(*u.slot)(&rc, args.data(), result, -1);
     e.busy = false;

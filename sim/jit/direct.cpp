@@ -305,6 +305,22 @@ const Lx* argument_expr(const LArg& a) {
 
 }  // namespace
 
+namespace {
+
+// A constant record, or a constant one-dimensional array of integer words, given a parameter of
+// the caller or a field of one: passed by the address of its flat image or of its elements (calls).
+bool words_parameter(const sema::Db& db, const sema::ObjectData& o, const Lx* actual) {
+    while (actual && actual->tag() == LxTag::Field) actual = &*actual->get_if<lx::Field>()->prefix;
+    if (!actual || !actual->get_if<lx::Local>() || o.cls != sema::ObjectClass::Constant || o.mode != sema::Mode::In)
+        return false;
+    const sema::TypeDef& d = db.types[sema::base_type(db, o.type)];
+    if (d.kind() == sema::TypeKind::Record) return true;
+    const auto* a = d.get_if<sema::ArrayDef>();
+    return a && a->indexes.size() == 1 && word_valued(db, a->element);
+}
+
+}  // namespace
+
 std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& call, std::optional<sema::RegionId> own,
                                                bool object) {
     if (!ctx.interp.db) return std::nullopt;
@@ -348,6 +364,7 @@ std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& cal
         const sema::TypeKind k = sema::base_kind(db, o->type);
         if (k != sema::TypeKind::Record && k != sema::TypeKind::Array)
             return fmt::format("a parameter of type {}", sema::type_display_name(db, o->type));
+        if (words_parameter(db, *o, argument_expr(call.args[i]))) continue;
         if (!composite) composite = fmt::format("a parameter of type {}", sema::type_display_name(db, o->type));
     }
     // An object given to an out or inout parameter and named by another argument: the
@@ -369,22 +386,6 @@ std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& cal
     }
     return composite;
 }
-
-namespace {
-
-// A constant record, or a constant one-dimensional array of integer words, given a parameter of
-// the caller or a field of one: passed by the address of its flat image or of its elements (calls).
-bool words_parameter(const sema::Db& db, const sema::ObjectData& o, const Lx* actual) {
-    while (actual && actual->tag() == LxTag::Field) actual = &*actual->get_if<lx::Field>()->prefix;
-    if (!actual || !actual->get_if<lx::Local>() || o.cls != sema::ObjectClass::Constant || o.mode != sema::Mode::In)
-        return false;
-    const sema::TypeDef& d = db.types[sema::base_type(db, o.type)];
-    if (d.kind() == sema::TypeKind::Record) return true;
-    const auto* a = d.get_if<sema::ArrayDef>();
-    return a && a->indexes.size() == 1 && word_valued(db, a->element);
-}
-
-}  // namespace
 
 std::optional<std::string> function_call_refusal(ExecCtx& ctx, const lx::Call& call, bool pure_caller, bool object) {
     if (!ctx.interp.db) return std::nullopt;

@@ -107,8 +107,42 @@ void store_image(PlaceHost& h, uint32_t b, uint32_t ptr, const std::vector<uint8
 
 // Constant record images are built by stores: longer ones stay with the interpreter.
 inline constexpr uint64_t kConstantImageMax = 512;
+// The elements of an integer-array field an aggregate gives one store each.
+inline constexpr uint64_t kIntElementsMax = 64;
 
 bool build_record(PlaceHost& h, uint32_t b, const Lx& e, const FlatLayout& layout, uint32_t at);
+
+// Integer-array field `f` (of array subtype `sub`) at `addr` from a positional aggregate of as
+// many elements, or `(others => x)`: each element checked against the element subtype and
+// stored as its word. False for any other value.
+bool store_int_elements(PlaceHost& h, uint32_t b, const FlatField& f, TypeId sub, uint32_t addr, const Lx& value) {
+    const auto* agg = value.get_if<lx::Aggregate>();
+    const sema::Db& db = h.place_db();
+    const auto* a = agg ? db.types[sema::base_type(db, sub)].get_if<sema::ArrayDef>() : nullptr;
+    std::optional<std::pair<int64_t, int64_t>> range = a ? h.place_static_range(a->element) : std::nullopt;
+    if (!range || f.length > kIntElementsMax) return false;
+    auto store = [&](const Lx& e, uint64_t k) {
+        std::optional<uint32_t> v = h.place_expr(b, e);
+        if (!v) return false;
+        h.place_emit(b, inst::Check{*v, range->first, range->second, a->element.value, true});
+        h.place_emit(b, inst::Store64{k == 0 ? addr : offset(h, b, addr, 8 * k), *v});
+        return true;
+    };
+    if (agg->elements.size() == 1 && agg->elements[0].choices.size() == 1 &&
+        std::holds_alternative<lx::OthersChoice>(agg->elements[0].choices[0].kind)) {
+        std::optional<uint32_t> v = h.place_expr(b, agg->elements[0].value);
+        if (!v) return false;
+        h.place_emit(b, inst::Check{*v, range->first, range->second, a->element.value, true});
+        for (uint64_t k = 0; k < f.length; ++k) h.place_emit(b, inst::Store64{k == 0 ? addr : offset(h, b, addr, 8 * k), *v});
+        return true;
+    }
+    if (agg->elements.size() != f.length) return false;
+    for (const LElement& el : agg->elements)
+        if (!el.choices.empty()) return false;
+    for (uint64_t k = 0; k < f.length; ++k)
+        if (!store(agg->elements[k].value, k)) return false;
+    return true;
+}
 
 // Field `f` (declared of subtype `sub`) at `addr` takes the value of `value`, translated here.
 bool store_field(PlaceHost& h, uint32_t b, const FlatField& f, TypeId sub, uint32_t addr, const Lx& value) {
@@ -129,8 +163,9 @@ bool store_field(PlaceHost& h, uint32_t b, const FlatField& f, TypeId sub, uint3
         }
         case FlatKind::Record:
             return f.record && build_record(h, b, value, *f.record, addr);
-        case FlatKind::Real:
         case FlatKind::Ints:
+            return store_int_elements(h, b, f, sub, addr, value);
+        case FlatKind::Real:
             return false;
     }
     return false;

@@ -372,8 +372,10 @@ extern "C" uint64_t vexa_rt_path_rec(RtContext* ctx, uint64_t entry, uint64_t, u
         if (!e.layout) return bail(ctx);
         const uint64_t words[] = {i0, i1, i2};
         std::optional<Value> v = resolve(st, e, words, 3);
-        // Into a copy: a record that does not fit leaves the destination as it was.
-        std::vector<uint8_t> image(e.layout->size);
+        // Into a copy (kept for the thread: no allocation per read): a record that does not fit
+        // leaves the destination as it was.
+        thread_local std::vector<uint8_t> image;
+        image.resize(e.layout->size);
         if (!v || !write_flat_record(*e.layout, *v, image.data(), image.size())) return bail(ctx);
         if (!image.empty()) std::memcpy(reinterpret_cast<uint8_t*>(dst), image.data(), image.size());
         return 0;

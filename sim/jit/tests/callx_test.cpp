@@ -153,6 +153,24 @@ const Case kCases[] = {
     end loop;
     report integer'image(acc) & " " & integer'image(seen);)",
      {}},
+    // A record given as the flat image of an aggregate the process builds; the last one's
+    // field is outside its subtype, which the interpreter reports.
+    {"a record parameter", R"(
+  type pair is record
+    x : integer;
+    y : natural range 0 to 50;
+  end record;
+  procedure weigh(p : pair; r : out integer) is
+  begin
+    r := p.x * 100 + p.y;
+  end procedure;)",
+     R"(
+    for i in 1 to 11 loop
+      weigh((i, i * 5 - acc mod 2), seen);
+      acc := acc + seen;
+    end loop;
+    report integer'image(acc);)",
+     {{kStatFast, 10}}},
     {"division by zero in the callee", R"(
   procedure quot(a, b : in integer; q : out integer) is
   begin

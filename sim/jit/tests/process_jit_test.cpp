@@ -947,11 +947,11 @@ end architecture;
 namespace vexa::sim {
 namespace {
 
-// A process's loop calling functions of integer_vector and record parameters with its variables
-// and aggregates: its compiled code passes them as words (the vectors by the address of their
-// elements, the records as flat images) to the callees' direct forms, which pass their own
-// parameters and record fields on. Each row's last call fails inside a callee or on its
-// argument, as the interpreter reports it.
+// A process's loop calling functions and procedures of integer_vector and record parameters
+// with its variables and aggregates: its compiled code passes them as words (the vectors by the
+// address of their elements, the records as flat images) to the callees' direct forms, which
+// pass their own parameters and record fields on. Each row's last call fails inside a callee or
+// on its argument, as the interpreter reports it.
 TEST_F(ProcessJitRun, IntegerArraysAndRecordsGoToCompiledCallsAsWords) {
     struct Row {
         const char* name;
@@ -961,6 +961,8 @@ TEST_F(ProcessJitRun, IntegerArraysAndRecordsGoToCompiledCallsAsWords) {
         {"an index outside the vector", "acc := acc + item(w, k - 4);"},
         {"a vector of another length than the constrained formal", "acc := acc + first4(w);"},
         {"a result outside its subtype", "n := small(r);"},
+        {"an index outside the vector in a procedure", "pick(d, 5, n);"},
+        {"a vector of another length than the procedure's formal", "pick(w, 1, n);"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1005,6 +1007,23 @@ architecture a of top is
   begin
     return total(a) + weigh(o.p) * 3 + o.k + item(a, a'right);
   end function;
+  procedure pick(a : vec4; i : integer; s : out integer) is
+  begin
+    s := a(i) + a'left * 100;
+  end procedure;
+  procedure weigh_into(p : pair; acc : inout integer) is
+  begin
+    acc := (acc + weigh(p) + p.x) mod 1000003;
+  end procedure;
+  procedure sum_into(a : integer_vector; o : outer; s : out integer) is
+    variable t : integer := 0;
+  begin
+    for i in a'range loop
+      t := t + a(i);
+    end loop;
+    weigh_into(o.p, t);
+    s := t + o.k;
+  end procedure;
 begin
   p: process
     variable acc : integer := 0;
@@ -1022,6 +1041,10 @@ begin
       o.k := k;
       acc := (acc + total(w) + total(d) + total(e) + first4(d)) mod 1000003;
       acc := (weigh((k, 'z', (k, k + 1, k + 2), "1111")) + acc + weigh(r) + both(w, o)) mod 1000003;
+      weigh_into(r, acc);
+      sum_into(d, o, n);
+      pick(d, 1 + k mod 4, n);
+      acc := (acc + n) mod 1000003;
       if k = 9 then
         report integer'image(acc);
         {}
@@ -1053,7 +1076,7 @@ end architecture;
             // No call of the loop went to the interpreter.
             for (const jit::JitStatRow& r : jit::take_jit_stats())
                 EXPECT_FALSE(r.kind >= -16 && r.kind <= -12 && r.name != "item" && r.name != "first4" &&
-                             r.name != "small")
+                             r.name != "small" && r.name != "pick")
                     << r.name << " " << r.kind;
         }
     }
