@@ -742,6 +742,12 @@ private:
     // Notes why a read or write of `e`, a part of a variable of the object this code does not
     // keep, is refused.
     void object_variable_refusal(const Lx& e);
+    // A word read through a variable of the object that holds an access value (`p(i).f`,
+    // `p(i).q(j).f`, `p.all.f`): the runtime walks the steps from the variable at each read. Only
+    // in a method that assigns no part of the variable and makes no report, assertion or
+    // procedure call (a read that fails gives the call up, and the interpreter makes it again).
+    std::optional<uint32_t> object_path_read(uint32_t b, const Lx& e);
+    bool quiet_ = false;  // the method makes no report, assertion or procedure call
     void load_fields(uint32_t b);
     void store_fields(uint32_t b);
     // A method of this object called from here: the words of the object for `callee` (the
@@ -1543,6 +1549,8 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     if (resumable_ && !inline_ && word_type(db_, e.ty) && frame_signal(e)) return frame_read(b, e);
     if (bound_ && resumable_ && procedure_ && !inline_ && (e.tag() == LxTag::Field || e.tag() == LxTag::Index))
         if (std::optional<uint32_t> v = bound_read(b, e)) return v;
+    if (object_ && !inline_ && (e.tag() == LxTag::Field || e.tag() == LxTag::Index || e.tag() == LxTag::Deref))
+        if (std::optional<uint32_t> v = object_path_read(b, e)) return v;
     if (const auto* l = e.get_if<lx::Local>()) {
         std::optional<uint32_t> v = slot_var(l->slot);
         if (!v) return std::nullopt;
@@ -1667,6 +1675,62 @@ std::optional<uint32_t> FunctionTranslator::bound_read(uint32_t b, const Lx& e) 
     std::optional<uint32_t> v = bound_place_read(*bound_, e, h);
     if (!v) f_.blocks[b].insts.resize(mark);
     return v;
+}
+
+std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const Lx& e) {
+    if (!quiet_ || !word_type(db_, e.ty)) return std::nullopt;
+    std::vector<PathStep> steps;
+    std::vector<const Lx*> indexes;
+    const Lx* at = &e;
+    bool deref = false;
+    for (int depth = 0; depth < 16; ++depth) {
+        if (const auto* f = at->get_if<lx::Field>()) {
+            steps.push_back({PathStep::Kind::Field, f->field});
+            at = f->prefix.get();
+        } else if (const auto* x = at->get_if<lx::Index>()) {
+            if (x->indexes.size() != 1) return std::nullopt;
+            steps.push_back({PathStep::Kind::Index, 0});
+            indexes.push_back(&x->indexes[0]);
+            at = x->prefix.get();
+        } else if (const auto* d = at->get_if<lx::Deref>()) {
+            steps.push_back({PathStep::Kind::Deref, 0});
+            deref = true;
+            at = d->operand.get();
+        } else {
+            break;
+        }
+    }
+    // A lone `.all` of an integer access is the designated-object field's.
+    const auto* n = at->get_if<lx::Name>();
+    if (!n || n->row != lx::kNoRow || !deref || steps.size() < 2 || indexes.size() > 4) return std::nullopt;
+    const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
+    const DeclScope& object = *frame_.decl_scope;
+    const Value* root = object.values.find(n->decl);
+    if (!o || o->cls != sema::ObjectClass::Variable || !root || assigned_fields_.contains(n->decl.value))
+        return std::nullopt;
+    std::reverse(steps.begin(), steps.end());
+    std::reverse(indexes.begin(), indexes.end());
+    std::array<JitOperand, 6> args{};
+    const size_t mark = f_.blocks[b].insts.size();
+    for (size_t k = 0; k < indexes.size(); ++k) {
+        std::optional<uint32_t> v = expr(b, *indexes[k]);
+        if (!v) {
+            f_.blocks[b].insts.resize(mark);
+            return std::nullopt;
+        }
+        args[2 + k] = JitOperand::var(*v);
+    }
+    PathEntry& path = units_.object_paths.emplace_back();
+    path.steps = std::move(steps);
+    path.type = e.ty;
+    const int64_t offset =
+        reinterpret_cast<const char*>(root) - reinterpret_cast<const char*>(object.values.value_base());
+    args[0] = JitOperand::imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&path)));
+    args[1] = JitOperand::var(address(b, *object_, constant(b, offset)));
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ObjectPathInt)}, t, args});
+    touched_.insert(n->decl.value);
+    return t;
 }
 
 void FunctionTranslator::object_variable_refusal(const Lx& e) {
@@ -2553,6 +2617,10 @@ std::optional<JitFunc> FunctionTranslator::run() {
             const auto* n = t ? t->get_if<lx::Name>() : nullptr;
             if (n && object.values.find(n->decl)) assigned_fields_.insert(n->decl.value);
         }
+        quiet_ = std::none_of(code_.ops.begin(), code_.ops.end(), [](const CodeOp& op) {
+            const CodeOpTag t = op.tag();
+            return t == CodeOpTag::Report || t == CodeOpTag::Assert || t == CodeOpTag::Call;
+        });
         if (array_result || words + 1 > 64) {
             refuse("a method returning an array");
             return std::nullopt;
