@@ -744,10 +744,11 @@ private:
     void object_variable_refusal(const Lx& e);
     // A word read through a variable of the object that holds an access value (`p(i).f`,
     // `p(i).q(j).f`, `p.all.f`): the runtime walks the steps from the variable at each read. Only
-    // in a method that assigns no part of the variable and makes no report, assertion or
-    // procedure call (a read that fails gives the call up, and the interpreter makes it again).
+    // in a method that assigns no part of the variable and makes no report, assertion or call of
+    // a procedure other than its object's methods (a read that fails gives the call up, and the
+    // interpreter makes it again).
     std::optional<uint32_t> object_path_read(uint32_t b, const Lx& e);
-    bool quiet_ = false;  // the method makes no report, assertion or procedure call
+    bool quiet_ = false;  // nothing it does before a read can have an effect
     void load_fields(uint32_t b);
     void store_fields(uint32_t b);
     // A method of this object called from here: the words of the object for `callee` (the
@@ -2617,9 +2618,15 @@ std::optional<JitFunc> FunctionTranslator::run() {
             const auto* n = t ? t->get_if<lx::Name>() : nullptr;
             if (n && object.values.find(n->decl)) assigned_fields_.insert(n->decl.value);
         }
-        quiet_ = std::none_of(code_.ops.begin(), code_.ops.end(), [](const CodeOp& op) {
+        // Calls of this object's methods change it only as the last operation (nothing reads
+        // after them); any other call may report or change something.
+        quiet_ = std::none_of(code_.ops.begin(), code_.ops.end(), [&](const CodeOp& op) {
             const CodeOpTag t = op.tag();
-            return t == CodeOpTag::Report || t == CodeOpTag::Assert || t == CodeOpTag::Call;
+            if (const auto* c = op.get_if<op::Call>()) {
+                const sema::RegionId region = db_.decls[c->proc].region;
+                return c->object || !region.valid() || db_.regions[region].kind != sema::RegionKind::Protected;
+            }
+            return t == CodeOpTag::Report || t == CodeOpTag::Assert;
         });
         if (array_result || words + 1 > 64) {
             refuse("a method returning an array");
