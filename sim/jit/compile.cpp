@@ -749,6 +749,9 @@ private:
     // interpreter makes it again).
     std::optional<uint32_t> object_path_read(uint32_t b, const Lx& e);
     bool quiet_ = false;  // nothing it does before a read can have an effect
+    // Whether `e` may call an impure subprogram other than the object's methods (expressions not
+    // looked into count as such).
+    bool may_call_impure(const Lx& e, int depth = 0) const;
     void load_fields(uint32_t b);
     void store_fields(uint32_t b);
     // A method of this object called from here: the words of the object for `callee` (the
@@ -1734,6 +1737,57 @@ std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const L
     return t;
 }
 
+bool FunctionTranslator::may_call_impure(const Lx& e, int depth) const {
+    if (depth > 64) return true;
+    auto go = [&](const Lx* x) { return x && may_call_impure(*x, depth + 1); };
+    auto impure = [&](DeclId d) {
+        const auto* s = d.valid() ? db_.decls[d].get_if<sema::SubprogramData>() : nullptr;
+        if (!s || s->purity == sema::Purity::Pure) return false;
+        const sema::RegionId region = db_.decls[d].region;
+        return !region.valid() || db_.regions[region].kind != sema::RegionKind::Protected;
+    };
+    switch (e.tag()) {
+        case LxTag::Const: case LxTag::Str: case LxTag::StrWide: case LxTag::Local: case LxTag::Global:
+        case LxTag::Signal: case LxTag::Alias: case LxTag::Name: case LxTag::Here:
+            return false;
+        default:
+            break;
+    }
+    if (const auto* x = e.get_if<lx::Binary>()) return impure(x->func) || go(x->a.get()) || go(x->b.get());
+    if (const auto* x = e.get_if<lx::ShortCircuit>()) return go(x->a.get()) || go(x->b.get());
+    if (const auto* x = e.get_if<lx::Field>()) return go(x->prefix.get());
+    if (const auto* x = e.get_if<lx::Deref>()) return go(x->operand.get());
+    if (const auto* x = e.get_if<lx::Qualified>()) return go(x->operand.get());
+    if (const auto* x = e.get_if<lx::Convert>()) return go(x->operand.get());
+    if (const auto* x = e.get_if<lx::Attr>()) {
+        const auto* prefix = std::get_if<platform::Box<Lx>>(&x->prefix);
+        return (prefix && go(prefix->get())) || go(x->arg.get());
+    }
+    if (const auto* x = e.get_if<lx::Concat>()) {
+        for (const auto& [part, whole] : x->parts)
+            if (go(&part)) return true;
+        return false;
+    }
+    if (const auto* x = e.get_if<lx::Index>()) {
+        if (go(x->prefix.get())) return true;
+        for (const Lx& i : x->indexes)
+            if (go(&i)) return true;
+        return false;
+    }
+    if (const auto* x = e.get_if<lx::Call>()) {
+        if (x->object || impure(x->func)) return true;
+        for (const LArg& a : x->args) {
+            if (const auto* v = std::get_if<lx::ValueArg>(&a.kind)) {
+                if (go(&v->value)) return true;
+            } else if (const auto* y = std::get_if<lx::ActualArg>(&a.kind)) {
+                if (go(y->actual.get())) return true;
+            }
+        }
+        return false;
+    }
+    return true;
+}
+
 void FunctionTranslator::object_variable_refusal(const Lx& e) {
     if (!object_ || inline_) return;
     const Lx* root = &e;
@@ -2624,9 +2678,16 @@ std::optional<JitFunc> FunctionTranslator::run() {
             const CodeOpTag t = op.tag();
             if (const auto* c = op.get_if<op::Call>()) {
                 const sema::RegionId region = db_.decls[c->proc].region;
-                return c->object || !region.valid() || db_.regions[region].kind != sema::RegionKind::Protected;
+                if (c->object || !region.valid() || db_.regions[region].kind != sema::RegionKind::Protected)
+                    return true;
             }
-            return t == CodeOpTag::Report || t == CodeOpTag::Assert;
+            if (t == CodeOpTag::Report || t == CodeOpTag::Assert) return true;
+            if (const auto* a = op.get_if<op::VarAssign>(); a && may_call_impure(a->target)) return true;
+            for (uint32_t k = 0;; ++k) {
+                const Lx* e = operation_expr(op, k);
+                if (!e) return false;
+                if (may_call_impure(*e)) return true;
+            }
         });
         if (array_result || words + 1 > 64) {
             refuse("a method returning an array");
