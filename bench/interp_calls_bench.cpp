@@ -42,7 +42,8 @@ constexpr int64_t kCallsPerActivation = 1000;
 // them, of `checked`, a loop followed by an assertion whose message the direct form does not
 // take, of `checked_step`, the same loop and assertion in a procedure with an inout
 // parameter, of `sum_words`, which adds the 8 elements of an integer_vector, of `weigh`, which
-// reads three fields of a record (or `add_pair`, a method reading two), of `shifted`, which returns an integer_vector, of
+// reads three fields of a record (or `add_pair`, a method reading two; `booked`, a method reading
+// two fields of a record its access variable's array designates), of `shifted`, which returns an integer_vector, of
 // `weigh_into`, the procedure twin of `weigh`, of `flip_into`, which inverts some elements of its inout
 // vector, of `parity`, which reduces a vector by calling itself on its two halves (31 calls for
 // 16 elements), or of `sum_down(3, acc)`, a procedure calling itself down to 0 (4 calls)), then
@@ -71,13 +72,18 @@ architecture a of calls_bench is
     x : integer;
     v : integer_vector(0 to 3);
   end record;
+  type pair_ptr is access pair_t;
+  type pairs_t is array (natural range <>) of pair_ptr;
+  type pairs_ptr is access pairs_t;
   type counter_t is protected
     procedure add(n : integer);
     impure function added(n : integer) return integer;
     procedure add_pair(p : pair_t; n : integer);
+    impure function booked(n : integer) return integer;
   end protected;
   type counter_t is protected body
     variable total : integer := 0;
+    variable book : pairs_ptr := new pairs_t'(new pair_t'(1, (2, 3, 4, 5)), new pair_t'(6, (7, 8, 9, 10)));
     procedure add(n : integer) is
     begin
       total := (total + n) mod 65521;
@@ -91,6 +97,10 @@ architecture a of calls_bench is
     begin
       total := (total + p.x + p.v(3) + n) mod 65521;
     end procedure;
+    impure function booked(n : integer) return integer is
+    begin
+      return book(n mod 2).x + book(n mod 2).v(3);
+    end function;
   end protected body;
   shared variable counter : counter_t;
   function scaled(a : integer; by : integer := 3) return integer is
@@ -459,5 +469,17 @@ void BM_CallRecordProcedureCompiled(benchmark::State& state) {
     run_calls(state, "weigh_into(pair, acc)", kCallsPerActivation, true);
 }
 BENCHMARK(BM_CallRecordProcedureCompiled)->Unit(benchmark::kMillisecond);
+
+// A method function reading through its object's access variable: compiled, the runtime walks
+// the steps at each read.
+void BM_CallMethodAccessRead(benchmark::State& state) {
+    run_calls(state, "acc := (acc + counter.booked(i)) mod 65521", kCallsPerActivation);
+}
+BENCHMARK(BM_CallMethodAccessRead)->Unit(benchmark::kMillisecond);
+
+void BM_CallMethodAccessReadCompiled(benchmark::State& state) {
+    run_calls(state, "acc := (acc + counter.booked(i)) mod 65521", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallMethodAccessReadCompiled)->Unit(benchmark::kMillisecond);
 
 }  // namespace

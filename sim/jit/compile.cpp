@@ -777,6 +777,16 @@ private:
     // Notes why a read or write of `e`, a part of a variable of the object this code does not
     // keep, is refused.
     void object_variable_refusal(const Lx& e);
+    // A word read through a variable of the object that holds an access value (`p(i).f`,
+    // `p(i).q(j).f`, `p.all.f`): the runtime walks the steps from the variable at each read. Only
+    // in a method that assigns no part of the variable and makes no report, assertion or call of
+    // a procedure other than its object's methods (a read that fails gives the call up, and the
+    // interpreter makes it again).
+    std::optional<uint32_t> object_path_read(uint32_t b, const Lx& e);
+    bool quiet_ = false;  // nothing it does before a read can have an effect
+    // Whether `e` may call an impure subprogram other than the object's methods (expressions not
+    // looked into count as such).
+    bool may_call_impure(const Lx& e, int depth = 0) const;
     void load_fields(uint32_t b);
     void store_fields(uint32_t b);
     // A method of this object called from here: the words of the object for `callee` (the
@@ -1580,6 +1590,8 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         if (std::optional<uint32_t> v = bound_read(b, e)) return v;
     if (frame_paths_on_ && resumable_ && !framed_ && procedure_ && !inline_ && e.tag() == LxTag::Index)
         if (std::optional<uint32_t> v = frame_path_read(b, e)) return v;
+    if (object_ && !inline_ && (e.tag() == LxTag::Field || e.tag() == LxTag::Index || e.tag() == LxTag::Deref))
+        if (std::optional<uint32_t> v = object_path_read(b, e)) return v;
     if (const auto* l = e.get_if<lx::Local>()) {
         std::optional<uint32_t> v = slot_var(l->slot);
         if (!v) return std::nullopt;
@@ -1813,6 +1825,113 @@ std::optional<uint32_t> FunctionTranslator::frame_path_read(uint32_t b, const Lx
     std::optional<uint32_t> v = frame_place_read(*frame_paths_, e, *type, h);
     if (!v) f_.blocks[b].insts.resize(mark);
     return v;
+}
+
+std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const Lx& e) {
+    if (!quiet_ || !word_type(db_, e.ty)) return std::nullopt;
+    std::vector<PathStep> steps;
+    std::vector<const Lx*> indexes;
+    const Lx* at = &e;
+    bool deref = false;
+    for (int depth = 0; depth < 16; ++depth) {
+        if (const auto* f = at->get_if<lx::Field>()) {
+            steps.push_back({PathStep::Kind::Field, f->field});
+            at = f->prefix.get();
+        } else if (const auto* x = at->get_if<lx::Index>()) {
+            if (x->indexes.size() != 1) return std::nullopt;
+            steps.push_back({PathStep::Kind::Index, 0});
+            indexes.push_back(&x->indexes[0]);
+            at = x->prefix.get();
+        } else if (const auto* d = at->get_if<lx::Deref>()) {
+            steps.push_back({PathStep::Kind::Deref, 0});
+            deref = true;
+            at = d->operand.get();
+        } else {
+            break;
+        }
+    }
+    // A lone `.all` of an integer access is the designated-object field's.
+    const auto* n = at->get_if<lx::Name>();
+    if (!n || n->row != lx::kNoRow || !deref || steps.size() < 2 || indexes.size() > 4) return std::nullopt;
+    const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
+    const DeclScope& object = *frame_.decl_scope;
+    const Value* root = object.values.find(n->decl);
+    if (!o || o->cls != sema::ObjectClass::Variable || !root || assigned_fields_.contains(n->decl.value))
+        return std::nullopt;
+    std::reverse(steps.begin(), steps.end());
+    std::reverse(indexes.begin(), indexes.end());
+    std::array<JitOperand, 6> args{};
+    const size_t mark = f_.blocks[b].insts.size();
+    for (size_t k = 0; k < indexes.size(); ++k) {
+        std::optional<uint32_t> v = expr(b, *indexes[k]);
+        if (!v) {
+            f_.blocks[b].insts.resize(mark);
+            return std::nullopt;
+        }
+        args[2 + k] = JitOperand::var(*v);
+    }
+    PathEntry& path = units_.object_paths.emplace_back();
+    path.steps = std::move(steps);
+    path.type = e.ty;
+    const int64_t offset =
+        reinterpret_cast<const char*>(root) - reinterpret_cast<const char*>(object.values.value_base());
+    args[0] = JitOperand::imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&path)));
+    args[1] = JitOperand::var(address(b, *object_, constant(b, offset)));
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ObjectPathInt)}, t, args});
+    touched_.insert(n->decl.value);
+    return t;
+}
+
+bool FunctionTranslator::may_call_impure(const Lx& e, int depth) const {
+    if (depth > 64) return true;
+    auto go = [&](const Lx* x) { return x && may_call_impure(*x, depth + 1); };
+    auto impure = [&](DeclId d) {
+        const auto* s = d.valid() ? db_.decls[d].get_if<sema::SubprogramData>() : nullptr;
+        if (!s || s->purity == sema::Purity::Pure) return false;
+        const sema::RegionId region = db_.decls[d].region;
+        return !region.valid() || db_.regions[region].kind != sema::RegionKind::Protected;
+    };
+    switch (e.tag()) {
+        case LxTag::Const: case LxTag::Str: case LxTag::StrWide: case LxTag::Local: case LxTag::Global:
+        case LxTag::Signal: case LxTag::Alias: case LxTag::Name: case LxTag::Here:
+            return false;
+        default:
+            break;
+    }
+    if (const auto* x = e.get_if<lx::Binary>()) return impure(x->func) || go(x->a.get()) || go(x->b.get());
+    if (const auto* x = e.get_if<lx::ShortCircuit>()) return go(x->a.get()) || go(x->b.get());
+    if (const auto* x = e.get_if<lx::Field>()) return go(x->prefix.get());
+    if (const auto* x = e.get_if<lx::Deref>()) return go(x->operand.get());
+    if (const auto* x = e.get_if<lx::Qualified>()) return go(x->operand.get());
+    if (const auto* x = e.get_if<lx::Convert>()) return go(x->operand.get());
+    if (const auto* x = e.get_if<lx::Attr>()) {
+        const auto* prefix = std::get_if<platform::Box<Lx>>(&x->prefix);
+        return (prefix && go(prefix->get())) || go(x->arg.get());
+    }
+    if (const auto* x = e.get_if<lx::Concat>()) {
+        for (const auto& [part, whole] : x->parts)
+            if (go(&part)) return true;
+        return false;
+    }
+    if (const auto* x = e.get_if<lx::Index>()) {
+        if (go(x->prefix.get())) return true;
+        for (const Lx& i : x->indexes)
+            if (go(&i)) return true;
+        return false;
+    }
+    if (const auto* x = e.get_if<lx::Call>()) {
+        if (x->object || impure(x->func)) return true;
+        for (const LArg& a : x->args) {
+            if (const auto* v = std::get_if<lx::ValueArg>(&a.kind)) {
+                if (go(&v->value)) return true;
+            } else if (const auto* y = std::get_if<lx::ActualArg>(&a.kind)) {
+                if (go(y->actual.get())) return true;
+            }
+        }
+        return false;
+    }
+    return true;
 }
 
 void FunctionTranslator::object_variable_refusal(const Lx& e) {
@@ -2702,6 +2821,23 @@ std::optional<JitFunc> FunctionTranslator::run() {
             const auto* n = t ? t->get_if<lx::Name>() : nullptr;
             if (n && object.values.find(n->decl)) assigned_fields_.insert(n->decl.value);
         }
+        // Calls of this object's methods change it only as the last operation (nothing reads
+        // after them); any other call may report or change something.
+        quiet_ = std::none_of(code_.ops.begin(), code_.ops.end(), [&](const CodeOp& op) {
+            const CodeOpTag t = op.tag();
+            if (const auto* c = op.get_if<op::Call>()) {
+                const sema::RegionId region = db_.decls[c->proc].region;
+                if (c->object || !region.valid() || db_.regions[region].kind != sema::RegionKind::Protected)
+                    return true;
+            }
+            if (t == CodeOpTag::Report || t == CodeOpTag::Assert) return true;
+            if (const auto* a = op.get_if<op::VarAssign>(); a && may_call_impure(a->target)) return true;
+            for (uint32_t k = 0;; ++k) {
+                const Lx* e = operation_expr(op, k);
+                if (!e) return false;
+                if (may_call_impure(*e)) return true;
+            }
+        });
         if (array_result || words + 1 > 64) {
             refuse("a method returning an array");
             return std::nullopt;
@@ -3739,7 +3875,7 @@ uint64_t compiled_depth() {
 // of another length than the layout's).
 bool marshal_parameter(const Value& v, uint8_t kind, const FlatLayout* layout, std::array<uint64_t, 64>& args,
                        size_t i, size_t& words) {
-    jit::ByteArena* arena = thread_byte_arena_in_use();
+    jit::ByteArena* arena = thread_byte_arena();
     if (kind == 3) {
         if (!layout || !v.is_record() || !arena) return false;
         uint8_t* at = arena_alloc(*arena, layout->size);
@@ -3783,7 +3919,7 @@ struct ArenaMark {
     jit::ByteArena* arena = nullptr;
     uint8_t* cur = nullptr;
     explicit ArenaMark(bool used) {
-        if (used && (arena = thread_byte_arena_in_use())) cur = arena->cur;
+        if (used && (arena = thread_byte_arena())) cur = arena->cur;
     }
     ~ArenaMark() {
         if (arena) arena->cur = cur;

@@ -320,6 +320,7 @@ void add_path_runtime_rows(jit::RuntimeSymbols& s) {
     };
     row(OpKind::PathInt, "vexa_rt_path_int", &vexa_rt_path_int);
     row(OpKind::PathFetch, "vexa_rt_path_fetch", &vexa_rt_path_fetch);
+    row(OpKind::ObjectPathInt, "vexa_rt_object_path_int", &vexa_rt_object_path_int);
     row(OpKind::PathRec, "vexa_rt_path_rec", &vexa_rt_path_rec);
     row(OpKind::PathSetInt, "vexa_rt_path_set_int", &vexa_rt_path_set_int);
     row(OpKind::PathSet8, "vexa_rt_path_set8", &vexa_rt_path_set8);
@@ -349,6 +350,21 @@ extern "C" uint64_t vexa_rt_path_int(RtContext* ctx, uint64_t entry, uint64_t, u
         const uint64_t words[] = {i0, i1, i2, i3};
         if (std::optional<int64_t> i = int_in_place(st, e, words, 4)) return static_cast<uint64_t>(*i);
         std::optional<Value> v = resolve(st, e, words, 4);
+        if (v && v->is_int()) return static_cast<uint64_t>(v->int_value());
+        if (v && v->is_access()) return line_word(*v);
+        return bail(ctx);
+    });
+}
+
+extern "C" uint64_t vexa_rt_object_path_int(RtContext* ctx, uint64_t path, uint64_t root, uint64_t i0, uint64_t i1,
+                                            uint64_t i2, uint64_t i3) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        const auto* e = reinterpret_cast<const PathEntry*>(path);
+        const auto* from = reinterpret_cast<const Value*>(root);
+        if (!e || !from || !st.exec) return bail(ctx);
+        const uint64_t words[] = {i0, i1, i2, i3};
+        size_t next = 0;
+        std::optional<Value> v = walk_steps(st, *from, *e, 0, e->steps.size(), words, 4, next);
         if (v && v->is_int()) return static_cast<uint64_t>(v->int_value());
         if (v && v->is_access()) return line_word(*v);
         return bail(ctx);

@@ -73,6 +73,11 @@ uint64_t vexa_rt_path_set8(vexa::jit::RtContext* ctx, uint64_t entry_asc, uint64
                            uint64_t left, uint64_t len, uint64_t i0) noexcept;
 uint64_t vexa_rt_path_set_rec(vexa::jit::RtContext* ctx, uint64_t entry, uint64_t scope, uint64_t src,
                               uint64_t i0, uint64_t i1, uint64_t i2) noexcept;
+// The integer, enumeration or physical value (or a LINE's word) at the steps of `path` (a
+// `PathEntry` whose root is not used) from the Value at `root`: a variable of the object a
+// method runs on, by its address in the object's table. Index steps take i0 to i3.
+uint64_t vexa_rt_object_path_int(vexa::jit::RtContext* ctx, uint64_t path, uint64_t root, uint64_t i0, uint64_t i1,
+                                 uint64_t i2, uint64_t i3) noexcept;
 // The value of the frame's `slot` fitted to subtype `ty`, assigned to the entry's place.
 uint64_t vexa_rt_path_set_val(vexa::jit::RtContext* ctx, uint64_t entry, uint64_t slot, uint64_t ty, uint64_t i0,
                               uint64_t i1, uint64_t i2) noexcept;

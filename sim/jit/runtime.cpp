@@ -752,12 +752,6 @@ jit::JitModule* thread_jit() {
     return t_jit.module.get();
 }
 
-jit::ByteArena* thread_byte_arena_in_use() {
-    ThreadArena& a = t_arena;
-    if (!a.tried || !a.arena.cur) return thread_byte_arena();
-    return &a.arena;
-}
-
 jit::ByteArena* thread_byte_arena() {
     ThreadArena& a = t_arena;
     if (!a.tried) {

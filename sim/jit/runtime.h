@@ -39,9 +39,6 @@ void reset_thread_jit();
 // an entry from the interpreter into subprogram code puts its cursor back when it returns (an
 // entry made inside another's keeps what that one holds there).
 jit::ByteArena* thread_byte_arena();
-// The same arena with its cursor where the entries running on this thread left it (an entry
-// made from inside another allocates after the outer one's bytes).
-jit::ByteArena* thread_byte_arena_in_use();
 inline constexpr size_t kByteArenaSize = size_t{64} << 20;
 
 // The runtime functions the back end binds.

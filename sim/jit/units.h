@@ -17,6 +17,7 @@
 
 #include "jit/backend.h"
 #include "sim/interp/native.h"
+#include "sim/jit/rt_paths.h"
 #include "sim/jit/writes.h"
 #include "vhdl-sema/ids.h"
 
@@ -276,6 +277,9 @@ struct JitUnits {
     std::unordered_map<uint32_t, uint32_t> result_lengths;
     // The entry parameters of a unit just translated (moved into its state when it compiles).
     std::unordered_map<uint32_t, std::shared_ptr<const EntryParams>> entry_params;
+    // The steps of methods' reads through their object's variables (`ObjectPathInt` names one by
+    // its address): kept while any code may run.
+    std::deque<PathEntry> object_paths;
     std::vector<ProcCallSite> proc_sites;
     std::vector<DirectSiteEntry> direct_sites;
     std::vector<std::shared_ptr<const UnitInfo>> compiled_units;

@@ -994,6 +994,9 @@ constexpr const char* kBoard = R"(
   type span_t is record
     lo, hi : integer;
   end record;
+  type tally_ptr is access tally_t;
+  type tallies_t is array (natural range <>) of tally_ptr;
+  type tallies_ptr is access tallies_t;
   type pair_t is record
     s : span_t;
     tag : string(1 to 4);
@@ -1029,6 +1032,9 @@ constexpr const char* kBoard = R"(
     procedure add_pair(p : pair_t; k : natural);
     impure function span_clip(r : span_t) return integer;
     impure function width(p : pair_t; v : std_ulogic_vector) return integer;
+    impure function booked(i : natural) return integer;
+    procedure note_book(i : natural);
+    procedure unbook(i : natural);
   end protected;
   type board_t is protected body
     variable count : natural := 0;
@@ -1039,6 +1045,7 @@ constexpr const char* kBoard = R"(
     variable tal : tally_t := (0, 3);
     variable cell : int_ptr := new integer'(41);
     variable other : int_ptr := new integer'(7);
+    variable book : tallies_ptr := new tallies_t'(new tally_t'(1, 2), new tally_t'(3, 4), new tally_t'(5, 6));
     impure function push(v : integer) return integer is
     begin
       count := count + 1;
@@ -1164,6 +1171,20 @@ constexpr const char* kBoard = R"(
       count := count + 1;
       return p.s.hi - p.s.lo + to_integer(unsigned(v)) + p.w + count;
     end function;
+    impure function booked(i : natural) return integer is
+    begin
+      return book(i).hits * 10 + book(i).all.misses;
+    end function;
+    procedure note_book(i : natural) is
+      variable h : integer;
+    begin
+      h := book(i).hits;
+      tally(h);
+    end procedure;
+    procedure unbook(i : natural) is
+    begin
+      book(i) := null;
+    end procedure;
   end protected body;
   shared variable sa, sb : board_t;
   -- A copy of the record taken before a compiled method changes it keeps its value.
@@ -1287,6 +1308,17 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
         {"record variables given to methods",
          R"(report integer'image(pairs(4)); report integer'image(pairs(2)); report integer'image(sa.hits_seen);)",
          {"add_pair", "hits_seen", "width"}},
+        {"reads through the object's access variables, an index outside, a null element",
+         R"(for i in 0 to 2 loop report integer'image(sa.booked(i)); end loop; sa.unbook(1);
+    report integer'image(sa.booked(2)); report integer'image(sa.booked(1));)",
+         {"booked"}, "[jit] unbook not compiled: the object's variable book of type TALLIES_PTR"},
+        {"an index outside the object's array read through its access variable",
+         R"(report integer'image(sa.booked(0)); report integer'image(sa.booked(3));)", {"booked"}},
+        {"a read through an access variable in a method calling another of its object",
+         R"(sa.note_book(2); report integer'image(sa.seen); report integer'image(sa.push(0));)",
+         {"note_book", "push", "seen"}},
+        {"a runtime call bailing out in a read through an access variable",
+         R"(for i in 0 to 2 loop report integer'image(sa.booked(i)); end loop;)", {}, nullptr, 1, "booked"},
         {"a runtime call bailing out with a record parameter",
          R"(for i in 1 to 3 loop report integer'image(sa.width(((0, i), "abcd", i), "0011")); end loop;
     report integer'image(sa.seen);)", {"seen"}, nullptr, 1,

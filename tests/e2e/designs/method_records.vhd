@@ -1,7 +1,9 @@
 -- Methods of a protected type taking record parameters: a record of one integer (an ID), a
 -- nested record with a STRING field and a boolean, an integer array beside a record, by
--- functions and procedures, called in a loop. `which` 1 ends on an index error reading the
--- STRING field, 2 on a range failure after a field of the object changed (each change made once).
+-- functions and procedures, called in a loop; a function reading through the object's access
+-- variable (an array of accesses to records, each element's nested fields). `which` 1 ends on an
+-- index error reading the STRING field, 2 on a range failure after a field of the object changed
+-- (each change made once), 3 on an index outside the array read through the access variable.
 library ieee;
 use ieee.std_logic_1164.all;
 use ieee.numeric_std.all;
@@ -22,6 +24,9 @@ architecture a of method_records is
     ok : boolean;
   end record;
   type weights_t is array (natural range <>) of integer;
+  type item_ptr is access item_t;
+  type items_t is array (natural range <>) of item_ptr;
+  type items_ptr is access items_t;
   type store_t is protected
     procedure put(id : id_t; v : integer);
     impure function get(id : id_t) return integer;
@@ -31,12 +36,15 @@ architecture a of method_records is
     impure function level return integer;
     procedure set_level(s : span_t);
     impure function count return natural;
+    procedure keep(it : item_t; n : natural);
+    impure function kept(i : natural) return integer;
   end protected;
   type store_t is protected body
     variable a0, a1, a2, a3 : integer := 0;
     variable total : integer := 0;
     variable small : integer range 0 to 50 := 0;
     variable seen : natural := 0;
+    variable book : items_ptr;
     procedure put(id : id_t; v : integer) is
     begin
       case id.id is
@@ -84,6 +92,17 @@ architecture a of method_records is
     begin
       return seen;
     end function;
+    procedure keep(it : item_t; n : natural) is
+    begin
+      if book = null then
+        book := new items_t(0 to n - 1);
+      end if;
+      book(it.id.id mod n) := new item_t'(it);
+    end procedure;
+    impure function kept(i : natural) return integer is
+    begin
+      return book(i).id.id * 100 + book(i).s.hi - book(i).all.s.lo + character'pos(book(i).tag(1 + i mod 3));
+    end function;
   end protected body;
   shared variable store : store_t;
 begin
@@ -100,6 +119,8 @@ begin
       end if;
       acc := acc + store.score((1, 2, 3, i), (id => i mod 5));
       store.set_level((i, i + (3 * i) mod 40));
+      store.keep(it, 3);
+      acc := acc + store.kept(i mod 3);
       wait for 5 ns;
       report integer'image(acc) & " " & integer'image(store.get((id => i mod 4))) & " " &
         integer'image(store.level) & " " & integer'image(store.count);
@@ -109,6 +130,8 @@ begin
       store.add(it, 4);
     elsif which = 2 then
       store.set_level((0, 60));
+    elsif which = 3 then
+      acc := store.kept(3);
     end if;
     report "done " & integer'image(store.count) & " " & integer'image(store.level);
     wait;
