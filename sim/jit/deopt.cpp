@@ -23,52 +23,35 @@
 
 namespace vexa::sim {
 
-namespace {
-
-// Stores (with `store`) or only checks the words of a deopt point into `f`'s slots and loop
-// states; false when one does not fit, before anything is stored.
-bool frame_words(Frame& f, const uint64_t* w, bool store) {
-    const uint64_t n = w[0];
-    for (uint64_t i = 2; i <= n;) {
-        const uint64_t kind = w[i] >> 32;
-        const auto index = static_cast<uint32_t>(w[i]);
-        if (kind == kDeoptSlot) {
-            if (index >= f.scope->slots.size() || i + 1 > n) return false;
-            if (store) f.scope->slots[index] = Value::of_int(static_cast<int64_t>(w[i + 1]));
-            i += 2;
-        } else if (kind == kDeoptLoop) {
-            if (index >= f.loop_states.size() || i + 2 > n) return false;
-            if (store) {
-                f.loop_states[index].last = static_cast<int64_t>(w[i + 1]);
-                f.loop_states[index].step = static_cast<int64_t>(w[i + 2]);
-            }
-            i += 3;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The frame of a deopt point at operation `op` with words `w`, when they fit it.
-Frame* deopt_frame(DeoptTarget& t, uint64_t op, const uint64_t* w) {
-    if (!target_frame(t) || !t.frame->code || !t.frame->scope) return nullptr;
+bool deoptimize_frame(DeoptTarget& t, uint64_t op, const uint64_t* w) {
+    if (!target_frame(t) || !t.frame->code || !t.frame->scope) return false;
     Frame& f = *t.frame;
     const uint64_t n = w[0];
-    if (n < 1 || n > 63 || op >= f.code->ops.size()) return nullptr;
+    if (n < 1 || n > 63 || op >= f.code->ops.size()) return false;
     // Every value is checked before any is stored.
-    return frame_words(f, w, false) ? &f : nullptr;
-}
-
-}  // namespace
-
-bool deoptimize_frame(DeoptTarget& t, uint64_t op, const uint64_t* w) {
-    Frame* f = deopt_frame(t, op, w);
-    if (!f) return false;
-    frame_words(*f, w, true);
-    // Words the frame kept from a wait are older than these.
-    f->words_kept = false;
-    f->pc = op;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (uint64_t i = 2; i <= n;) {
+            const uint64_t kind = w[i] >> 32;
+            const auto index = static_cast<uint32_t>(w[i]);
+            if (kind == kDeoptSlot) {
+                if (index >= f.scope->slots.size() || i + 1 > n) return false;
+                if (pass == 1) f.scope->slots[index] = Value::of_int(static_cast<int64_t>(w[i + 1]));
+                i += 2;
+            } else if (kind == kDeoptLoop) {
+                if (index >= f.loop_states.size() || i + 2 > n) return false;
+                if (pass == 1) {
+                    f.loop_states[index].last = static_cast<int64_t>(w[i + 1]);
+                    f.loop_states[index].step = static_cast<int64_t>(w[i + 2]);
+                }
+                i += 3;
+            } else {
+                return false;
+            }
+        }
+    }
+    // Words the frame kept at a wait are older than these.
+    f.words_kept = false;
+    f.pc = op;
     t.filled = true;
     return true;
 }
