@@ -458,6 +458,10 @@ Frame& Frame::operator=(Frame&& o) noexcept {
     wait_set = o.wait_set;
     wait_trigger_of = o.wait_trigger_of;
     wait_trigger = o.wait_trigger;
+    words_kept = o.words_kept;
+    kept_serial = o.kept_serial;
+    kept_layout = o.kept_layout;
+    kept_words = std::move(o.kept_words);
     return *this;
 }
 

@@ -209,6 +209,15 @@ struct Frame {
     std::optional<uint32_t> wait_set;
     const void* wait_trigger_of = nullptr;
     std::optional<uint32_t> wait_trigger;
+    // A procedure frame suspended at a wait of its compiled code may hold the code's words here
+    // instead of in its slots (`words_kept`): the depth, then one word per entry of the code's
+    // layout (`kept_layout`, as `resume_words` reads them). The code resumes from them; anything
+    // else that runs on the frame puts them into the slots first (`fill_kept_words`).
+    // `kept_serial` tells one keeping from the next.
+    bool words_kept = false;
+    uint32_t kept_serial = 0;
+    const std::vector<uint64_t>* kept_layout = nullptr;
+    std::vector<uint64_t> kept_words;
 
     Frame() = default;
     Frame(Frame&&) noexcept = default;

@@ -589,8 +589,13 @@ private:
         uint64_t op = 0;
         uint32_t drive = 0;
         uint64_t at = 0;  // the operation the frame is filled for
+        bool wait = false;
     };
     std::vector<FrameDrive> drives_;
+    // Whether the frame suspended at wait `k` may keep the code's words beside its slots: what
+    // the interpreter evaluates on it while the process is suspended (the names waited on, the
+    // condition) reads no local that the code holds in a word and calls nothing of this body.
+    bool wait_keeps_words(uint64_t k) const;
     bool frame_signal(const Lx& target) const;
     bool frame_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
     // `p <= v [after d]` of a signal parameter or a part of one at static places, the value a
@@ -666,10 +671,15 @@ private:
     // The words of the interpreter's frame at operation `k`, handed over in block `b` (a deopt
     // point, or with `goes_on` the fill before a drive, after which the code goes on).
     // A frame that stands current needs no words: the fill only moves it to `k`.
+    // `goes_on`: 0 a deopt point, 1 a fill the code goes on from, `kKeepWords` one before a wait
+    // that the frame keeps beside its slots.
     bool fill_frame(uint32_t b, uint64_t k, const std::map<uint32_t, uint64_t>& declared,
-                    const std::map<uint32_t, uint64_t>& loop_set, bool goes_on = false, bool current = false);
+                    const std::map<uint32_t, uint64_t>& loop_set, uint64_t goes_on = 0, bool current = false);
     // The resumable form's entry: every variable the frame holds is loaded from it.
     void resumable_entry();
+    // `add(kind, index, var)` for each word of the resumable form's layout, in its order.
+    template <class F>
+    void for_layout_words(F&& add) const;
     std::optional<uint32_t> budget_;
     std::optional<uint32_t> leave_;  // the block that gives up (budget spent)
     std::map<uint32_t, uint32_t> slots_;
@@ -2970,16 +2980,20 @@ std::optional<JitFunc> FunctionTranslator::run() {
     return std::move(f_);
 }
 
-void FunctionTranslator::resumable_entry() {
-    f_.saved_vars = {depth_};
-    auto add = [&](uint64_t kind, uint32_t index, uint32_t var) {
-        resume_layout_.push_back(kind << 32 | index);
-        f_.saved_vars.push_back(var);
-    };
+template <class F>
+void FunctionTranslator::for_layout_words(F&& add) const {
     for (uint32_t p = 0; p < params_; ++p)
         if (slot_type(p)) add(kDeoptSlot, p, p);
     for (const auto& [slot, var] : slots_) add(kDeoptSlot, slot, var);
     for (const auto& [key, var] : loops_) add(key.second == 0 ? kDeoptLoop : kResumeLoopStep, key.first, var);
+}
+
+void FunctionTranslator::resumable_entry() {
+    f_.saved_vars = {depth_};
+    for_layout_words([&](uint64_t kind, uint32_t index, uint32_t var) {
+        resume_layout_.push_back(kind << 32 | index);
+        f_.saved_vars.push_back(var);
+    });
     // Entered at any operation's block; the entry block's budget and constants are set again.
     f_.resume_limit = static_cast<uint32_t>(code_.ops.size());
     f_.replay_entry = true;
@@ -3105,22 +3119,53 @@ bool FunctionTranslator::emit_deopts() {
     for (const FrameDrive& d : drives_) {
         // A drive changes no word: the frame current at it is current after it.
         const bool current = d.at == d.op + 1 && frame_current(d.op);
-        if (!fill_frame(d.fill, d.at, declared, loop_set, true, current)) return false;
+        const uint64_t goes_on = d.wait && wait_keeps_words(d.op) ? kKeepWords : 1;
+        if (!fill_frame(d.fill, d.at, declared, loop_set, goes_on, current)) return false;
         f_.blocks[d.fill].term = term::Jump{d.drive};
     }
     return true;
 }
 
+bool FunctionTranslator::wait_keeps_words(uint64_t k) const {
+    const auto* w = code_.ops[k].get_if<op::Wait>();
+    if (!w) return false;
+    // Every local has its value when the frame takes the words (all of the layout's), and they
+    // fit the argument area with the count and the depth.
+    for (uint64_t j = k; j < code_.ops.size(); ++j)
+        if (code_.ops[j].tag() == CodeOpTag::Elab) return false;
+    size_t n = 0;
+    for_layout_words([&](uint64_t, uint32_t, uint32_t) { ++n; });
+    if (n + 2 > 64) return false;
+    auto reads_words = [&](const Lx& e) {
+        const ExprReach r = expression_reach(db_, e, call_region());
+        if (r.unknown || r.own_calls) return true;
+        for (const uint32_t slot : r.locals)
+            if (slots_.contains(slot) || std::find(outs_.begin(), outs_.end(), slot) != outs_.end()) return true;
+        return false;
+    };
+    for (const Lx& name : w->on)
+        if (reads_words(name)) return false;
+    return !w->until || !reads_words(*w->until);
+}
+
 bool FunctionTranslator::fill_frame(uint32_t b, uint64_t k, const std::map<uint32_t, uint64_t>& declared,
-                                    const std::map<uint32_t, uint64_t>& loop_set, bool goes_on, bool current) {
+                                    const std::map<uint32_t, uint64_t>& loop_set, uint64_t goes_on, bool current) {
     std::vector<uint32_t> words;
     auto word = [&](int64_t v) { words.push_back(constant(b, v)); };
     words.push_back(new_var());  // the count, set below
     words.push_back(depth_);
+    if (goes_on == kKeepWords) {
+        // Every word of the layout, in its order (`resumable_entry`).
+        for_layout_words([&](uint64_t, uint32_t, uint32_t var) { words.push_back(var); });
+        emit(b, inst::Const{words[0], static_cast<int64_t>(words.size() - 1)});
+        for (size_t i = 0; i < words.size(); ++i) emit(b, inst::DArg{static_cast<uint8_t>(i), words[i]});
+        emit(b, inst::Deopt{static_cast<uint32_t>(k), static_cast<int64_t>(goes_on), false, std::nullopt});
+        return true;
+    }
     if (current) {
         emit(b, inst::Const{words[0], 1});
         for (size_t i = 0; i < words.size(); ++i) emit(b, inst::DArg{static_cast<uint8_t>(i), words[i]});
-        emit(b, inst::Deopt{static_cast<uint32_t>(k), goes_on ? 1 : 0, false, std::nullopt});
+        emit(b, inst::Deopt{static_cast<uint32_t>(k), static_cast<int64_t>(goes_on), false, std::nullopt});
         return true;
     }
     for (const uint32_t p : outs_) {
@@ -3151,7 +3196,7 @@ bool FunctionTranslator::fill_frame(uint32_t b, uint64_t k, const std::map<uint3
     }
     emit(b, inst::Const{words[0], static_cast<int64_t>(words.size() - 1)});
     for (size_t i = 0; i < words.size(); ++i) emit(b, inst::DArg{static_cast<uint8_t>(i), words[i]});
-    emit(b, inst::Deopt{static_cast<uint32_t>(k), goes_on ? 1 : 0, false, std::nullopt});
+    emit(b, inst::Deopt{static_cast<uint32_t>(k), static_cast<int64_t>(goes_on), false, std::nullopt});
     return true;
 }
 
@@ -3521,7 +3566,7 @@ bool FunctionTranslator::frame_wait(uint32_t b, uint64_t k, const op::Wait& w) {
         timeout = JitOperand::var(*t);
     }
     // The frame is filled for the operation after the wait.
-    FrameDrive d{new_block(), k, new_block(), k + 1};
+    FrameDrive d{new_block(), k, new_block(), k + 1, true};
     f_.blocks[b].term = term::Jump{d.fill};
     const uint32_t failed = new_var();
     emit(d.drive, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::Suspend)}, failed,
@@ -4177,8 +4222,16 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
             args[i] = static_cast<uint64_t>(v->int_value());
         }
         args[params] = depth;
-    } else if (!resume_words(u.resume_layout, callee, depth, args.data())) {
-        return std::nullopt;
+    } else if (callee.words_kept && callee.kept_layout == &u.resume_layout &&
+               callee.kept_words.size() == u.resume_layout.size() + 1) {
+        // The words the frame kept at the wait it stands after. They stay kept until the code
+        // fills the frame, keeps others or returns: a give-up before that leaves the interpreter
+        // a frame filled from them.
+        std::copy(callee.kept_words.begin(), callee.kept_words.end(), args.begin());
+        args[0] = depth;
+    } else {
+        fill_kept_words(callee);
+        if (!resume_words(u.resume_layout, callee, depth, args.data())) return std::nullopt;
     }
     FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
@@ -4188,6 +4241,7 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     st.unit = u.version ? u.version->paths.get() : u.frame_paths.get();
     ResumableRun run;
     DeoptTarget target{&callee, depth, false};
+    target.layout = &u.resume_layout;
     st.deopt = &target;
     const ArenaMark arena_mark(true);
     using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
@@ -4330,8 +4384,30 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Words a suspended frame kept for its code go into its slots when the code did not go on from
+// them: the interpreter runs on the frame next.
+class KeptWordsFill {
+public:
+    explicit KeptWordsFill(Frame& f) : f_(f), kept_(f.words_kept), serial_(f.kept_serial) {}
+    ~KeptWordsFill() {
+        if (kept_ && f_.words_kept && f_.kept_serial == serial_) fill_kept_words(f_);
+    }
+    KeptWordsFill(const KeptWordsFill&) = delete;
+    KeptWordsFill& operator=(const KeptWordsFill&) = delete;
+
+private:
+    Frame& f_;
+    bool kept_;
+    uint32_t serial_;
+};
+
+}  // namespace
+
 ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& wait, std::string* error) {
     using State = FunctionUnitState::State;
+    const KeptWordsFill kept(callee);
     // A unit the frame knows that will not run compiled now: a resume does not count.
     if (const auto* known = static_cast<const FunctionUnitState*>(callee.jit_unit))
         if (known->state == State::Never || (known->state == State::Counting && callee.pc != 0) ||
@@ -4399,6 +4475,7 @@ ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& 
         return ResumableExit::NotRun;
     }
     // Finished: the out and inout parameters take their final words, the interpreter ends the call.
+    callee.words_kept = false;
     size_t out = 0;
     for (size_t i = 0; i < sub->params.size() && out < kProcedureResultWords; ++i) {
         const auto* o = ctx.interp.db->decls[sub->params[i]].get_if<sema::ObjectData>();

@@ -50,9 +50,41 @@ bool deoptimize_frame(DeoptTarget& t, uint64_t op, const uint64_t* w) {
             }
         }
     }
+    // Words the frame kept at a wait are older than these.
+    f.words_kept = false;
     f.pc = op;
     t.filled = true;
     return true;
+}
+
+bool keep_frame_words(DeoptTarget& t, uint64_t op, const uint64_t* w) {
+    if (!t.layout || !target_frame(t) || !t.frame->code || op >= t.frame->code->ops.size()) return false;
+    if (w[0] != t.layout->size() + 1) return false;
+    Frame& f = *t.frame;
+    f.kept_words.assign(w + 1, w + 1 + w[0]);
+    f.kept_layout = t.layout;
+    f.words_kept = true;
+    ++f.kept_serial;
+    f.pc = op;
+    t.filled = true;
+    return true;
+}
+
+void fill_kept_words(Frame& f) {
+    if (!f.words_kept) return;
+    f.words_kept = false;
+    if (!f.kept_layout || !f.scope) return;
+    const std::vector<uint64_t>& layout = *f.kept_layout;
+    for (size_t j = 0; j < layout.size() && j + 1 < f.kept_words.size(); ++j) {
+        const uint64_t kind = layout[j] >> 32;
+        const auto index = static_cast<uint32_t>(layout[j]);
+        const uint64_t v = f.kept_words[j + 1];
+        if (kind == kDeoptSlot) {
+            if (index < f.scope->slots.size()) f.scope->slots[index] = Value::of_int(static_cast<int64_t>(v));
+        } else if (index < f.loop_states.size()) {
+            (kind == kDeoptLoop ? f.loop_states[index].last : f.loop_states[index].step) = static_cast<int64_t>(v);
+        }
+    }
 }
 
 }  // namespace vexa::sim
@@ -70,7 +102,8 @@ uint64_t drive_signal_param(RtContext* ctx, uint64_t entry, Value value, int64_t
 // deeper one (a call compiled code made) fills nothing: its status gives the call up, and the
 // interpreter makes the entry's call again. Called from a process's code, the words are kept
 // for the call's finish, which goes on from them. Words that do not fit the frame give up too. With
-// `goes_on` 1 the frame is filled before a drive and the entry goes on (not counted).
+// `goes_on` 1 the frame is filled before a drive and the entry goes on (not counted); with
+// `kKeepWords` before a wait, the frame keeps the words beside its slots.
 extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, uint64_t goes_on, uint64_t) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
     try {
@@ -83,6 +116,13 @@ extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, u
             return 0;
         }
         if (!st || !st->deopt || st->deopt->filled || w[0] < 1 || w[1] != st->deopt->depth) return 0;
+        if (goes_on == kKeepWords) {
+            if (!keep_frame_words(*st->deopt, op, w)) {
+                ctx->bail_out = 1;
+                return 1;
+            }
+            return 0;
+        }
         if (!deoptimize_frame(*st->deopt, op, w)) {
             ctx->bail_out = 1;
             return 1;
@@ -305,23 +345,28 @@ extern "C" uint64_t vexa_rt_frame_wait(RtContext* ctx, uint64_t op, uint64_t tim
     Frame* f = st && st->deopt && st->deopt->filled ? st->deopt->frame : nullptr;
     const op::Wait* w = f && f->code && op < f->code->ops.size() ? f->code->ops[op].get_if<op::Wait>() : nullptr;
     if (!w || f->pc != op + 1 || !st->exec) {
+        if (f) fill_kept_words(*f);
         ctx->bail_out = 1;
         return 1;
     }
     try {
+        // The interpreter makes the wait on the frame: the words kept for it go into the slots.
         if (runtime_fault_injected(ctx) || st->exec->kernel.stop_requested) {
+            fill_kept_words(*f);
             f->pc = op;
             return 1;
         }
         std::optional<int64_t> fs;
         if (has_timeout != 0) fs = static_cast<int64_t>(timeout);
         if (!fill_wait_request(*st->exec, *f, *w, fs, st->wait)) {
+            fill_kept_words(*f);
             f->pc = op;
             return 1;
         }
         st->waiting = true;
         return 0;
     } catch (...) {
+        fill_kept_words(*f);
         f->pc = op;
         st->fault = std::current_exception();
         ctx->bail_out = 1;

@@ -9,6 +9,7 @@
 // loop state (its last value and its step).
 
 #include <cstdint>
+#include <vector>
 
 namespace vexa::jit {
 struct RuntimeSymbols;
@@ -33,6 +34,8 @@ struct DeoptTarget {
     // Without a frame: makes it at the first deopt point that needs one (null: it cannot).
     Frame* (*make)(void*) = nullptr;
     void* make_data = nullptr;
+    // The word layout of the resumable code entered on the frame (`resume_words`), when it is.
+    const std::vector<uint64_t>* layout = nullptr;
 };
 
 // `t`'s frame, made now when the entry was given none yet; null when there is none.
@@ -44,6 +47,14 @@ inline Frame* target_frame(DeoptTarget& t) {
 // Fills `t`'s frame from the words of a deopt point at operation `op`; false (nothing changed)
 // when the words do not fit the frame.
 bool deoptimize_frame(DeoptTarget& t, uint64_t op, const uint64_t* words);
+// Before a wait after which the code resumes: the frame keeps the code's words (the count, the
+// depth, then one word per entry of `t`'s layout) beside its slots (`Frame::words_kept`) and
+// stands at operation `op`; false (nothing changed) when they do not fit the layout.
+bool keep_frame_words(DeoptTarget& t, uint64_t op, const uint64_t* words);
+// Puts the words a frame kept into its slots and loop states (nothing when it keeps none).
+void fill_kept_words(Frame& f);
+// The `goes_on` word of a deopt point that keeps its words in the frame (`vexa_rt_deopt`).
+inline constexpr uint64_t kKeepWords = 2;
 
 // Adds `vexa_rt_deopt` to the symbols the back end binds.
 void add_deopt_symbols(jit::RuntimeSymbols& s);

@@ -291,13 +291,13 @@ ExprReach expression_reach(const sema::Db& db, const Lx& root, std::optional<Reg
             r.effect = true;
             const auto* sub = c->func.valid() ? db.decls[c->func].get_if<sema::SubprogramData>() : nullptr;
             if (!sub || sub->purity != sema::Purity::Pure) r.impure = true;
-            if (!c->func.valid() || (own && db.decls[c->func].region == *own)) r.writes_locals = true;
+            if (!c->func.valid() || (own && db.decls[c->func].region == *own)) r.writes_locals = r.own_calls = true;
             // A method of a protected object changes that object only: one that is not a local,
             // or a local protected variable itself (its slot holds the object, which compiled code
             // never keeps).
             const bool own_object = c->object && c->object->get_if<lx::Local>() && c->object->ty.valid() &&
                                     db.types[sema::base_type(db, c->object->ty)].get_if<sema::ProtectedDef>();
-            if (c->object && !own_object && object_root_is_local(*c->object)) r.writes_locals = true;
+            if (c->object && !own_object && object_root_is_local(*c->object)) r.writes_locals = r.own_calls = true;
             if (own_object) objects.push_back(c->object->get_if<lx::Local>()->slot);
             // An actual passed as an object may be assigned through its formal.
             for (const LArg& a : c->args)

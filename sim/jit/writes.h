@@ -45,6 +45,9 @@ struct ExprReach {
     bool effect = false;
     bool impure = false;  // a call of an impure function: it may keep an argument's elements
     bool writes_locals = false;
+    // A call that may reach the body's locals itself: of a subprogram declared in the body, of a
+    // method of a local object, or of a callee not known.
+    bool own_calls = false;
     bool unknown = false;
 };
 ExprReach expression_reach(const sema::Db& db, const Lx& e, std::optional<RegionId> own);

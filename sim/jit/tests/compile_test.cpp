@@ -1380,8 +1380,8 @@ TEST_F(FunctionCompile, ProcedureWaitsSuspendFromCompiledCode) {
     end loop;
     wait for d;
   end procedure;)";
-    const Row rows[] = {
-        {{"a wait for a computed time", R"(
+    // Its frame keeps the words at each wait beside its slots.
+    constexpr const char* kTick = R"(
   procedure tick(n : natural) is
     variable t : time := 0 ns;
   begin
@@ -1390,9 +1390,12 @@ TEST_F(FunctionCompile, ProcedureWaitsSuspendFromCompiledCode) {
       wait for t;
       report time'image(now);
     end loop;
-  end procedure;)",
-          "tick(4); tick(0); report time'image(now);", {}},
-         "tick", 4},
+  end procedure;)";
+    const Row rows[] = {
+        {{"a wait for a computed time", kTick, "tick(4); tick(0); report time'image(now);", {}}, "tick", 4},
+        // The interpreter makes each wait on a frame filled from the kept words.
+        {{"a fault at each wait whose words the frame keeps", kTick, "tick(4); report time'image(now);", {}},
+         "tick", 0, 1},
         {{"until with a deadline", kSettle,
           "settle(3, 2 ns); report time'image(now); settle(2, 1 ns); report time'image(now);", {}},
          "settle", 7},
