@@ -1007,29 +1007,21 @@ std::optional<bool> AssignTranslation::null_slice() {
         if (!part || !part->shape.is_array() || part->shape.array().dir != ex->dir) return std::nullopt;
         if (part->run_count && !run_time_skip(*part)) return false;
     }
-    const std::optional<uint32_t> left = h_.sig_expr(b_, ex->left);
-    const std::optional<uint32_t> right = left ? h_.sig_expr(b_, ex->right) : std::nullopt;
-    if (!right) {
-        why(fmt::format("slice bounds of kind {} and {}", lx_kind_name(ex->left), lx_kind_name(ex->right)));
-        return false;
-    }
-    const uint32_t full = h_.sig_new_var();
-    h_.sig_emit(b_, ex->dir == Dir::To ? inst::Bin{jit::JitBinOp::Le, full, *left, *right}
-                                       : inst::Bin{jit::JitBinOp::Ge, full, *left, *right});
-    h_.sig_emit(b_, inst::FailIf{full, rt(OpKind::LengthError), {}});
-    if (null_value) {
-        const std::optional<uint32_t> vleft = h_.sig_expr(b_, vx->left);
-        const std::optional<uint32_t> vright = vleft ? h_.sig_expr(b_, vx->right) : std::nullopt;
-        if (!vright) {
-            why(fmt::format("slice bounds of kind {} and {}", lx_kind_name(vx->left), lx_kind_name(vx->right)));
+    // Bounds that are not null at run time leave to the interpreter.
+    auto stays_null = [&](const lx::Explicit& x) {
+        const std::optional<uint32_t> left = h_.sig_expr(b_, x.left);
+        const std::optional<uint32_t> right = left ? h_.sig_expr(b_, x.right) : std::nullopt;
+        if (!right) {
+            why(fmt::format("slice bounds of kind {} and {}", lx_kind_name(x.left), lx_kind_name(x.right)));
             return false;
         }
-        const uint32_t any = h_.sig_new_var();
-        h_.sig_emit(b_, vx->dir == Dir::To ? inst::Bin{jit::JitBinOp::Le, any, *vleft, *vright}
-                                           : inst::Bin{jit::JitBinOp::Ge, any, *vleft, *vright});
-        h_.sig_emit(b_, inst::FailIf{any, rt(OpKind::LengthError), {}});
-    }
-    return true;
+        const uint32_t full = h_.sig_new_var();
+        h_.sig_emit(b_, x.dir == Dir::To ? inst::Bin{jit::JitBinOp::Le, full, *left, *right}
+                                         : inst::Bin{jit::JitBinOp::Ge, full, *left, *right});
+        h_.sig_emit(b_, inst::FailIf{full, rt(OpKind::LengthError), {}});
+        return true;
+    };
+    return stays_null(*ex) && (!null_value || stays_null(*vx));
 }
 
 bool AssignTranslation::null_element() {

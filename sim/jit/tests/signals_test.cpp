@@ -235,25 +235,22 @@ TEST(SignalDrives, LeaveBeforeAnyEffect) {
         {"a part of another length", 3, 0, 0},
         {"a part with a negative delay", 2, 1, -1},
     };
-    for (const At& c : at) {
-        SCOPED_TRACE(c.name);
+    auto leaves = [&](auto drive) {
         RtState st;
         st.unit = &unit;
         jit::RtContext rc;
         rc.state = &st;
         rc.driver_table = drivers;
-        EXPECT_EQ(drive_bytes(&rc, 6, reinterpret_cast<uint64_t>(bytes), c.n, c.d, c.pos), 0u);
+        EXPECT_EQ(drive(&rc), 0u);
         EXPECT_EQ(rc.bail_out, 1);
         EXPECT_FALSE(st.effect);
+    };
+    for (const At& c : at) {
+        SCOPED_TRACE(c.name);
+        leaves([&](jit::RtContext* rc) { return drive_bytes(rc, 6, reinterpret_cast<uint64_t>(bytes), c.n, c.d, c.pos); });
     }
-    RtState st;
-    st.unit = &unit;
-    jit::RtContext rc;
-    rc.state = &st;
-    rc.driver_table = drivers;
-    EXPECT_EQ(drive_null(&rc, 6, 0), 0u);
-    EXPECT_EQ(rc.bail_out, 1);
-    EXPECT_FALSE(st.effect);
+    SCOPED_TRACE("a null element at a run-time position of a window");
+    leaves([&](jit::RtContext* rc) { return drive_null(rc, 6, 0); });
 }
 
 // Drives of signal parameters that cannot be made leave before any effect: bail-out set, no

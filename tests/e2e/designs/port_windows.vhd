@@ -243,7 +243,7 @@ begin
     process (a) begin
       pr(i)(31 downto lsb_c) <= a(31 downto lsb_c);
       pr(i)(lsb_c-1 downto 0) <= (others => '1');
-      res(3)(i*8+7 downto i*8) <= not a(i*8+7 downto i*8);
+      res(3)(i*8+7 downto i*8) <= (not a(i*8+3 downto i*8)) & a(i*8+7 downto i*8+4);
       res(0)(i*8+a'right+7 downto i*8+a'right) <= a(i*8+7 downto i*8) xor pr(i)(i*8+7 downto i*8);
     end process;
   end generate;
@@ -264,14 +264,17 @@ architecture a of att is
   type arr_t is array (0 to 2) of std_ulogic_vector(3 downto 0);
   signal ar : arr_t := (others => x"0");
   signal sh : std_ulogic_vector(7 downto 0) := x"01";
+  signal k : natural range 0 to 4 := 0;
 begin
   process (clk) begin
     if rising_edge(clk) then
+      k <= (k + 1) mod 5;
       sreg.mant <= sreg.mant(sreg.mant'left - 1 downto 0) & din;
       sreg.up <= '0' & sreg.up(sreg.up'left to sreg.up'right - 1);
       sreg.n <= sreg.mant'length - sreg.n mod 7;
       ar(1) <= ar(1)(ar(1)'left - 1 downto 0) & sh(sh'left);
       sh <= sh(sh'left - 1 downto 0) & sh(sh'left);
+      if k > 1 then sh(k + 3 downto k) <= sreg.mant(1 downto 0) & din & sh(7); end if;
       ar(2)(p'high - 3 downto p'low) <= p(p'high - 3 downto p'low) xor ar(1)(3 downto 1);
     end if;
   end process;
