@@ -693,6 +693,15 @@ enum class EntryStep : uint8_t { Done, Again };
     return EntryStep::Again;
 }
 
+// The context of this activation in the unit's state (the frame moves when procedure frames
+// are pushed).
+[[gnu::always_inline]] inline void set_entry_context(ProcessRun& live, ExecCtx& ctx, Frame& frame) {
+    live.state.exec = &ctx;
+    live.state.frame = &frame;
+    live.rc.exec = &ctx;
+    live.rc.scope = &frame;
+}
+
 // The body of `tier_up_run`, also entered straight by `enter_compiled`.
 [[gnu::always_inline]] inline TierUp run_unit(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
                                               uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop) {
@@ -724,11 +733,7 @@ enum class EntryStep : uint8_t { Done, Again };
     __builtin_prefetch(live.renewed);
     RtState& st = live.state;
     jit::RtContext& rc = live.rc;
-    // The context of this activation (the frame moves when procedure frames are pushed).
-    st.exec = &ctx;
-    st.frame = &frame;
-    rc.exec = &ctx;
-    rc.scope = &frame;
+    set_entry_context(live, ctx, frame);
     if (!live.tables.unit) [[unlikely]] {
         build_process_tables(live.tables, u, p, ctx);
         // Signals of other lengths than the unit's reads take: the process stays interpreted.
@@ -798,10 +803,7 @@ TierUp enter_compiled_hot(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64
     p.jit_branches = true;
     RtState& st = live.state;
     jit::RtContext& rc = live.rc;
-    st.exec = &ctx;
-    st.frame = &frame;
-    rc.exec = &ctx;
-    rc.scope = &frame;
+    set_entry_context(live, ctx, frame);
     refresh_entries(live, ctx.kernel);
     rc.cycle = ctx.kernel.cycle;
     const uint64_t budget = std::max<uint64_t>(1, std::min(check_at, limit) - std::min(steps, std::min(check_at, limit)));
