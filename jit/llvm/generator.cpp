@@ -15,6 +15,10 @@
 #include <llvm/IR/Module.h>
 #include <llvm/IR/Verifier.h>
 #include <llvm/Passes/PassBuilder.h>
+#include <llvm/Transforms/InstCombine/InstCombine.h>
+#include <llvm/Transforms/Scalar/EarlyCSE.h>
+#include <llvm/Transforms/Scalar/SROA.h>
+#include <llvm/Transforms/Scalar/SimplifyCFG.h>
 #include <llvm/Support/Error.h>
 #include <llvm/Support/TargetSelect.h>
 #include <llvm/Support/raw_ostream.h>
@@ -853,7 +857,21 @@ void Lowering::lower_term(const JitTerm& t) {
         t);
 }
 
-void optimise(Module& m, const std::string& opt) {
+// A unit the resume switch enters at every block has no loop with a single entry: the loop
+// passes of the full pipeline find nothing there, and its fuller clean-up passes shrink such
+// code by a few per cent only.
+bool entered_at_every_block(const JitFunc& f) {
+    return f.resume_anywhere && (f.resume_limit == 0 || f.resume_limit >= f.blocks.size());
+}
+
+void add_short_pipeline(FunctionPassManager& fpm) {
+    fpm.addPass(SROAPass(SROAOptions::ModifyCFG));
+    fpm.addPass(EarlyCSEPass());
+    fpm.addPass(InstCombinePass());
+    fpm.addPass(SimplifyCFGPass());
+}
+
+void optimise(Module& m, const std::string& opt, bool short_pipeline) {
     if (opt == "none") return;
     LoopAnalysisManager lam;
     FunctionAnalysisManager fam;
@@ -866,7 +884,11 @@ void optimise(Module& m, const std::string& opt) {
     pb.registerLoopAnalyses(lam);
     pb.crossRegisterProxies(lam, fam, cgam, mam);
     const OptimizationLevel level = opt == "speed_and_size" ? OptimizationLevel::Os : OptimizationLevel::O1;
-    FunctionPassManager fpm = pb.buildFunctionSimplificationPipeline(level, ThinOrFullLTOPhase::None);
+    FunctionPassManager fpm;
+    if (short_pipeline)
+        add_short_pipeline(fpm);
+    else
+        fpm = pb.buildFunctionSimplificationPipeline(level, ThinOrFullLTOPhase::None);
     for (Function& f : m)
         if (!f.isDeclaration()) fpm.run(f, fam);
 }
@@ -890,7 +912,7 @@ bool compile(void* generator, const JitFunc& f, const std::string& symbol, LlvmC
         error = "the lowered function is malformed: " + vs.str();
         return false;
     }
-    optimise(*module, g.opt);
+    optimise(*module, g.opt, entered_at_every_block(f));
     orc::ResourceTrackerSP tracker = g.jit->getMainJITDylib().createResourceTracker();
     if (Error e = g.jit->addIRModule(tracker, orc::ThreadSafeModule(std::move(module), std::move(context)))) {
         error = error_text(std::move(e));
