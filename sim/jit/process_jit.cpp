@@ -657,6 +657,7 @@ enum class EntryStep : uint8_t { Done, Again };
     // The work of the calls it made through the runtime, as the interpreter counts it.
     steps += std::exchange(ctx.interp.step_work, 0);
     if (st.failed) {
+        st.chain_stack.clear();
         error = std::move(st.error);
         return done(TierUp::Fail);
     }
@@ -670,6 +671,13 @@ enum class EntryStep : uint8_t { Done, Again };
             live.words_current = park_suspended_chain(st, rc.arena, live.arena_base, live.parked);
         count_run(p);
         return done(TierUp::Wait);
+    }
+    // Left inside calls other than at a wait: the interpreter has no frames for them, and making
+    // the call again would repeat what they did.
+    if (!st.chain_stack.empty()) [[unlikely]] {
+        st.chain_stack.clear();
+        error = "internal error: compiled code left inside a chain of calls (please report)";
+        return done(TierUp::Fail);
     }
     if (st.synced_exit) {
         // A handed-over step of the frame form that moved elsewhere goes on compiled there.
