@@ -34,6 +34,22 @@ std::optional<uint64_t> unpark_chain(ParkedChain& from, RtState& st, jit::ByteAr
     return from.resume;
 }
 
+std::optional<int64_t> chain_entry(ParkedChain& parked, RtState& st, jit::ByteArena* arena, uint8_t* base,
+                                   int64_t pc) {
+    if (!parked.parked) return pc;
+    jit::ByteArena none;
+    const std::optional<uint64_t> at = unpark_chain(parked, st, arena ? *arena : none, arena ? base : nullptr);
+    if (!at) return std::nullopt;
+    return static_cast<int64_t>(*at);
+}
+
+bool park_suspended_chain(RtState& st, const jit::ByteArena* arena, const uint8_t* base, ParkedChain& into) {
+    if (st.chain_stack.empty()) return false;
+    const jit::ByteArena none;
+    park_chain(st, arena ? *arena : none, arena ? base : nullptr, into);
+    return true;
+}
+
 WaitRequest chain_wait_request(const RtState::ChainWait& w) {
     WaitRequest r{};
     r.timeout = w.has_timeout ? w.timeout : 0;

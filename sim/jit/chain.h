@@ -36,6 +36,14 @@ void park_chain(RtState& st, const jit::ByteArena& arena, const uint8_t* base, P
 // nothing is parked, the stack is not empty or the arena cannot hold the bytes.
 std::optional<uint64_t> unpark_chain(ParkedChain& from, RtState& st, jit::ByteArena& arena, uint8_t* base);
 
+// The block a process's entry starts at: `pc` when nothing is parked, else the parked chain put
+// back (`unpark_chain`) and its resume point; none when the chain cannot be put back.
+std::optional<int64_t> chain_entry(ParkedChain& parked, RtState& st, jit::ByteArena* arena, uint8_t* base, int64_t pc);
+
+// After an entry that suspended: parks the chain the state holds, if any (`park_chain`); whether
+// it did.
+bool park_suspended_chain(RtState& st, const jit::ByteArena* arena, const uint8_t* base, ParkedChain& into);
+
 // The process's wait made of the wait a chain of calls asked for: timeout, sensitivity set and
 // whether it never wakes; a condition is tested again by the chain's own code when it resumes.
 WaitRequest chain_wait_request(const RtState::ChainWait& w);

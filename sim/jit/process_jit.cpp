@@ -13,6 +13,7 @@
 #include "sim/interp/process.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/switches.h"
+#include "sim/jit/chain.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/signals.h"
 #include "sim/jit/translate.h"
@@ -69,6 +70,8 @@ struct ProcessRun {
     ProcessTables tables;
     // Each entry resets only what the last one may have changed.
     alignas(64) RtState state;
+    // The call chain the process is suspended in, while its frame stays at the call.
+    ParkedChain parked;
 };
 static_assert(sizeof(jit::RtContext) + sizeof(uint8_t*) + sizeof(uint64_t*) <= 128,
               "an entry's context fits two cache lines");
@@ -600,8 +603,18 @@ bool at_waiting_call(const ProcessUnit& u, const jit::RtContext& rc, const Frame
     rc.now = ctx.kernel.now;
     if (rc.arena) rc.arena->cur = live.arena_base;
     if (u.waited_word) live.words[*u.waited_word] = p.waited ? 1 : 0;
-    return jit::call_compiled_entry(*j.code, &rc, live.words, live.word_count,
-                                    static_cast<int64_t>(p.frames.front().pc));
+    auto at = static_cast<int64_t>(p.frames.front().pc);
+    if (live.parked.parked) [[unlikely]] {
+        // Resumed inside the chain of calls it suspended in: the records and bytes put back.
+        const std::optional<int64_t> resume = chain_entry(live.parked, st, rc.arena, live.arena_base, at);
+        if (!resume) {
+            st.failed = true;
+            st.error = "internal error: a call chain suspended in compiled code cannot be resumed (please report)";
+            return jit::EntryResult{};
+        }
+        at = *resume;
+    }
+    return jit::call_compiled_entry(*j.code, &rc, live.words, live.word_count, at);
 }
 
 enum class EntryStep : uint8_t { Done, Again };
@@ -644,6 +657,7 @@ enum class EntryStep : uint8_t { Done, Again };
     // The work of the calls it made through the runtime, as the interpreter counts it.
     steps += std::exchange(ctx.interp.step_work, 0);
     if (st.failed) {
+        st.chain_stack.clear();
         error = std::move(st.error);
         return done(TierUp::Fail);
     }
@@ -652,8 +666,18 @@ enum class EntryStep : uint8_t { Done, Again };
         // The wait's Sync wrote the frame from the words, or left that for later.
         live.words_current = live.keeps_words;
         if (st.frame_deferred) live.frame_behind = true;
+        // Suspended inside calls: the frame stays at the call, the code resumes from its words.
+        if (!st.chain_stack.empty()) [[unlikely]]
+            live.words_current = park_suspended_chain(st, rc.arena, live.arena_base, live.parked);
         count_run(p);
         return done(TierUp::Wait);
+    }
+    // Left inside calls other than at a wait: the interpreter has no frames for them, and making
+    // the call again would repeat what they did.
+    if (!st.chain_stack.empty()) [[unlikely]] {
+        st.chain_stack.clear();
+        error = "internal error: compiled code left inside a chain of calls (please report)";
+        return done(TierUp::Fail);
     }
     if (st.synced_exit) {
         // A handed-over step of the frame form that moved elsewhere goes on compiled there.
@@ -762,6 +786,11 @@ enum class EntryStep : uint8_t { Done, Again };
         // Words the last entry left equal to the frame need only this entry's budget.
         const bool current = std::exchange(live.words_current, false);
         if (current) live.words[u.budget_word] = budget;
+        // A chain resumes from the code's own words only.
+        if (live.parked.parked && !current) [[unlikely]] {
+            error = "internal error: a call chain suspended in compiled code lost its words (please report)";
+            return TierUp::Fail;
+        }
         if (frame.pc >= frame.code->ops.size() || (!current && !fill_unit_words(u, frame, budget, live.words))) {
             catch_up(p, j);
             if (j.stats) jit::count_jit_stat(p.info.name(), -1, static_cast<int64_t>(frame.pc));

@@ -204,3 +204,59 @@ TEST(CallChainPark, AResumeLeavesWhatItCannotPutBack) {
 
 }  // namespace
 }  // namespace vexa::sim
+
+namespace vexa::sim {
+namespace {
+
+// What a process's entry starts at, from what it parked after its last entry: each row parks (or
+// not) a chain of `records` over `bytes` arena bytes, then enters with or without an arena.
+TEST(CallChainPark, AnEntryStartsWhereItsParkedChainResumes) {
+    struct Row {
+        const char* what;
+        size_t records, bytes;
+        bool arena_at_entry, stack_left;
+        std::optional<int64_t> at;
+    };
+    const Row rows[] = {
+        {"nothing parked: the frame's pc", 0, 0, true, false, 11},
+        {"a chain: its resume point", 2, 8, true, false, 5},
+        {"a chain without bytes, no arena", 1, 0, false, false, 5},
+        {"bytes but no arena to put them in", 1, 8, false, false, std::nullopt},
+        {"records left on the state", 1, 0, true, true, std::nullopt},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<uint8_t> room(32, 0);
+        jit::ByteArena arena{room.data(), room.data() + room.size()};
+        RtState st;
+        for (size_t i = 0; i < r.records; ++i) st.chain_stack.push_back({{i, i + 1}, 40 + i, 0});
+        st.chain_resume = 5;
+        arena.cur = room.data() + r.bytes;
+        for (size_t i = 0; i < r.bytes; ++i) room[i] = static_cast<uint8_t>(i + 1);
+        ParkedChain parked;
+        EXPECT_EQ(park_suspended_chain(st, &arena, room.data(), parked), r.records > 0);
+        EXPECT_TRUE(st.chain_stack.empty());
+        // Another entry of the thread used the arena in between.
+        std::fill(room.begin(), room.end(), 0xee);
+        arena.cur = room.data();
+        if (r.stack_left) st.chain_stack.push_back({{9}, 9, 0});
+        const std::optional<int64_t> at =
+            chain_entry(parked, st, r.arena_at_entry ? &arena : nullptr, room.data(), 11);
+        EXPECT_EQ(at, r.at);
+        if (!at || r.records == 0) continue;
+        ASSERT_EQ(st.chain_stack.size(), r.records);
+        for (size_t i = 0; i < r.records; ++i) {
+            EXPECT_EQ(st.chain_stack[i].tag, 40 + i);
+            EXPECT_EQ(st.chain_stack[i].words, (std::vector<uint64_t>{i, i + 1}));
+        }
+        if (r.arena_at_entry) {
+            EXPECT_EQ(arena.cur, room.data() + r.bytes);
+            for (size_t i = 0; i < r.bytes; ++i) EXPECT_EQ(room[i], i + 1);
+        }
+        // Taken: the next entry starts at the frame's pc again.
+        EXPECT_EQ(chain_entry(parked, st, &arena, room.data(), 11), std::optional<int64_t>(11));
+    }
+}
+
+}  // namespace
+}  // namespace vexa::sim
