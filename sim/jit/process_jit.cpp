@@ -221,6 +221,9 @@ void catch_up(ProcessState& p, ProcessJit& j) {
 
 // The process runs interpreted from here on, without tier-up checks.
 void drop_process_jit(ProcessState& p) {
+    // The frame of a process suspended in a call chain stays at the call: its chain is its state.
+    VEXA_CHECK(!p.jit || !p.jit->run || !p.jit->run->parked.parked,
+               "a process's code is dropped while it is suspended in a chain of compiled calls");
     if (p.jit) catch_up(p, *p.jit);
     p.jit_run = nullptr;
     p.jit.reset();
