@@ -60,6 +60,9 @@ void set_jit_settings(const JitSettings& s);
 
 // Whether the skip list names `unit` (ASCII case-insensitive), or holds "*".
 bool jit_skip_listed(const JitSettings& s, std::string_view unit);
+// The same for a process of path `path` ("/top/u/p"): an entry names it by its whole path, or by
+// its label or the path's end after a '/' ("p", "u/p").
+bool jit_skip_listed_process(const JitSettings& s, std::string_view path);
 // Whether `unit` is the one `VEXA_JIT_IR` names (ASCII case-insensitive).
 bool jit_ir_named(const JitSettings& s, std::string_view unit);
 

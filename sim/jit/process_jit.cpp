@@ -233,7 +233,7 @@ void catch_up_frame(ProcessState& p) {
 
 ProcessJit* new_process_jit(const ProcessState& p) {
     const jit::JitSettings& s = jit::jit_settings();
-    if (!s.enabled || (!s.skip.empty() && jit::jit_skip_listed(s, p.info.name_text()))) return nullptr;
+    if (!s.enabled || (!s.skip.empty() && jit::jit_skip_listed_process(s, p.info.name_text()))) return nullptr;
     auto* j = new ProcessJit();
     j->hot = s.hot;
     j->hot_work = s.hot_work;
