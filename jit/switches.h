@@ -18,7 +18,8 @@ inline constexpr uint64_t kHotShare = 32;
 
 struct JitSettings {
     bool enabled = true;                 // VEXA_JIT: only "off" turns compiling off
-    std::vector<std::string> skip;       // VEXA_JIT_SKIP: units never compiled, "*" all
+    std::vector<std::string> skip;       // VEXA_JIT_SKIP: units never compiled, "*" all (a process
+                                         // also by its label or its path's end)
     uint8_t dbody = 1;                   // VEXA_JIT_DBODY: 0 off, 1 where useful, 2 all
     bool background = true;              // VEXA_JIT_BACKGROUND: off only for "0"
     bool framed = true;                  // VEXA_JIT_FRAMED: off only for "0"
