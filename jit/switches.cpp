@@ -93,6 +93,16 @@ bool jit_skip_listed(const JitSettings& s, std::string_view unit) {
     return false;
 }
 
+bool jit_skip_listed_process(const JitSettings& s, std::string_view path) {
+    for (const std::string& e : s.skip) {
+        if (e == "*" || same_ascii_nocase(e, path)) return true;
+        if (e.empty() || e.front() == '/' || e.size() >= path.size()) continue;
+        const size_t at = path.size() - e.size();
+        if (path[at - 1] == '/' && same_ascii_nocase(e, path.substr(at))) return true;
+    }
+    return false;
+}
+
 bool jit_ir_named(const JitSettings& s, std::string_view unit) {
     return s.ir && same_ascii_nocase(*s.ir, unit);
 }

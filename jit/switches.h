@@ -18,7 +18,8 @@ inline constexpr uint64_t kHotShare = 32;
 
 struct JitSettings {
     bool enabled = true;                 // VEXA_JIT: only "off" turns compiling off
-    std::vector<std::string> skip;       // VEXA_JIT_SKIP: units never compiled, "*" all
+    std::vector<std::string> skip;       // VEXA_JIT_SKIP: units never compiled, "*" all (a process
+                                         // also by its label or its path's end)
     uint8_t dbody = 1;                   // VEXA_JIT_DBODY: 0 off, 1 where useful, 2 all
     bool background = true;              // VEXA_JIT_BACKGROUND: off only for "0"
     bool framed = true;                  // VEXA_JIT_FRAMED: off only for "0"
@@ -60,6 +61,9 @@ void set_jit_settings(const JitSettings& s);
 
 // Whether the skip list names `unit` (ASCII case-insensitive), or holds "*".
 bool jit_skip_listed(const JitSettings& s, std::string_view unit);
+// The same for a process of path `path` ("/top/u/p"): an entry names it by its whole path, or by
+// its label or the path's end after a '/' ("p", "u/p").
+bool jit_skip_listed_process(const JitSettings& s, std::string_view path);
 // Whether `unit` is the one `VEXA_JIT_IR` names (ASCII case-insensitive).
 bool jit_ir_named(const JitSettings& s, std::string_view unit);
 

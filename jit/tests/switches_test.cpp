@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -43,6 +44,27 @@ TEST(JitSwitches, SkipListIsTrimmedLowerCasedAndKeepsEmptyPieces) {
     EXPECT_TRUE(jit_skip_listed(s, "/top/p"));
     EXPECT_FALSE(jit_skip_listed(s, "/top/q"));
     EXPECT_TRUE(jit_skip_listed(with({{"VEXA_JIT_SKIP", "x,*"}}), "/any"));
+}
+
+// A process is named by its path, its label or the path's end after a '/', as a user writes it.
+TEST(JitSwitches, SkipListNamesProcessesByPathOrLabel) {
+    const struct {
+        const char* skip;
+        const char* path;
+        bool skipped;
+    } cases[] = {
+        {"/Top/P", "/top/p", true},  {"p", "/top/p", true},        {"P", "/top/u1/p", true},
+        {"u1/p", "/top/u1/p", true}, {"u2/p", "/top/u1/p", false}, {"op/p", "/top/p", false},
+        {"p", "/top/cp", false},     {"/p", "/top/p", false},      {"q, p", "/top/p", true},
+        {"", "/top/p", false},       {"top", "/top/p", false},     {"*", "/top/p", true},
+        {"/top/p", "/top/p2", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} / {}", c.skip, c.path));
+        EXPECT_EQ(jit_skip_listed_process(with({{"VEXA_JIT_SKIP", c.skip}}), c.path), c.skipped);
+    }
+    // Subprograms keep the exact match of their names.
+    EXPECT_FALSE(jit_skip_listed(with({{"VEXA_JIT_SKIP", "p"}}), "/top/p"));
 }
 
 TEST(JitSwitches, WordsAreExact) {

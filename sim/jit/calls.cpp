@@ -4,6 +4,8 @@
 #include <cstring>
 #include <variant>
 
+#include <fmt/format.h>
+
 #include "sim/code.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
@@ -264,6 +266,19 @@ uint8_t composite_formal(const sema::Db& db, const CallPlan& plan, size_t i) {
     return std::holds_alternative<check::Pass>(k) || std::holds_alternative<check::Array>(k) ? 5 : 0;
 }
 
+// Why a call of unit `u`, which has no code in its slot, is not made: from a process's code the
+// runtime would make it through the interpreter, but not with a byte-array result, an impure
+// callee or one that may report.
+std::string without_code_why(const FunctionUnitState& u, bool from_process, bool array_result, bool impure,
+                             bool reports) {
+    std::string why = u.state == FunctionUnitState::State::Never ? "it is not compiled" : "its code is not ready";
+    if (!from_process) return why;
+    if (array_result) return why + ", and its byte-array result needs its code";
+    if (impure) return why + ", and it is impure";
+    if (reports) return why + ", and it may report";
+    return why;
+}
+
 std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty, bool array_result) {
     ExecCtx& ctx = h.call_ctx();
     if (!ctx.interp.db || c.object || ctx.interp.has_return_identifiers) return std::nullopt;
@@ -323,7 +338,10 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
         const uint8_t kind = composite ? composite->kinds[i] : 0;
         if (kind == 3) {
             std::optional<RecordArg> r = x ? h.call_record(*x, plan->params[i].second) : std::nullopt;
-            if (!r || !r->layout) return std::nullopt;
+            if (!r || !r->layout) {
+                h.call_refused(c.func, fmt::format("argument {}: a record this code does not pass", i));
+                return std::nullopt;
+            }
             args[i] = r->ptr;
             composite->layouts[i] = std::move(r->layout);
             continue;
@@ -332,7 +350,10 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
             !x || words + 4 > args.size() ? std::nullopt
             : kind == 5                   ? word_argument_words(h, plan->checks[i], *x)
                                           : byte_argument_words(h, *plan, i, *x);
-        if (!a) return std::nullopt;
+        if (!a) {
+            h.call_refused(c.func, fmt::format("argument {}: an array this code does not pass", i));
+            return std::nullopt;
+        }
         args[i] = a->ptr;
         args[words] = a->left;
         args[words + 1] = a->right;
@@ -380,9 +401,11 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
         return std::nullopt;
     const uint64_t* slot = u.slot;
     if (u.state == FunctionUnitState::State::Never || !slot) {
-        if (array_result || plan->impure || !h.call_from_process() ||
-            subprogram_may_report(ctx.interp, units.write_sets, plan->func))
+        const bool reports = subprogram_may_report(ctx.interp, units.write_sets, plan->func);
+        if (array_result || plan->impure || !h.call_from_process() || reports) {
+            h.call_refused(c.func, without_code_why(u, h.call_from_process(), array_result, plan->impure, reports));
             return std::nullopt;
+        }
         slot = &kNoCodeSlot;
     }
     // A byte-array result: the length the callee's code writes, into the caller's scratch area.

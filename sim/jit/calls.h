@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "jit/ir.h"
@@ -108,6 +109,8 @@ public:
     virtual std::optional<std::vector<uint32_t>> call_own_object(const FunctionUnitState&, bool) {
         return std::nullopt;
     }
+    // Why the call of `callee` was not translated, for the host's reason lines.
+    virtual void call_refused(sema::DeclId /*callee*/, std::string /*why*/) {}
 
 protected:
     ~CallHost() = default;

@@ -809,8 +809,12 @@ private:
     std::string called_why(DeclId callee) {
         std::string why = fmt::format("a call of {}", db_.text(db_.decls[callee].name));
         if (!own_why_.empty()) why += ": " + std::exchange(own_why_, std::string());
+        else if (call_why_.first == callee && !call_why_.second.empty()) why += ": " + call_why_.second;
+        call_why_ = {};
         return why;
     }
+    void call_refused(DeclId callee, std::string why) override { call_why_ = {callee, std::move(why)}; }
+    std::pair<DeclId, std::string> call_why_;  // why the last call translation refused, by callee
     // Whether operation k is followed only by the return of a procedure.
     bool last_operation(uint64_t k) const;
     std::set<uint32_t> assigned_fields_;  // the object's variables some operation assigns
@@ -1242,6 +1246,7 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
     if (inline_ || !code_.subprogram || c.func != *code_.subprogram || !units_.units_compiling.contains(unit_)) {
         // Another function: a direct call when it compiles too.
         call_block_ = b;
+        call_why_ = {};
         std::optional<uint32_t> v = translate_call(*this, c, ty);
         if (!v) refuse(called_why(c.func));
         return v;

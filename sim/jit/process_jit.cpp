@@ -239,7 +239,7 @@ void catch_up_frame(ProcessState& p) {
 
 ProcessJit* new_process_jit(const ProcessState& p) {
     const jit::JitSettings& s = jit::jit_settings();
-    if (!s.enabled || (!s.skip.empty() && jit::jit_skip_listed(s, p.info.name_text()))) return nullptr;
+    if (!s.enabled || (!s.skip.empty() && jit::jit_skip_listed_process(s, p.info.name_text()))) return nullptr;
     auto* j = new ProcessJit();
     j->hot = s.hot;
     j->hot_work = s.hot_work;
@@ -585,6 +585,18 @@ bool at_waiting_call(const ProcessUnit& u, const jit::RtContext& rc, const Frame
            std::binary_search(u.call_leaves.begin(), u.call_leaves.end(), static_cast<uint32_t>(frame.pc));
 }
 
+// An entry under the profiler: its time goes to the unit's compiled entry, and the entry that
+// was current before is current again afterwards.
+[[gnu::noinline]] jit::EntryResult profiled_entry(ProcessState& p, ProcessJit& j, ProcessRun& live,
+                                                  const ProcessUnit& u, int64_t at) {
+    const ProfileKey saved = vprof_current();
+    vprof_enter(static_cast<ProfileKey>(reinterpret_cast<uintptr_t>(&u)),
+                [&] { return fmt::format("{} (compiled)", p.info.name()); });
+    const jit::EntryResult r = jit::call_compiled_entry(*j.code, &live.rc, live.words, live.word_count, at);
+    record_profile_sample(saved);
+    return r;
+}
+
 // One entry into the unit's code at the body frame's pc, its words set: the per-entry state reset
 // first.
 [[gnu::always_inline]] inline jit::EntryResult call_entry(ProcessState& p, ExecCtx& ctx, ProcessJit& j,
@@ -617,6 +629,8 @@ bool at_waiting_call(const ProcessUnit& u, const jit::RtContext& rc, const Frame
         }
         at = *resume;
     }
+    if (vprof_on()) [[unlikely]]
+        return profiled_entry(p, j, live, u, at);
     return jit::call_compiled_entry(*j.code, &rc, live.words, live.word_count, at);
 }
 
@@ -736,7 +750,7 @@ enum class EntryStep : uint8_t { Done, Again };
     // Code to enter, a compile to poll or a decision now: every branch is a check again.
     p.jit_branches = true;
     if (!j.code) {
-        if (ctx.interp.trace_ops || vprof_on()) return TierUp::Interpret;
+        if (ctx.interp.trace_ops) return TierUp::Interpret;
         if (j.pending) {
             // Not counted; the code is taken at the first check after it arrived.
             if (!take_background_result(j, p, ctx)) return TierUp::Interpret;

@@ -300,8 +300,11 @@ TEST_F(DirectCode, FunctionCallsRefusedWithTheirReasons) {
         const char* name;
         const char* call;  // the statements of function f, which has `variable b : integer`
         const char* why;
+        const char* skip = "";  // VEXA_JIT_SKIP
     };
     const Case cases[] = {
+        {"a callee that is not compiled", "b := tri(n);", "[jit] f not compiled: a call of tri: it is not compiled",
+         "tri"},
         {"a REAL parameter", "b := half(1.5) + n;", "[jit] f not compiled: a call of half: a parameter of type REAL"},
         {"a record parameter", "b := sum(pair'(n, 2));", "[jit] f not compiled: a call of sum: a parameter of type PAIR"},
         {"a method changing its object before the caller goes on", "b := n;",
@@ -316,6 +319,7 @@ architecture a of top is
   function half(x : real) return integer is begin return integer(x / 2.0); end function;
   function sum(p : pair) return integer is begin return p.x + p.y; end function;
   function halve(x : integer) return real is begin return real(x) / 2.0; end function;
+  function tri(x : integer) return integer is begin return 3 * x; end function;
   type counter_t is protected
     impure function get_twice(x : integer) return integer;
   end protected;
@@ -342,7 +346,9 @@ begin
 end architecture;
 )",
                                                c.call);
-        const std::string err = compiled_err(design, JitSettings{});
+        JitSettings s;
+        if (*c.skip) s.skip = jit::parse_skip_list(c.skip);
+        const std::string err = compiled_err(design, s);
         EXPECT_NE(err.find(c.why), std::string::npos) << err;
     }
 }
