@@ -312,8 +312,9 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
         }
         composite->kinds[i] = kind;
     }
-    // The direct forms of methods and of functions returning byte arrays take no such parameters.
-    if (composite && (array_result || own)) return std::nullopt;
+    // The direct forms of functions returning byte arrays take no such parameters; a method's
+    // object words come after them.
+    if (composite && array_result) return std::nullopt;
     BytesHost* bytes = array_result ? h.call_bytes() : nullptr;
     if (array_result && !bytes) return std::nullopt;
     if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();

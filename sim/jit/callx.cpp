@@ -431,11 +431,8 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
         arrays[i] = ch ? byte_argument_words(*ch, check, *formals[i].actual) : std::nullopt;
         if (!arrays[i]) return std::nullopt;
     }
-    // Integer arrays in the layout of byte arrays, records by the address of their images; not
-    // to methods, whose direct forms take neither from compiled callers.
-    if (object || own)
-        for (const Formal& f : formals)
-            if (f.words) return std::nullopt;
+    // Integer arrays in the layout of byte arrays, records by the address of their images (a
+    // method's object words come after them).
     std::shared_ptr<EntryParams> passed;
     std::vector<uint32_t> records(n);
     for (size_t i = 0; i < n; ++i) {

@@ -1920,6 +1920,8 @@ bool FunctionTranslator::may_call_impure(const Lx& e, int depth) const {
     if (const auto* x = e.get_if<lx::Deref>()) return go(x->operand.get());
     if (const auto* x = e.get_if<lx::Qualified>()) return go(x->operand.get());
     if (const auto* x = e.get_if<lx::Convert>()) return go(x->operand.get());
+    // An expression made a program computes what it replaced.
+    if (const auto* x = e.get_if<lx::ProgNode>()) return go(x->replaced.get());
     if (const auto* x = e.get_if<lx::Attr>()) {
         const auto* prefix = std::get_if<platform::Box<Lx>>(&x->prefix);
         return (prefix && go(prefix->get())) || go(x->arg.get());
@@ -2085,6 +2087,19 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
         std::expected<Rc<Code>, std::string> code = subprogram_code(ctx_.interp, c.proc);
         if (code && function_unit(units_, code->get(), frame_.decl_scope.get()).resumable)
             return refuse(fmt::format("a call of {}: its code leaves to the interpreter", callee));
+        // A method of this object that has no code, reached before anything this method does
+        // can be seen (its fields are stored at its returns): the interpreter makes the whole
+        // call again (a method whose usual path gets here is dropped by its give-ups).
+        if (code && !c.object && object_ && !inline_ && quiet_) {
+            const sema::RegionId region = db_.decls[c.proc].region;
+            const FunctionUnitState& u = function_unit(units_, code->get(), frame_.decl_scope.get());
+            if (region.valid() && db_.regions[region].kind == sema::RegionKind::Protected &&
+                u.state == FunctionUnitState::State::Never) {
+                own_why_.clear();
+                f_.blocks[b].term = term::GiveUp{};
+                return true;
+            }
+        }
         return refuse(called_why(c.proc));
     }
     go(*fast, k + 1, k);

@@ -1035,6 +1035,11 @@ constexpr const char* kBoard = R"(
     impure function booked(i : natural) return integer;
     procedure note_book(i : natural);
     procedure unbook(i : natural);
+    procedure add_span(p : pair_t; k : natural);
+    procedure add_last(p : pair_t; k : natural);
+    impure function span_len(r : span_t) return integer;
+    impure function pair_len(p : pair_t) return integer;
+    impure function checked(v : integer) return integer;
   end protected;
   type board_t is protected body
     variable count : natural := 0;
@@ -1185,6 +1190,33 @@ constexpr const char* kBoard = R"(
     begin
       book(i) := null;
     end procedure;
+    -- Methods of the object given a record parameter or a field of one.
+    procedure add_span(p : pair_t; k : natural) is
+    begin
+      total := total + p.s.hi - p.s.lo + character'pos(p.tag(k));
+    end procedure;
+    procedure add_last(p : pair_t; k : natural) is
+    begin
+      count := count + 1;
+      add_span(p, k);
+    end procedure;
+    impure function span_len(r : span_t) return integer is
+    begin
+      return r.hi - r.lo + count;
+    end function;
+    impure function pair_len(p : pair_t) return integer is
+    begin
+      return span_len(p.s) * 2 + p.w;
+    end function;
+    -- A method of the object without code on a path taken now and then.
+    impure function checked(v : integer) return integer is
+    begin
+      if v = 3 then
+        unbook(1);
+        return -1;
+      end if;
+      return v + count;
+    end function;
   end protected body;
   shared variable sa, sb : board_t;
   -- A copy of the record taken before a compiled method changes it keeps its value.
@@ -1323,6 +1355,17 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
          R"(for i in 1 to 3 loop report integer'image(sa.width(((0, i), "abcd", i), "0011")); end loop;
     report integer'image(sa.seen);)", {"seen"}, nullptr, 1,
          "width"},
+        {"own-object calls given a record parameter and a field of one",
+         R"(for i in 1 to 3 loop sa.add_last(((i, 2 * i), "wxyz", i), i); report integer'image(sa.pair_len(((i, 9), "abcd", i)));
+    end loop; report integer'image(sa.push(0));)",
+         {"add_last", "pair_len", "push"}},
+        {"a method calling one of its object without code",
+         R"(for i in 0 to 4 loop report integer'image(sa.checked(i)); report integer'image(sa.booked(2)); end loop;
+    report integer'image(sa.booked(1));)",
+         {"booked", "checked"}},
+        {"an own-object call given a record, the callee failing on an index",
+         R"(sa.add_last(((1, 2), "abcd", 1), 3); report integer'image(sa.push(0)); sa.add_last(((1, 2), "abcd", 1), 5);)",
+         {"add_last", "push"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -4,6 +4,7 @@
 -- variable (an array of accesses to records, each element's nested fields). `which` 1 ends on an
 -- index error reading the STRING field, 2 on a range failure after a field of the object changed
 -- (each change made once), 3 on an index outside the array read through the access variable.
+-- Methods give a record's fields to other methods of their object (`put_item`, `span_fits`).
 library ieee;
 use ieee.std_logic_1164.all;
 use ieee.numeric_std.all;
@@ -38,6 +39,8 @@ architecture a of method_records is
     impure function count return natural;
     procedure keep(it : item_t; n : natural);
     impure function kept(i : natural) return integer;
+    procedure put_item(it : item_t; v : integer);
+    impure function span_fits(it : item_t; v : integer) return boolean;
   end protected;
   type store_t is protected body
     variable a0, a1, a2, a3 : integer := 0;
@@ -103,6 +106,16 @@ architecture a of method_records is
     begin
       return book(i).id.id * 100 + book(i).s.hi - book(i).all.s.lo + character'pos(book(i).tag(1 + i mod 3));
     end function;
+    procedure put_item(it : item_t; v : integer) is
+    begin
+      if span_fits(it, v) then
+        put(it.id, v);
+      end if;
+    end procedure;
+    impure function span_fits(it : item_t; v : integer) return boolean is
+    begin
+      return fits(it.s, v) and it.ok;
+    end function;
   end protected body;
   shared variable store : store_t;
 begin
@@ -121,6 +134,7 @@ begin
       store.set_level((i, i + (3 * i) mod 40));
       store.keep(it, 3);
       acc := acc + store.kept(i mod 3);
+      store.put_item(it, 3 * i / 2);
       wait for 5 ns;
       report integer'image(acc) & " " & integer'image(store.get((id => i mod 4))) & " " &
         integer'image(store.level) & " " & integer'image(store.count);
