@@ -43,7 +43,8 @@ constexpr int64_t kCallsPerActivation = 1000;
 // take, of `checked_step`, the same loop and assertion in a procedure with an inout
 // parameter, of `sum_words`, which adds the 8 elements of an integer_vector, of `weigh`, which
 // reads three fields of a record (or `add_pair`, a method reading two; `booked`, a method reading
-// two fields of a record its access variable's array designates), of `shifted`, which returns an integer_vector, of
+// two fields of a record its access variable's array designates), of `shifted`, which returns an
+// integer_vector, of `moved` and `tallied`, which return records, of
 // `weigh_into`, the procedure twin of `weigh`, of `flip_into`, which inverts some elements of its inout
 // vector, of `parity`, which reduces a vector by calling itself on its two halves (31 calls for
 // 16 elements), or of `sum_down(3, acc)`, a procedure calling itself down to 0 (4 calls)), then
@@ -157,6 +158,18 @@ architecture a of calls_bench is
       r(i) := v(i) + by;
     end loop;
     return r;
+  end function;
+  function moved(p : pair_t; by : integer) return pair_t is
+  begin
+    return (x => p.x + by, v => (p.v(0), p.v(1) + by, p.v(2), p.v(3) - by));
+  end function;
+  function tallied(n : natural) return pair_t is
+    variable s : integer := 0;
+  begin
+    for i in 0 to n loop
+      s := s + i * 3;
+    end loop;
+    return (x => s, v => (n, s, 0, 1));
   end function;
   procedure weigh_into(p : pair_t; acc : inout integer) is
   begin
@@ -459,6 +472,29 @@ void BM_CallWordArrayResultCompiled(benchmark::State& state) {
     run_calls(state, "words := shifted(words, i mod 3 - 1)", kCallsPerActivation, true);
 }
 BENCHMARK(BM_CallWordArrayResultCompiled)->Unit(benchmark::kMillisecond);
+
+// Functions returning a record: `moved` only returns an aggregate (compiled, nothing of it
+// would run as code); `tallied` loops first, in the frame form when compiled, its return made by
+// the interpreter.
+void BM_CallRecordResult(benchmark::State& state) {
+    run_calls(state, "pair := moved(pair, i mod 3 - 1)", kCallsPerActivation);
+}
+BENCHMARK(BM_CallRecordResult)->Unit(benchmark::kMillisecond);
+
+void BM_CallRecordResultCompiled(benchmark::State& state) {
+    run_calls(state, "pair := moved(pair, i mod 3 - 1)", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallRecordResultCompiled)->Unit(benchmark::kMillisecond);
+
+void BM_CallFramedRecordResult(benchmark::State& state) {
+    run_calls(state, "pair := tallied(i mod 8); acc := (acc + pair.x) mod 65521", kCallsPerActivation);
+}
+BENCHMARK(BM_CallFramedRecordResult)->Unit(benchmark::kMillisecond);
+
+void BM_CallFramedRecordResultCompiled(benchmark::State& state) {
+    run_calls(state, "pair := tallied(i mod 8); acc := (acc + pair.x) mod 65521", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallFramedRecordResultCompiled)->Unit(benchmark::kMillisecond);
 
 void BM_CallRecordProcedure(benchmark::State& state) {
     run_calls(state, "weigh_into(pair, acc)", kCallsPerActivation);

@@ -101,6 +101,17 @@ bool framed_procedure(ExecCtx& ctx, const Frame& f) {
     return false;
 }
 
+// A result the frame form leaves to the interpreter at each `return`: a byte array, a
+// one-dimensional array of integer-like elements, or a record.
+bool handed_result_type(const sema::Db& db, TypeId t) {
+    if (is_byte_value_type(db, t)) return true;
+    const sema::TypeDef& d = db.types[sema::base_type(db, t)];
+    if (d.kind() == sema::TypeKind::Record) return true;
+    if (d.kind() != sema::TypeKind::Array) return false;
+    const auto& a = d.as<sema::ArrayDef>();
+    return a.indexes.size() == 1 && word_type(db, a.element);
+}
+
 // A procedure that does not wait, outside a protected type: the direct form refusing it, it may
 // take the frame form, entered on its frame by the interpreter's calls.
 bool frame_form_procedure(ExecCtx& ctx, const Frame& f) {
@@ -2746,9 +2757,9 @@ std::optional<JitFunc> FunctionTranslator::run() {
         auto r = cached_scalar_range(ctx_, *sub->return_type, frame_);
         return r && (r->fast_kind == 1 || r->fast_kind == 2);
     }();
-    // The frame form hands such a function's returns to the interpreter, which makes the
-    // result's bounds.
-    array_returns_ = framed_ && !procedure_ && is_byte_value_type(db_, *sub->return_type);
+    // The frame form hands the returns of a byte-array, integer-array or record result to the
+    // interpreter, which makes the result's bounds.
+    array_returns_ = framed_ && !procedure_ && handed_result_type(db_, *sub->return_type);
     if (!procedure_ && !array_result && !array_returns_ && !word_type(db_, *sub->return_type)) {
         refuse(fmt::format("its result of type {}", sema::type_display_name(db_, *sub->return_type)));
         return std::nullopt;
@@ -3727,13 +3738,13 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
         u.array_direct = true;
         return;
     }
-    // A pure function of a scalar or byte-array result that the direct form refuses may take the
+    // A pure function of a scalar or composite result that the direct form refuses may take the
     // frame form.
     if (!func && !callee.code->ops.empty() && !ctx.interp.has_return_identifiers) {
         const sema::Db& db = *ctx.interp.db;
         const auto* sub = db.decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
         if ((sub && sub->purity == sema::Purity::Pure && sub->return_type &&
-             (word_type(db, *sub->return_type) || is_byte_value_type(db, *sub->return_type))) ||
+             (word_type(db, *sub->return_type) || handed_result_type(db, *sub->return_type))) ||
             frame_form_procedure(ctx, callee))
             func = translate_function(ctx, callee, units, u.unit, name, &layout, true);
     }
@@ -4633,13 +4644,17 @@ CompiledCall run_compiled_call(ExecCtx& ctx, Frame& callee) {
         return out;
     }
     if (run->filled) {
+        // Left at a `return` (a result the interpreter makes): the code ran the call's body.
+        if (callee.pc < callee.code->ops.size() && callee.code->ops[callee.pc].tag() == CodeOpTag::Return) ++u.runs;
         out.kind = CompiledCall::Kind::Frame;
         return out;
     }
     if (run->status != 0 || run->bailed) {
         // Nothing it did is kept (it writes only its own words until it fills the frame): the
-        // frame is as the interpreter left it.
+        // frame is as the interpreter left it. Code that gives up more often than it runs is
+        // dropped.
         ++u.fallbacks;
+        if (u.runs + u.fallbacks >= kFunctionDropCalls && u.fallbacks > u.runs) u.state = FunctionUnitState::State::Never;
         return out;
     }
     ++u.runs;

@@ -593,6 +593,31 @@ const Case kCases[] = {
     report integer'image(pass((4, 5, 6)));
     report integer'image(pass((4, 5, 6, 7)));)",
      {"pass"}},
+    // Integer-array and record results of functions that loop first (the frame form, its
+    // returns made by the interpreter): element and field reads of the results; the last
+    // result has a field value outside its subtype.
+    {"integer-array and record results", R"(
+  type rec is record
+    n : natural;
+    v : integer_vector(1 to 2);
+  end record;
+  function tally(k : integer) return integer_vector is
+    variable s : integer := 0;
+  begin
+    for i in 1 to k loop s := s + i; end loop;
+    return (s, k, s - k);
+  end function;
+  function split(k : integer) return rec is
+    variable s : integer := 0;
+  begin
+    for i in 1 to k loop s := s + i * i; end loop;
+    return (n => s - 20, v => (k, s));
+  end function;)",
+     R"(
+    report integer'image(tally(4)(0) + tally(6)(2)) & integer'image(split(5).n) & integer'image(split(3).v(2));
+    report integer'image(tally(2)'length + tally(7)(1));
+    report integer'image(split(2).n);)",
+     {"split", "tally"}},
 };
 
 TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {

@@ -66,7 +66,7 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
         const char* name;
         const char* decls;
         const char* why;  // standard error under VEXA_JIT_WHY
-        uint64_t runs;    // calls the frame form ran to their end
+        uint64_t runs;    // calls the frame form ran to their end or to a return it left
         uint64_t frames = 0;  // entries that left an operation to the interpreter (kind -20)
         const char* stmts = nullptr;  // else three calls of f with an integer result
         bool ieee = false;
@@ -146,7 +146,7 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
     report "f " & integer'image(s);
     return integer'image(s) & "!";
   end function;)",
-         "[jit] f not compiled: operation 5: Report\n", 0, 8,
+         "[jit] f not compiled: operation 5: Report\n", 4, 8,
          "report f(1); report f(-4); report f(30); report integer'image(f(7)'left);"},
         {"a vector result built in a loop", R"(
   function f(n : natural) return std_logic_vector is
@@ -175,8 +175,45 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
     report "f " & integer'image(c);
     return std_logic_vector(to_unsigned(c, 4));
   end function;)",
-         "[jit] f not compiled: operation 8: Report\n", 0, 6,
+         "[jit] f not compiled: operation 8: Report\n", 3, 6,
          "report to_string(f(5)); report to_string(f(200)); report to_string(f(1000));", true},
+        // Integer-array and record results: their returns go to the interpreter as well, which
+        // reports a result of another length than its subtype.
+        {"an integer_vector result of a scalar loop", R"(
+  function f(n : natural) return integer_vector is
+    variable k : natural := n;
+    variable c : natural := 0;
+  begin
+    while k > 0 loop
+      if k mod 2 = 1 then c := c + 1; end if;
+      k := k / 2;
+    end loop;
+    return (c, n - c, c * 2);
+  end function;)",
+         "", 3, 3,
+         "report integer'image(f(5)(1)); report integer'image(f(200)(2)); report integer'image(f(1000)'length);"},
+        {"a record result of a loop", R"(
+  type pair_t is record
+    x : integer;
+    v : integer_vector(0 to 1);
+  end record;
+  function f(n : integer) return pair_t is
+    variable s : integer := 0;
+  begin
+    for i in 1 to n loop s := s + i; end loop;
+    return (x => s, v => (n, s - n));
+  end function;)",
+         "", 3, 3, "report integer'image(f(4).x); report integer'image(f(10).v(1)); report integer'image(f(0).v(0));"},
+        {"a result of another length than its subtype", R"(
+  subtype triple is integer_vector(1 to 3);
+  function f(n : natural) return triple is
+    variable s : integer := n;
+  begin
+    s := s * 2;
+    if s > 10 then return (s, s); end if;
+    return (s, s + 1, s + 2);
+  end function;)",
+         "", 3, 3, "report integer'image(f(2)(3)); report integer'image(f(4)(1)); report integer'image(f(9)(1));"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
