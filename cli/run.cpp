@@ -158,15 +158,16 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
     }
     print_phase(console, "elaboration", times.elaboration_ms);
 
+    // Ctrl-C or SIGTERM stops the run between two steps; the files and recordings are completed
+    // as after a stop. A second one ends the process at once. Taken before the recordings start,
+    // so that no signal finds their files made and the handler not yet there.
+    platform::InterruptGuard interrupt(sim.stop.request_word(), uint32_t(api::StopReason::Interrupt) << 8,
+                                       uint32_t(api::StopReason::Terminate) << 8);
     if (auto started = api::start_recordings(sim); !started) {
         fmt::print(console.err, "error: {}\n", started.error());
         return 1;
     }
 
-    // Ctrl-C or SIGTERM stops the run between two steps; the files and recordings are completed
-    // as after a stop. A second one ends the process at once.
-    platform::InterruptGuard interrupt(sim.stop.request_word(), uint32_t(api::StopReason::Interrupt) << 8,
-                                       uint32_t(api::StopReason::Terminate) << 8);
     // Over --max-memory the watchdog stops the run the same way (it prints the error itself).
     set_memory_stop(&sim.stop.request_word(), uint32_t(api::StopReason::MemoryLimit) << 8);
     const auto run_start = std::chrono::steady_clock::now();

@@ -184,5 +184,30 @@ TEST(Interrupted, TheVcdFileIsCompleteToTheInterruptTime) {
     std::filesystem::remove_all(folder);
 }
 
+// A signal as soon as the VCD file exists (the recordings starting) stops the run like any other:
+// the handler is in place before the files are made.
+TEST(Interrupted, AnInterruptAsTheRecordingsStartStopsTheRun) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vexa_interrupted_early_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "clock.vhd") << kClock;
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        std::filesystem::remove(folder / "k.vcd");
+        const pid_t pid = spawn_vexa(folder, {"--vcd", "k.vcd", "--no-summary", "clock.vhd"}, "/dev/null", "k.err");
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 300000 && !std::filesystem::exists(folder / "k.vcd"); ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        ::kill(pid, SIGINT);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        std::ostringstream err;
+        err << std::ifstream(folder / "k.err").rdbuf();
+        EXPECT_TRUE(interrupt_time(err.str()).has_value()) << err.str();
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace vexa::api
