@@ -897,7 +897,7 @@ std::optional<uint32_t> Translator::runtime_eval(uint32_t b, const Lx& e) {
     const ExprReach reach = expression_reach(real_db(), e, ctx_.process.region);
     if (reach.writes_locals || reach.unknown || reach.locals.size() > 16 || (reach.effect && guarded_ > 0))
         return std::nullopt;
-    EvalEntry entry{static_cast<uint32_t>(cur_op_), *ordinal, reach.effect, {}};
+    EvalEntry entry{static_cast<uint32_t>(cur_op_), *ordinal, reach.effect, {}, std::nullopt, false};
     if (!hand_locals(b, reach, entry)) return std::nullopt;
     // A call of a subprogram is made through `vexa_rt_callx`, which counts its tier.
     const auto* c = e.get_if<lx::Call>();
@@ -952,7 +952,7 @@ bool Translator::runtime_drive(uint32_t b, uint64_t k, const op::SigAssign& a) {
     }
     // Only assignments that call: the rest are the signal translation's or handed over.
     if (!all.effect || all.writes_locals || all.unknown || all.locals.size() > 16) return false;
-    EvalEntry entry{static_cast<uint32_t>(k), 0, true, {}};
+    EvalEntry entry{static_cast<uint32_t>(k), 0, true, {}, std::nullopt, false};
     const size_t mark = insts(b).size();
     if (!hand_locals(b, all, entry)) {
         insts(b).resize(mark);
@@ -1901,7 +1901,7 @@ bool Translator::assign_eval(uint32_t b, uint64_t k, const op::VarAssign& a) {
     if (reach.writes_locals || reach.unknown || reach.locals.size() > 16 || (reach.effect && guarded_ > 0))
         return false;
     const size_t mark = insts(b).size();
-    EvalEntry entry{static_cast<uint32_t>(k), 0, true, {}};
+    EvalEntry entry{static_cast<uint32_t>(k), 0, true, {}, std::nullopt, false};
     entry.assigns = true;
     if (!hand_locals(b, reach, entry)) {
         insts(b).resize(mark);

@@ -147,7 +147,9 @@ TEST(ArrayForms, WordsAndValsAgreeOnEveryOperation) {
         const Value v = c.op(vals);
         EXPECT_EQ(shape_text(w), shape_text(v));
         EXPECT_TRUE(value_eq(w, v) || (!w.is_array() && !w.is_record())) << debug_text(w);
-        if (c.keeps_words) EXPECT_TRUE(as_array(w).elems.is_words()) << debug_text(w);
+        if (c.keeps_words) {
+            EXPECT_TRUE(as_array(w).elems.is_words()) << debug_text(w);
+        }
         EXPECT_EQ(shape_text(kept), shape_text(int_vals({xs[0], xs[1], xs[2], xs[3]}, 10)));
         EXPECT_TRUE(as_array(kept).elems.is_words());
     }

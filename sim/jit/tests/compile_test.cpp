@@ -1413,7 +1413,9 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(got, want);
         EXPECT_EQ(ran_compiled(), r.compiled) << err;
-        if (r.why) EXPECT_NE(err.find(r.why), std::string::npos) << err;
+        if (r.why) {
+            EXPECT_NE(err.find(r.why), std::string::npos) << err;
+        }
         if (r.gave_up) {
             uint64_t fallbacks = 0;
             const JitUnits& u = *interp_->jit_units;

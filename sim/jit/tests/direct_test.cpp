@@ -781,10 +781,11 @@ end architecture;
         for (std::string line; std::getline(lines, line);) {
             if (line.starts_with("[jit] put: ") && line.ends_with("resumable, for 1 bound")) ++versions;
             // Operation 8 is the row's store, 9 the last one.
-            if (line.starts_with("[jit] put (r => "))
+            if (line.starts_with("[jit] put (r => ")) {
                 EXPECT_TRUE(line.find("operation 8 ") == std::string::npos &&
                             line.find("operation 9 ") == std::string::npos)
                     << line;
+            }
         }
         EXPECT_EQ(versions, 2u) << err;
     }

@@ -592,7 +592,9 @@ TEST_F(FrameCall, CompiledCallersGoOnWhereAFrameFormCalleeLeft) {
         for (const jit::JitStatRow& row : jit::take_jit_stats())
             if (row.name == "f") kinds[row.kind] += row.count;
         EXPECT_EQ(kinds.count(-16), 0u);
-        if (fault == 0) EXPECT_EQ(kinds[-20], 20u);
+        if (fault == 0) {
+            EXPECT_EQ(kinds[-20], 20u);
+        }
     }
 }
 
