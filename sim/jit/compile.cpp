@@ -4178,8 +4178,7 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
     // Deoptimised: the interpreter goes on from the frame's operation. It does so from the start
     // when the code gave up.
     if (target.filled || status != 0 || rc.bail_out) {
-        ++u.fallbacks;
-        if (u.runs + u.fallbacks >= kFunctionDropCalls && u.fallbacks > u.runs) u.state = FunctionUnitState::State::Never;
+        count_fallback(u);
         // A deoptimised call goes on from the frame its values filled; a give-up is repeated by
         // the interpreter from the start, which only code that changed nothing may leave to it.
         if (!target.filled && st.effect) {
@@ -4341,8 +4340,7 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
     ctx.interp.step_work += kResumableEntryWork;
     if (status != 0 || rc.bail_out) {
-        ++u.fallbacks;
-        if (u.runs + u.fallbacks >= kFunctionDropCalls && u.fallbacks > u.runs) u.state = FunctionUnitState::State::Never;
+        count_fallback(u);
         return false;
     }
     size_t out = 0;
@@ -4653,8 +4651,7 @@ CompiledCall run_compiled_call(ExecCtx& ctx, Frame& callee) {
         // Nothing it did is kept (it writes only its own words until it fills the frame): the
         // frame is as the interpreter left it. Code that gives up more often than it runs is
         // dropped.
-        ++u.fallbacks;
-        if (u.runs + u.fallbacks >= kFunctionDropCalls && u.fallbacks > u.runs) u.state = FunctionUnitState::State::Never;
+        count_fallback(u);
         return out;
     }
     ++u.runs;

@@ -169,6 +169,12 @@ struct FunctionUnitState {
     // Word-array and record parameters of its direct form; null when every one goes by its value.
     std::shared_ptr<const EntryParams> entry;
 };
+// A call its code gave back to the interpreter; past `kFunctionDropCalls` calls, once those
+// outnumber the calls it finished, the code is entered no more.
+inline void count_fallback(FunctionUnitState& u) {
+    ++u.fallbacks;
+    if (u.runs + u.fallbacks >= kFunctionDropCalls && u.fallbacks > u.runs) u.state = FunctionUnitState::State::Never;
+}
 // A call that may bind shared places, by its operation, the caller's unit (a version passes its
 // places on) and the callee's scope.
 struct VersionSite {
