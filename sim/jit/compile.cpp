@@ -35,6 +35,7 @@
 #include "sim/jit/param_drives.h"
 #include "sim/jit/places.h"
 #include "sim/jit/records.h"
+#include "sim/jit/rt_paths.h"
 #include "sim/interp/heap.h"
 #include "sim/interp/names.h"
 #include "sim/jit/runtime.h"
@@ -177,6 +178,10 @@ public:
 
     std::optional<JitFunc> run();
     bool run_inline();
+    // The composite result the direct form writes (none for any other result).
+    std::shared_ptr<const CompositeResult> composite_written() const {
+        return composite_ && result_at_ ? std::make_shared<const CompositeResult>(*composite_) : nullptr;
+    }
     // The frame form: the body runs on the interpreter's frame of the call, leaving it at each
     // operation it does not take; the interpreter makes that operation and enters again after it.
     void set_framed() { framed_ = true; }
@@ -742,6 +747,32 @@ private:
     std::optional<uint32_t> result_to_;
     std::optional<uint32_t> result_len_;
     bool array_returns_ = false;  // a frame form's byte-array result: its returns handed over
+    // A record or integer-array result of the direct form: the variable of the address of the
+    // area it is written to (the last argument word), and how it is written there.
+    std::optional<uint32_t> result_at_;
+    std::optional<CompositeResult> composite_;
+    bool composite_result(TypeId t);
+    bool record_return(uint32_t b, const Lx& value);
+    bool word_return(uint32_t b, const Lx& value, TypeId ty);
+    // An integer-array variable or constant: its elements in the scratch area, eight bytes each,
+    // its bounds computed where it is declared (a length other than the translated call's gives
+    // the call up there); stores into one of its elements.
+    bool word_local(uint32_t b, uint64_t k, const op::Elab& e);
+    bool word_store(uint32_t b, const op::VarAssign& a);
+    // Whether `t` is a one-dimensional array of integer-like elements that are no bytes.
+    bool word_array_type(TypeId t) const {
+        if (is_byte_value_type(db_, t)) return false;
+        const sema::TypeDef& d = db_.types[sema::base_type(db_, t)];
+        if (d.kind() != sema::TypeKind::Array) return false;
+        const auto& a = d.as<sema::ArrayDef>();
+        return a.indexes.size() == 1 && word_type(db_, a.element);
+    }
+    uint32_t row_element(TypeId t) const { return ctx_.interp.run_types[t].element.value; }
+    // The static range of the elements of array type `t`.
+    std::optional<std::pair<int64_t, int64_t>> element_range(TypeId t) {
+        return static_range(ctx_.interp.run_types[t].element);
+    }
+
     std::optional<uint32_t> logic_area_;  // the operand and result bytes of std_ulogic operators
     // A method of a protected object: the object's table of variables comes as the argument word
     // `object_`; each scalar field the body names is loaded into a variable at entry and, when
@@ -2192,7 +2223,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
             }
             if (!l || !word_type(db_, a.target.ty)) {
                 if (resumable_ && procedure_ && !inline_ && frame_assign(b, k, a)) return true;
-                if (!array_store(b, a)) {
+                if (!array_store(b, a) && !word_store(b, a)) {
                     object_variable_refusal(a.target);
                     return false;
                 }
@@ -2208,6 +2239,10 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 return true;
             }
             if (e.plain && !e.shape && !word_type(db_, e.plain->second) && array_local(b, k, e)) {
+                next();
+                return true;
+            }
+            if (e.plain && !e.shape && !word_type(db_, e.plain->second) && word_local(b, k, e)) {
                 next();
                 return true;
             }
@@ -2356,6 +2391,8 @@ bool FunctionTranslator::op_block(uint64_t k) {
             const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
             if (!r.value || !sub || !sub->return_type || array_returns_) return false;
             if (result_to_) return array_return(b, *r.value, *sub->return_type);
+            if (result_at_) return composite_->layout ? record_return(b, *r.value)
+                                                      : word_return(b, *r.value, *sub->return_type);
             std::optional<std::pair<int64_t, int64_t>> range = static_range(*sub->return_type);
             std::optional<uint32_t> v = range ? expr(b, *r.value) : std::nullopt;
             if (!v) return false;
@@ -2386,6 +2423,164 @@ bool FunctionTranslator::array_return(uint32_t b, const Lx& value, TypeId ty) {
     result_len_ = v->len;
     emit(b, inst::MemMove{*result_to_, v->ptr, constant(b, v->len)});
     f_.blocks[b].term = term::Return{constant(b, 0)};
+    return true;
+}
+
+// A record result with a flat layout: its image written into the caller's area.
+bool FunctionTranslator::composite_result(TypeId t) {
+    if (word_array_type(t)) {
+        // The elements need no check beyond their own subtype's; the result's length is the
+        // first return's.
+        auto r = cached_scalar_range(ctx_, t, frame_);
+        if (!r || (r->fast_kind != 1 && r->fast_kind != 2) || !element_range(t)) return false;
+        composite_ = CompositeResult{nullptr, UINT32_MAX, 0};
+        return true;
+    }
+    const sema::TypeDef& d = db_.types[sema::base_type(db_, t)];
+    if (d.kind() != sema::TypeKind::Record) return false;
+    std::shared_ptr<const FlatLayout> l = record_layout(ctx_, frame_, layouts_, t);
+    if (!l) return false;
+    composite_ = CompositeResult{l, 0, l->size};
+    return true;
+}
+
+bool FunctionTranslator::record_return(uint32_t b, const Lx& value) {
+    const FlatLayout& l = *composite_->layout;
+    std::optional<uint32_t> from;
+    // A record parameter, or a record field of one, of the same layout: its image as it is.
+    if (std::optional<FlatPlace> at = flat_place(value); at && at->layout && same_layout(at->layout, &l))
+        from = at->offset == 0 ? at->ptr : address(b, at->ptr, constant(b, static_cast<int64_t>(at->offset)));
+    if (!from) from = record_image(b, value, l);
+    if (!from) return refuse("a record result this code does not build");
+    if (l.size > 0) emit(b, inst::MemMove{*result_at_, *from, constant(b, static_cast<int64_t>(l.size))});
+    f_.blocks[b].term = term::Return{constant(b, 0)};
+    return true;
+}
+
+// An integer-array result: an integer-array parameter or local, or a positional aggregate of
+// integers, of the same length at every return; a static result subtype gives its bounds (and
+// its length, another being the interpreter's error).
+bool FunctionTranslator::word_return(uint32_t b, const Lx& value, TypeId ty) {
+    auto r = cached_scalar_range(ctx_, ty, frame_);
+    std::optional<std::pair<int64_t, int64_t>> elements = element_range(ty);
+    if (!r || !elements) return false;
+    const ArrayParam* a = word_array(value);
+    const auto* agg = a ? nullptr : value.get_if<lx::Aggregate>();
+    uint32_t n = 0;
+    if (a) {
+        // The value's elements must lie in the result's element subtype.
+        std::optional<std::pair<int64_t, int64_t>> own = element_range(value.ty);
+        if (!own || own->first < elements->first || own->second > elements->second)
+            return refuse("an integer-array result of a wider element subtype");
+        n = a->n;
+    } else if (agg && !agg->elements.empty() && agg->elements.size() <= kFunctionAreaBytes / 8) {
+        for (const LElement& el : agg->elements)
+            if (!el.choices.empty()) return refuse("an integer-array result of an aggregate with choices");
+        n = static_cast<uint32_t>(agg->elements.size());
+    } else {
+        return refuse("an integer-array result this code does not build");
+    }
+    if (composite_->length != UINT32_MAX && composite_->length != n) return refuse("results of several lengths");
+    if (r->fast_kind == 2 && static_cast<uint64_t>(r->fast_b) != n)
+        return refuse("a result of another length than its subtype");
+    if (a && !a->local) word_arrays_.at(value.get_if<lx::Local>()->slot).fixed = true;
+    composite_->length = n;
+    composite_->size = 16 + uint64_t(n) * 8;
+    // The bounds: the subtype's, or the value's own (an aggregate's: its index subtype's left,
+    // ascending).
+    uint32_t left = 0, asc = 0;
+    if (r->fast_kind == 2) {
+        left = constant(b, r->fast_a);
+        asc = constant(b, r->fast_dir == 0 ? 1 : 0);
+    } else if (a) {
+        left = a->left;
+        asc = a->asc;
+    } else {
+        const TypeRow& row = ctx_.interp.run_types[ty];
+        auto index = cached_scalar_range(ctx_, row.index, frame_);
+        if (!index || index->fast_kind != 3 || index->dir > 1) return refuse("an aggregate result of an index subtype not static");
+        left = constant(b, index->left);
+        asc = constant(b, index->dir == 0 ? 1 : 0);
+    }
+    const uint32_t elements_at = address(b, *result_at_, constant(b, 16));
+    if (a) {
+        if (n > 0) emit(b, inst::MemMove{elements_at, a->ptr, constant(b, static_cast<int64_t>(n) * 8)});
+    } else {
+        for (uint32_t i = 0; i < n; ++i) {
+            std::optional<uint32_t> v = expr(b, agg->elements[i].value);
+            if (!v) return false;
+            emit(b, inst::Check{*v, elements->first, elements->second, row_element(ty), true});
+            emit(b, inst::Store64{address(b, elements_at, constant(b, static_cast<int64_t>(i) * 8)), *v});
+        }
+    }
+    emit(b, inst::Store64{*result_at_, left});
+    emit(b, inst::Store64{address(b, *result_at_, constant(b, 8)), asc});
+    f_.blocks[b].term = term::Return{constant(b, 0)};
+    return true;
+}
+
+bool FunctionTranslator::word_local(uint32_t b, uint64_t k, const op::Elab& e) {
+    const auto* o = db_.decls[e.decl].get_if<sema::ObjectData>();
+    if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) || e.shape ||
+        !word_array_type(o->type) || resumable_ || inline_ || !code_.slots)
+        return false;
+    std::optional<uint32_t> slot = code_.slots->find(e.decl);
+    if (!slot || *slot < params_ || word_arrays_.contains(*slot) || arrays_.contains(*slot)) return false;
+    auto info = cached_scalar_range(ctx_, o->type, frame_);
+    std::optional<std::pair<int64_t, int64_t>> elements = element_range(o->type);
+    auto element = cached_scalar_range(ctx_, ctx_.interp.run_types[o->type].element, frame_);
+    if (!info || !elements || !element || element->fast_kind != 3 || element->dir > 1) return false;
+    ArrayParam a;
+    a.local = true;
+    if (!index_bounds(b, o->type, *info, a)) return false;
+    std::optional<uint32_t> off = a.n <= kFunctionAreaBytes / 8 ? bytes_area(std::max<uint32_t>(a.n * 8, 8)) : std::nullopt;
+    if (!off) return refuse("integer-array locals beyond the scratch area");
+    a.ptr = new_var();
+    emit(b, inst::Area{a.ptr, *off});
+    std::optional<uint32_t> fill;
+    const auto* agg = e.init ? e.init->get_if<lx::Aggregate>() : nullptr;
+    if (!e.init) {
+        // The element subtype's left value in every element.
+        fill = constant(b, element->left);
+    } else if (agg && agg->elements.size() == 1 && agg->elements[0].choices.size() == 1 &&
+               std::holds_alternative<lx::OthersChoice>(agg->elements[0].choices[0].kind)) {
+        fill = expr(b, agg->elements[0].value);
+        if (!fill) return false;
+        emit(b, inst::Check{*fill, elements->first, elements->second, row_element(o->type), true});
+    } else if (const ArrayParam* from = word_array(*e.init)) {
+        // Another integer array of the same length (checked here: another gives the call up).
+        const uint32_t other = new_var();
+        emit(b, inst::Bin{JitBinOp::Ne, other, from->len, constant(b, a.n)});
+        emit(b, inst::FailIf{other, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
+        std::optional<std::pair<int64_t, int64_t>> own = element_range(e.init->ty);
+        if (!own || own->first < elements->first || own->second > elements->second)
+            return refuse("an integer-array local of a narrower element subtype");
+        if (a.n > 0) emit(b, inst::MemMove{a.ptr, from->ptr, constant(b, static_cast<int64_t>(a.n) * 8)});
+    } else {
+        return refuse("an integer-array local of an initial value not computed here");
+    }
+    if (fill)
+        for (uint32_t i = 0; i < a.n; ++i)
+            emit(b, inst::Store64{address(b, a.ptr, constant(b, static_cast<int64_t>(i) * 8)), *fill});
+    word_arrays_.emplace(*slot, a);
+    array_locals_.push_back(k);
+    return true;
+}
+
+bool FunctionTranslator::word_store(uint32_t b, const op::VarAssign& s) {
+    const auto* x = s.target.get_if<lx::Index>();
+    const auto* l = x && x->indexes.size() == 1 ? x->prefix->get_if<lx::Local>() : nullptr;
+    auto it = l ? word_arrays_.find(l->slot) : word_arrays_.end();
+    if (it == word_arrays_.end() || !it->second.local || !word_type(db_, s.target.ty)) return false;
+    const ArrayParam a = it->second;
+    std::optional<std::pair<int64_t, int64_t>> range = static_range(s.target.ty);
+    std::optional<uint32_t> i = range ? expr(b, x->indexes[0]) : std::nullopt;
+    std::optional<uint32_t> v = i ? expr(b, s.value) : std::nullopt;
+    if (!v) return false;
+    emit(b, inst::Check{*v, range->first, range->second, s.target.ty.value, true});
+    const uint32_t pos = position(b, a, *i), off = new_var();
+    emit(b, inst::Bin{JitBinOp::Mul, off, pos, constant(b, 8)});
+    emit(b, inst::Store64{address(b, a.ptr, off), *v});
     return true;
 }
 
@@ -2555,7 +2750,7 @@ bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInf
             a.at_asc = ex->dir == Dir::To;
             a.asc = constant(b, a.at_asc ? 1 : 0);
         } else if (const auto* of = std::get_if<lx::OfArray>(&range.kind)) {
-            const ArrayParam* p = of->dim == 0 ? array_param(of->prefix) : nullptr;
+            const ArrayParam* p = of->dim == 0 ? any_array(of->prefix) : nullptr;
             if (!p || !p->at) return refuse("a byte-array local of bounds not computed here");
             a.left = of->reverse ? p->right : p->left;
             a.right = of->reverse ? p->left : p->right;
@@ -2760,7 +2955,9 @@ std::optional<JitFunc> FunctionTranslator::run() {
     // The frame form hands the returns of a byte-array, integer-array or record result to the
     // interpreter, which makes the result's bounds.
     array_returns_ = framed_ && !procedure_ && handed_result_type(db_, *sub->return_type);
-    if (!procedure_ && !array_result && !array_returns_ && !word_type(db_, *sub->return_type)) {
+    const bool composite = !procedure_ && !array_result && !framed_ && !inline_ && !method &&
+                           composite_result(*sub->return_type);
+    if (!procedure_ && !array_result && !array_returns_ && !composite && !word_type(db_, *sub->return_type)) {
         refuse(fmt::format("its result of type {}", sema::type_display_name(db_, *sub->return_type)));
         return std::nullopt;
     }
@@ -2810,6 +3007,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
             const uint8_t kind = entry_kind(o->type, *v);
             if (kind == 5 && words + 4 <= 64) {
                 ArrayParam a = array_param(i, *v);
+                a.at = std::pair(v->array().left, v->array().right());
+                a.at_asc = v->array().dir == Dir::To;
                 words += 4;
                 word_arrays_.emplace(i, a);
                 continue;
@@ -2889,6 +3088,10 @@ std::optional<JitFunc> FunctionTranslator::run() {
         if (words + 1 > 64) return std::nullopt;
         result_to_ = words++;
     }
+    if (composite) {
+        if (words + 1 > 64) return std::nullopt;
+        result_at_ = words++;
+    }
     f_.name = name_;
     f_.var_count = words;
     f_.param_words = words;
@@ -2948,12 +3151,13 @@ std::optional<JitFunc> FunctionTranslator::run() {
     f_.blocks[out].term = term::GiveUp{};
     // A byte-array argument of another length than the translation relied on: the same.
     auto fixed_lengths = [&] {
-        for (const auto& [slot, a] : arrays_) {
-            if (!a.fixed || a.local) continue;
-            const uint32_t other = new_var();
-            emit(entry, inst::Bin{JitBinOp::Ne, other, a.len, constant(entry, a.n)});
-            emit(entry, inst::Bin{JitBinOp::Or, none, none, other});
-        }
+        for (const auto* arrays : {&arrays_, &word_arrays_})
+            for (const auto& [slot, a] : *arrays) {
+                if (!a.fixed || a.local) continue;
+                const uint32_t other = new_var();
+                emit(entry, inst::Bin{JitBinOp::Ne, other, a.len, constant(entry, a.n)});
+                emit(entry, inst::Bin{JitBinOp::Or, none, none, other});
+            }
     };
     if (!body_ops() || !emit_deopts()) {
         if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, failure_text()));
@@ -2981,11 +3185,13 @@ std::optional<JitFunc> FunctionTranslator::run() {
         }
     }
     fixed_lengths();
-    if (!word_arrays_.empty() || !records_.empty()) {
+    const bool word_params = std::any_of(word_arrays_.begin(), word_arrays_.end(), [](const auto& w) { return !w.second.local; });
+    if (word_params || !records_.empty()) {
         auto p = std::make_shared<EntryParams>();
         p->kinds.assign(params_, 0);
         p->layouts.resize(params_);
-        for (const auto& [slot, a] : word_arrays_) p->kinds[slot] = 5;
+        for (const auto& [slot, a] : word_arrays_)
+            if (!a.local) p->kinds[slot] = 5;
         for (const auto& [slot, r] : records_) {
             p->kinds[slot] = 3;
             p->layouts[slot] = r.layout;
@@ -3004,6 +3210,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
     }
     apply_inline_splits(f_, inlines_);
     if (resumable_) resumable_entry();
+    if (result_at_ && composite_->length == UINT32_MAX) return std::nullopt;  // no return reached
     if (result_to_) {
         if (!result_len_) return std::nullopt;  // no return reached
         units_.result_lengths[unit_] = *result_len_;
@@ -3889,6 +4096,7 @@ std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits&
         method->commits = t.commits();
         method->object_records = t.object_records();
     }
+    if (f && method) method->result = t.composite_written();
     if (f && resume_layout) *resume_layout = t.resume_layout();
     if (f && object_arrays) *object_arrays = t.object_arrays();
     if (f && leaves) *leaves = t.leaves();
@@ -3988,6 +4196,27 @@ bool marshal_parameter(const Value& v, uint8_t kind, const FlatLayout* layout, s
     args[words + 3] = n;
     words += 4;
     return true;
+}
+
+// The area of a composite result in the byte arena, its address the next argument word; null
+// when the arena or the words are full.
+uint8_t* composite_area(const CompositeResult& r, std::array<uint64_t, 64>& args, size_t& words) {
+    jit::ByteArena* arena = thread_byte_arena();
+    uint8_t* at = arena && words < args.size() ? arena_alloc(*arena, std::max<uint64_t>(r.size, 8)) : nullptr;
+    if (at) args[words++] = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(at));
+    return at;
+}
+
+// The value a composite result's code wrote at `at`.
+Value composite_value(const CompositeResult& r, const uint8_t* at) {
+    if (r.layout) return read_flat_record(*r.layout, at, r.size);
+    int64_t left = 0, asc = 0;
+    std::memcpy(&left, at, 8);
+    std::memcpy(&asc, at + 8, 8);
+    int64_t* data = nullptr;
+    Value v = new_word_array(r.length, left, asc ? Dir::To : Dir::Downto, data);
+    if (r.length) std::memcpy(data, at + 16, uint64_t(r.length) * 8);
+    return v;
 }
 
 // The byte arena's cursor as an entry found it, put back when the entry returns.
@@ -4163,6 +4392,9 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
     const ArenaMark arena(true);
     if (!parameter_words(ctx, slots, params, args, words, u.entry.get())) return out;
     if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return out;
+    // A record or integer-array result: written into an area of the arena, read back as a value.
+    uint8_t* result_area = u.result ? composite_area(*u.result, args, words) : nullptr;
+    if (u.result && !result_area) return out;
     args[params] = compiled_depth();
     FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
@@ -4190,6 +4422,7 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
     ++u.runs;
     out.kind = CompiledCall::Kind::Done;
     out.value = static_cast<int64_t>(result[0]);
+    if (u.result) out.composite = composite_value(*u.result, result_area);
     return out;
 }
 
