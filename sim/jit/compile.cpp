@@ -804,7 +804,32 @@ private:
     // a procedure other than its object's methods (a read that fails gives the call up, and the
     // interpreter makes it again).
     std::optional<uint32_t> object_path_read(uint32_t b, const Lx& e);
+    // The steps of `e` from a variable of the object (none past 16 steps or 4 indexes, or at
+    // another root): in order from the variable, with its index expressions and the variable.
+    struct ObjectPath {
+        std::vector<PathStep> steps;
+        std::vector<const Lx*> indexes;
+        const lx::Name* root = nullptr;
+        bool deref = false;
+    };
+    std::optional<ObjectPath> object_path(const Lx& e) const;
+    // `p(i).f := v`, a word through an access value of the object's variable (`AlertLogPtr(id)
+    // .PassedCount := ...`): written in the heap object at once, the old value kept so that a
+    // give-up of this method puts it back (`undo_mark_`).
+    // The block the code goes on in.
+    std::optional<uint32_t> object_path_write(uint32_t b, const op::VarAssign& a);
+    std::optional<uint32_t> undo_mark_;  // the variable of the mark this method took at entry
+    std::set<uint32_t> heap_assigned_;    // the object's variables assigned only through access values
     bool quiet_ = false;  // nothing it does before a read can have an effect
+    // Whether operation `op` may report, assert or change something outside this call (calls
+    // of the object's methods aside: they change it only as the last operation).
+    bool may_show(const CodeOp& op) const;
+    // `clean_[k]`: no operation before k on any path from the start (calls included) may have
+    // an effect, so a give-up at k leaves the object and the output as the call found them.
+    void clean_entry_ops();
+    bool clean_before(uint64_t k) const { return k < clean_.size() && clean_[k]; }
+    std::vector<bool> clean_;
+    std::vector<bool> passed_by_;  // a path from the start may pass the operation by
     // Whether `e` may call an impure subprogram other than the object's methods (expressions not
     // looked into count as such).
     bool may_call_impure(const Lx& e, int depth = 0) const;
@@ -1590,6 +1615,11 @@ void FunctionTranslator::load_fields(uint32_t b) {
 }
 
 void FunctionTranslator::store_fields(uint32_t b) {
+    if (undo_mark_) {
+        std::array<JitOperand, 6> args{};
+        args[0] = JitOperand::var(*undo_mark_);
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::UndoKeep)}, new_var(), args});
+    }
     for (const auto& [decl, f] : fields_) {
         if (!f.written) continue;
         const uint32_t at = new_var();
@@ -1853,43 +1883,50 @@ std::optional<uint32_t> FunctionTranslator::frame_path_read(uint32_t b, const Lx
     return v;
 }
 
-std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const Lx& e) {
-    if (!quiet_ || !word_type(db_, e.ty)) return std::nullopt;
-    std::vector<PathStep> steps;
-    std::vector<const Lx*> indexes;
+std::optional<FunctionTranslator::ObjectPath> FunctionTranslator::object_path(const Lx& e) const {
+    ObjectPath p;
     const Lx* at = &e;
-    bool deref = false;
-    for (int depth = 0; depth < 16; ++depth) {
+    for (int depth = 0;; ++depth) {
+        if (depth >= 16) return std::nullopt;
         if (const auto* f = at->get_if<lx::Field>()) {
-            steps.push_back({PathStep::Kind::Field, f->field});
+            p.steps.push_back({PathStep::Kind::Field, f->field});
             at = f->prefix.get();
         } else if (const auto* x = at->get_if<lx::Index>()) {
             if (x->indexes.size() != 1) return std::nullopt;
-            steps.push_back({PathStep::Kind::Index, 0});
-            indexes.push_back(&x->indexes[0]);
+            p.steps.push_back({PathStep::Kind::Index, 0});
+            p.indexes.push_back(&x->indexes[0]);
             at = x->prefix.get();
         } else if (const auto* d = at->get_if<lx::Deref>()) {
-            steps.push_back({PathStep::Kind::Deref, 0});
-            deref = true;
+            p.steps.push_back({PathStep::Kind::Deref, 0});
+            p.deref = true;
             at = d->operand.get();
         } else {
             break;
         }
     }
+    p.root = at->get_if<lx::Name>();
+    if (!p.root || p.root->row != lx::kNoRow || p.steps.empty() || p.indexes.size() > 4) return std::nullopt;
+    std::reverse(p.steps.begin(), p.steps.end());
+    std::reverse(p.indexes.begin(), p.indexes.end());
+    return p;
+}
+
+std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const Lx& e) {
+    // A read that fails gives the call up: only where nothing this call did can be seen yet.
+    if (!(quiet_ || clean_before(op_)) || !word_type(db_, e.ty)) return std::nullopt;
+    std::optional<ObjectPath> p = object_path(e);
     // A lone `.all` of an integer access is the designated-object field's.
-    const auto* n = at->get_if<lx::Name>();
-    if (!n || n->row != lx::kNoRow || !deref || steps.size() < 2 || indexes.size() > 4) return std::nullopt;
+    if (!p || !p->deref || p->steps.size() < 2) return std::nullopt;
+    const lx::Name* n = p->root;
     const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
     const DeclScope& object = *frame_.decl_scope;
     const Value* root = object.values.find(n->decl);
     if (!o || o->cls != sema::ObjectClass::Variable || !root || assigned_fields_.contains(n->decl.value))
         return std::nullopt;
-    std::reverse(steps.begin(), steps.end());
-    std::reverse(indexes.begin(), indexes.end());
     std::array<JitOperand, 6> args{};
     const size_t mark = f_.blocks[b].insts.size();
-    for (size_t k = 0; k < indexes.size(); ++k) {
-        std::optional<uint32_t> v = expr(b, *indexes[k]);
+    for (size_t k = 0; k < p->indexes.size(); ++k) {
+        std::optional<uint32_t> v = expr(b, *p->indexes[k]);
         if (!v) {
             f_.blocks[b].insts.resize(mark);
             return std::nullopt;
@@ -1897,7 +1934,7 @@ std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const L
         args[2 + k] = JitOperand::var(*v);
     }
     PathEntry& path = units_.object_paths.emplace_back();
-    path.steps = std::move(steps);
+    path.steps = std::move(p->steps);
     path.type = e.ty;
     const int64_t offset =
         reinterpret_cast<const char*>(root) - reinterpret_cast<const char*>(object.values.value_base());
@@ -1907,6 +1944,121 @@ std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const L
     emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ObjectPathInt)}, t, args});
     touched_.insert(n->decl.value);
     return t;
+}
+
+std::optional<uint32_t> FunctionTranslator::object_path_write(uint32_t b, const op::VarAssign& a) {
+    if (!object_ || inline_ || !undo_mark_ || !word_type(db_, a.target.ty)) return std::nullopt;
+    std::optional<ObjectPath> p = object_path(a.target);
+    if (!p || !p->deref || p->steps.back().kind == PathStep::Kind::Deref || p->indexes.size() > 3 ||
+        !heap_assigned_.contains(p->root->decl.value))
+        return std::nullopt;
+    const lx::Name* n = p->root;
+    const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
+    const DeclScope& object = *frame_.decl_scope;
+    const Value* root = object.values.find(n->decl);
+    std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
+    if (!o || o->cls != sema::ObjectClass::Variable || !root || !range) return std::nullopt;
+    const size_t mark = f_.blocks[b].insts.size();
+    std::array<JitOperand, 6> args{};
+    // The value first, then the place, as the interpreter evaluates them.
+    std::optional<uint32_t> v = expr(b, a.value);
+    for (size_t k = 0; v && k < p->indexes.size(); ++k) {
+        std::optional<uint32_t> i = expr(b, *p->indexes[k]);
+        if (!i) v.reset();
+        else args[3 + k] = JitOperand::var(*i);
+    }
+    if (!v) {
+        f_.blocks[b].insts.resize(mark);
+        return std::nullopt;
+    }
+    // A value outside the subtype gives the call up: the interpreter reports it, or first a
+    // null access or an index outside its array on the way, as it finds them.
+    const uint32_t ge = new_var(), le = new_var(), in = new_var();
+    emit(b, inst::Bin{JitBinOp::Ge, ge, *v, constant(b, range->first)});
+    emit(b, inst::Bin{JitBinOp::Le, le, *v, constant(b, range->second)});
+    emit(b, inst::Bin{JitBinOp::And, in, ge, le});
+    const uint32_t store = new_block(), out = new_block();
+    f_.blocks[out].term = term::GiveUp{};
+    f_.blocks[b].term = term::Branch{in, store, out};
+    b = store;
+    PathEntry& path = units_.object_paths.emplace_back();
+    path.steps = std::move(p->steps);
+    path.type = a.target.ty;
+    const int64_t offset =
+        reinterpret_cast<const char*>(root) - reinterpret_cast<const char*>(object.values.value_base());
+    args[0] = JitOperand::imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&path)));
+    args[1] = JitOperand::var(address(b, *object_, constant(b, offset)));
+    args[2] = JitOperand::var(*v);
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ObjectPathSetInt)}, new_var(), args});
+    touched_.insert(n->decl.value);
+    commits_ = true;
+    return b;
+}
+
+bool FunctionTranslator::may_show(const CodeOp& op) const {
+    const CodeOpTag t = op.tag();
+    if (const auto* c = op.get_if<op::Call>()) {
+        const sema::RegionId region = db_.decls[c->proc].region;
+        if (c->object || !region.valid() || db_.regions[region].kind != sema::RegionKind::Protected) return true;
+    }
+    if (t == CodeOpTag::Report || t == CodeOpTag::Assert) return true;
+    if (const auto* a = op.get_if<op::VarAssign>(); a && may_call_impure(a->target)) return true;
+    for (uint32_t k = 0;; ++k) {
+        const Lx* e = operation_expr(op, k);
+        if (!e) return false;
+        if (may_call_impure(*e)) return true;
+    }
+}
+
+void FunctionTranslator::clean_entry_ops() {
+    const uint64_t n = code_.ops.size();
+    // The operations each one may go on at.
+    std::vector<std::vector<uint64_t>> next(n);
+    for (uint64_t k = 0; k < n; ++k) {
+        const CodeOp& op = code_.ops[k];
+        std::vector<uint64_t>& to = next[k];
+        if (const auto* x = op.get_if<op::Jump>()) {
+            to.push_back(x->to);
+        } else if (const auto* x = op.get_if<op::JumpIfNot>()) {
+            to.insert(to.end(), {k + 1, x->to});
+        } else if (const auto* x = op.get_if<op::Case>()) {
+            to.push_back(x->end);
+            for (const auto& alt : x->alts) to.push_back(alt.second);
+        } else if (const auto* x = op.get_if<op::ForInit>()) {
+            to.insert(to.end(), {k + 1, x->exit});
+        } else if (const auto* x = op.get_if<op::ForNext>()) {
+            to.insert(to.end(), {k + 1, x->body});
+            if (x->fast) to.push_back(*x->fast);
+        } else if (op.tag() != CodeOpTag::Return && op.tag() != CodeOpTag::End) {
+            to.push_back(k + 1);
+        }
+    }
+    // Clean until a path from the start reaches it through a call or an operation that may show.
+    clean_.assign(n, true);
+    std::vector<uint64_t> work;
+    auto dirty = [&](uint64_t k) {
+        if (k < n && clean_[k]) {
+            clean_[k] = false;
+            work.push_back(k);
+        }
+    };
+    for (uint64_t k = 0; k < n; ++k)
+        if (code_.ops[k].tag() == CodeOpTag::Call || may_show(code_.ops[k]))
+            for (const uint64_t t : next[k]) dirty(t);
+    while (!work.empty()) {
+        const uint64_t k = work.back();
+        work.pop_back();
+        for (const uint64_t t : next[k]) dirty(t);
+    }
+    // A path from the start that passes operation k by.
+    passed_by_.assign(n, false);
+    for (uint64_t j = 0; j < n; ++j) {
+        const CodeOpTag t = code_.ops[j].tag();
+        if (t != CodeOpTag::JumpIfNot && t != CodeOpTag::Case && t != CodeOpTag::ForInit) continue;
+        uint64_t far = 0;
+        for (const uint64_t to : next[j]) far = std::max(far, to);
+        for (uint64_t k = j + 1; k < far && k < n; ++k) passed_by_[k] = true;
+    }
 }
 
 bool FunctionTranslator::may_call_impure(const Lx& e, int depth) const {
@@ -2067,8 +2219,20 @@ bool FunctionTranslator::case_block(uint32_t b, uint64_t k, const op::Case& c) {
 
 bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& c) {
     const std::string callee(db_.text(db_.decls[c.proc].name));
+    // A call this method cannot make, reached before anything it does can be seen (`VerifyID`'s
+    // `Alert` on an invalid id): the interpreter makes the whole call again.
+    auto refuse_call = [&](const std::string& why) {
+        // Only on a path the call may take now and then: on every path, it would always give up.
+        if (!object_ || inline_ || resumable_ || !clean_before(k) || !passed_by_[k]) return refuse(why);
+        if (jit::jit_settings().why_ops)
+            why_op(k, fmt::format("[jit] {}: operation {} gives the call up: {}\n", name_, k, why));
+        own_why_.clear();
+        call_why_ = {};
+        f_.blocks[b].term = term::GiveUp{};
+        return true;
+    };
     if (std::optional<std::string> why = direct_call_refusal(ctx_, c, call_region(), object_ && !inline_))
-        return refuse(fmt::format("a call of {}: {}", callee, *why));
+        return refuse_call(fmt::format("a call of {}: {}", callee, *why));
     // A byte-array actual this code cannot pass as its words.
     const auto& params = db_.decls[c.proc].as<sema::SubprogramData>().params;
     for (size_t i = 0; i < params.size(); ++i) {
@@ -2081,7 +2245,7 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
             // Out and inout: a place this code writes, copied for the callee.
             const auto* sl = x->get_if<lx::Slice>();
             const ArrayParam* a = array_param(sl ? *sl->prefix : *x);
-            if (!a || !(a->local || a->writable)) return refuse(fmt::format("a call of {}: argument {}", callee, i));
+            if (!a || !(a->local || a->writable)) return refuse_call(fmt::format("a call of {}: argument {}", callee, i));
             continue;
         }
         const size_t mark = f_.blocks[b].insts.size();
@@ -2089,7 +2253,7 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
         const bool passed = bytes_in(b, [&] { return translate_bytes_value(*this, *x); }).has_value();
         f_.blocks[b].insts.resize(mark);
         f_.area_size = std::max(area, tables_end_);
-        if (!passed) return refuse(fmt::format("a call of {}: argument {}", callee, i));
+        if (!passed) return refuse_call(fmt::format("a call of {}: argument {}", callee, i));
     }
     const uint32_t general = new_block();
     f_.blocks[general].term = term::GiveUp{};
@@ -2097,7 +2261,7 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
     if (!fast) {
         std::expected<Rc<Code>, std::string> code = subprogram_code(ctx_.interp, c.proc);
         if (code && function_unit(units_, code->get(), frame_.decl_scope.get()).resumable)
-            return refuse(fmt::format("a call of {}: its code leaves to the interpreter", callee));
+            return refuse_call(fmt::format("a call of {}: its code leaves to the interpreter", callee));
         // A method of this object that has no code, reached before anything this method does
         // can be seen (its fields are stored at its returns): the interpreter makes the whole
         // call again (a method whose usual path gets here is dropped by its give-ups).
@@ -2111,7 +2275,7 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
                 return true;
             }
         }
-        return refuse(called_why(c.proc));
+        return refuse_call(called_why(c.proc));
     }
     go(*fast, k + 1, k);
     return true;
@@ -2192,6 +2356,10 @@ bool FunctionTranslator::op_block(uint64_t k) {
             }
             if (!l || !word_type(db_, a.target.ty)) {
                 if (resumable_ && procedure_ && !inline_ && frame_assign(b, k, a)) return true;
+                if (std::optional<uint32_t> after = object_path_write(b, a)) {
+                    go(*after, k + 1, k);
+                    return true;
+                }
                 if (!array_store(b, a)) {
                     object_variable_refusal(a.target);
                     return false;
@@ -2860,25 +3028,17 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 else break;
             }
             const auto* n = t ? t->get_if<lx::Name>() : nullptr;
-            if (n && object.values.find(n->decl)) assigned_fields_.insert(n->decl.value);
+            if (!n || !object.values.find(n->decl)) continue;
+            // Through an access value the heap object is written, never the variable.
+            std::optional<ObjectPath> p = object_path(a->target);
+            if (p && p->deref && p->steps.back().kind != PathStep::Kind::Deref) heap_assigned_.insert(n->decl.value);
+            else assigned_fields_.insert(n->decl.value);
         }
+        for (const uint32_t d : assigned_fields_) heap_assigned_.erase(d);
         // Calls of this object's methods change it only as the last operation (nothing reads
         // after them); any other call may report or change something.
-        quiet_ = std::none_of(code_.ops.begin(), code_.ops.end(), [&](const CodeOp& op) {
-            const CodeOpTag t = op.tag();
-            if (const auto* c = op.get_if<op::Call>()) {
-                const sema::RegionId region = db_.decls[c->proc].region;
-                if (c->object || !region.valid() || db_.regions[region].kind != sema::RegionKind::Protected)
-                    return true;
-            }
-            if (t == CodeOpTag::Report || t == CodeOpTag::Assert) return true;
-            if (const auto* a = op.get_if<op::VarAssign>(); a && may_call_impure(a->target)) return true;
-            for (uint32_t k = 0;; ++k) {
-                const Lx* e = operation_expr(op, k);
-                if (!e) return false;
-                if (may_call_impure(*e)) return true;
-            }
-        });
+        quiet_ = std::none_of(code_.ops.begin(), code_.ops.end(), [&](const CodeOp& op) { return may_show(op); });
+        clean_entry_ops();
         if (array_result || words + 1 > 64) {
             refuse("a method returning an array");
             return std::nullopt;
@@ -2892,6 +3052,11 @@ std::optional<JitFunc> FunctionTranslator::run() {
     f_.name = name_;
     f_.var_count = words;
     f_.param_words = words;
+    if (!heap_assigned_.empty()) {
+        undo_mark_ = new_var();
+        f_.giveup_op = static_cast<uint8_t>(OpKind::UndoBack);
+        f_.giveup_var = *undo_mark_;
+    }
     for (WrittenArray& w : written_arrays_) {
         std::optional<uint32_t> off = bytes_area(std::max<uint32_t>(arrays_.at(w.slot).n, 1));
         if (!off) {
@@ -2993,6 +3158,11 @@ std::optional<JitFunc> FunctionTranslator::run() {
         units_.entry_params[unit_] = std::move(p);
     }
     if (object_) load_fields(entry);
+    // The mark first: every give-up after it puts the writes back.
+    if (undo_mark_) {
+        auto& insts = f_.blocks[entry].insts;
+        insts.insert(insts.begin(), inst::Rt{RtOp{static_cast<uint8_t>(OpKind::UndoMark)}, *undo_mark_, {}});
+    }
     for (const WrittenArray& w : written_arrays_) {
         // The code works on a copy of the field's bytes from here on.
         ArrayParam& a = arrays_.at(w.slot);

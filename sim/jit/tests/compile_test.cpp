@@ -1065,7 +1065,13 @@ constexpr const char* kBoard = R"(
     impure function span_len(r : span_t) return integer;
     impure function pair_len(p : pair_t) return integer;
     impure function checked(v : integer) return integer;
+    procedure score(i : natural; n : integer);
+    impure function valid_hits(i : integer) return integer;
   end protected;
+  procedure warn(v : integer) is
+  begin
+    report "warn " & integer'image(v) severity warning;
+  end procedure;
   type board_t is protected body
     variable count : natural := 0;
     variable total : integer := 0;
@@ -1242,6 +1248,22 @@ constexpr const char* kBoard = R"(
       end if;
       return v + count;
     end function;
+    -- Writes through the access variable's elements.
+    procedure score(i : natural; n : integer) is
+    begin
+      count := count + 1;
+      book(i).hits := book(i).hits + n;
+      book(i).all.misses := book(i).misses + 1;
+    end procedure;
+    -- A call without code before anything else, as OSVVM's VerifyID makes its Alert.
+    impure function valid_hits(i : integer) return integer is
+    begin
+      if i > 2 then
+        warn(i);
+        return -1;
+      end if;
+      return book(i).hits;
+    end function;
   end protected body;
   shared variable sa, sb : board_t;
   -- A copy of the record taken before a compiled method changes it keeps its value.
@@ -1388,6 +1410,19 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
          R"(for i in 0 to 4 loop report integer'image(sa.checked(i)); report integer'image(sa.booked(2)); end loop;
     report integer'image(sa.booked(1));)",
          {"booked", "checked"}},
+        {"writes through the object's access variable, read back",
+         R"(for i in 0 to 2 loop sa.score(i, i + 1); end loop;
+    for i in 0 to 2 loop report integer'image(sa.booked(i)); end loop; report integer'image(sa.seen);)",
+         {"booked", "score", "seen"}},
+        {"a write through the access variable outside its subtype after another",
+         R"(sa.score(1, 2); report integer'image(sa.booked(1)); sa.score(1, -10);)", {"booked", "score"}},
+        {"a write through a null element",
+         R"(sa.score(1, 2); sa.unbook(1); report integer'image(sa.booked(0)); sa.score(1, 1);)", {"booked", "score"}},
+        {"a runtime call bailing out after a write through the access variable",
+         R"(for i in 0 to 2 loop sa.score(i, 1); end loop; report integer'image(sa.booked(0)); report integer'image(sa.seen);)",
+         {"booked", "seen"}, nullptr, 3, "score"},
+        {"a call without code reached before anything shows",
+         R"(for i in 0 to 4 loop report integer'image(sa.valid_hits(i)); end loop;)", {"valid_hits"}},
         {"an own-object call given a record, the callee failing on an index",
          R"(sa.add_last(((1, 2), "abcd", 1), 3); report integer'image(sa.push(0)); sa.add_last(((1, 2), "abcd", 1), 5);)",
          {"add_last", "push"}},
