@@ -347,6 +347,8 @@ public:
     std::optional<std::vector<uint32_t>> call_own_object(const FunctionUnitState& callee, bool last) override {
         return own_object(callee, last);
     }
+    bool proc_other_object() const override;
+    void proc_refused(DeclId callee, std::string why) override { call_why_ = {callee, std::move(why)}; }
     std::optional<std::vector<uint32_t>> proc_own_object(const FunctionUnitState& callee, bool outs) override {
         // Out words are checked after the call: one outside its actual's subtype would give up
         // after a callee that changed the object.
@@ -1436,6 +1438,19 @@ std::optional<std::vector<uint32_t>> FunctionTranslator::own_object(const Functi
     return words;
 }
 
+bool FunctionTranslator::proc_other_object() const {
+    if (inline_ || resumable_ || !procedure_ || !last_operation(op_) || !clean_before(op_)) return false;
+    // No out word is checked after it.
+    const auto* c = code_.ops[op_].get_if<op::Call>();
+    const auto* sub = c ? db_.decls[c->proc].get_if<sema::SubprogramData>() : nullptr;
+    if (!sub) return false;
+    for (const DeclId p : sub->params) {
+        const auto* o = db_.decls[p].get_if<sema::ObjectData>();
+        if (!o || o->mode != sema::Mode::In) return false;
+    }
+    return true;
+}
+
 bool FunctionTranslator::last_operation(uint64_t k) const {
     if (!procedure_) return false;
     for (uint64_t j = k + 1; j < code_.ops.size(); ++j) {
@@ -2219,20 +2234,8 @@ bool FunctionTranslator::case_block(uint32_t b, uint64_t k, const op::Case& c) {
 
 bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& c) {
     const std::string callee(db_.text(db_.decls[c.proc].name));
-    // A call this method cannot make, reached before anything it does can be seen (`VerifyID`'s
-    // `Alert` on an invalid id): the interpreter makes the whole call again.
-    auto refuse_call = [&](const std::string& why) {
-        // Only on a path the call may take now and then: on every path, it would always give up.
-        if (!object_ || inline_ || resumable_ || !clean_before(k) || !passed_by_[k]) return refuse(why);
-        if (jit::jit_settings().why_ops)
-            why_op(k, fmt::format("[jit] {}: operation {} gives the call up: {}\n", name_, k, why));
-        own_why_.clear();
-        call_why_ = {};
-        f_.blocks[b].term = term::GiveUp{};
-        return true;
-    };
     if (std::optional<std::string> why = direct_call_refusal(ctx_, c, call_region(), object_ && !inline_))
-        return refuse_call(fmt::format("a call of {}: {}", callee, *why));
+        return refuse(fmt::format("a call of {}: {}", callee, *why));
     // A byte-array actual this code cannot pass as its words.
     const auto& params = db_.decls[c.proc].as<sema::SubprogramData>().params;
     for (size_t i = 0; i < params.size(); ++i) {
@@ -2245,7 +2248,7 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
             // Out and inout: a place this code writes, copied for the callee.
             const auto* sl = x->get_if<lx::Slice>();
             const ArrayParam* a = array_param(sl ? *sl->prefix : *x);
-            if (!a || !(a->local || a->writable)) return refuse_call(fmt::format("a call of {}: argument {}", callee, i));
+            if (!a || !(a->local || a->writable)) return refuse(fmt::format("a call of {}: argument {}", callee, i));
             continue;
         }
         const size_t mark = f_.blocks[b].insts.size();
@@ -2253,7 +2256,7 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
         const bool passed = bytes_in(b, [&] { return translate_bytes_value(*this, *x); }).has_value();
         f_.blocks[b].insts.resize(mark);
         f_.area_size = std::max(area, tables_end_);
-        if (!passed) return refuse_call(fmt::format("a call of {}: argument {}", callee, i));
+        if (!passed) return refuse(fmt::format("a call of {}: argument {}", callee, i));
     }
     const uint32_t general = new_block();
     f_.blocks[general].term = term::GiveUp{};
@@ -2261,7 +2264,7 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
     if (!fast) {
         std::expected<Rc<Code>, std::string> code = subprogram_code(ctx_.interp, c.proc);
         if (code && function_unit(units_, code->get(), frame_.decl_scope.get()).resumable)
-            return refuse_call(fmt::format("a call of {}: its code leaves to the interpreter", callee));
+            return refuse(fmt::format("a call of {}: its code leaves to the interpreter", callee));
         // A method of this object that has no code, reached before anything this method does
         // can be seen (its fields are stored at its returns): the interpreter makes the whole
         // call again (a method whose usual path gets here is dropped by its give-ups).
@@ -2275,7 +2278,7 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
                 return true;
             }
         }
-        return refuse_call(called_why(c.proc));
+        return refuse(called_why(c.proc));
     }
     go(*fast, k + 1, k);
     return true;
@@ -3038,13 +3041,13 @@ std::optional<JitFunc> FunctionTranslator::run() {
         // Calls of this object's methods change it only as the last operation (nothing reads
         // after them); any other call may report or change something.
         quiet_ = std::none_of(code_.ops.begin(), code_.ops.end(), [&](const CodeOp& op) { return may_show(op); });
-        clean_entry_ops();
         if (array_result || words + 1 > 64) {
             refuse("a method returning an array");
             return std::nullopt;
         }
         object_ = words++;
     }
+    clean_entry_ops();
     if (array_result && !framed_) {
         if (words + 1 > 64) return std::nullopt;
         result_to_ = words++;
@@ -3261,6 +3264,21 @@ bool FunctionTranslator::body_ops() {
             }
             reason_.clear();
             deopts_.push_back(k);
+            continue;
+        }
+        // A method's operation the code cannot make, on a path taken now and then before
+        // anything shows (`VerifyID`'s `Alert` on an invalid id): the call gives up there, and
+        // the interpreter makes it again.
+        if (object_ && !inline_ && !resumable_ && clean_before(k) && passed_by_[k] &&
+            code_.ops[k].tag() != CodeOpTag::Elab) {
+            if (jit::jit_settings().why_ops) {
+                failed_ = k;
+                why_op(k, fmt::format("[jit] {}: operation {} gives the call up: {}\n", name_, k, failure_text(false)));
+            }
+            reason_.clear();
+            own_why_.clear();
+            call_why_ = {};
+            f_.blocks[b].term = term::GiveUp{};
             continue;
         }
         failed_ = k;

@@ -1279,6 +1279,16 @@ constexpr const char* kBoard = R"(
   begin
     return now / 1 ns;
   end function;
+  -- Methods of another object from subprogram code.
+  procedure note_on(v : integer) is
+  begin
+    sb.tally(v);
+  end procedure;
+  procedure note_twice(v : integer) is
+  begin
+    sb.tally(v);
+    sb.tally(v + 1);
+  end procedure;
   impure function later(d : integer) return integer is
   begin
     return ticks + d;
@@ -1423,6 +1433,15 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
          {"booked", "seen"}, nullptr, 3, "score"},
         {"a call without code reached before anything shows",
          R"(for i in 0 to 4 loop report integer'image(sa.valid_hits(i)); end loop;)", {"valid_hits"}},
+        {"another object's method as the last operation",
+         R"(for i in 1 to 3 loop note_on(i); end loop; report integer'image(sb.seen); report integer'image(sa.seen);)",
+         {"note_on", "seen"}},
+        {"another object's method with more after it",
+         R"(note_twice(2); report integer'image(sb.seen);)", {"seen", "tally"},
+         "[jit] note_twice not compiled: a call of tally: a method of another object, and this code goes on after it"},
+        {"another object's method giving up",
+         R"(for i in 1 to 3 loop note_on(i); end loop; report integer'image(sb.seen);)", {"bump_count", "seen"}, nullptr, 1,
+         "note_on"},
         {"an own-object call given a record, the callee failing on an index",
          R"(sa.add_last(((1, 2), "abcd", 1), 3); report integer'image(sa.push(0)); sa.add_last(((1, 2), "abcd", 1), 5);)",
          {"add_last", "push"}},
