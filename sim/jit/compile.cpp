@@ -3023,18 +3023,18 @@ std::optional<JitFunc> FunctionTranslator::run() {
         for (const CodeOp& op : code_.ops) {
             const auto* a = op.get_if<op::VarAssign>();
             const Lx* t = a ? &a->target : nullptr;
+            bool through = false;  // an access value on the way
             while (t) {
                 if (const auto* x = t->get_if<lx::Index>()) t = x->prefix.get();
                 else if (const auto* y = t->get_if<lx::Slice>()) t = y->prefix.get();
                 else if (const auto* f = t->get_if<lx::Field>()) t = f->prefix.get();
-                else if (const auto* d = t->get_if<lx::Deref>()) t = d->operand.get();
+                else if (const auto* d = t->get_if<lx::Deref>()) t = d->operand.get(), through = true;
                 else break;
             }
             const auto* n = t ? t->get_if<lx::Name>() : nullptr;
             if (!n || !object.values.find(n->decl)) continue;
-            // Through an access value the heap object is written, never the variable.
-            std::optional<ObjectPath> p = object_path(a->target);
-            if (p && p->deref && p->steps.back().kind != PathStep::Kind::Deref) heap_assigned_.insert(n->decl.value);
+            // Through an access value a heap object is written, never the variable.
+            if (through) heap_assigned_.insert(n->decl.value);
             else assigned_fields_.insert(n->decl.value);
         }
         for (const uint32_t d : assigned_fields_) heap_assigned_.erase(d);

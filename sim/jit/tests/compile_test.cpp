@@ -1067,6 +1067,7 @@ constexpr const char* kBoard = R"(
     impure function checked(v : integer) return integer;
     procedure score(i : natural; n : integer);
     impure function valid_hits(i : integer) return integer;
+    procedure score_or_clear(i : natural; n : integer);
   end protected;
   procedure warn(v : integer) is
   begin
@@ -1255,6 +1256,15 @@ constexpr const char* kBoard = R"(
       book(i).hits := book(i).hits + n;
       book(i).all.misses := book(i).misses + 1;
     end procedure;
+    -- A whole record through the access value on a path taken now and then: given up there.
+    procedure score_or_clear(i : natural; n : integer) is
+    begin
+      if n < 0 then
+        book(i).all := (0, 0);
+        return;
+      end if;
+      book(i).hits := book(i).hits + n;
+    end procedure;
     -- A call without code before anything else, as OSVVM's VerifyID makes its Alert.
     impure function valid_hits(i : integer) return integer is
     begin
@@ -1431,6 +1441,10 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
         {"a runtime call bailing out after a write through the access variable",
          R"(for i in 0 to 2 loop sa.score(i, 1); end loop; report integer'image(sa.booked(0)); report integer'image(sa.seen);)",
          {"booked", "seen"}, nullptr, 3, "score"},
+        {"a write through the access variable the code cannot make, on a path taken now and then",
+         R"(sa.score_or_clear(0, 2); sa.score_or_clear(1, -1); sa.score_or_clear(2, 1);
+    for i in 0 to 2 loop report integer'image(sa.booked(i)); end loop;)",
+         {"booked", "score_or_clear"}},
         {"a call without code reached before anything shows",
          R"(for i in 0 to 4 loop report integer'image(sa.valid_hits(i)); end loop;)", {"valid_hits"}},
         {"another object's method as the last operation",
