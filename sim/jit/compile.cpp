@@ -805,7 +805,6 @@ private:
     // in a method that assigns no part of the variable and makes no report, assertion or call of
     // a procedure other than its object's methods (a read that fails gives the call up, and the
     // interpreter makes it again).
-    std::optional<uint32_t> object_path_read(uint32_t b, const Lx& e);
     // The steps of `e` from a variable of the object (none past 16 steps or 4 indexes, or at
     // another root): in order from the variable, with its index expressions and the variable.
     struct ObjectPath {
@@ -814,6 +813,13 @@ private:
         const lx::Name* root = nullptr;
         bool deref = false;
     };
+    std::optional<uint32_t> object_path_read(uint32_t b, const Lx& e);
+    // The word of `e` read through the object's variable at the steps of `p` (an access value:
+    // its key, -1 for null).
+    std::optional<uint32_t> object_path_word(uint32_t b, const ObjectPath& p, TypeId ty);
+    // `p = null`, `p /= null` of an access variable of the object or a part of one reached
+    // through its access values (`SbPtr(Index).HeadPtr = NULL`).
+    std::optional<uint32_t> null_test(uint32_t b, const lx::Binary& x);
     std::optional<ObjectPath> object_path(const Lx& e) const;
     // `p(i).f := v`, a word through an access value of the object's variable (`AlertLogPtr(id)
     // .PassedCount := ...`): written in the heap object at once, the old value kept so that a
@@ -1218,6 +1224,7 @@ std::optional<uint32_t> FunctionTranslator::prog(uint32_t b, const Prog& p) {
 }
 
 std::optional<uint32_t> FunctionTranslator::binary(uint32_t b, const lx::Binary& x) {
+    if (!x.real && sema::base_kind(db_, x.types.first) == sema::TypeKind::Access) return null_test(b, x);
     if (x.real || !word_type(db_, x.types.first) || !word_type(db_, x.types.second)) return std::nullopt;
     const std::optional<WordBinary> w = word_binary(x.op);
     if (!w) return std::nullopt;
@@ -1932,7 +1939,11 @@ std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const L
     std::optional<ObjectPath> p = object_path(e);
     // A lone `.all` of an integer access is the designated-object field's.
     if (!p || !p->deref || p->steps.size() < 2) return std::nullopt;
-    const lx::Name* n = p->root;
+    return object_path_word(b, *p, e.ty);
+}
+
+std::optional<uint32_t> FunctionTranslator::object_path_word(uint32_t b, const ObjectPath& p, TypeId ty) {
+    const lx::Name* n = p.root;
     const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
     const DeclScope& object = *frame_.decl_scope;
     const Value* root = object.values.find(n->decl);
@@ -1940,8 +1951,8 @@ std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const L
         return std::nullopt;
     std::array<JitOperand, 6> args{};
     const size_t mark = f_.blocks[b].insts.size();
-    for (size_t k = 0; k < p->indexes.size(); ++k) {
-        std::optional<uint32_t> v = expr(b, *p->indexes[k]);
+    for (size_t k = 0; k < p.indexes.size(); ++k) {
+        std::optional<uint32_t> v = expr(b, *p.indexes[k]);
         if (!v) {
             f_.blocks[b].insts.resize(mark);
             return std::nullopt;
@@ -1949,8 +1960,8 @@ std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const L
         args[2 + k] = JitOperand::var(*v);
     }
     PathEntry& path = units_.object_paths.emplace_back();
-    path.steps = std::move(p->steps);
-    path.type = e.ty;
+    path.steps = p.steps;
+    path.type = ty;
     const int64_t offset =
         reinterpret_cast<const char*>(root) - reinterpret_cast<const char*>(object.values.value_base());
     args[0] = JitOperand::imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&path)));
@@ -1958,6 +1969,30 @@ std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const L
     const uint32_t t = new_var();
     emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ObjectPathInt)}, t, args});
     touched_.insert(n->decl.value);
+    return t;
+}
+
+std::optional<uint32_t> FunctionTranslator::null_test(uint32_t b, const lx::Binary& x) {
+    if (!object_ || inline_ || (x.op != PredefOp::Eq && x.op != PredefOp::Ne)) return std::nullopt;
+    auto null_const = [](const Lx& e) {
+        const auto* c = e.get_if<lx::Const>();
+        return c && c->value.is_access() && !c->value.access_key();
+    };
+    const Lx* place = null_const(*x.b) ? x.a.get() : null_const(*x.a) ? x.b.get() : nullptr;
+    if (!place || sema::base_kind(db_, place->ty) != sema::TypeKind::Access) return std::nullopt;
+    // A read through access values that fails gives the call up.
+    std::optional<ObjectPath> p;
+    if (const auto* n = place->get_if<lx::Name>(); n && n->row == lx::kNoRow) {
+        p.emplace();
+        p->root = n;
+    } else {
+        p = object_path(*place);
+        if (p && p->deref && !(quiet_ || clean_before(op_))) p.reset();
+    }
+    std::optional<uint32_t> w = p ? object_path_word(b, *p, place->ty) : std::nullopt;
+    if (!w) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(b, inst::Bin{x.op == PredefOp::Eq ? JitBinOp::Eq : JitBinOp::Ne, t, *w, constant(b, kNullLine)});
     return t;
 }
 

@@ -1068,6 +1068,7 @@ constexpr const char* kBoard = R"(
     procedure score(i : natural; n : integer);
     impure function valid_hits(i : integer) return integer;
     procedure score_or_clear(i : natural; n : integer);
+    impure function open_slots return integer;
   end protected;
   procedure warn(v : integer) is
   begin
@@ -1265,6 +1266,20 @@ constexpr const char* kBoard = R"(
       end if;
       book(i).hits := book(i).hits + n;
     end procedure;
+    -- Null tests of the access variables and of elements reached through them.
+    impure function open_slots return integer is
+      variable n : integer := 0;
+    begin
+      for i in 0 to 2 loop
+        if book(i) = null then
+          n := n + 1;
+        end if;
+      end loop;
+      if null /= cell then
+        n := n + 10;
+      end if;
+      return n;
+    end function;
     -- A call without code before anything else, as OSVVM's VerifyID makes its Alert.
     impure function valid_hits(i : integer) return integer is
     begin
@@ -1445,6 +1460,9 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
          R"(sa.score_or_clear(0, 2); sa.score_or_clear(1, -1); sa.score_or_clear(2, 1);
     for i in 0 to 2 loop report integer'image(sa.booked(i)); end loop;)",
          {"booked", "score_or_clear"}},
+        {"null tests of access variables and of their elements",
+         R"(report integer'image(sa.open_slots); sa.unbook(1); sa.drop; report integer'image(sa.open_slots);)",
+         {"open_slots"}},
         {"a call without code reached before anything shows",
          R"(for i in 0 to 4 loop report integer'image(sa.valid_hits(i)); end loop;)", {"valid_hits"}},
         {"another object's method as the last operation",
