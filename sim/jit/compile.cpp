@@ -352,6 +352,8 @@ public:
     std::optional<std::vector<uint32_t>> call_own_object(const FunctionUnitState& callee, bool last) override {
         return own_object(callee, last);
     }
+    bool proc_other_object() const override;
+    void proc_refused(DeclId callee, std::string why) override { call_why_ = {callee, std::move(why)}; }
     std::optional<std::vector<uint32_t>> proc_own_object(const FunctionUnitState& callee, bool outs) override {
         // Out words are checked after the call: one outside its actual's subtype would give up
         // after a callee that changed the object.
@@ -834,8 +836,39 @@ private:
     // in a method that assigns no part of the variable and makes no report, assertion or call of
     // a procedure other than its object's methods (a read that fails gives the call up, and the
     // interpreter makes it again).
+    // The steps of `e` from a variable of the object (none past 16 steps or 4 indexes, or at
+    // another root): in order from the variable, with its index expressions and the variable.
+    struct ObjectPath {
+        std::vector<PathStep> steps;
+        std::vector<const Lx*> indexes;
+        const lx::Name* root = nullptr;
+        bool deref = false;
+    };
     std::optional<uint32_t> object_path_read(uint32_t b, const Lx& e);
+    // The word of `e` read through the object's variable at the steps of `p` (an access value:
+    // its key, -1 for null).
+    std::optional<uint32_t> object_path_word(uint32_t b, const ObjectPath& p, TypeId ty);
+    // `p = null`, `p /= null` of an access variable of the object or a part of one reached
+    // through its access values (`SbPtr(Index).HeadPtr = NULL`).
+    std::optional<uint32_t> null_test(uint32_t b, const lx::Binary& x);
+    std::optional<ObjectPath> object_path(const Lx& e) const;
+    // `p(i).f := v`, a word through an access value of the object's variable (`AlertLogPtr(id)
+    // .PassedCount := ...`): written in the heap object at once, the old value kept so that a
+    // give-up of this method puts it back (`undo_mark_`).
+    // The block the code goes on in.
+    std::optional<uint32_t> object_path_write(uint32_t b, const op::VarAssign& a);
+    std::optional<uint32_t> undo_mark_;  // the variable of the mark this method took at entry
+    std::set<uint32_t> heap_assigned_;    // the object's variables assigned only through access values
     bool quiet_ = false;  // nothing it does before a read can have an effect
+    // Whether operation `op` may report, assert or change something outside this call (calls
+    // of the object's methods aside: they change it only as the last operation).
+    bool may_show(const CodeOp& op) const;
+    // `clean_[k]`: no operation before k on any path from the start (calls included) may have
+    // an effect, so a give-up at k leaves the object and the output as the call found them.
+    void clean_entry_ops();
+    bool clean_before(uint64_t k) const { return k < clean_.size() && clean_[k]; }
+    std::vector<bool> clean_;
+    std::vector<bool> passed_by_;  // a path from the start may pass the operation by
     // Whether `e` may call an impure subprogram other than the object's methods (expressions not
     // looked into count as such).
     bool may_call_impure(const Lx& e, int depth = 0) const;
@@ -1222,6 +1255,7 @@ std::optional<uint32_t> FunctionTranslator::prog(uint32_t b, const Prog& p) {
 }
 
 std::optional<uint32_t> FunctionTranslator::binary(uint32_t b, const lx::Binary& x) {
+    if (!x.real && sema::base_kind(db_, x.types.first) == sema::TypeKind::Access) return null_test(b, x);
     if (x.real || !word_type(db_, x.types.first) || !word_type(db_, x.types.second)) return std::nullopt;
     const std::optional<WordBinary> w = word_binary(x.op);
     if (!w) return std::nullopt;
@@ -1442,6 +1476,19 @@ std::optional<std::vector<uint32_t>> FunctionTranslator::own_object(const Functi
     return words;
 }
 
+bool FunctionTranslator::proc_other_object() const {
+    if (inline_ || resumable_ || !procedure_ || !last_operation(op_) || !clean_before(op_)) return false;
+    // No out word is checked after it.
+    const auto* c = code_.ops[op_].get_if<op::Call>();
+    const auto* sub = c ? db_.decls[c->proc].get_if<sema::SubprogramData>() : nullptr;
+    if (!sub) return false;
+    for (const DeclId p : sub->params) {
+        const auto* o = db_.decls[p].get_if<sema::ObjectData>();
+        if (!o || o->mode != sema::Mode::In) return false;
+    }
+    return true;
+}
+
 bool FunctionTranslator::last_operation(uint64_t k) const {
     if (!procedure_) return false;
     for (uint64_t j = k + 1; j < code_.ops.size(); ++j) {
@@ -1621,6 +1668,11 @@ void FunctionTranslator::load_fields(uint32_t b) {
 }
 
 void FunctionTranslator::store_fields(uint32_t b) {
+    if (undo_mark_) {
+        std::array<JitOperand, 6> args{};
+        args[0] = JitOperand::var(*undo_mark_);
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::UndoKeep)}, new_var(), args});
+    }
     for (const auto& [decl, f] : fields_) {
         if (!f.written) continue;
         const uint32_t at = new_var();
@@ -1884,43 +1936,54 @@ std::optional<uint32_t> FunctionTranslator::frame_path_read(uint32_t b, const Lx
     return v;
 }
 
-std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const Lx& e) {
-    if (!quiet_ || !word_type(db_, e.ty)) return std::nullopt;
-    std::vector<PathStep> steps;
-    std::vector<const Lx*> indexes;
+std::optional<FunctionTranslator::ObjectPath> FunctionTranslator::object_path(const Lx& e) const {
+    ObjectPath p;
     const Lx* at = &e;
-    bool deref = false;
-    for (int depth = 0; depth < 16; ++depth) {
+    for (int depth = 0;; ++depth) {
+        if (depth >= 16) return std::nullopt;
         if (const auto* f = at->get_if<lx::Field>()) {
-            steps.push_back({PathStep::Kind::Field, f->field});
+            p.steps.push_back({PathStep::Kind::Field, f->field});
             at = f->prefix.get();
         } else if (const auto* x = at->get_if<lx::Index>()) {
             if (x->indexes.size() != 1) return std::nullopt;
-            steps.push_back({PathStep::Kind::Index, 0});
-            indexes.push_back(&x->indexes[0]);
+            p.steps.push_back({PathStep::Kind::Index, 0});
+            p.indexes.push_back(&x->indexes[0]);
             at = x->prefix.get();
         } else if (const auto* d = at->get_if<lx::Deref>()) {
-            steps.push_back({PathStep::Kind::Deref, 0});
-            deref = true;
+            p.steps.push_back({PathStep::Kind::Deref, 0});
+            p.deref = true;
             at = d->operand.get();
         } else {
             break;
         }
     }
+    p.root = at->get_if<lx::Name>();
+    if (!p.root || p.root->row != lx::kNoRow || p.steps.empty() || p.indexes.size() > 4) return std::nullopt;
+    std::reverse(p.steps.begin(), p.steps.end());
+    std::reverse(p.indexes.begin(), p.indexes.end());
+    return p;
+}
+
+std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const Lx& e) {
+    // A read that fails gives the call up: only where nothing this call did can be seen yet.
+    if (!(quiet_ || clean_before(op_)) || !word_type(db_, e.ty)) return std::nullopt;
+    std::optional<ObjectPath> p = object_path(e);
     // A lone `.all` of an integer access is the designated-object field's.
-    const auto* n = at->get_if<lx::Name>();
-    if (!n || n->row != lx::kNoRow || !deref || steps.size() < 2 || indexes.size() > 4) return std::nullopt;
+    if (!p || !p->deref || p->steps.size() < 2) return std::nullopt;
+    return object_path_word(b, *p, e.ty);
+}
+
+std::optional<uint32_t> FunctionTranslator::object_path_word(uint32_t b, const ObjectPath& p, TypeId ty) {
+    const lx::Name* n = p.root;
     const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
     const DeclScope& object = *frame_.decl_scope;
     const Value* root = object.values.find(n->decl);
     if (!o || o->cls != sema::ObjectClass::Variable || !root || assigned_fields_.contains(n->decl.value))
         return std::nullopt;
-    std::reverse(steps.begin(), steps.end());
-    std::reverse(indexes.begin(), indexes.end());
     std::array<JitOperand, 6> args{};
     const size_t mark = f_.blocks[b].insts.size();
-    for (size_t k = 0; k < indexes.size(); ++k) {
-        std::optional<uint32_t> v = expr(b, *indexes[k]);
+    for (size_t k = 0; k < p.indexes.size(); ++k) {
+        std::optional<uint32_t> v = expr(b, *p.indexes[k]);
         if (!v) {
             f_.blocks[b].insts.resize(mark);
             return std::nullopt;
@@ -1928,8 +1991,8 @@ std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const L
         args[2 + k] = JitOperand::var(*v);
     }
     PathEntry& path = units_.object_paths.emplace_back();
-    path.steps = std::move(steps);
-    path.type = e.ty;
+    path.steps = p.steps;
+    path.type = ty;
     const int64_t offset =
         reinterpret_cast<const char*>(root) - reinterpret_cast<const char*>(object.values.value_base());
     args[0] = JitOperand::imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&path)));
@@ -1938,6 +2001,145 @@ std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const L
     emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ObjectPathInt)}, t, args});
     touched_.insert(n->decl.value);
     return t;
+}
+
+std::optional<uint32_t> FunctionTranslator::null_test(uint32_t b, const lx::Binary& x) {
+    if (!object_ || inline_ || (x.op != PredefOp::Eq && x.op != PredefOp::Ne)) return std::nullopt;
+    auto null_const = [](const Lx& e) {
+        const auto* c = e.get_if<lx::Const>();
+        return c && c->value.is_access() && !c->value.access_key();
+    };
+    const Lx* place = null_const(*x.b) ? x.a.get() : null_const(*x.a) ? x.b.get() : nullptr;
+    if (!place || sema::base_kind(db_, place->ty) != sema::TypeKind::Access) return std::nullopt;
+    // A read through access values that fails gives the call up.
+    std::optional<ObjectPath> p;
+    if (const auto* n = place->get_if<lx::Name>(); n && n->row == lx::kNoRow) {
+        p.emplace();
+        p->root = n;
+    } else {
+        p = object_path(*place);
+        if (p && p->deref && !(quiet_ || clean_before(op_))) p.reset();
+    }
+    std::optional<uint32_t> w = p ? object_path_word(b, *p, place->ty) : std::nullopt;
+    if (!w) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(b, inst::Bin{x.op == PredefOp::Eq ? JitBinOp::Eq : JitBinOp::Ne, t, *w, constant(b, kNullLine)});
+    return t;
+}
+
+std::optional<uint32_t> FunctionTranslator::object_path_write(uint32_t b, const op::VarAssign& a) {
+    if (!object_ || inline_ || !undo_mark_ || !word_type(db_, a.target.ty)) return std::nullopt;
+    std::optional<ObjectPath> p = object_path(a.target);
+    if (!p || !p->deref || p->steps.back().kind == PathStep::Kind::Deref || p->indexes.size() > 3 ||
+        !heap_assigned_.contains(p->root->decl.value))
+        return std::nullopt;
+    const lx::Name* n = p->root;
+    const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
+    const DeclScope& object = *frame_.decl_scope;
+    const Value* root = object.values.find(n->decl);
+    std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
+    if (!o || o->cls != sema::ObjectClass::Variable || !root || !range) return std::nullopt;
+    const size_t mark = f_.blocks[b].insts.size();
+    std::array<JitOperand, 6> args{};
+    // The value first, then the place, as the interpreter evaluates them.
+    std::optional<uint32_t> v = expr(b, a.value);
+    for (size_t k = 0; v && k < p->indexes.size(); ++k) {
+        std::optional<uint32_t> i = expr(b, *p->indexes[k]);
+        if (!i) v.reset();
+        else args[3 + k] = JitOperand::var(*i);
+    }
+    if (!v) {
+        f_.blocks[b].insts.resize(mark);
+        return std::nullopt;
+    }
+    // A value outside the subtype gives the call up: the interpreter reports it, or first a
+    // null access or an index outside its array on the way, as it finds them.
+    const uint32_t ge = new_var(), le = new_var(), in = new_var();
+    emit(b, inst::Bin{JitBinOp::Ge, ge, *v, constant(b, range->first)});
+    emit(b, inst::Bin{JitBinOp::Le, le, *v, constant(b, range->second)});
+    emit(b, inst::Bin{JitBinOp::And, in, ge, le});
+    const uint32_t store = new_block(), out = new_block();
+    f_.blocks[out].term = term::GiveUp{};
+    f_.blocks[b].term = term::Branch{in, store, out};
+    b = store;
+    PathEntry& path = units_.object_paths.emplace_back();
+    path.steps = std::move(p->steps);
+    path.type = a.target.ty;
+    const int64_t offset =
+        reinterpret_cast<const char*>(root) - reinterpret_cast<const char*>(object.values.value_base());
+    args[0] = JitOperand::imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&path)));
+    args[1] = JitOperand::var(address(b, *object_, constant(b, offset)));
+    args[2] = JitOperand::var(*v);
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ObjectPathSetInt)}, new_var(), args});
+    touched_.insert(n->decl.value);
+    commits_ = true;
+    return b;
+}
+
+bool FunctionTranslator::may_show(const CodeOp& op) const {
+    const CodeOpTag t = op.tag();
+    if (const auto* c = op.get_if<op::Call>()) {
+        const sema::RegionId region = db_.decls[c->proc].region;
+        if (c->object || !region.valid() || db_.regions[region].kind != sema::RegionKind::Protected) return true;
+    }
+    if (t == CodeOpTag::Report || t == CodeOpTag::Assert) return true;
+    if (const auto* a = op.get_if<op::VarAssign>(); a && may_call_impure(a->target)) return true;
+    for (uint32_t k = 0;; ++k) {
+        const Lx* e = operation_expr(op, k);
+        if (!e) return false;
+        if (may_call_impure(*e)) return true;
+    }
+}
+
+void FunctionTranslator::clean_entry_ops() {
+    const uint64_t n = code_.ops.size();
+    // The operations each one may go on at.
+    std::vector<std::vector<uint64_t>> next(n);
+    for (uint64_t k = 0; k < n; ++k) {
+        const CodeOp& op = code_.ops[k];
+        std::vector<uint64_t>& to = next[k];
+        if (const auto* x = op.get_if<op::Jump>()) {
+            to.push_back(x->to);
+        } else if (const auto* x = op.get_if<op::JumpIfNot>()) {
+            to.insert(to.end(), {k + 1, x->to});
+        } else if (const auto* x = op.get_if<op::Case>()) {
+            to.push_back(x->end);
+            for (const auto& alt : x->alts) to.push_back(alt.second);
+        } else if (const auto* x = op.get_if<op::ForInit>()) {
+            to.insert(to.end(), {k + 1, x->exit});
+        } else if (const auto* x = op.get_if<op::ForNext>()) {
+            to.insert(to.end(), {k + 1, x->body});
+            if (x->fast) to.push_back(*x->fast);
+        } else if (op.tag() != CodeOpTag::Return && op.tag() != CodeOpTag::End) {
+            to.push_back(k + 1);
+        }
+    }
+    // Clean until a path from the start reaches it through a call or an operation that may show.
+    clean_.assign(n, true);
+    std::vector<uint64_t> work;
+    auto dirty = [&](uint64_t k) {
+        if (k < n && clean_[k]) {
+            clean_[k] = false;
+            work.push_back(k);
+        }
+    };
+    for (uint64_t k = 0; k < n; ++k)
+        if (code_.ops[k].tag() == CodeOpTag::Call || may_show(code_.ops[k]))
+            for (const uint64_t t : next[k]) dirty(t);
+    while (!work.empty()) {
+        const uint64_t k = work.back();
+        work.pop_back();
+        for (const uint64_t t : next[k]) dirty(t);
+    }
+    // A path from the start that passes operation k by.
+    passed_by_.assign(n, false);
+    for (uint64_t j = 0; j < n; ++j) {
+        const CodeOpTag t = code_.ops[j].tag();
+        if (t != CodeOpTag::JumpIfNot && t != CodeOpTag::Case && t != CodeOpTag::ForInit) continue;
+        uint64_t far = 0;
+        for (const uint64_t to : next[j]) far = std::max(far, to);
+        for (uint64_t k = j + 1; k < far && k < n; ++k) passed_by_[k] = true;
+    }
 }
 
 bool FunctionTranslator::may_call_impure(const Lx& e, int depth) const {
@@ -2223,6 +2425,10 @@ bool FunctionTranslator::op_block(uint64_t k) {
             }
             if (!l || !word_type(db_, a.target.ty)) {
                 if (resumable_ && procedure_ && !inline_ && frame_assign(b, k, a)) return true;
+                if (std::optional<uint32_t> after = object_path_write(b, a)) {
+                    go(*after, k + 1, k);
+                    return true;
+                }
                 if (!array_store(b, a) && !word_store(b, a)) {
                     object_variable_refusal(a.target);
                     return false;
@@ -3051,39 +3257,31 @@ std::optional<JitFunc> FunctionTranslator::run() {
         for (const CodeOp& op : code_.ops) {
             const auto* a = op.get_if<op::VarAssign>();
             const Lx* t = a ? &a->target : nullptr;
+            bool through = false;  // an access value on the way
             while (t) {
                 if (const auto* x = t->get_if<lx::Index>()) t = x->prefix.get();
                 else if (const auto* y = t->get_if<lx::Slice>()) t = y->prefix.get();
                 else if (const auto* f = t->get_if<lx::Field>()) t = f->prefix.get();
-                else if (const auto* d = t->get_if<lx::Deref>()) t = d->operand.get();
+                else if (const auto* d = t->get_if<lx::Deref>()) t = d->operand.get(), through = true;
                 else break;
             }
             const auto* n = t ? t->get_if<lx::Name>() : nullptr;
-            if (n && object.values.find(n->decl)) assigned_fields_.insert(n->decl.value);
+            if (!n || !object.values.find(n->decl)) continue;
+            // Through an access value a heap object is written, never the variable.
+            if (through) heap_assigned_.insert(n->decl.value);
+            else assigned_fields_.insert(n->decl.value);
         }
+        for (const uint32_t d : assigned_fields_) heap_assigned_.erase(d);
         // Calls of this object's methods change it only as the last operation (nothing reads
         // after them); any other call may report or change something.
-        quiet_ = std::none_of(code_.ops.begin(), code_.ops.end(), [&](const CodeOp& op) {
-            const CodeOpTag t = op.tag();
-            if (const auto* c = op.get_if<op::Call>()) {
-                const sema::RegionId region = db_.decls[c->proc].region;
-                if (c->object || !region.valid() || db_.regions[region].kind != sema::RegionKind::Protected)
-                    return true;
-            }
-            if (t == CodeOpTag::Report || t == CodeOpTag::Assert) return true;
-            if (const auto* a = op.get_if<op::VarAssign>(); a && may_call_impure(a->target)) return true;
-            for (uint32_t k = 0;; ++k) {
-                const Lx* e = operation_expr(op, k);
-                if (!e) return false;
-                if (may_call_impure(*e)) return true;
-            }
-        });
+        quiet_ = std::none_of(code_.ops.begin(), code_.ops.end(), [&](const CodeOp& op) { return may_show(op); });
         if (array_result || words + 1 > 64) {
             refuse("a method returning an array");
             return std::nullopt;
         }
         object_ = words++;
     }
+    clean_entry_ops();
     if (array_result && !framed_) {
         if (words + 1 > 64) return std::nullopt;
         result_to_ = words++;
@@ -3095,6 +3293,11 @@ std::optional<JitFunc> FunctionTranslator::run() {
     f_.name = name_;
     f_.var_count = words;
     f_.param_words = words;
+    if (!heap_assigned_.empty()) {
+        undo_mark_ = new_var();
+        f_.giveup_op = static_cast<uint8_t>(OpKind::UndoBack);
+        f_.giveup_var = *undo_mark_;
+    }
     for (WrittenArray& w : written_arrays_) {
         std::optional<uint32_t> off = bytes_area(std::max<uint32_t>(arrays_.at(w.slot).n, 1));
         if (!off) {
@@ -3199,6 +3402,11 @@ std::optional<JitFunc> FunctionTranslator::run() {
         units_.entry_params[unit_] = std::move(p);
     }
     if (object_) load_fields(entry);
+    // The mark first: every give-up after it puts the writes back.
+    if (undo_mark_) {
+        auto& insts = f_.blocks[entry].insts;
+        insts.insert(insts.begin(), inst::Rt{RtOp{static_cast<uint8_t>(OpKind::UndoMark)}, *undo_mark_, {}});
+    }
     for (const WrittenArray& w : written_arrays_) {
         // The code works on a copy of the field's bytes from here on.
         ArrayParam& a = arrays_.at(w.slot);
@@ -3298,6 +3506,21 @@ bool FunctionTranslator::body_ops() {
             }
             reason_.clear();
             deopts_.push_back(k);
+            continue;
+        }
+        // A method's operation the code cannot make, on a path taken now and then before
+        // anything shows (`VerifyID`'s `Alert` on an invalid id): the call gives up there, and
+        // the interpreter makes it again.
+        if (object_ && !inline_ && !resumable_ && clean_before(k) && passed_by_[k] &&
+            code_.ops[k].tag() != CodeOpTag::Elab) {
+            if (jit::jit_settings().why_ops) {
+                failed_ = k;
+                why_op(k, fmt::format("[jit] {}: operation {} gives the call up: {}\n", name_, k, failure_text(false)));
+            }
+            reason_.clear();
+            own_why_.clear();
+            call_why_ = {};
+            f_.blocks[b].term = term::GiveUp{};
             continue;
         }
         failed_ = k;

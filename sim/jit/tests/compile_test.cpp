@@ -1222,7 +1222,15 @@ constexpr const char* kBoard = R"(
     impure function span_len(r : span_t) return integer;
     impure function pair_len(p : pair_t) return integer;
     impure function checked(v : integer) return integer;
+    procedure score(i : natural; n : integer);
+    impure function valid_hits(i : integer) return integer;
+    procedure score_or_clear(i : natural; n : integer);
+    impure function open_slots return integer;
   end protected;
+  procedure warn(v : integer) is
+  begin
+    report "warn " & integer'image(v) severity warning;
+  end procedure;
   type board_t is protected body
     variable count : natural := 0;
     variable total : integer := 0;
@@ -1399,6 +1407,45 @@ constexpr const char* kBoard = R"(
       end if;
       return v + count;
     end function;
+    -- Writes through the access variable's elements.
+    procedure score(i : natural; n : integer) is
+    begin
+      count := count + 1;
+      book(i).hits := book(i).hits + n;
+      book(i).all.misses := book(i).misses + 1;
+    end procedure;
+    -- A whole record through the access value on a path taken now and then: given up there.
+    procedure score_or_clear(i : natural; n : integer) is
+    begin
+      if n < 0 then
+        book(i).all := (0, 0);
+        return;
+      end if;
+      book(i).hits := book(i).hits + n;
+    end procedure;
+    -- Null tests of the access variables and of elements reached through them.
+    impure function open_slots return integer is
+      variable n : integer := 0;
+    begin
+      for i in 0 to 2 loop
+        if book(i) = null then
+          n := n + 1;
+        end if;
+      end loop;
+      if null /= cell then
+        n := n + 10;
+      end if;
+      return n;
+    end function;
+    -- A call without code before anything else, as OSVVM's VerifyID makes its Alert.
+    impure function valid_hits(i : integer) return integer is
+    begin
+      if i > 2 then
+        warn(i);
+        return -1;
+      end if;
+      return book(i).hits;
+    end function;
   end protected body;
   shared variable sa, sb : board_t;
   -- A copy of the record taken before a compiled method changes it keeps its value.
@@ -1414,6 +1461,16 @@ constexpr const char* kBoard = R"(
   begin
     return now / 1 ns;
   end function;
+  -- Methods of another object from subprogram code.
+  procedure note_on(v : integer) is
+  begin
+    sb.tally(v);
+  end procedure;
+  procedure note_twice(v : integer) is
+  begin
+    sb.tally(v);
+    sb.tally(v + 1);
+  end procedure;
   impure function later(d : integer) return integer is
   begin
     return ticks + d;
@@ -1545,6 +1602,35 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
          R"(for i in 0 to 4 loop report integer'image(sa.checked(i)); report integer'image(sa.booked(2)); end loop;
     report integer'image(sa.booked(1));)",
          {"booked", "checked"}},
+        {"writes through the object's access variable, read back",
+         R"(for i in 0 to 2 loop sa.score(i, i + 1); end loop;
+    for i in 0 to 2 loop report integer'image(sa.booked(i)); end loop; report integer'image(sa.seen);)",
+         {"booked", "score", "seen"}},
+        {"a write through the access variable outside its subtype after another",
+         R"(sa.score(1, 2); report integer'image(sa.booked(1)); sa.score(1, -10);)", {"booked", "score"}},
+        {"a write through a null element",
+         R"(sa.score(1, 2); sa.unbook(1); report integer'image(sa.booked(0)); sa.score(1, 1);)", {"booked", "score"}},
+        {"a runtime call bailing out after a write through the access variable",
+         R"(for i in 0 to 2 loop sa.score(i, 1); end loop; report integer'image(sa.booked(0)); report integer'image(sa.seen);)",
+         {"booked", "seen"}, nullptr, 3, "score"},
+        {"a write through the access variable the code cannot make, on a path taken now and then",
+         R"(sa.score_or_clear(0, 2); sa.score_or_clear(1, -1); sa.score_or_clear(2, 1);
+    for i in 0 to 2 loop report integer'image(sa.booked(i)); end loop;)",
+         {"booked", "score_or_clear"}},
+        {"null tests of access variables and of their elements",
+         R"(report integer'image(sa.open_slots); sa.unbook(1); sa.drop; report integer'image(sa.open_slots);)",
+         {"open_slots"}},
+        {"a call without code reached before anything shows",
+         R"(for i in 0 to 4 loop report integer'image(sa.valid_hits(i)); end loop;)", {"valid_hits"}},
+        {"another object's method as the last operation",
+         R"(for i in 1 to 3 loop note_on(i); end loop; report integer'image(sb.seen); report integer'image(sa.seen);)",
+         {"note_on", "seen"}},
+        {"another object's method with more after it",
+         R"(note_twice(2); report integer'image(sb.seen);)", {"seen", "tally"},
+         "[jit] note_twice not compiled: a call of tally: a method of another object, and this code goes on after it"},
+        {"another object's method giving up",
+         R"(for i in 1 to 3 loop note_on(i); end loop; report integer'image(sb.seen);)", {"bump_count", "seen"}, nullptr, 1,
+         "note_on"},
         {"an own-object call given a record, the callee failing on an index",
          R"(sa.add_last(((1, 2), "abcd", 1), 3); report integer'image(sa.push(0)); sa.add_last(((1, 2), "abcd", 1), 5);)",
          {"add_last", "push"}},
