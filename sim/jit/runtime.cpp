@@ -1044,6 +1044,8 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                 return drive_int(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
             case OpKind::DriveNull:
                 return drive_null(ctx, a0, static_cast<int64_t>(a1));
+            case OpKind::SigImage:
+                return signal_image(ctx, a0, a1, a2, a3, static_cast<int64_t>(a4), a5 != 0);
             case OpKind::Deref:
                 return deref_into_slot(ctx, a0, a1, a2);
             case OpKind::Eval:
