@@ -44,11 +44,11 @@ constexpr int64_t kCallsPerActivation = 1000;
 // parameter, of `sum_words`, which adds the 8 elements of an integer_vector, of `weigh`, which
 // reads three fields of a record (or `add_pair`, a method reading two; `booked`, a method reading
 // two fields of a record its access variable's array designates), of `shifted`, which returns an
-// integer_vector, of `moved` and `tallied`, which return records, of
-// `weigh_into`, the procedure twin of `weigh`, of `flip_into`, which inverts some elements of its inout
-// vector, of `parity`, which reduces a vector by calling itself on its two halves (31 calls for
-// 16 elements), or of `sum_down(3, acc)`, a procedure calling itself down to 0 (4 calls)), then
-// waits 1 ns.
+// integer_vector, of `spread`, which returns a vector of n copies of a bit, of `moved` and
+// `tallied`, which return records, of `weigh_into`, the procedure twin of `weigh`, of `flip_into`,
+// which inverts some elements of its inout vector, of `parity`, which reduces a vector by calling
+// itself on its two halves (31 calls for 16 elements), or of `sum_down(3, acc)`, a procedure
+// calling itself down to 0 (4 calls)), then waits 1 ns.
 std::string calls_design(std::string_view statement) {
     return fmt::format(R"(
 library ieee;
@@ -107,6 +107,12 @@ architecture a of calls_bench is
   function scaled(a : integer; by : integer := 3) return integer is
   begin
     return a * by;
+  end function;
+  function spread(d : std_ulogic; n : natural) return std_ulogic_vector is
+    variable v : std_ulogic_vector(n - 1 downto 0);
+  begin
+    v := (others => d);
+    return v;
   end function;
   function ones(v : std_ulogic_vector) return natural is
     variable n : natural := 0;
@@ -472,6 +478,20 @@ void BM_CallWordArrayResultCompiled(benchmark::State& state) {
     run_calls(state, "words := shifted(words, i mod 3 - 1)", kCallsPerActivation, true);
 }
 BENCHMARK(BM_CallWordArrayResultCompiled)->Unit(benchmark::kMillisecond);
+
+// A function returning a byte array whose length its call fixes (`spread`, a neorv32-style
+// `replicate_f`), inside a concatenation; compiled, the process's code calls the version of
+// `spread` compiled for n = 8, which writes its result into the caller's scratch bytes.
+void BM_CallByteArrayResult(benchmark::State& state) {
+    run_calls(state, "vec := spread(vec(i mod 16), 8) & vec(15 downto 8)", kCallsPerActivation);
+}
+BENCHMARK(BM_CallByteArrayResult)->Unit(benchmark::kMillisecond);
+
+void BM_CallByteArrayResultCompiled(benchmark::State& state) {
+    run_calls(state, "vec := spread(vec(i mod 16), 8) & vec(15 downto 8)", kCallsPerActivation,
+              true);
+}
+BENCHMARK(BM_CallByteArrayResultCompiled)->Unit(benchmark::kMillisecond);
 
 // Functions returning a record: `moved` only returns an aggregate (compiled, nothing of it
 // would run as code); `tallied` loops first, in the frame form when compiled, its return made by

@@ -279,6 +279,45 @@ std::string without_code_why(const FunctionUnitState& u, bool from_process, bool
     return why;
 }
 
+// A function returning a byte array is compiled for the values of the scalar arguments a call
+// site fixes (literals, constants, generics): the lengths of its locals and result follow from
+// them. Its code checks every length it relies on, so another value gives the call up.
+inline constexpr uint32_t kFixedVersionsMax = 16;
+// A body whose versions fail to compile (for reasons their values do not change) gets no more.
+inline constexpr uint32_t kFixedVersionFailuresMax = 2;
+
+std::vector<std::pair<uint32_t, int64_t>> fixed_scalar_args(BytesHost& b, const lx::Call& c,
+                                                            const CallPlan& plan) {
+    std::vector<std::pair<uint32_t, int64_t>> fixed;
+    for (size_t i = 0; i < plan.checks.size(); ++i) {
+        const auto* k = std::get_if<check::Int>(&plan.checks[i]);
+        const Lx* x = k ? call_argument(c, i) : nullptr;
+        if (!x) continue;
+        std::optional<int64_t> v = b.bytes_static_int(*x);
+        if (!v) v = b.bytes_instance_int(*x);
+        if (v && *v >= k->lo && *v <= k->hi) fixed.emplace_back(static_cast<uint32_t>(i), *v);
+    }
+    return fixed;
+}
+
+// The unit of a call of a function returning a byte array with arguments `fixed`: a version of
+// its own for them, or the function's unit when none is fixed or the body has versions enough.
+FunctionUnitState& array_result_unit(JitUnits& units, const void* code, const void* scope,
+                                     std::vector<std::pair<uint32_t, int64_t>> fixed) {
+    if (fixed.empty() || units.fixed_version_failures[code] >= kFixedVersionFailuresMax)
+        return function_unit(units, code, scope);
+    JitUnits::FixedArgsKey key{code, scope, std::move(fixed)};
+    if (auto it = units.fixed_versions.find(key); it != units.fixed_versions.end())
+        return it->second;
+    uint32_t& count = units.fixed_version_count[{code, scope}];
+    if (count >= kFixedVersionsMax) return function_unit(units, code, scope);
+    ++count;
+    FunctionUnitState& u = units.fixed_versions[std::move(key)];
+    u.unit = units.next_unit++;
+    u.work = &units.body_work[code];
+    return u;
+}
+
 std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty, bool array_result) {
     ExecCtx& ctx = h.call_ctx();
     if (!ctx.interp.db || c.object || ctx.interp.has_return_identifiers) return std::nullopt;
@@ -365,7 +404,12 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     }
     if (array_result && words + 1 > args.size()) return std::nullopt;
     // The callee's frame, as a call from here makes it, names the unit.
-    FunctionUnitState& u = function_unit(units, plan->code.get(), frame.decl_scope.get());
+    std::vector<std::pair<uint32_t, int64_t>> fixed =
+        array_result ? fixed_scalar_args(*bytes, c, *plan)
+                     : std::vector<std::pair<uint32_t, int64_t>>{};
+    FunctionUnitState& u =
+        array_result ? array_result_unit(units, plan->code.get(), frame.decl_scope.get(), fixed)
+                     : function_unit(units, plan->code.get(), frame.decl_scope.get());
     if (u.state == FunctionUnitState::State::Counting) {
         Frame callee = new_call_frame(plan->code, frame.decl_scope, ctx.interp, plan->func, plan->region, frame);
         for (size_t i = 0; i < n; ++i) {
@@ -373,6 +417,8 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
             const uint8_t kind = composite ? composite->kinds[i] : 0;
             if (const auto* k = std::get_if<check::Int>(&plan->checks[i])) {
                 v = Value::of_int(k->lo);
+                for (const auto& [at, value] : fixed)
+                    if (at == i) v = Value::of_int(value);
             } else if (kind == 5) {
                 int64_t* data = nullptr;
                 v = new_word_array(lengths[i], 0, Dir::To, data);
@@ -387,6 +433,9 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
             scope_set_slot(*callee.scope, static_cast<uint32_t>(i), std::move(v));
         }
         compile_function(ctx, callee, units, u);
+        if (!fixed.empty() && u.state == FunctionUnitState::State::Never &&
+            &u != &function_unit(units, plan->code.get(), frame.decl_scope.get()))
+            ++units.fixed_version_failures[plan->code.get()];
     }
     std::vector<uint32_t> object_words;
     if (own) {

@@ -404,6 +404,9 @@ private:
     std::map<uint32_t, uint32_t> alias_slots_;  // by declaration
     // Stores into a byte-array local: one element, or the whole array.
     bool array_store(uint32_t b, const op::VarAssign& a);
+    // `(others => x)` stored into `n` bytes at `to` (x an element computed here); false when
+    // `value` is no such aggregate or x is not translated.
+    bool others_fill(uint32_t b, const Lx& value, uint32_t to, uint32_t n);
     // Slice `x` of a byte-array local or parameter in place: bounds computed here, their
     // count the translated call's (another count, a slice outside the array or against its
     // direction gives the call to the interpreter).
@@ -552,6 +555,8 @@ private:
     // A case statement on a word whose choices are static values, ranges and others: a test per
     // choice in order.
     bool case_block(uint32_t b, uint64_t k, const op::Case& c);
+    // A case statement on a byte array of up to eight elements whose choices are literals.
+    bool byte_case_block(uint32_t b, uint64_t k, const op::Case& c);
     bool op_block(uint64_t k);
     // A return of byte array `value`: its bytes copied to the caller's place.
     bool array_return(uint32_t b, const Lx& value, TypeId ty);
@@ -2237,7 +2242,69 @@ void FunctionTranslator::go(uint32_t b, uint64_t to, uint64_t from) {
     f_.blocks[b].term = term::Branch{spent, *leave_, op_blk(to)};
 }
 
+bool FunctionTranslator::byte_case_block(uint32_t b, uint64_t k, const op::Case& c) {
+    // Up to eight elements compared as one key word: element i in byte i.
+    struct Test {
+        int64_t key = 0;
+        bool others = false;
+        uint64_t to = 0;
+    };
+    std::vector<Test> tests;
+    uint64_t len = 0;
+    for (const auto& [choices, to] : c.alts) {
+        for (const LChoice& ch : choices) {
+            if (std::holds_alternative<lx::OthersChoice>(ch.kind)) {
+                tests.push_back({0, true, to});
+                continue;
+            }
+            const Lx* e = std::get_if<Lx>(&ch.kind);
+            if (!e || (e->tag() != LxTag::Str && e->tag() != LxTag::Const)) return false;
+            EvalResult v = eval_expr(ctx_, *e, frame_);
+            if (!v || !v->is_array()) return false;
+            const Array& a = v->array();
+            if (a.length() == 0 || a.length() > 8 || (len != 0 && a.length() != len)) return false;
+            uint64_t key = 0;
+            for (uint64_t i = 0; i < a.length(); ++i) {
+                const Value x = array_get(a, i);
+                if (!x.is_int() || x.int_value() < 0 || x.int_value() > 255) return false;
+                key |= static_cast<uint64_t>(x.int_value()) << (8 * i);
+            }
+            len = a.length();
+            tests.push_back({static_cast<int64_t>(key), false, to});
+        }
+    }
+    if (len == 0) return false;
+    std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, c.expr); });
+    // Another length is the interpreter's to report.
+    if (!v || v->len != len) return false;
+    uint32_t x = constant(b, 0);
+    for (uint32_t i = 0; i < v->len; ++i) {
+        const uint32_t e = new_var(), part = new_var(), sum = new_var();
+        emit(b, inst::Load8{e, v->ptr, constant(b, i)});
+        emit(b, inst::Bin{JitBinOp::Mul, part, e, constant(b, int64_t{1} << (8 * i))});
+        emit(b, inst::Bin{JitBinOp::Add, sum, x, part});
+        x = sum;
+    }
+    uint32_t at = b;
+    for (const Test& t : tests) {
+        if (t.others) {
+            go(at, t.to, k);
+            return true;
+        }
+        const uint32_t in = new_var();
+        emit(at, inst::Bin{JitBinOp::Eq, in, x, constant(at, t.key)});
+        const uint32_t hit = new_block(), miss = new_block();
+        f_.blocks[at].term = term::Branch{in, hit, miss};
+        go(hit, t.to, k);
+        at = miss;
+    }
+    f_.blocks[at].term = term::GiveUp{};
+    return true;
+}
+
 bool FunctionTranslator::case_block(uint32_t b, uint64_t k, const op::Case& c) {
+    if (!c.matching.value_or(false) && is_byte_value_type(db_, c.expr.ty))
+        return byte_case_block(b, k, c);
     if (c.matching.value_or(false) || !word_type(db_, c.expr.ty)) return false;
     struct Test {
         int64_t lo = 0, hi = 0;
@@ -2907,7 +2974,8 @@ bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) 
     if (!off) return refuse("byte-array locals beyond the scratch area");
     a.ptr = new_var();
     emit(b, inst::Area{a.ptr, *off});
-    if (e.init) {
+    if (e.init && others_fill(b, *e.init, a.ptr, a.n)) {
+    } else if (e.init) {
         std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, *e.init); });
         if (!v) return false;
         if (v->len != a.n) return refuse("a byte-array local of another length than its value");
@@ -3038,6 +3106,25 @@ bool FunctionTranslator::array_alias(uint32_t b, uint64_t k, const op::Elab& e) 
     return true;
 }
 
+bool FunctionTranslator::others_fill(uint32_t b, const Lx& value, uint32_t to, uint32_t n) {
+    const auto* agg = value.get_if<lx::Aggregate>();
+    if (!agg || agg->elements.size() != 1 || agg->elements[0].choices.size() != 1 ||
+        !std::holds_alternative<lx::OthersChoice>(agg->elements[0].choices[0].kind))
+        return false;
+    const Lx& x = agg->elements[0].value;
+    // The element is checked against the array's element subtype as the interpreter checks it.
+    std::optional<std::pair<int64_t, int64_t>> range = static_range(x.ty);
+    const size_t mark = f_.blocks[b].insts.size();
+    std::optional<uint32_t> v = range ? expr(b, x) : std::nullopt;
+    if (!v) {
+        f_.blocks[b].insts.resize(mark);
+        return false;
+    }
+    emit(b, inst::Check{*v, range->first, range->second, x.ty.value, true});
+    if (n > 0) emit(b, inst::MemFill{to, constant(b, n), *v});
+    return true;
+}
+
 std::optional<ByteValue> FunctionTranslator::slice_place(uint32_t b, const lx::Slice& x) {
     std::optional<uint32_t> slot = array_slot(*x.prefix);
     auto it = slot ? arrays_.find(*slot) : arrays_.end();
@@ -3087,6 +3174,7 @@ bool FunctionTranslator::array_store(uint32_t b, const op::VarAssign& s) {
         auto it = slot ? arrays_.find(*slot) : arrays_.end();
         if (it == arrays_.end() || !(it->second.local || it->second.writable)) return false;
         std::optional<ByteValue> place = bytes_in(b, [&] { return slice_place(b, *x); });
+        if (place && others_fill(b, s.value, place->ptr, place->len)) return true;
         std::optional<ByteValue> v =
             place ? bytes_in(b, [&] { return translate_bytes_value(*this, s.value); }) : std::nullopt;
         if (!v) return false;
@@ -3101,6 +3189,7 @@ bool FunctionTranslator::array_store(uint32_t b, const op::VarAssign& s) {
         // A parameter of another length than the translated call's gives the call up at entry.
         if (!it->second.local) it->second.fixed = true;
         const ArrayParam a = it->second;
+        if (others_fill(b, s.value, a.ptr, a.n)) return true;
         std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, s.value); });
         if (!v) return false;
         if (v->len != a.n) return refuse("a byte-array store of another length");

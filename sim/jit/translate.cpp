@@ -3719,9 +3719,16 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
         if (const auto* fi = code_.ops[k].get_if<op::ForInit>())
             loop_bodies_.push_back({k + 1, fi->exit, hoisted_arrays(real_db(), code_, k, ctx_.process.region),
                                     hoisted_word_arrays(real_db(), code_, k, ctx_.process.region)});
+    // Each operation's scratch bytes are its own: nothing it places is read by another (locals
+    // live in the frame, views hold frame addresses, constants are stored where they are used),
+    // so every operation places its bytes from the same offset and the area is the largest need.
+    const uint32_t area_floor = f_.area_size;
+    uint32_t area_high = area_floor;
     for (uint64_t k = 0; k < n; ++k) {
         const uint32_t b = static_cast<uint32_t>(k);
         cur_op_ = k;
+        area_high = std::max(area_high, f_.area_size);
+        f_.area_size = area_floor;
         emit(b, inst::Pos{static_cast<uint32_t>(k + 1)});
         // One operation spent, and the work of the native calls it makes.
         const uint32_t one = constant(b, 1);
@@ -3756,6 +3763,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
             if (!fall_back(b, k)) return std::nullopt;
         }
     }
+    f_.area_size = std::max(area_high, f_.area_size);
     // The operations that count against those handed over.
     uint32_t counted = 0;
     for (const CodeOp& op : code_.ops) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -292,6 +293,20 @@ struct JitUnits {
     // The integer-array and record arguments of a site, by site number (absent or null: every
     // argument a scalar or a byte array): how a call its callee's code does not make reads them.
     std::vector<std::shared_ptr<const EntryParams>> site_params;
+    // Versions of functions returning byte arrays for the values of the scalar arguments a call
+    // site fixes (their result lengths follow from them): by body code, declaration scope and
+    // those (parameter, value) pairs.
+    struct FixedArgsKey {
+        const void* code = nullptr;
+        const void* scope = nullptr;
+        std::vector<std::pair<uint32_t, int64_t>> fixed;
+        auto operator<=>(const FixedArgsKey&) const = default;
+    };
+    std::map<FixedArgsKey, FunctionUnitState> fixed_versions;
+    // The versions made, by body code and declaration scope.
+    std::map<std::pair<const void*, const void*>, uint32_t> fixed_version_count;
+    // Versions that did not compile, by body code: past a few, its calls take its plain unit.
+    std::unordered_map<const void*, uint32_t> fixed_version_failures;
     // The functions whose code returns a byte array: the length it writes, by unit.
     std::unordered_map<uint32_t, uint32_t> result_lengths;
     // The entry parameters of a unit just translated (moved into its state when it compiles).

@@ -945,6 +945,140 @@ end architecture;
     }
 }
 
+// Functions of the design returning byte arrays, called inside the values assigned to a
+// variable: each call site whose scalar arguments fix the result's length takes a version of the
+// function compiled for them, and the process's code keeps the statement; a length the call site
+// leaves open or a result too long for a function's scratch bytes stays with the interpreter.
+// (e2e jit_byte_results drives signals with the same kinds of values.)
+TEST_F(ProcessJitRun, ByteArrayResultsOfUserFunctionsStayInCompiledValues) {
+    struct Row {
+        const char* name;
+        const char* target;  // the subtype of variable t
+        const char* value;
+        const char* image;  // of t, reported after each assignment
+        // Null: the assignment stays compiled; else a line the reasons hold ("": none asked).
+        const char* why;
+    };
+    const Row rows[] = {
+        {"length 0", "std_ulogic_vector(7 downto 0)", "fill(x, 0) & k", "to_string(t)", nullptr},
+        {"length 1", "std_ulogic_vector(8 downto 0)", "fill(x, 1) & k", "to_string(t)", nullptr},
+        {"length 8, assigned straight", "std_ulogic_vector(7 downto 0)", "fill(x, 8)",
+         "to_string(t)", nullptr},
+        {"length 33", "std_ulogic_vector(32 downto 0)", "fill(not x, 33)", "to_string(t)", nullptr},
+        {"null ranges between slices", "std_ulogic_vector(7 downto 0)",
+         "fill(x, 0) & k(7 downto 4) & fill(not x, 0) & k(3 downto 0) & fill('1', 0)",
+         "to_string(t)", nullptr},
+        {"a `to` result", "bit_vector(1 to 5)", "up(b, 5)", "to_string(t)", nullptr},
+        {"`downto` results chosen by a case", "std_ulogic_vector(3 downto 0)",
+         "pick(k, k(1 downto 0)) & pick(k, k(3 downto 2))", "to_string(t)", nullptr},
+        {"a string", "string(1 to 3)", "name(x)", "t", nullptr},
+        {"a result passed to another call", "std_ulogic_vector(7 downto 0)",
+         "rev(fill(x, 4) & k(3 downto 0))", "to_string(t)", nullptr},
+        // Under each injected fault (below) the callee's runtime call may give the call up
+        // after the result's bytes began.
+        {"a runtime call of the callee after its result began", "unsigned(7 downto 0)",
+         "bump(unsigned(k))", "to_string(t)", nullptr},
+        {"lengths the call site leaves open", "std_ulogic_vector(7 downto 0)",
+         "fill(x, n) & fill(not x, 8 - n)", "to_string(t)", ""},
+        {"a result longer than a function's scratch bytes", "std_ulogic_vector(599 downto 0)",
+         "fill(x, 600)", "to_string(t(599 downto 596))",
+         "fill not compiled: a byte-array local too large"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string design = fmt::format(R"(library ieee;
+use ieee.std_logic_1164.all;
+use ieee.numeric_std.all;
+entity top is end entity;
+architecture a of top is
+  function bump(u : unsigned(7 downto 0)) return unsigned is
+    variable r : unsigned(7 downto 0);
+  begin
+    r := u;
+    r(0) := '1';
+    r := r + 3;
+    return r;
+  end function;
+  function fill(d : std_ulogic; n : natural) return std_ulogic_vector is
+    variable v : std_ulogic_vector(n - 1 downto 0);
+  begin
+    v := (others => d);
+    return v;
+  end function;
+  function up(b : bit; n : natural) return bit_vector is
+    variable v : bit_vector(1 to n);
+  begin
+    v := (others => b);
+    v(1) := '1';
+    return v;
+  end function;
+  function pick(vec : std_ulogic_vector(7 downto 0); sel : std_ulogic_vector(1 downto 0)) return std_ulogic_vector is
+    variable r : std_ulogic_vector(1 downto 0);
+  begin
+    case sel is
+      when "00" => r := vec(1 downto 0);
+      when "01" => r := vec(3 downto 2);
+      when "10" => r := vec(5 downto 4);
+      when others => r := vec(7 downto 6);
+    end case;
+    return r;
+  end function;
+  function name(d : std_ulogic) return string is
+    variable s : string(1 to 3);
+  begin
+    s := (others => '-');
+    if d = '1' then s := "one"; end if;
+    return s;
+  end function;
+  function rev(d : std_ulogic_vector(7 downto 0)) return std_ulogic_vector is
+    variable r : std_ulogic_vector(7 downto 0);
+  begin
+    for i in 0 to 7 loop
+      r(7 - i) := d(i);
+    end loop;
+    return r;
+  end function;
+begin
+  p: process
+    variable t : {};
+    variable x : std_ulogic := '0';
+    variable b : bit := '0';
+    variable n : natural := 3;
+    variable k : std_ulogic_vector(7 downto 0) := "00011011";
+  begin
+    for i in 0 to 5 loop
+      x := not x;
+      b := not b;
+      n := (n + 1) mod 9;
+      k := k(6 downto 0) & k(7);
+      t := {};
+      wait for 1 ns;
+      report {};
+    end loop;
+    wait;
+  end process;
+end architecture;
+)",
+                                               row.target, row.value, row.image);
+        jit::JitSettings s = frame_form(true);
+        s.stats = true;
+        (void)jit::take_jit_stats();
+        const std::string err = compiled_stderr(design, s);
+        // The interpreter made no operation of the loop (an interpreted step counts as kind -1).
+        bool stepped = false;
+        for (const jit::JitStatRow& r : jit::take_jit_stats()) stepped = stepped || r.kind == -1;
+        if (!row.why) {
+            // Every function called compiled, and no operation interpreted.
+            EXPECT_EQ(err.find("not compiled"), std::string::npos) << err;
+            EXPECT_FALSE(stepped) << err;
+        } else
+            EXPECT_NE(err.find(row.why), std::string::npos) << err;
+        compare_faults_and_noviews(design, s);
+        s.dbody = 2;
+        compiled_stderr(design, s);
+    }
+}
+
 }  // namespace
 }  // namespace vexa::sim
 
