@@ -30,6 +30,7 @@
 #include "sim/interp/step_inline.h"
 #include "sim/jit/callx.h"
 #include "sim/jit/chain.h"
+#include "sim/jit/sig_handles.h"
 #include "sim/jit/compile.h"
 #include "sim/jit/bytes_rt.h"
 #include "sim/jit/process_jit.h"
@@ -1242,6 +1243,7 @@ jit::RuntimeSymbols runtime_symbols() {
     add_call_symbols(s);
     add_callx_symbols(s);
     add_chain_symbols(s);
+    add_sig_handle_symbols(s);
     return s;
 }
 
