@@ -92,7 +92,9 @@ std::optional<ByteArgument> byte_argument(CallHost& h, const sema::Db& db, const
         std::optional<ByteValue> v;
         if (const auto* x = e.get_if<lx::Slice>()) {
             const auto* r = x->range ? std::get_if<lx::Explicit>(&x->range->kind) : nullptr;
+            // A bound at a generate parameter or generic is the running instance's.
             if (r) left = bh->bytes_static_int(r->left);
+            if (r && !left) left = bh->bytes_instance_int(r->left);
             up = r && r->dir == Dir::To;
         } else if (const auto* c = e.get_if<lx::Const>(); c && c->value.is_array()) {
             left = c->value.array().left;

@@ -139,6 +139,9 @@ bool method_frame(const sema::Db& db, const Frame& f) {
 
 // The scratch area of a function's code: its frames share the stack of nested calls.
 inline constexpr uint32_t kFunctionAreaBytes = 512;
+// A byte-array local of a function's direct form that its scratch area cannot hold lives in the
+// byte arena, up to this many bytes, released at each return.
+inline constexpr uint32_t kArenaLocalBytes = 1 << 16;
 
 // Whether parameter value `v` is passed as the words of a byte array: its address, left and
 // right bounds, ascending flag and length.
@@ -780,6 +783,9 @@ private:
         return static_range(ctx_.interp.run_types[t].element);
     }
 
+    // The arena's cursor at entry, when byte-array locals live in the arena: put back at each
+    // return.
+    std::optional<uint32_t> arena_mark_;
     std::optional<uint32_t> logic_area_;  // the operand and result bytes of std_ulogic operators
     // A method of a protected object: the object's table of variables comes as the argument word
     // `object_`; each scalar field the body names is loaded into a variable at entry and, when
@@ -2970,10 +2976,19 @@ bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) 
     ArrayParam a;
     a.local = true;
     if (!index_bounds(b, o->type, *info, a)) return false;
-    std::optional<uint32_t> off = bytes_area(std::max<uint32_t>(a.n, 1));
-    if (!off) return refuse("byte-array locals beyond the scratch area");
+    std::optional<uint32_t> off =
+        a.n <= kFunctionAreaBytes ? bytes_area(std::max<uint32_t>(a.n, 1)) : std::nullopt;
     a.ptr = new_var();
-    emit(b, inst::Area{a.ptr, *off});
+    if (off) {
+        emit(b, inst::Area{a.ptr, *off});
+    } else {
+        // In the byte arena, from the direct form's entry to its returns (an inlined body has no
+        // return, the frame form other entries).
+        if (inline_ || framed_ || a.n > kArenaLocalBytes)
+            return refuse("byte-array locals beyond the scratch area");
+        if (!arena_mark_) arena_mark_ = new_var();
+        emit(b, inst::Alloc{a.ptr, constant(b, std::max<uint32_t>(a.n, 1))});
+    }
     if (e.init && others_fill(b, *e.init, a.ptr, a.n)) {
     } else if (e.init) {
         std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, *e.init); });
@@ -2994,7 +3009,8 @@ bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInf
     const TypeRow& row = types[t];
     if (info.fast_kind == 2) {
         // A static index range.
-        if (info.fast_b < 0 || info.fast_b > kFunctionAreaBytes) return refuse("a byte-array local too large");
+        if (info.fast_b < 0 || info.fast_b > kArenaLocalBytes)
+            return refuse("a byte-array local too large");
         a.n = static_cast<uint32_t>(info.fast_b);
         a.at_asc = info.fast_dir == 0;
         const int64_t steps = a.n == 0 ? -1 : static_cast<int64_t>(a.n) - 1;
@@ -3041,7 +3057,7 @@ bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInf
             return refuse("a byte-array local of bounds not computed here");
         }
         const __int128 count = a.at_asc ? __int128(*kr) - *kl + 1 : __int128(*kl) - *kr + 1;
-        if (count > kFunctionAreaBytes) return refuse("a byte-array local too large");
+        if (count > kArenaLocalBytes) return refuse("a byte-array local too large");
         a.n = count < 0 ? 0 : static_cast<uint32_t>(count);
         a.at = std::pair(*kl, *kr);
         // The length now: right - left + 1 ascending, left - right + 1 descending.
@@ -3508,6 +3524,13 @@ std::optional<JitFunc> FunctionTranslator::run() {
     apply_inline_splits(f_, inlines_);
     if (resumable_) resumable_entry();
     if (result_at_ && composite_->length == UINT32_MAX) return std::nullopt;  // no return reached
+    if (arena_mark_) {
+        auto& first = f_.blocks[f_.entry].insts;
+        first.insert(first.begin(), inst::Mark{*arena_mark_});
+        for (JitBlock& block : f_.blocks)
+            if (std::holds_alternative<term::Return>(block.term))
+                block.insts.push_back(inst::Release{*arena_mark_});
+    }
     if (result_to_) {
         if (!result_len_) return std::nullopt;  // no return reached
         units_.result_lengths[unit_] = *result_len_;

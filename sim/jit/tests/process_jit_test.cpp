@@ -948,7 +948,8 @@ end architecture;
 // Functions of the design returning byte arrays, called inside the values assigned to a
 // variable: each call site whose scalar arguments fix the result's length takes a version of the
 // function compiled for them, and the process's code keeps the statement; a length the call site
-// leaves open or a result too long for a function's scratch bytes stays with the interpreter.
+// leaves open, a result too long for the caller's scratch bytes or a local too long for the byte
+// arena stays with the interpreter.
 // (e2e jit_byte_results drives signals with the same kinds of values.)
 TEST_F(ProcessJitRun, ByteArrayResultsOfUserFunctionsStayInCompiledValues) {
     struct Row {
@@ -980,8 +981,14 @@ TEST_F(ProcessJitRun, ByteArrayResultsOfUserFunctionsStayInCompiledValues) {
          "bump(unsigned(k))", "to_string(t)", nullptr},
         {"lengths the call site leaves open", "std_ulogic_vector(7 downto 0)",
          "fill(x, n) & fill(not x, 8 - n)", "to_string(t)", ""},
-        {"a result longer than a function's scratch bytes", "std_ulogic_vector(599 downto 0)",
-         "fill(x, 600)", "to_string(t(599 downto 596))",
+        {"length 600, its bytes in the byte arena", "std_ulogic_vector(599 downto 0)",
+         "fill(x, 600)", "to_string(t(599 downto 596))", nullptr},
+        {"length 4000", "std_ulogic_vector(3999 downto 0)", "fill(not x, 4000)",
+         "to_string(t(3 downto 0))", nullptr},
+        {"a result longer than the caller's scratch bytes", "std_ulogic_vector(4999 downto 0)",
+         "fill(x, 5000)", "to_string(t(4999 downto 4996))", ""},
+        {"a local longer than the arena takes", "std_ulogic_vector(69999 downto 0)",
+         "fill(x, 70000)", "to_string(t(3 downto 0))",
          "fill not compiled: a byte-array local too large"},
     };
     for (const Row& row : rows) {

@@ -1,7 +1,8 @@
 -- User functions returning byte arrays, called from clocked processes: results of static
--- lengths 0, 1, 8 and 33, `to` and `downto` results, strings, numeric_std results, results
--- driven straight to a signal and passed to another call, and calls whose lengths the call site
--- does not fix (each given to the interpreter by the callee's code).
+-- lengths 0, 1, 8, 33 and 592 (a local in the byte arena), `to` and `downto` results,
+-- strings, numeric_std results, results driven straight to a signal and passed to another
+-- call, arguments sliced at generate parameters, and calls whose lengths the call site does
+-- not fix (left to the interpreter).
 library ieee;
 use ieee.std_logic_1164.all;
 use ieee.numeric_std.all;
@@ -74,6 +75,14 @@ architecture rtl of byte_results is
     r := u + 3;
     return r;
   end function;
+  function flip(d : std_ulogic_vector) return std_ulogic_vector is
+    variable r : std_ulogic_vector(d'length - 1 downto 0);
+  begin
+    for i in 0 to d'length - 1 loop
+      r((d'length - 1) - i) := d(d'low + i);
+    end loop;
+    return r;
+  end function;
   function rev(d : std_ulogic_vector(7 downto 0)) return std_ulogic_vector is
     variable r : std_ulogic_vector(7 downto 0);
   begin
@@ -97,7 +106,14 @@ architecture rtl of byte_results is
   signal bumped : unsigned(7 downto 0) := x"00";
   signal rv : std_ulogic_vector(7 downto 0) := x"00";
   signal dyn : std_ulogic_vector(5 downto 0) := (others => '0');
+  signal flipped : std_ulogic_vector(31 downto 0) := (others => '0');
+  signal wide : std_ulogic_vector(599 downto 0) := (others => '0');
 begin
+  -- An unconstrained argument sliced at a generate parameter's bounds, into a target there.
+  bytes: for i in 0 to 3 generate
+    flipped(i*8+7 downto i*8) <= flip(w32(i*8+7 downto i*8));
+  end generate;
+
   clk <= not clk after 5 ns when now < 300 ns;
 
   regs: process(clk)
@@ -117,6 +133,7 @@ begin
       rv <= rev(replicate(x, 4) & s8(3 downto 0));
       n <= (n + 1) mod 5;
       dyn <= replicate(x, n) & replicate(not x, 6 - n);
+      wide <= replicate(not x, 592) & s8;
     end if;
   end process;
 
@@ -125,7 +142,8 @@ begin
     if falling_edge(clk) then
       report to_string(w32) & " " & to_string(v32) & " " & to_string(w33(32 downto 30)) & " " &
              to_string(w1) & " " & to_string(nib) & " " & to_string(asc) & " " & str & " " &
-             to_string(bumped) & " " & to_string(rv) & " " & to_string(dyn);
+             to_string(bumped) & " " & to_string(rv) & " " & to_string(dyn) & " " & to_string(flipped) & " " &
+             to_string(wide(599 downto 598)) & to_string(wide(299 downto 290)) & to_string(wide(1 downto 0));
     end if;
   end process;
 end architecture;
