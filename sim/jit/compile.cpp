@@ -2053,21 +2053,23 @@ std::optional<uint32_t> FunctionTranslator::object_path_write(uint32_t b, const 
     const size_t mark = f_.blocks[b].insts.size();
     std::array<JitOperand, 6> args{};
     // The value first, then the place, as the interpreter evaluates them.
-    std::optional<uint32_t> v = expr(b, a.value);
-    for (size_t k = 0; v && k < p->indexes.size(); ++k) {
-        std::optional<uint32_t> i = expr(b, *p->indexes[k]);
-        if (!i) v.reset();
-        else args[3 + k] = JitOperand::var(*i);
+    const std::optional<uint32_t> value = expr(b, a.value);
+    bool placed = value.has_value();
+    for (size_t k = 0; placed && k < p->indexes.size(); ++k) {
+        const std::optional<uint32_t> i = expr(b, *p->indexes[k]);
+        placed = i.has_value();
+        if (placed) args[3 + k] = JitOperand::var(*i);
     }
-    if (!v) {
+    if (!placed) {
         f_.blocks[b].insts.resize(mark);
         return std::nullopt;
     }
+    const uint32_t v = *value;
     // A value outside the subtype gives the call up: the interpreter reports it, or first a
     // null access or an index outside its array on the way, as it finds them.
     const uint32_t ge = new_var(), le = new_var(), in = new_var();
-    emit(b, inst::Bin{JitBinOp::Ge, ge, *v, constant(b, range->first)});
-    emit(b, inst::Bin{JitBinOp::Le, le, *v, constant(b, range->second)});
+    emit(b, inst::Bin{JitBinOp::Ge, ge, v, constant(b, range->first)});
+    emit(b, inst::Bin{JitBinOp::Le, le, v, constant(b, range->second)});
     emit(b, inst::Bin{JitBinOp::And, in, ge, le});
     const uint32_t store = new_block(), out = new_block();
     f_.blocks[out].term = term::GiveUp{};
@@ -2080,7 +2082,7 @@ std::optional<uint32_t> FunctionTranslator::object_path_write(uint32_t b, const 
         reinterpret_cast<const char*>(root) - reinterpret_cast<const char*>(object.values.value_base());
     args[0] = JitOperand::imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&path)));
     args[1] = JitOperand::var(address(b, *object_, constant(b, offset)));
-    args[2] = JitOperand::var(*v);
+    args[2] = JitOperand::var(v);
     emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ObjectPathSetInt)}, new_var(), args});
     touched_.insert(n->decl.value);
     commits_ = true;
@@ -2525,7 +2527,14 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 next();
                 return true;
             }
-            if (!e.plain || e.shape || !word_type(db_, e.plain->second)) return false;
+            if (!e.plain || e.shape || !word_type(db_, e.plain->second)) {
+                // A method's why line names it.
+                const auto* o = db_.decls[e.decl].get_if<sema::ObjectData>();
+                if (object_ && !inline_ && o)
+                    refuse(fmt::format("a local {} of type {}", db_.text(db_.decls[e.decl].name),
+                                       sema::type_display_name(db_, o->type)));
+                return false;
+            }
             if (e.init) {
                 // A constant's value in the translated call, for the bounds of later locals.
                 const auto* o = db_.decls[e.decl].get_if<sema::ObjectData>();
@@ -2674,7 +2683,14 @@ bool FunctionTranslator::op_block(uint64_t k) {
                                                       : word_return(b, *r.value, *sub->return_type);
             std::optional<std::pair<int64_t, int64_t>> range = static_range(*sub->return_type);
             std::optional<uint32_t> v = range ? expr(b, *r.value) : std::nullopt;
-            if (!v) return false;
+            if (!v) {
+                // A method's why line says which part.
+                if (object_ && !inline_)
+                    refuse(range ? "a result value this code does not make"
+                                 : fmt::format("its result subtype {} of bounds not known here",
+                                               sema::type_display_name(db_, *sub->return_type)));
+                return false;
+            }
             emit(b, inst::Check{*v, range->first, range->second, sub->return_type->value, true});
             if (inline_) {
                 emit(b, inst::Copy{inline_->result, *v});
