@@ -4878,6 +4878,7 @@ CompiledCall run_compiled_call(ExecCtx& ctx, Frame& callee) {
     if (run->filled) {
         // Left at a `return` (a result the interpreter makes): the code ran the call's body.
         if (callee.pc < callee.code->ops.size() && callee.code->ops[callee.pc].tag() == CodeOpTag::Return) ++u.runs;
+        else if (sub->return_type) count_hand_over(u);
         out.kind = CompiledCall::Kind::Frame;
         return out;
     }

@@ -451,6 +451,34 @@ TEST_F(FrameCall, CompositeResultsFollowTheDropRule) {
         EXPECT_EQ(f->state == FunctionUnitState::State::Never, r.dropped);
         EXPECT_TRUE(f->resumable);
     }
+    // A frame form that leaves a store inside its loop to the interpreter (each iteration an entry
+    // of its own) is dropped once it leaves more than `kHandOversPerCall` operations a call.
+    const char* spread = R"(
+  type pair is record a, b : integer; end record;
+  type pairs is array (0 to 3) of pair;
+  function spread(n : integer) return pair is
+    variable ps : pairs;
+    variable t : integer := 0;
+  begin
+    for i in ps'range loop ps(i) := (i * n, i + n); end loop;
+    for i in ps'range loop t := t + ps(i).a - ps(i).b; end loop;
+    return (t, n);
+  end function;)";
+    process_decls_ = "    variable acc : integer := 0;";
+    const Lines want = interpreted_then(spread, R"(
+    for i in 1 to 200 loop
+      acc := (acc + spread(i mod 50).a) mod 65521;
+    end loop;
+    report integer'image(acc);)",
+                                        jit::JitSettings{});
+    EXPECT_EQ(run(), want);
+    process_decls_.clear();
+    ASSERT_EQ(interp_->jit_units->functions.size(), 1u);
+    const FunctionUnitState& u = interp_->jit_units->functions.begin()->second;
+    EXPECT_TRUE(u.resumable);
+    EXPECT_EQ(u.state, FunctionUnitState::State::Never);
+    EXPECT_EQ(u.runs, kFunctionDropCalls);
+    EXPECT_GT(u.hand_overs, kHandOversPerCall * u.runs);
 }
 
 // Procedures that do not wait, called from the interpreter: a body the direct form refuses takes
