@@ -1708,7 +1708,8 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     if (resumable_ && !inline_ && word_type(db_, e.ty) && frame_signal(e)) return frame_read(b, e);
     if (bound_ && resumable_ && procedure_ && !inline_ && (e.tag() == LxTag::Field || e.tag() == LxTag::Index))
         if (std::optional<uint32_t> v = bound_read(b, e)) return v;
-    if (frame_paths_on_ && resumable_ && !framed_ && procedure_ && !inline_ && e.tag() == LxTag::Index)
+    // (In the plain resumable form of procedures and the frame form of functions.)
+    if (frame_paths_on_ && resumable_ && framed_ != procedure_ && !inline_ && e.tag() == LxTag::Index)
         if (std::optional<uint32_t> v = frame_path_read(b, e)) return v;
     if (object_ && !inline_ && (e.tag() == LxTag::Field || e.tag() == LxTag::Index || e.tag() == LxTag::Deref))
         if (std::optional<uint32_t> v = object_path_read(b, e)) return v;
@@ -1807,7 +1808,7 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         // Bounds of an array the frame holds (a composite local or parameter, a signal).
         const bool bound = at->attr == AttrKind::Left || at->attr == AttrKind::Right || at->attr == AttrKind::High ||
                            at->attr == AttrKind::Low || at->attr == AttrKind::Length;
-        if (bound && sp && *sp && !at->arg && procedure_ && resumable_ && !inline_ && word_type(db_, e.ty) &&
+        if (bound && sp && *sp && !at->arg && resumable_ && !inline_ && word_type(db_, e.ty) &&
             !array_param(**sp) && (frame_record_field(**sp) || frame_signal(**sp)))
             return frame_read(b, e);
         return array_bound(b, *at, e.ty);
@@ -2585,7 +2586,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
             const auto* of = std::get_if<lx::OfArray>(&fi.range.kind);
             const ArrayParam* a = of && of->dim == 0 ? any_array(of->prefix) : nullptr;
             // Or of an array the frame holds, its bounds read through the frame.
-            const bool framed_array = of && of->dim == 0 && !a && procedure_ && resumable_ && !inline_ &&
+            const bool framed_array = of && of->dim == 0 && !a && resumable_ && !inline_ &&
                                       (frame_record_field(of->prefix) || frame_signal(of->prefix));
             std::optional<TypeId> param = slot_type(fi.slot);
             if ((!ex && !a && !framed_array) || !param) return false;
@@ -4304,7 +4305,7 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
         if ((sub && sub->purity == sema::Purity::Pure && sub->return_type &&
              (word_type(db, *sub->return_type) || handed_result_type(db, *sub->return_type))) ||
             frame_form_procedure(ctx, callee))
-            func = translate_function(ctx, callee, units, u.unit, name, &layout, true);
+            func = translate_function(ctx, callee, units, u.unit, name, &layout, true, nullptr, nullptr, &u);
     }
     units.units_compiling.erase(u.unit);
     if (auto p = units.entry_params.find(u.unit); p != units.entry_params.end()) {
@@ -4439,7 +4440,7 @@ std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits&
     if (!ctx.interp.db || !callee.code) return std::nullopt;
     FunctionTranslator t(ctx, callee, units, unit, name);
     if (framed) t.set_framed();
-    if (method && !framed) t.keep_frame_paths();
+    if (method) t.keep_frame_paths();
     std::optional<JitFunc> f = t.run();
     if (f && method) method->frame_paths = t.frame_paths();
     if (f && method) {
@@ -5228,6 +5229,7 @@ CompiledCall run_compiled_call(ExecCtx& ctx, Frame& callee) {
     if (run->filled) {
         // Left at a `return` (a result the interpreter makes): the code ran the call's body.
         if (callee.pc < callee.code->ops.size() && callee.code->ops[callee.pc].tag() == CodeOpTag::Return) ++u.runs;
+        else if (sub->return_type) count_hand_over(u);
         out.kind = CompiledCall::Kind::Frame;
         return out;
     }

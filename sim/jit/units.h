@@ -148,6 +148,7 @@ struct FunctionUnitState {
     uint64_t* work = nullptr;  // operations the interpreted calls of its body ran (`body_work`)
     uint64_t runs = 0;  // calls compiled code ran to their end
     uint64_t fallbacks = 0;  // calls it gave back to the interpreter (gave up, deoptimised)
+    uint64_t hand_overs = 0;  // operations a frame form left to the interpreter, its returns aside
     uint64_t waits = 0;  // waits a resumable form suspended its process at
     State state = State::Counting;
     uint64_t* slot = nullptr;  // the unit's entry word, 0 until its code is installed
@@ -188,6 +189,16 @@ struct FunctionUnitState {
 inline void count_fallback(FunctionUnitState& u) {
     ++u.fallbacks;
     if (u.runs + u.fallbacks >= kFunctionDropCalls && u.fallbacks > u.runs) u.state = FunctionUnitState::State::Never;
+}
+// An operation a function's frame form left to the interpreter (not its return): past
+// `kFunctionDropCalls` calls, a frame form that leaves more than `kHandOversPerCall` operations a
+// call (a store inside its loop, each iteration an entry of its own) is entered no more.
+inline constexpr uint64_t kHandOversPerCall = 2;
+inline void count_hand_over(FunctionUnitState& u) {
+    ++u.hand_overs;
+    const uint64_t calls = u.runs + u.fallbacks;
+    if (calls >= kFunctionDropCalls && u.hand_overs > kHandOversPerCall * calls)
+        u.state = FunctionUnitState::State::Never;
 }
 // A call that may bind shared places, by its operation, the caller's unit (a version passes its
 // places on) and the callee's scope.

@@ -332,7 +332,7 @@ const Case kCases[] = {
     report integer'image(over(x"F0", x"20", 0)) & integer'image(over(x"0F", x"01", 0)) &
            integer'image(over(x"0F", x"10", 0)) & integer'image(over(x"03", x"10", 3)) &
            integer'image(over(x"03", x"10", -1));)",
-     {"is_bad", "over", "sval", "val"}, 0, false, true},
+     {"is_bad", "over", "sval", "to_integer", "val"}, 0, false, true},
     // Byte-array locals: of a parameter's range, of a scalar parameter's length, static with an
     // initial value; stored by element, slice and whole. A length other than the first call's, a
     // slice or an element outside the local and a bound outside the index subtype are the
@@ -368,7 +368,7 @@ const Case kCases[] = {
     report integer'image(stripes(8, 0)) & integer'image(stripes(8, 7)) & integer'image(stripes(5, 0));
     report integer'image(stripes(8, 3));
     report integer'image(stripes(0, 0)) & integer'image(stripes(-5, 0));)",
-     {"is_bad", "stripes", "weight"}, 0, false, true},
+     {"is_bad", "stripes", "to_integer", "weight"}, 0, false, true},
     // Case statements on words: literals, ranges both ways, a null range, others; one without
     // others over a subtype it covers.
     {"case statements", R"(
@@ -451,7 +451,8 @@ const Case kCases[] = {
     report integer'image(sq(8));)",
      {"matches", "sq"}, 0, false, true},
     // A byte-array local or alias declared before an operation the form leaves to the interpreter
-    // inside a loop: the interpreter's frame would lack it, so the unit is not compiled.
+    // inside a loop: the interpreter's frame would lack it, so the direct form refuses the unit
+    // (`noisy` takes the frame form, its local and the parameter's range read through the frame).
     {"byte-array locals before a deopt point", R"(
   function noisy(a : std_ulogic_vector) return integer is
     variable r : std_ulogic_vector(a'range);
@@ -484,7 +485,7 @@ const Case kCases[] = {
      R"(
     report integer'image(noisy("10110010")) & integer'image(noisy("01001101"));
     report integer'image(quiet("10110010")) & integer'image(quiet("0110"));)",
-     {}, 0, false, true},
+     {"noisy"}, 0, false, true},
     // Integer arrays: elements stored as bytes (all from 0 to 255), as words and one by one; both
     // directions, a null array, an index outside the range (compiled code leaves, the interpreter
     // reports it).
@@ -783,7 +784,7 @@ const Case kCompositeResults[] = {
      R"(
     report integer'image(counted("1011")(1)) & integer'image(counted("0111")(2)) & integer'image(counted("1")(0));
     report integer'image(split("1110").v(0)) & integer'image(split("1110").v(1)) & integer'image(split("01").n);)",
-     {"counted", "is_bad", "split"}, 0, false, true},
+     {"counted", "is_bad", "split", "to_integer"}, 0, false, true},
 };
 
 TEST_F(FunctionCompile, CompositeResultsTakeTheDirectForm) {

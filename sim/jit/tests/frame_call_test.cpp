@@ -321,6 +321,67 @@ TEST_F(FrameCall, EachOutcomeOfAFramedCall) {
     }
 }
 
+// The frame form of functions reads the integer-array and record parameters the frame holds at
+// indexes computed at run time (through the unit's path table) and their bounds (through the
+// frame): only the REAL local's declaration goes to the interpreter at each call (one frame
+// entry each), and an index outside the array is the interpreter's error.
+TEST_F(FrameCall, FrameFormsReadCompositeParametersAtComputedIndexes) {
+    struct Row {
+        const char* name;
+        const char* body;   // f's statements, of v (integer_vector), p (rec) and k
+        const char* stmts;  // calls of f
+        uint64_t frames;    // entries that left an operation to the interpreter (kind -20)
+    };
+    const Row rows[] = {
+        {"elements of an integer array in its range", R"(
+    for i in v'range loop s := s + v(i) * (i + 1); end loop;
+    s := s + v'length * 100 + v'left + v'high;)",
+         "report integer'image(f((1, 2, 3), r0, 0)); report integer'image(f(w3, r0, 1)); "
+         "report integer'image(f((7, 8, 9, 10, 11), r0, 2));",
+         3},
+        {"elements of a record's array field", R"(
+    for i in 0 to k loop s := s + p.v(i mod 4) * p.n; end loop;
+    s := s + p.v(k mod 4) + v(v'low + k mod v'length);)",
+         "report integer'image(f(w3, r0, 5)); report integer'image(f(w3, (3, (1, 1, 2, 3)), 6)); "
+         "report integer'image(f((1 => 4), r0, 7));",
+         3},
+        {"an index outside the array", R"(
+    s := v(k) + p.v(1);)",
+         "report integer'image(f(w3, r0, 2)); report integer'image(f(w3, r0, 5));", 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string decls = fmt::format(R"(
+  type rec is record
+    n : natural;
+    v : integer_vector(0 to 3);
+  end record;
+  constant w3 : integer_vector(4 downto 2) := (5, 6, 7);
+  constant r0 : rec := (2, (4, 3, 2, 1));
+  function f(v : integer_vector; p : rec; k : integer) return integer is
+    variable x : real := 0.5;
+    variable s : integer := 0;
+  begin{}
+    if s > 100000 then report real'image(x); end if;
+    return s;
+  end function;)",
+                                              r.body);
+        for (uint32_t fault = 0; fault <= 3; ++fault) {
+            SCOPED_TRACE(fault);
+            jit::JitSettings s;
+            s.stats = true;
+            s.fault = fault;
+            const Lines want = interpreted_then(decls, r.stmts, s);
+            (void)jit::take_jit_stats();
+            EXPECT_EQ(run(), want);
+            uint64_t frames = 0;
+            for (const jit::JitStatRow& row : jit::take_jit_stats())
+                if (row.kind == -20 && row.name == "f") frames += row.count;
+            if (fault == 0) EXPECT_EQ(frames, r.frames);
+        }
+    }
+}
+
 // Functions returning records and integer arrays in the frame form (a REAL local keeps them out
 // of the direct form) follow the drop rule: `g`'s code deoptimises at its report, which gives
 // the calling frame-form entry up. One that gives up at a third of its calls keeps its code; one
@@ -390,6 +451,34 @@ TEST_F(FrameCall, CompositeResultsFollowTheDropRule) {
         EXPECT_EQ(f->state == FunctionUnitState::State::Never, r.dropped);
         EXPECT_TRUE(f->resumable);
     }
+    // A frame form that leaves a store inside its loop to the interpreter (each iteration an entry
+    // of its own) is dropped once it leaves more than `kHandOversPerCall` operations a call.
+    const char* spread = R"(
+  type pair is record a, b : integer; end record;
+  type pairs is array (0 to 3) of pair;
+  function spread(n : integer) return pair is
+    variable ps : pairs;
+    variable t : integer := 0;
+  begin
+    for i in ps'range loop ps(i) := (i * n, i + n); end loop;
+    for i in ps'range loop t := t + ps(i).a - ps(i).b; end loop;
+    return (t, n);
+  end function;)";
+    process_decls_ = "    variable acc : integer := 0;";
+    const Lines want = interpreted_then(spread, R"(
+    for i in 1 to 200 loop
+      acc := (acc + spread(i mod 50).a) mod 65521;
+    end loop;
+    report integer'image(acc);)",
+                                        jit::JitSettings{});
+    EXPECT_EQ(run(), want);
+    process_decls_.clear();
+    ASSERT_EQ(interp_->jit_units->functions.size(), 1u);
+    const FunctionUnitState& u = interp_->jit_units->functions.begin()->second;
+    EXPECT_TRUE(u.resumable);
+    EXPECT_EQ(u.state, FunctionUnitState::State::Never);
+    EXPECT_EQ(u.runs, kFunctionDropCalls);
+    EXPECT_GT(u.hand_overs, kHandOversPerCall * u.runs);
 }
 
 // Procedures that do not wait, called from the interpreter: a body the direct form refuses takes

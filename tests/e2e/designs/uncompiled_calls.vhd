@@ -1,7 +1,7 @@
--- Calls from a compiled process of functions whose code does not compile (they hold a record
--- array): `spread` and `picky` report nothing, so the runtime makes their calls through the
--- interpreter; `noisy` reports, so the interpreter evaluates the whole value of its statement
--- (`s + noisy(k)`) for compiled code and prints each report once; `picky(4)` fails, reported once.
+-- Calls from a compiled process of functions that hold a record array: `spread` takes the frame
+-- form (its stores into the array left to the interpreter); `picky` does not compile and reports
+-- nothing, so the runtime makes its calls through the interpreter; `noisy` reports, so the
+-- interpreter evaluates `s + noisy(k)` for compiled code and prints each report once; `picky(4)` fails.
 entity top is end entity;
 architecture a of top is
   type pair is record a, b : integer; end record;
