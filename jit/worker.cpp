@@ -7,10 +7,11 @@ namespace vexa::jit {
 namespace {
 
 // Small requests queued together compile in one module of the generator (its fixed cost per
-// module is paid once); larger ones compile alone.
+// module is paid once); larger ones compile alone. A batch is answered when all of it is
+// compiled: its size bounds how long the first of it waits.
 constexpr size_t kBatchUnitBlocks = 32;
-constexpr size_t kBatchBlocks = 512;
-constexpr size_t kBatchUnits = 64;
+constexpr size_t kBatchBlocks = 256;
+constexpr size_t kBatchUnits = 32;
 
 bool batches(const JitFunc& f) { return f.blocks.size() <= kBatchUnitBlocks; }
 
