@@ -152,7 +152,7 @@ bool CacheKey::operator==(const CacheKey& o) const {
     const JitFunc& a = func;
     const JitFunc& b = o.func;
     return a.param_words == b.param_words && a.var_count == b.var_count &&
-           a.saved_vars == b.saved_vars && a.written_back == b.written_back &&
+           a.saved_vars == b.saved_vars && a.written_back == b.written_back && a.entries == b.entries &&
            a.resume_limit == b.resume_limit && a.area_size == b.area_size &&
            blocks_equal(a.blocks, b.blocks) && a.frame_backed == b.frame_backed &&
            a.replay_entry == b.replay_entry && a.resume_anywhere == b.resume_anywhere &&
@@ -174,6 +174,8 @@ uint64_t hash_compile_request(const CacheKey& key) {
     for (uint32_t v : f.saved_vars) mix(v);
     mix(f.written_back.size());
     for (uint32_t v : f.written_back) mix(v);
+    mix(f.entries.size());
+    for (uint32_t v : f.entries) mix(v);
     mix(f.resume_limit);
     mix(f.area_size);
     h = hash_blocks(h, f.blocks);
@@ -319,36 +321,115 @@ std::optional<std::shared_ptr<const CompiledFunction>> PendingFunction::poll() {
 }
 
 std::optional<uint64_t> JitModule::compile_counted(const JitFunc& f) {
+    const JitFunc* one = &f;
+    std::vector<std::string> lines;
+    std::optional<uint64_t> address = compile_counted_many({&one, 1}, lines).front();
+    refusal_ = std::move(lines.front());
+    return address;
+}
+
+std::vector<std::optional<uint64_t>> JitModule::compile_counted_many(std::span<const JitFunc* const> fs,
+                                                                     std::vector<std::string>& refusals) {
     VEXA_CHECK(!busy_, "JIT compiles never nest");
-    if (!ensure_generator()) return std::nullopt;
+    std::vector<std::optional<uint64_t>> out(fs.size());
+    refusals.assign(fs.size(), std::string());
+    if (fs.empty() || !ensure_generator()) return out;
     busy_ = true;
     const auto start = std::chrono::steady_clock::now();
-    const std::string symbol = fmt::format("vhdl{}_{}", function_counter_++, f.name);
-    LlvmCompiled out;
-    std::string error;
-    const bool ok = !f.blocks.empty() && f.entry < f.blocks.size() &&
-                    api_->compile(generator_.get(), f, symbol, out, error);
+    // What the generator takes: functions with blocks and an entry among them.
+    std::vector<const JitFunc*> funcs;
+    std::vector<size_t> index;
+    std::vector<std::string> symbols;
+    for (size_t i = 0; i < fs.size(); ++i) {
+        const JitFunc& f = *fs[i];
+        std::string symbol = fmt::format("vhdl{}_{}", function_counter_++, f.name);
+        if (f.blocks.empty() || f.entry >= f.blocks.size()) continue;
+        funcs.push_back(&f);
+        index.push_back(i);
+        symbols.push_back(std::move(symbol));
+    }
+    std::vector<LlvmCompiled> compiled(funcs.size());
+    std::vector<std::string> errors(funcs.size());
+    if (funcs.size() == 1) {
+        if (!api_->compile(generator_.get(), *funcs[0], symbols[0], compiled[0], errors[0])) compiled[0].address = 0;
+    } else if (!funcs.empty()) {
+        api_->compile_many(generator_.get(), funcs.size(), funcs.data(), symbols.data(), compiled.data(),
+                           errors.data());
+    }
     const auto end = std::chrono::steady_clock::now();
     busy_ = false;
-    t_stats.functions += 1;
-    t_stats.blocks += f.blocks.size();
+    t_stats.functions += fs.size();
+    for (const JitFunc* f : fs) t_stats.blocks += f->blocks.size();
     if (end > start) t_stats.time += std::chrono::duration_cast<std::chrono::nanoseconds>(end - start);
-    if (!ok) {
-        if (why_ && !error.empty()) {
-            std::string line = fmt::format("[jit] {}: the code generator refused it: {}\n", f.name, error);
+    for (size_t k = 0; k < funcs.size(); ++k) {
+        const JitFunc& f = *funcs[k];
+        if (compiled[k].address == 0) {
+            if (!why_ || errors[k].empty()) continue;
+            std::string line = fmt::format("[jit] {}: the code generator refused it: {}\n", f.name, errors[k]);
             // The background thread's lines are written by the thread that takes the answer.
             if (quiet_) {
-                refusal_ = std::move(line);
+                refusals[index[k]] = std::move(line);
             } else {
                 std::fflush(stdout);
                 std::fputs(line.c_str(), stderr);
                 std::fflush(stderr);
             }
+            continue;
         }
-        return std::nullopt;
+        if (perf_map_) write_perf_map(compiled[k].address, compiled[k].size, f.name);
+        out[index[k]] = compiled[k].address;
     }
-    if (perf_map_) write_perf_map(out.address, out.size, f.name);
-    return out.address;
+    return out;
+}
+
+std::vector<JitModule::BatchAnswer> JitModule::compile_batch(std::span<const JitFunc* const> fs) {
+    std::vector<BatchAnswer> out(fs.size());
+    // Each function is answered from the cache, by an equal one before it in the batch, or by
+    // its own compile; a replay entry without a frame compiles every time.
+    constexpr size_t kOwn = SIZE_MAX;
+    std::vector<size_t> same(fs.size(), kOwn);
+    std::vector<std::optional<std::pair<CacheKey, uint64_t>>> keys(fs.size());
+    std::vector<const JitFunc*> misses;
+    std::vector<size_t> miss_of(fs.size(), kOwn);
+    for (size_t i = 0; i < fs.size(); ++i) {
+        const JitFunc& f = *fs[i];
+        if (!(f.replay_entry && !f.frame_backed)) {
+            CacheKey key = key_of(f);
+            const uint64_t h = hash_compile_request(key);
+            auto [lo, hi] = cache_.equal_range(h);
+            bool hit = false;
+            for (auto it = lo; it != hi && !hit; ++it)
+                if (it->second.first == key) {
+                    out[i].code = it->second.second;
+                    hit = true;
+                }
+            if (hit) continue;
+            for (size_t j = 0; j < i && same[i] == kOwn; ++j)
+                if (keys[j] && same[j] == kOwn && miss_of[j] != kOwn && keys[j]->second == h && keys[j]->first == key)
+                    same[i] = j;
+            keys[i].emplace(std::move(key), h);
+            if (same[i] != kOwn) continue;
+        }
+        miss_of[i] = misses.size();
+        misses.push_back(&f);
+    }
+    std::vector<std::string> refusals;
+    const std::vector<std::optional<uint64_t>> addresses = compile_counted_many(misses, refusals);
+    for (size_t i = 0; i < fs.size(); ++i) {
+        if (out[i].code) continue;
+        const size_t own = same[i] == kOwn ? i : same[i];
+        if (miss_of[own] == kOwn) continue;
+        const size_t m = miss_of[own];
+        out[i].refusal = refusals[m];
+        if (own != i) {
+            out[i].code = out[own].code;
+            continue;
+        }
+        if (!addresses[m]) continue;
+        out[i].code = make_code(*fs[i], *addresses[m]);
+        if (keys[i]) cache_.emplace(keys[i]->second, std::make_pair(std::move(keys[i]->first), out[i].code));
+    }
+    return out;
 }
 
 std::shared_ptr<const CompiledCode> JitModule::compile_cached(const JitFunc& f) {

@@ -9,6 +9,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -143,8 +144,19 @@ private:
     friend std::expected<std::unique_ptr<JitModule>, std::string> new_jit_module(
         RuntimeSymbols symbols, const JitSettings& settings);
     JitModule() = default;
-    // Compiles with timing and counting; the code address and size, or none.
+    // Compiles with timing and counting; the code address, or none.
     std::optional<uint64_t> compile_counted(const JitFunc& f);
+    // The same for several functions in one module of the generator; the background thread's
+    // `VEXA_JIT_WHY` lines, one per function ("" for none), go to `refusals`.
+    std::vector<std::optional<uint64_t>> compile_counted_many(std::span<const JitFunc* const> fs,
+                                                              std::vector<std::string>& refusals);
+    // The background thread's compile of several requests at once: as `compile_cached` (a replay
+    // entry without a frame as `compile_counted`), the requests that miss the cache in one module.
+    struct BatchAnswer {
+        std::shared_ptr<const CompiledCode> code;  // null: no code
+        std::string refusal;
+    };
+    std::vector<BatchAnswer> compile_batch(std::span<const JitFunc* const> fs);
     bool ensure_generator();
     std::shared_ptr<const CompiledCode> make_code(const JitFunc& f, uint64_t address) const;
     void warn_generator(const std::string& reason);

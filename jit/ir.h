@@ -188,6 +188,10 @@ struct JitFunc {
     std::vector<JitBlock> blocks;
     std::vector<uint32_t> saved_vars;
     std::vector<uint32_t> written_back;
+    // The blocks a resume enters (ascending; the resume value is the block's number), beside the
+    // blocks that suspended chains resume at. Empty: every block when `resume_anywhere` and no
+    // `resume_limit`, else the first `resume_limit`.
+    std::vector<uint32_t> entries;
     uint32_t param_words = 0;
     uint32_t var_count = 0;
     uint32_t resume_limit = 0;

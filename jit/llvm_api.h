@@ -2,6 +2,7 @@
 // The interface between `vexa_jit` and the machine-code generator module `vexa_jit_llvm`, which
 // is loaded with dlopen at the first compile. Private to jit/.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,9 +25,13 @@ struct LlvmApi {
     bool (*compile)(void* generator, const JitFunc& f, const std::string& symbol, LlvmCompiled& out,
                     std::string& error) = nullptr;
     void (*destroy)(void* generator) = nullptr;
+    // Compiles `n` functions in one module: `outs[i].address` is 0 with `errors[i]` set for each
+    // one that was refused or could not be lowered.
+    void (*compile_many)(void* generator, size_t n, const JitFunc* const* funcs, const std::string* symbols,
+                         LlvmCompiled* outs, std::string* errors) = nullptr;
 };
 
-inline constexpr uint32_t kLlvmApiVersion = 1;
+inline constexpr uint32_t kLlvmApiVersion = 2;
 inline constexpr const char* kLlvmApiSymbol = "vexa_jit_llvm_api";
 inline constexpr const char* kLlvmModuleName = "libvexa_jit_llvm.so";
 

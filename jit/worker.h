@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "jit/backend.h"
 #include "platform/channel.h"
@@ -61,6 +63,10 @@ private:
     CompileWorker() = default;
     static void loop(platform::Receiver<Job> jobs, std::shared_ptr<Shared> shared, RuntimeSymbols symbols,
                      JitSettings settings);
+    // The requests to compile next, in submission order: the next one, and when it is small the
+    // small ones queued behind it (`held`: a request taken that starts the batch after); none
+    // when the channel is closed.
+    static std::vector<Job> next_batch(platform::Receiver<Job>& jobs, std::optional<Job>& held);
     platform::Sender<Job> jobs_;
     platform::Thread thread_;
     std::shared_ptr<Shared> shared_;

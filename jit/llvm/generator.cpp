@@ -23,11 +23,15 @@
 #include <llvm/Support/TargetSelect.h>
 #include <llvm/Support/raw_ostream.h>
 
+#include <algorithm>
+#include <array>
 #include <expected>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "jit/llvm_api.h"
 #include "jit/rt_context.h"
@@ -68,6 +72,10 @@ private:
 struct Generator {
     std::unique_ptr<orc::LLJIT> jit;
     RuntimeSymbols symbols;
+    // Looked up per lowered call: the named functions, and the table row of each operation
+    // number (-1: none, the call goes through `vexa_rt_op`).
+    std::unordered_set<std::string_view> named;
+    std::array<int32_t, 256> op_rows{};
     std::string opt;
     std::mutex sizes_mutex;
     std::unordered_map<std::string, uint64_t> sizes;
@@ -96,6 +104,11 @@ void* create(const std::string& opt, const RuntimeSymbols& symbols, std::string&
     auto g = std::make_unique<Generator>();
     g->symbols = symbols;
     g->opt = opt;
+    for (const RuntimeSymbol& s : g->symbols.named) g->named.insert(s.name);
+    g->op_rows.fill(-1);
+    // The first row of an operation serves it, as a search from the start would find.
+    for (size_t k = g->symbols.table.size(); k-- > 0;)
+        g->op_rows[g->symbols.table[k].op] = static_cast<int32_t>(k);
     auto jtmb = orc::JITTargetMachineBuilder::detectHost();
     if (!jtmb) {
         error = error_text(jtmb.takeError());
@@ -149,6 +162,25 @@ struct Unsupported {
     std::string what;
 };
 
+// The blocks the resume switch enters: the listed entries and the blocks suspended chains
+// resume at; without a list, every block (anywhere) or the first `resume_limit`.
+std::vector<uint32_t> resume_entries(const JitFunc& f) {
+    std::vector<uint32_t> out;
+    const auto n = static_cast<uint32_t>(f.blocks.size());
+    if (f.entries.empty()) {
+        const uint32_t upto = f.resume_anywhere && f.resume_limit == 0 ? n : std::min(n, f.resume_limit);
+        for (uint32_t k = 0; k < upto; ++k) out.push_back(k);
+        return out;
+    }
+    for (uint32_t k : f.entries)
+        if (k < n) out.push_back(k);
+    for (const JitBlock& b : f.blocks)
+        if (const auto* s = std::get_if<term::BodySuspend>(&b.term); s && s->resume < n) out.push_back(s->resume);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 class Lowering {
 public:
     Lowering(Generator& g, LLVMContext& c, Module& m, const JitFunc& f)
@@ -187,11 +219,7 @@ private:
         params.insert(params.end(), words, i64_);
         return m_.getOrInsertFunction(name, FunctionType::get(i64_, params, false));
     }
-    bool has_named(std::string_view name) const {
-        for (const RuntimeSymbol& s : g_.symbols.named)
-            if (s.name == name) return true;
-        return false;
-    }
+    bool has_named(std::string_view name) const { return g_.named.contains(name); }
     Value* call_named(const char* name, std::vector<Value*> words) {
         if (!has_named(name)) throw_unsupported(std::string("no runtime function ") + name);
         std::vector<Value*> args{ctx_};
@@ -200,12 +228,11 @@ private:
     }
     // A runtime operation: its own function when the table has one, else `vexa_rt_op`.
     Value* call_op(uint8_t op, std::array<Value*, 6> w) {
-        for (const RuntimeRow& r : g_.symbols.table)
-            if (r.op == op) {
-                std::vector<Value*> args{ctx_};
-                args.insert(args.end(), w.begin(), w.end());
-                return b_.CreateCall(runtime(r.name, 6), args);
-            }
+        if (const int32_t row = g_.op_rows[op]; row >= 0) {
+            std::vector<Value*> args{ctx_};
+            args.insert(args.end(), w.begin(), w.end());
+            return b_.CreateCall(runtime(g_.symbols.table[static_cast<size_t>(row)].name, 6), args);
+        }
         return call_named("vexa_rt_op", {b_.getInt64(op), w[0], w[1], w[2], w[3], w[4], w[5]});
     }
     Value* zero() { return b_.getInt64(0); }
@@ -320,12 +347,10 @@ std::expected<Function*, std::string> Lowering::build(const std::string& symbol)
         if (f_.replay_entry)
             for (const JitInst& i : f_.blocks[f_.entry].insts)
                 if (!f_.resume_anywhere || std::holds_alternative<inst::File>(i)) lower(i);
-        // Anywhere: at every block, or at the first `resume_limit` when it is set.
-        const size_t n = f_.resume_anywhere && f_.resume_limit == 0
-                             ? f_.blocks.size()
-                             : std::min<size_t>(f_.blocks.size(), f_.resume_limit);
-        SwitchInst* sw = b_.CreateSwitch(b_.CreateTrunc(resume, i32_), giveup_, static_cast<unsigned>(n));
-        for (size_t k = 0; k < n; ++k) sw->addCase(b_.getInt32(static_cast<uint32_t>(k)), blocks_[k]);
+        const std::vector<uint32_t> entries = resume_entries(f_);
+        SwitchInst* sw =
+            b_.CreateSwitch(b_.CreateTrunc(resume, i32_), giveup_, static_cast<unsigned>(entries.size()));
+        for (uint32_t k : entries) sw->addCase(b_.getInt32(k), blocks_[k]);
 
         for (size_t k = 0; k < f_.blocks.size(); ++k) {
             b_.SetInsertPoint(blocks_[k]);
@@ -858,9 +883,9 @@ void Lowering::lower_term(const JitTerm& t) {
         t);
 }
 
-// A unit the resume switch enters at every block has no loop with a single entry: the loop
-// passes of the full pipeline find nothing there, and its fuller clean-up passes shrink such
-// code by a few per cent only.
+// A process body without inlined bodies: its loops are entered from the resume switch as well as
+// from before them, and the full pipeline's loop passes and fuller clean-up shrink such code by a
+// few per cent only.
 bool entered_at_every_block(const JitFunc& f) {
     return f.resume_anywhere && (f.resume_limit == 0 || f.resume_limit >= f.blocks.size());
 }
@@ -872,7 +897,8 @@ void add_short_pipeline(FunctionPassManager& fpm) {
     fpm.addPass(SimplifyCFGPass());
 }
 
-void optimise(Module& m, const std::string& opt, bool short_pipeline) {
+// Each function of the module through its own pipeline (`short_pipeline`, by function).
+void optimise(Module& m, const std::string& opt, const std::vector<std::pair<Function*, bool>>& functions) {
     if (opt == "none") return;
     LoopAnalysisManager lam;
     FunctionAnalysisManager fam;
@@ -885,53 +911,83 @@ void optimise(Module& m, const std::string& opt, bool short_pipeline) {
     pb.registerLoopAnalyses(lam);
     pb.crossRegisterProxies(lam, fam, cgam, mam);
     const OptimizationLevel level = opt == "speed_and_size" ? OptimizationLevel::Os : OptimizationLevel::O1;
-    FunctionPassManager fpm;
-    if (short_pipeline)
-        add_short_pipeline(fpm);
-    else
-        fpm = pb.buildFunctionSimplificationPipeline(level, ThinOrFullLTOPhase::None);
-    for (Function& f : m)
-        if (!f.isDeclaration()) fpm.run(f, fam);
+    std::optional<FunctionPassManager> short_fpm, full_fpm;
+    for (const auto& [fn, short_pipeline] : functions) {
+        std::optional<FunctionPassManager>& fpm = short_pipeline ? short_fpm : full_fpm;
+        if (!fpm) {
+            fpm.emplace();
+            if (short_pipeline)
+                add_short_pipeline(*fpm);
+            else
+                *fpm = pb.buildFunctionSimplificationPipeline(level, ThinOrFullLTOPhase::None);
+        }
+        fpm->run(*fn, fam);
+    }
+    (void)m;
+}
+
+// The functions lowered into one module and made machine code together: one code generation and
+// one link for all. A function that cannot be lowered gets its reason and no address; the others
+// compile as they would alone.
+void compile_many(void* generator, size_t n, const JitFunc* const* funcs, const std::string* symbols,
+                  LlvmCompiled* outs, std::string* errors) {
+    Generator& g = *static_cast<Generator*>(generator);
+    auto context = std::make_unique<LLVMContext>();
+    auto module = std::make_unique<Module>(n == 1 ? symbols[0] : symbols[0] + "_batch", *context);
+    module->setDataLayout(g.jit->getDataLayout());
+    module->setTargetTriple(g.jit->getTargetTriple().str());
+    std::vector<std::pair<Function*, bool>> built;
+    std::vector<size_t> built_index;
+    for (size_t i = 0; i < n; ++i) {
+        outs[i] = LlvmCompiled{};
+        errors[i].clear();
+        Lowering lowering(g, *context, *module, *funcs[i]);
+        std::expected<Function*, std::string> fn = lowering.build(symbols[i]);
+        if (!fn) {
+            errors[i] = fn.error();
+            continue;
+        }
+        std::string verify;
+        raw_string_ostream vs(verify);
+        if (verifyFunction(**fn, &vs)) {
+            (*fn)->eraseFromParent();
+            errors[i] = "the lowered function is malformed: " + vs.str();
+            continue;
+        }
+        built.emplace_back(*fn, entered_at_every_block(*funcs[i]));
+        built_index.push_back(i);
+    }
+    if (built.empty()) return;
+    optimise(*module, g.opt, built);
+    orc::ResourceTrackerSP tracker = g.jit->getMainJITDylib().createResourceTracker();
+    if (Error e = g.jit->addIRModule(tracker, orc::ThreadSafeModule(std::move(module), std::move(context)))) {
+        const std::string text = error_text(std::move(e));
+        for (size_t i : built_index) errors[i] = text;
+        return;
+    }
+    for (size_t i : built_index) {
+        Expected<orc::ExecutorAddr> address = g.jit->lookup(symbols[i]);
+        if (!address) {
+            errors[i] = error_text(address.takeError());
+            continue;
+        }
+        outs[i].address = address->getValue();
+    }
+    std::lock_guard lock(g.sizes_mutex);
+    for (size_t i : built_index) {
+        auto it = g.sizes.find(symbols[i]);
+        outs[i].size = it == g.sizes.end() ? 0 : it->second;
+    }
 }
 
 bool compile(void* generator, const JitFunc& f, const std::string& symbol, LlvmCompiled& out,
              std::string& error) {
-    Generator& g = *static_cast<Generator*>(generator);
-    auto context = std::make_unique<LLVMContext>();
-    auto module = std::make_unique<Module>(symbol, *context);
-    module->setDataLayout(g.jit->getDataLayout());
-    module->setTargetTriple(g.jit->getTargetTriple().str());
-    Lowering lowering(g, *context, *module, f);
-    std::expected<Function*, std::string> fn = lowering.build(symbol);
-    if (!fn) {
-        error = fn.error();
-        return false;
-    }
-    std::string verify;
-    raw_string_ostream vs(verify);
-    if (verifyModule(*module, &vs)) {
-        error = "the lowered function is malformed: " + vs.str();
-        return false;
-    }
-    optimise(*module, g.opt, entered_at_every_block(f));
-    orc::ResourceTrackerSP tracker = g.jit->getMainJITDylib().createResourceTracker();
-    if (Error e = g.jit->addIRModule(tracker, orc::ThreadSafeModule(std::move(module), std::move(context)))) {
-        error = error_text(std::move(e));
-        return false;
-    }
-    Expected<orc::ExecutorAddr> address = g.jit->lookup(symbol);
-    if (!address) {
-        error = error_text(address.takeError());
-        return false;
-    }
-    out.address = address->getValue();
-    std::lock_guard lock(g.sizes_mutex);
-    auto it = g.sizes.find(symbol);
-    out.size = it == g.sizes.end() ? 0 : it->second;
-    return true;
+    const JitFunc* one = &f;
+    compile_many(generator, 1, &one, &symbol, &out, &error);
+    return out.address != 0;
 }
 
-const LlvmApi kApi{kLlvmApiVersion, &create, &compile, &destroy};
+const LlvmApi kApi{kLlvmApiVersion, &create, &compile, &destroy, &compile_many};
 
 }  // namespace
 }  // namespace vexa::jit

@@ -65,11 +65,12 @@ TEST(JitIr, CacheKeyIgnoresTheNameButNotWhatReturnWrites) {
     kr.func.name.clear();
     EXPECT_EQ(ka, kr);
     EXPECT_EQ(hash_compile_request(ka), hash_compile_request(kr));
-    std::vector<JitFunc> others(4, a);
+    std::vector<JitFunc> others(5, a);
     others[0].written_back = {0};
     others[1].result_words = 2;
     others[2].result_real = true;
     others[3].saved_vars = {1};
+    others[4].entries = {0};
     for (JitFunc& o : others) {
         o.name.clear();
         CacheKey k{o};

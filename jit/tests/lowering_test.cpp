@@ -262,6 +262,14 @@ TEST(Lowering, ResumeDispatchAndGiveUp) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.first, 6u);
     EXPECT_EQ(run(f, {5}, nullptr, 2).status, 1);
+    // With a list of entries, only those: a resume elsewhere gives up with the saved words.
+    JitFunc listed = f;
+    listed.entries = {0};
+    EXPECT_EQ(run(listed, {5}, nullptr, 0).first, 11u);
+    EXPECT_EQ(run(listed, {5}, nullptr, 1).status, 1);
+    listed.entries = {1};
+    EXPECT_EQ(run(listed, {5}, nullptr, 1).first, 6u);
+    EXPECT_EQ(run(listed, {5}, nullptr, 0).status, 1);
 }
 
 TEST(Lowering, ReturnWritesBackTheFrameWords) {

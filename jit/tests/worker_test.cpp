@@ -212,6 +212,78 @@ TEST(BackgroundCompile, AReasonLineIsWrittenByTheThreadThatTakesTheAnswer) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 }
 
+// Returns its first parameter plus `k` through a chain of `n` blocks.
+JitFunc add_through_blocks(int64_t k, uint32_t n, const char* name) {
+    JitFunc f = add_const(k, name);
+    JitBlock last = f.blocks[0];
+    f.blocks.clear();
+    for (uint32_t b = 0; b + 1 < n; ++b) f.blocks.push_back({{}, term::Jump{b + 1}});
+    f.blocks.push_back(std::move(last));
+    return f;
+}
+
+// What is queued behind a compile goes into batches: each request still gets its own code, an
+// equal one the same code, a refused one none, and the answers come in submission order.
+TEST(BackgroundCompile, QueuedRequestsCompileTogetherAndAnswerInOrder) {
+    reset_compile_stats();
+    std::unique_ptr<JitModule> m = new_module();
+    struct Asked {
+        int64_t k = 0;
+        enum class Kind { Own, SameAs3, Refused } kind = Kind::Own;
+    };
+    std::vector<Asked> asked;
+    std::vector<PendingCode> handles;
+    auto submit = [&](JitFunc f, Asked a) {
+        std::optional<PendingCode> p = m->compile_later(std::move(f));
+        ASSERT_TRUE(p);
+        handles.push_back(std::move(*p));
+        asked.push_back(a);
+    };
+    // A large one first: the small ones queue up behind it.
+    submit(add_through_blocks(1000, 200, "large0"), {1000});
+    for (int64_t k = 1; k < 150; ++k) {
+        if (k == 40) {
+            JitFunc bad = add_const(k, "bad");
+            bad.blocks[0].insts.insert(bad.blocks[0].insts.begin(), inst::Keep{0, 0, 0});
+            submit(std::move(bad), {k, Asked::Kind::Refused});
+        } else if (k == 77) {
+            submit(add_const(3, "again"), {3, Asked::Kind::SameAs3});
+        } else if (k == 90) {
+            submit(add_through_blocks(k, 60, "large"), {k});
+        } else {
+            submit(k % 7 == 0 ? add_through_blocks(k, 5, "five") : add_const(k, "small"), {k});
+        }
+    }
+    // Polled from the last: once a later one is answered, every one before it is.
+    bool seen_ready = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!seen_ready || !handles[0].poll()) {
+        for (size_t i = handles.size(); i-- > 0;) {
+            const bool ready = handles[i].poll().has_value();
+            if (seen_ready) EXPECT_TRUE(ready) << i;
+            seen_ready |= ready;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), until);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::shared_ptr<const CompiledCode> third;
+    for (size_t i = 0; i < handles.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::shared_ptr<const CompiledCode> code = await(handles[i]);
+        if (asked[i].kind == Asked::Kind::Refused) {
+            EXPECT_EQ(code, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(code);
+        EXPECT_EQ(run(*code, 100000), 100000 + asked[i].k);
+        if (asked[i].k == 3 && asked[i].kind == Asked::Kind::Own) third = code;
+        if (asked[i].kind == Asked::Kind::SameAs3) EXPECT_EQ(code, third);
+    }
+    // The equal request took the code of the first; the refused one counts as a compile.
+    m.reset();
+    EXPECT_EQ(background_compile_stats().functions, handles.size() - 1);
+}
+
 TEST(BackgroundCompile, PhasesLine) {
     const CompileStats s{1, 21, std::chrono::milliseconds(30)};
     EXPECT_EQ(format_background_compile_stats(s, false), "\n[compiled 1 functions (21 blocks) in the background in 30 ms]\n");

@@ -808,6 +808,11 @@ enum class EntryStep : uint8_t { Done, Again };
             error = "internal error: a call chain suspended in compiled code lost its words (please report)";
             return TierUp::Fail;
         }
+        // Between the code's entries the interpreter goes on to the next one.
+        if (!live.parked.parked && !unit_entered_at(u, frame.pc)) [[unlikely]] {
+            catch_up(p, j);
+            return TierUp::Interpret;
+        }
         if (frame.pc >= frame.code->ops.size() || (!current && !fill_unit_words(u, frame, budget, live.words))) {
             catch_up(p, j);
             if (j.stats) jit::count_jit_stat(p.info.name(), -1, static_cast<int64_t>(frame.pc));

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -3782,12 +3784,11 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     // A frame form whose every operation goes through the interpreter only adds the entry's cost.
     if (frame_form() && native_ == 0) return std::nullopt;
     place_view_refreshes();
+    // The interpreter enters at these operations only (`unit_entered_at`).
+    f_.entries = process_entry_ops(code_);
     if (!frame_form()) {
-        // Every operation's block is a place compiled code may be entered at.
-        std::vector<uint32_t> entries(n);
-        for (uint32_t k = 0; k < n; ++k) entries[k] = k;
         drop_position_marks(f_);
-        drop_releases(f_, entries);
+        drop_releases(f_, f_.entries);
     }
     // The interpreter resumes compiled code at operations only: the blocks of inlined bodies are
     // entered from their calls alone, which keeps their loops natural loops.
@@ -3891,6 +3892,75 @@ bool same_constant(const Value& a, const Value& b) {
         if (x.left != y.left || x.dir != y.dir || x.length() != y.length()) return false;
     }
     return value_eq(a, b);
+}
+
+namespace {
+
+// Where a fast loop's run hands over: the operation of any statement of its body, and its next.
+void add_fast_loop_entries(const FastLoop& loop, const std::function<void(uint64_t)>& add) {
+    std::function<void(const std::vector<FastStmt>&)> walk = [&](const std::vector<FastStmt>& body) {
+        for (const FastStmt& st : body)
+            std::visit(
+                [&](const auto& x) {
+                    add(x.at);
+                    if constexpr (std::is_same_v<std::decay_t<decltype(x)>, fast::If>) {
+                        for (const auto& arm : x.arms) walk(arm.second);
+                        walk(x.otherwise);
+                    }
+                },
+                st.kind);
+    };
+    walk(loop.body);
+    if (loop.end > 0) add(loop.end - 1);
+    add(loop.end);
+}
+
+}  // namespace
+
+std::vector<uint32_t> process_entry_ops(const Code& code) {
+    const uint64_t n = code.ops.size();
+    std::vector<uint32_t> out;
+    const std::function<void(uint64_t)> add = [&](uint64_t k) {
+        if (k < n) out.push_back(static_cast<uint32_t>(k));
+    };
+    add(0);
+    uint64_t restart = 0;
+    while (restart < n && code.ops[restart].tag() == CodeOpTag::Elab) ++restart;
+    add(restart);
+    for (uint64_t k = 0; k < n; ++k) {
+        const CodeOp& op = code.ops[k];
+        switch (op.tag()) {
+            case CodeOpTag::Jump: add(op.get<op::Jump>().to); break;
+            case CodeOpTag::JumpIfNot: add(op.get<op::JumpIfNot>().to); break;
+            case CodeOpTag::Case: {
+                const auto& c = op.get<op::Case>();
+                for (const auto& alt : c.alts) add(alt.second);
+                add(c.end);
+                break;
+            }
+            case CodeOpTag::ForInit: add(op.get<op::ForInit>().exit); break;
+            case CodeOpTag::ForNext: {
+                const auto& f = op.get<op::ForNext>();
+                add(f.body);
+                if (const FastLoop* loop = fast_loop_at(code, f.fast)) add_fast_loop_entries(*loop, add);
+                break;
+            }
+            case CodeOpTag::FastFor:
+                if (const auto& f = op.get<op::FastFor>(); f.loop) add_fast_loop_entries(*f.loop, add);
+                break;
+            case CodeOpTag::Wait:
+            case CodeOpTag::Call: add(k + 1); break;
+            default: break;
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+bool unit_entered_at(const ProcessUnit& u, uint64_t pc) {
+    const std::vector<uint32_t>& e = u.func.entries;
+    return e.empty() || (pc < UINT32_MAX && std::binary_search(e.begin(), e.end(), static_cast<uint32_t>(pc)));
 }
 
 const char* runtime_op_name(uint8_t op) {

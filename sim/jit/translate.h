@@ -142,6 +142,14 @@ std::optional<ProcessUnit> translate_process(ExecCtx& ctx, const Code& code, Fra
                                              const std::string& name,
                                              TranslateForm form = TranslateForm::Direct);
 
+// The operations the interpreter enters a process body's code at (ascending): the body's start
+// and its restart after the declarations, every target of a jump, branch, case or loop, the
+// operations a fast loop's run may hand over at, and the operation after each wait and call.
+// Elsewhere it stays interpreted until it reaches one.
+std::vector<uint32_t> process_entry_ops(const Code& code);
+// Whether the unit's code can be entered at operation `pc`.
+bool unit_entered_at(const ProcessUnit& u, uint64_t pc);
+
 // The names of the runtime operations, for the IR dump.
 const char* runtime_op_name(uint8_t op);
 

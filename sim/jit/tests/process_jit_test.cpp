@@ -10,6 +10,7 @@
 #include "jit/switches.h"
 #include "sim/jit/tests/jit_fixture.h"
 #include "sim/jit/runtime.h"
+#include "sim/jit/translate.h"
 
 #include <algorithm>
 
@@ -530,6 +531,150 @@ TEST_F(ProcessJitRun, InjectedFaultsChangeNothing) {
         build_top(body, {"p"});
         EXPECT_EQ(run(), interpreted);
         EXPECT_EQ(jit::compile_stats().functions, 1u);
+    }
+}
+
+// The code of a process body is entered at its start and its restart, at the targets of its
+// jumps, branches, cases and loops, and after its waits and calls; nowhere else.
+TEST_F(ProcessJitRun, ProcessCodeIsEnteredAtTargetsAndAfterWaitsAndCalls) {
+    use(off());
+    build_top(R"(  p: process
+    variable a : integer := 0;
+  begin
+    a := a + 1;
+    if a > 3 then
+      a := 0;
+    end if;
+    report integer'image(a);
+    wait for 1 ns;
+    a := a + 2;
+  end process;
+)",
+              {"p"});
+    const Code& code = *states_[0]->body;
+    ASSERT_EQ(code.ops.size(), 9u);
+    // 0 declares a; 2 branches to 5 and 4 jumps there; 6 waits; 8 ends.
+    ASSERT_EQ(code.ops[2].tag(), CodeOpTag::JumpIfNot);
+    ASSERT_EQ(code.ops[4].tag(), CodeOpTag::Jump);
+    ASSERT_EQ(code.ops[6].tag(), CodeOpTag::Wait);
+    EXPECT_EQ(process_entry_ops(code), (std::vector<uint32_t>{0, 1, 5, 7}));
+}
+
+// Compiled code handed back anywhere (every kind of hand-over, and each of the first ten runtime
+// calls of an entry bailing out in turn) is entered again at its next entry: the interpreter's
+// output, in both forms.
+TEST_F(ProcessJitRun, EntriesResumeAfterEveryKindOfHandOver) {
+    const std::string decls = R"(entity top is end entity;
+architecture a of top is
+  signal s, s2 : integer := 0;
+  procedure pulse(signal x : out integer; v : integer) is
+  begin
+    x <= v;
+    wait for 1 ns;
+  end procedure;
+  procedure note(v : integer) is
+  begin
+    report "v=" & integer'image(v);
+  end procedure;
+begin
+)";
+    struct Case {
+        const char* what;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"back edges when the budget is spent, waits in a loop", R"(  p: process
+    variable n : integer := 0;
+  begin
+    for k in 1 to 3 loop
+      while n < 30000 * k loop
+        n := n + 1;
+        if n mod 9999 = 0 then
+          s <= n;
+        end if;
+      end loop;
+      report integer'image(n) & " " & integer'image(s);
+      wait for 1 ns;
+    end loop;
+    wait;
+  end process;
+)"},
+        {"calls that may wait, calls handed over, cases", R"(  p: process
+    variable a, b : integer := 0;
+  begin
+    for k in 1 to 5 loop
+      a := a + k;
+      b := b + a;
+      b := b * 3;
+      b := b mod 1000;
+      b := b + k;
+      b := b - 2;
+      b := b * 5;
+      b := b mod 777;
+      b := b + 1;
+      b := b * 2;
+      b := b mod 555;
+      pulse(s, a);
+      note(a + s);
+      case a mod 3 is
+        when 0 => s2 <= a + 1;
+        when 1 => s2 <= a; wait for 0 ns; report "s2 " & integer'image(s2);
+        when others => null;
+      end case;
+      next when a = 6;
+      exit when a > 12;
+      report "end of pass " & integer'image(k) & " " & integer'image(b);
+    end loop;
+    wait;
+  end process;
+)"},
+        {"the body's end, declarations before the restart", R"(  p: process
+    variable c : integer := 0;
+    variable d : integer := 5;
+  begin
+    c := c + 1;
+    wait on s;
+    if s > 2 then
+      report "p " & integer'image(c) & " " & integer'image(s + d);
+    elsif s = 1 then
+      s2 <= c;
+    end if;
+    exit_early: if c = 6 then
+      wait;
+    end if exit_early;
+  end process;
+  q: process
+  begin
+    for k in 1 to 6 loop
+      s <= k;
+      wait for 1 ns;
+    end loop;
+    wait;
+  end process;
+)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string design = decls + c.body + "end architecture;\n";
+        const std::vector<std::string> labels =
+            std::string(c.body).find("  q: process") != std::string::npos ? std::vector<std::string>{"p", "q"}
+                                                                          : std::vector<std::string>{"p"};
+        use(off());
+        build(design, labels);
+        const Lines interpreted = run();
+        ASSERT_FALSE(interpreted.empty());
+        for (uint8_t dbody : {uint8_t{0}, uint8_t{1}})
+            for (uint32_t fault = 0; fault <= 10; ++fault) {
+                SCOPED_TRACE(fmt::format("dbody {} fault {}", dbody, fault));
+                jit::JitSettings s = eager();
+                s.dbody = dbody;
+                s.fault = fault;
+                use(s);
+                jit::reset_compile_stats();
+                build(design, labels);
+                EXPECT_EQ(run(), interpreted);
+                EXPECT_GE(jit::compile_stats().functions, 1u);
+            }
     }
 }
 
