@@ -168,12 +168,22 @@ struct FunctionUnitState {
     bool array_direct = false;
     // Word-array and record parameters of its direct form; null when every one goes by its value.
     std::shared_ptr<const EntryParams> entry;
+    int8_t byte_result = -1;  // a function returning a byte array: 1, 0 when not, -1 not looked up
+    uint64_t handovers = 0;  // operations a frame form handed to the interpreter (its returns aside)
 };
 // A call its code gave back to the interpreter; past `kFunctionDropCalls` calls, once those
 // outnumber the calls it finished, the code is entered no more.
 inline void count_fallback(FunctionUnitState& u) {
     ++u.fallbacks;
     if (u.runs + u.fallbacks >= kFunctionDropCalls && u.fallbacks > u.runs) u.state = FunctionUnitState::State::Never;
+}
+// Each operation a function's frame form hands to the interpreter costs an exit and an entry: past
+// `kFunctionDropCalls` finished calls, code handing over more than `kFramedHandOvers` operations
+// a call (inside its loops) is slower than the interpreter and is entered no more.
+inline constexpr uint64_t kFramedHandOvers = 4;
+inline void count_handover(FunctionUnitState& u) {
+    ++u.handovers;
+    if (u.runs >= kFunctionDropCalls && u.handovers > kFramedHandOvers * u.runs) u.state = FunctionUnitState::State::Never;
 }
 // A call that may bind shared places, by its operation, the caller's unit (a version passes its
 // places on) and the callee's scope.
@@ -333,6 +343,22 @@ inline constexpr uint64_t kRateShare = 64;
 // RTL designs spread over many small units pays for its compiles (on the background thread).
 inline constexpr uint64_t kAheadShare = 16;
 
+// A run without a stop time is expected to go on about as long again as it has run: once its
+// work reached `kOpenRunWork` times a `kAheadShare`th of the threshold, a unit's work ahead is
+// taken to be the work it ran, which must reach that share (`kFirstCompileWork` times it for the
+// run's first compile) and its share of the run's work, `kHotShare`th (`kFirstHotShare`th for the
+// first compile). Its calls must run `kOpenRunCallWork` operations on average: the entry into
+// compiled code from the interpreter costs about what a short body saves.
+inline constexpr uint64_t kOpenRunWork = 8;
+inline constexpr uint64_t kOpenRunCallWork = 16;
+inline bool open_run_hot(const JitUnits& units, uint64_t work, uint64_t calls, uint64_t run_work, uint64_t hot_work) {
+    if (hot_work == 0) return true;
+    const uint64_t need = hot_work / kAheadShare;
+    return work >= need * (units.compiled_any ? 1 : kFirstCompileWork) && run_work >= need * kOpenRunWork &&
+           work >= run_work / (units.compiled_any ? jit::kHotShare : kFirstHotShare) &&
+           work / kOpenRunCallWork >= calls;
+}
+
 // Whether a unit that ran `work` of the run's `run_work` operations by `now` is hot enough to
 // compile under the work threshold `hot_work` (none: it always is). Before a stop time `stop`
 // the work it is expected to run until then, at its rate so far, decides alone: a
@@ -343,6 +369,7 @@ inline constexpr uint64_t kAheadShare = 16;
 inline bool hot_enough(const JitUnits& units, uint64_t work, uint64_t run_work, uint64_t hot_work, uint64_t now,
                        uint64_t stop) {
     if (hot_work == 0) return true;
+    if (work < hot_work / kRateShare) return false;  // below every rule's least work
     if (stop != UINT64_MAX && now != 0 && now >= stop / kRateShare && now < stop && work >= hot_work / kRateShare) {
         // The work ahead, `work * (stop - now) / now`, against the share, without a division
         // (functions make this check at each call until they compile).
