@@ -4475,7 +4475,9 @@ bool unit_ready(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState&
                 return false;
             }
             if (u.calls < s.hot ||
-                !hot_enough(units, *u.work, ctx.interp.run_work, s.hot_work, ctx.kernel.now, ctx.kernel.stop_time)) {
+                (!hot_enough(units, *u.work, ctx.interp.run_work, s.hot_work, ctx.kernel.now, ctx.kernel.stop_time) &&
+                 (ctx.kernel.stop_time != UINT64_MAX ||
+                  !open_run_hot(units, *u.work, u.calls, ctx.interp.run_work, s.hot_work)))) {
                 if (u.calls < UINT32_MAX) ++u.calls;
                 if (work) *work = u.work;
                 return false;
@@ -4718,14 +4720,18 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
     const JitSettings& s = jit::jit_settings();
     CompiledCall out;
     if (!s.enabled || !callee.code || !callee.code->subprogram || ctx.interp.trace_ops) return out;
-    // Code returning a byte array in the direct form serves compiled callers only (they give it
-    // the place); the interpreter's calls enter its frame form.
-    const auto* fn = ctx.interp.db ? ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>()
-                                   : nullptr;
-    const bool byte_result = fn && fn->return_type && is_byte_value_type(*ctx.interp.db, *fn->return_type);
     if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
     JitUnits& units = *ctx.interp.jit_units;
     FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
+    if (u.state == FunctionUnitState::State::Never) return out;
+    // Code returning a byte array in the direct form serves compiled callers only (they give it
+    // the place); the interpreter's calls enter its frame form. Looked up once per unit.
+    if (u.byte_result < 0) {
+        const auto* fn = ctx.interp.db ? ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>()
+                                       : nullptr;
+        u.byte_result = fn && fn->return_type && is_byte_value_type(*ctx.interp.db, *fn->return_type) ? 1 : 0;
+    }
+    const bool byte_result = u.byte_result > 0;
     if ((byte_result && u.array_direct) || !unit_ready(ctx, callee, units, u, true, work, byte_result) ||
         units.result_lengths.contains(u.unit))
         return out;

@@ -183,6 +183,7 @@ struct FunctionUnitState {
     // A function whose direct form returns a record or an integer array: where its code writes
     // the result (`CompositeResult`, the area the last argument word points at); null otherwise.
     std::shared_ptr<const CompositeResult> result;
+    int8_t byte_result = -1;  // a function returning a byte array: 1, 0 when not, -1 not looked up
 };
 // A call its code gave back to the interpreter; past `kFunctionDropCalls` calls, once those
 // outnumber the calls it finished, the code is entered no more.
@@ -372,6 +373,22 @@ inline constexpr uint64_t kRateShare = 64;
 // RTL designs spread over many small units pays for its compiles (on the background thread).
 inline constexpr uint64_t kAheadShare = 16;
 
+// A run without a stop time is expected to go on about as long again as it has run: once its
+// work reached `kOpenRunWork` times a `kAheadShare`th of the threshold, a unit's work ahead is
+// taken to be the work it ran, which must reach that share (`kFirstCompileWork` times it for the
+// run's first compile) and its share of the run's work, `kHotShare`th (`kFirstHotShare`th for the
+// first compile). Its calls must run `kOpenRunCallWork` operations on average: the entry into
+// compiled code from the interpreter costs about what a short body saves.
+inline constexpr uint64_t kOpenRunWork = 8;
+inline constexpr uint64_t kOpenRunCallWork = 16;
+inline bool open_run_hot(const JitUnits& units, uint64_t work, uint64_t calls, uint64_t run_work, uint64_t hot_work) {
+    if (hot_work == 0) return true;
+    const uint64_t need = hot_work / kAheadShare;
+    return work >= need * (units.compiled_any ? 1 : kFirstCompileWork) && run_work >= need * kOpenRunWork &&
+           work >= run_work / (units.compiled_any ? jit::kHotShare : kFirstHotShare) &&
+           work / kOpenRunCallWork >= calls;
+}
+
 // Whether a unit that ran `work` of the run's `run_work` operations by `now` is hot enough to
 // compile under the work threshold `hot_work` (none: it always is). Before a stop time `stop`
 // the work it is expected to run until then, at its rate so far, decides alone: a
@@ -382,6 +399,7 @@ inline constexpr uint64_t kAheadShare = 16;
 inline bool hot_enough(const JitUnits& units, uint64_t work, uint64_t run_work, uint64_t hot_work, uint64_t now,
                        uint64_t stop) {
     if (hot_work == 0) return true;
+    if (work < hot_work / kRateShare) return false;  // below every rule's least work
     if (stop != UINT64_MAX && now != 0 && now >= stop / kRateShare && now < stop && work >= hot_work / kRateShare) {
         // The work ahead, `work * (stop - now) / now`, against the share, without a division
         // (functions make this check at each call until they compile).

@@ -11,6 +11,7 @@
 #include "sim/jit/tests/jit_fixture.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/translate.h"
+#include "sim/jit/units.h"
 
 #include <algorithm>
 
@@ -1010,6 +1011,106 @@ end architecture;
         build(design, {"p"});
         EXPECT_EQ(run(c.stop), interpreted);
         EXPECT_EQ(jit::compile_stats().functions, c.compiled);
+    }
+}
+
+// Without a stop time a unit compiles once the run has done enough work and the unit its share
+// of it, each of its calls running enough operations; before a stop time the rate rule decides
+// as before.
+TEST_F(ProcessJitRun, WithoutAStopTimeTheWorkSoFarDecides) {
+    auto design = [](int iterations) {
+        return fmt::format(R"(entity top is end entity;
+architecture a of top is
+  function heavy(n : integer) return integer is
+    variable t : integer := 0;
+  begin
+    for i in 1 to n loop t := (t + i * 3) mod 1013; end loop;
+    return t;
+  end function;
+  function small(x : integer) return integer is
+    variable t : integer := x;
+  begin
+    for i in 1 to 2 loop t := (t + i) mod 7; end loop;
+    return t;
+  end function;
+  function rare(n : integer) return integer is
+    variable t : integer := 0;
+  begin
+    for i in 1 to n loop t := t + i; end loop;
+    return t;
+  end function;
+begin
+  p: process
+    variable s : integer := 0;
+  begin
+    for k in 1 to {} loop
+      s := (s + heavy(200)) mod 1009;
+      for j in 1 to 40 loop s := (s + small(j)) mod 1009; end loop;
+      if k mod 200 = 0 then s := (s + rare(20)) mod 1009; end if;
+      wait for 1 ns;
+    end loop;
+    report integer'image(s);
+    wait;
+  end process;
+end architecture;
+)",
+                           iterations);
+    };
+    constexpr uint64_t kNs = 1'000'000;
+    const struct {
+        const char* name;
+        int iterations;
+        uint64_t stop;
+        const char* skip;
+        uint32_t compiled;
+    } cases[] = {
+        {"the unit making most of the work compiles", 800, UINT64_MAX, "p", 1},
+        {"not in a short run", 20, UINT64_MAX, "p", 0},
+        {"a cold unit does not", 800, UINT64_MAX, "p,heavy,small", 0},
+        {"nor one whose calls run few operations", 800, UINT64_MAX, "p,heavy,rare", 0},
+        {"before a stop time the rate rule takes the hot unit", 800, 900 * kNs, "p,small", 1},
+        {"and leaves the cold one", 800, 900 * kNs, "p,heavy,small", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        jit::JitSettings s;
+        s.background = false;
+        s.skip = jit::parse_skip_list(c.skip);
+        s.hot_work = 400'000;  // more than any unit runs: the threshold alone compiles none
+        use(off());
+        build(design(c.iterations), {"p"});
+        const Lines interpreted = run(c.stop);
+        use(s);
+        jit::reset_compile_stats();
+        build(design(c.iterations), {"p"});
+        EXPECT_EQ(run(c.stop), interpreted);
+        EXPECT_EQ(jit::compile_stats().functions, c.compiled);
+    }
+}
+
+// The rule without a stop time on its figures (threshold 1,600,000: a 16th is 100,000).
+TEST_F(ProcessJitRun, WithoutAStopTimeTheRuleWeighsWorkShareAndCalls) {
+    const struct {
+        const char* name;
+        bool compiled_any;
+        uint64_t work, calls, run_work;
+        bool hot;
+    } cases[] = {
+        {"a later compile: a 16th of the threshold", true, 100'000, 100, 800'000, true},
+        {"less work", true, 99'999, 100, 800'000, false},
+        {"the run has not done 8 16ths yet", true, 100'000, 100, 799'999, false},
+        {"less than a 32nd of the run", true, 100'000, 100, 3'200'032, false},
+        {"16 operations a call", true, 100'000, 6'250, 800'000, true},
+        {"fewer", true, 100'000, 6'251, 800'000, false},
+        {"the first compile needs 8 times the work", false, 799'999, 100, 800'000, false},
+        {"and gets it", false, 800'000, 100, 800'000, true},
+        {"and an 8th of the run", false, 800'000, 100, 6'400'008, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JitUnits units;
+        units.compiled_any = c.compiled_any;
+        EXPECT_EQ(open_run_hot(units, c.work, c.calls, c.run_work, 1'600'000), c.hot);
     }
 }
 

@@ -621,45 +621,45 @@ package body STD_LOGIC_1164 is
 
   constant digit_chars : STRING(1 to 16) := "0123456789ABCDEF";
 
-  -- What extends a vector on the left to whole digits: 'Z' when its leftmost
-  -- element is 'Z', else '0'.
-  function pad_element (value : STD_ULOGIC_VECTOR) return STD_ULOGIC is
-  begin
-    if value'length > 0 and value(value'left) = 'Z' then
-      return 'Z';
-    end if;
-    return '0';
-  end function pad_element;
-
-  -- Groups of bits_per_digit elements, extended on the left by pad_element; a
-  -- group of 'Z' gives 'Z', any other metavalue 'X'.
+  -- Groups of bits_per_digit elements, extended on the left to whole digits by
+  -- 'Z' when the leftmost element is 'Z', else by '0'; a group of 'Z' gives 'Z',
+  -- any other metavalue 'X'. One pass over value, left to right.
   function to_digits (value : STD_ULOGIC_VECTOR; bits_per_digit : POSITIVE) return STRING is
     constant ndigits : NATURAL := (value'length + bits_per_digit - 1) / bits_per_digit;
-    constant pad : STD_ULOGIC_VECTOR(1 to ndigits * bits_per_digit - value'length) :=
-      (others => pad_element(value));
-    constant v : STD_ULOGIC_VECTOR(0 to ndigits * bits_per_digit - 1) := pad & To_X01Z(value);
     variable result : STRING(1 to ndigits);
-    variable d : NATURAL;
-    variable all_z, bad : BOOLEAN;
+    -- Elements of the current group so far, the padding included.
+    variable at : NATURAL := ndigits * bits_per_digit - value'length;
+    variable i, d : NATURAL := 0;
+    variable all_z, bad : BOOLEAN := FALSE;
   begin
-    for i in 0 to ndigits - 1 loop
-      d := 0;
+    if at > 0 and value(value'left) = 'Z' then
+      bad := TRUE;
       all_z := TRUE;
-      bad := FALSE;
-      for j in 0 to bits_per_digit - 1 loop
-        case v(i * bits_per_digit + j) is
-          when '0' => d := d * 2; all_z := FALSE;
-          when '1' => d := d * 2 + 1; all_z := FALSE;
-          when 'Z' => bad := TRUE;
-          when others => bad := TRUE; all_z := FALSE;
-        end case;
-      end loop;
-      if not bad then
-        result(i + 1) := digit_chars(d + 1);
-      elsif all_z then
-        result(i + 1) := 'Z';
-      else
-        result(i + 1) := 'X';
+    else
+      all_z := at = 0;
+    end if;
+    i := 1;
+    for k in value'range loop
+      case value(k) is
+        when '0' | 'L' => d := d * 2; all_z := FALSE;
+        when '1' | 'H' => d := d * 2 + 1; all_z := FALSE;
+        when 'Z' => bad := TRUE;
+        when others => bad := TRUE; all_z := FALSE;
+      end case;
+      at := at + 1;
+      if at = bits_per_digit then
+        if not bad then
+          result(i) := digit_chars(d + 1);
+        elsif all_z then
+          result(i) := 'Z';
+        else
+          result(i) := 'X';
+        end if;
+        i := i + 1;
+        at := 0;
+        d := 0;
+        all_z := TRUE;
+        bad := FALSE;
       end if;
     end loop;
     return result;
