@@ -1,7 +1,7 @@
 -- Signals driven by a process from its array variables: slices of a vector at bounds computed
 -- at run time a constant apart, elements of an array of vectors at run-time indexes, whole
 -- arrays of vectors and integer arrays, into whole signals, slices and elements at run-time
--- indexes. Generic `which` ends the run on an error after the drives before it took effect:
+-- indexes; static aggregates of arrays of vectors and of integer arrays. Generic `which` ends the run on an error after the drives before it took effect:
 -- 1 an element index outside the array, 2 a slice outside the vector, 3 a target element
 -- outside the signal.
 library ieee;
@@ -50,6 +50,14 @@ begin
       wait until rising_edge(clk);
       s <= mv(i);
       h <= pv(7 - i downto 4 - i) after 2 ns;
+      if i = 1 then
+        ms <= (others => (others => '0'));
+        um <= (1 => "1010", others => "0101") after 1 ns;
+        iv <= (others => 4) after 2 ns;
+      elsif i = 3 then
+        ms <= (2 => x"ff", others => x"0f") after 1 ns;
+        ms(1) <= (others => 'Z') after 2 ns;
+      end if;
       if i = 2 then
         j := 5;
         case which is
