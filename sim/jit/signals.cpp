@@ -8,6 +8,7 @@
 #include "kernel/drive.h"
 #include "kernel/kernel.h"
 #include "platform/check.h"
+#include "sim/interp/aggregate.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/process.h"
@@ -554,6 +555,16 @@ private:
     // the form of `shape` (a record, an array of vectors, an array of words): its value written by
     // the runtime into `n` bytes of the scratch area in the signal's form (`SigImage`).
     std::optional<uint32_t> frame_value(const Lx& value, uint32_t n, bool logic, const Value& shape);
+    // A composite aggregate whose elements and choices are static, of the form of `shape`: its
+    // value for the target computed here, stored into `n` bytes of the scratch area in the
+    // signal's form.
+    std::optional<uint32_t> static_composite(const Lx& value, uint32_t n, bool logic, const Value& shape);
+    // The image of a composite value of `n` bytes of the target's form `shape`: a frame variable,
+    // an element of one, or a static aggregate.
+    std::optional<uint32_t> composite_value(const Lx& value, uint32_t n, bool logic, const Value& shape) {
+        if (std::optional<uint32_t> p = frame_value(value, n, logic, shape)) return p;
+        return static_composite(value, n, logic, shape);
+    }
     // The fields of record aggregate `e` of type `ty` and value `shape`, stored at `p` (`n` bytes).
     bool record_fields(const Lx& e, TypeId ty, const Value& shape, uint32_t p, uint64_t n, bool logic, int depth);
     // `e` when it is an aggregate, through any qualified expressions; else null.
@@ -1030,7 +1041,7 @@ bool AssignTranslation::element() {
     } else if (logic && !full_logic_elements(a_.target.ty)) {
         // An array of std_ulogic vectors (or of records of them), whole from a variable.
         p = r->shape && ks.size() <= UINT32_MAX && fixed_layout(ctx_, a_.target)
-                ? frame_value(*value, static_cast<uint32_t>(ks.size()), true, *r->shape)
+                ? composite_value(*value, static_cast<uint32_t>(ks.size()), true, *r->shape)
                 : std::nullopt;
         if (!p) {
             why(fmt::format("a composite value of kind {}", lx_kind_name(*value)));
@@ -1065,7 +1076,7 @@ bool AssignTranslation::element() {
         d.layout = 2;
         d.extent = 8 * uint64_t{count};
     } else if (r->shape && ks.size() <= UINT32_MAX && fixed_layout(ctx_, a_.target) &&
-               (p = frame_value(*value, static_cast<uint32_t>(ks.size()), false, *r->shape))) {
+               (p = composite_value(*value, static_cast<uint32_t>(ks.size()), false, *r->shape))) {
         // A composite of words (an integer array, an array of records), whole from a variable.
         d.layout = 2;
         d.extent = ks.size();
@@ -1293,7 +1304,7 @@ std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx
         if (!p) p = constant_record(value, part->bytes, part->logic);
         if (!p) p = flat_record(value, part->bytes, part->logic);
         if (!p) p = frame_value(value, part->bytes, part->logic, part->shape);
-    } else if (!(p = frame_value(value, part->bytes, part->logic, part->shape))) {
+    } else if (!(p = composite_value(value, part->bytes, part->logic, part->shape))) {
         why("a part of a signal that is neither a scalar nor a std_ulogic vector");
         return std::nullopt;
     }
@@ -1405,6 +1416,54 @@ std::optional<uint32_t> AssignTranslation::frame_value(const Lx& value, uint32_t
     h_.sig_emit(b_, inst::Rt{rt(OpKind::SigImage), std::nullopt,
                              {JitOperand::imm(l->slot), JitOperand::var(p), JitOperand::imm(n),
                               JitOperand::imm(logic ? 1 : 0)}});
+    return p;
+}
+
+std::optional<uint32_t> AssignTranslation::static_composite(const Lx& value, uint32_t n, bool logic,
+                                                            const Value& shape) {
+    const Lx* agg = unqualified_aggregate(value);
+    constexpr uint32_t kMaxBytes = 2048;
+    if (!agg || n == 0 || n > kMaxBytes) return std::nullopt;
+    Frame& frame = h_.sig_frame();
+    auto is_static = [&](auto& self, const Lx& e, int depth) -> bool {
+        if (depth > 8) return false;
+        const auto* a = e.get_if<lx::Aggregate>();
+        if (e.tag() == LxTag::Str || e.tag() == LxTag::Const) return true;
+        if (!a) return is_static_expr(ctx_, e, frame);
+        for (const LElement& el : a->elements) {
+            for (const LChoice& c : el.choices) {
+                if (std::holds_alternative<lx::OthersChoice>(c.kind) || std::holds_alternative<lx::FieldChoice>(c.kind))
+                    continue;
+                const auto* x = std::get_if<Lx>(&c.kind);
+                if (!x || !is_static_expr(ctx_, *x, frame)) return false;
+            }
+            if (!self(self, el.value, depth + 1)) return false;
+        }
+        return true;
+    };
+    if (!is_static(is_static, *agg, 0)) return std::nullopt;
+    EvalResult v = eval_with_target(ctx_, *agg, a_.target, frame);
+    if (!v || !same_form(*v, shape)) return std::nullopt;
+    std::vector<uint8_t> bytes;
+    if (logic) encode_value_bytes(*v, bytes);
+    else encode_value_words(*v, bytes);
+    if (bytes.size() != n) return std::nullopt;
+    if (logic)
+        for (const uint8_t b : bytes)
+            if (b > 8) return std::nullopt;
+    const std::optional<uint32_t> off = h_.sig_area(n);
+    if (!off) return std::nullopt;
+    const uint32_t p = h_.sig_new_var();
+    h_.sig_emit(b_, inst::Area{p, *off});
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        int64_t w = 0;
+        std::memcpy(&w, bytes.data() + i, 8);
+        const uint32_t at = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, p, constant(i)});
+        h_.sig_emit(b_, inst::Store64{at, constant(w)});
+    }
+    for (; i < n; ++i) h_.sig_emit(b_, inst::Store8{p, constant(i), constant(bytes[i])});
     return p;
 }
 

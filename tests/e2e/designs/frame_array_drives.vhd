@@ -1,9 +1,9 @@
 -- Signals driven by a process from its array variables: slices of a vector at bounds computed
 -- at run time a constant apart, elements of an array of vectors at run-time indexes, whole
 -- arrays of vectors and integer arrays, into whole signals, slices and elements at run-time
--- indexes. Generic `which` ends the run on an error after the drives before it took effect:
+-- indexes; static aggregates of arrays of vectors and of integer arrays. Generic `which` ends the run on an error after the drives before it took effect:
 -- 1 an element index outside the array, 2 a slice outside the vector, 3 a target element
--- outside the signal.
+-- outside the signal, 4 a slice outside the vector in a function.
 library ieee;
 use ieee.std_logic_1164.all;
 use ieee.numeric_std.all;
@@ -22,6 +22,15 @@ architecture a of frame_array_drives is
   signal iv : integer_vector(0 to 2) := (0, 0, 0);
   signal ms : mem_t := (others => (others => '0'));
   signal um : umem_t := (others => (others => '0'));
+  signal q : std_logic_vector(3 downto 0) := (others => '0');
+
+  -- A slice at run-time bounds a constant apart in a function.
+  function nibble(v : std_logic_vector(15 downto 0); k : natural) return std_logic_vector is
+    variable t : std_logic_vector(15 downto 0);
+  begin
+    t := v;
+    return t(k + 3 downto k);
+  end function;
 begin
   clk <= not clk after 5 ns when not done;
   done <= true after 100 ns;
@@ -50,12 +59,22 @@ begin
       wait until rising_edge(clk);
       s <= mv(i);
       h <= pv(7 - i downto 4 - i) after 2 ns;
+      q <= nibble(x"a5c3", 4 * i) after 1 ns;
+      if i = 1 then
+        ms <= (others => (others => '0'));
+        um <= (1 => "1010", others => "0101") after 1 ns;
+        iv <= (others => 4) after 2 ns;
+      elsif i = 3 then
+        ms <= (2 => x"ff", others => x"0f") after 1 ns;
+        ms(1) <= (others => 'Z') after 2 ns;
+      end if;
       if i = 2 then
         j := 5;
         case which is
           when 1 => s <= mv(j);
           when 2 => h <= pv(j + 3 downto j);
           when 3 => ms(j - 7) <= mv(0);
+          when 4 => q <= nibble(x"a5c3", j + 8);
           when others => null;
         end case;
       end if;
@@ -63,10 +82,10 @@ begin
     wait;
   end process;
 
-  mon : process (s, h, iv, ms, u, um)
+  mon : process (s, h, iv, ms, u, um, q)
   begin
     report to_string(s) & " " & to_string(h) & " " & integer'image(iv(0)) & " " & integer'image(iv(1)) & " "
       & integer'image(iv(2)) & " " & to_string(ms(0)) & " " & to_string(ms(3)) & " " & to_string(u) & " "
-      & to_string(um(1)) & " " & to_string(um(2));
+      & to_string(um(1)) & " " & to_string(um(2)) & " " & to_string(q);
   end process;
 end;
