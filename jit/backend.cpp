@@ -156,7 +156,8 @@ bool CacheKey::operator==(const CacheKey& o) const {
            a.resume_limit == b.resume_limit && a.area_size == b.area_size &&
            blocks_equal(a.blocks, b.blocks) && a.frame_backed == b.frame_backed &&
            a.replay_entry == b.replay_entry && a.resume_anywhere == b.resume_anywhere &&
-           a.entry == b.entry && a.result_words == b.result_words && a.result_real == b.result_real;
+           a.entry == b.entry && a.result_words == b.result_words && a.result_real == b.result_real &&
+           a.giveup_op == b.giveup_op && a.giveup_var == b.giveup_var;
 }
 
 uint64_t hash_compile_request(const CacheKey& key) {
@@ -180,6 +181,7 @@ uint64_t hash_compile_request(const CacheKey& key) {
         (f.result_real ? 8 : 0));
     mix(f.entry);
     mix(f.result_words);
+    mix(uint64_t{f.giveup_op} << 32 | f.giveup_var);
     return h;
 }
 

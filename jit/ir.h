@@ -199,6 +199,10 @@ struct JitFunc {
     bool resume_anywhere = false;
     bool result_real = false;
     bool needs_frame_form = false;
+    // When not 0, the runtime operation the give-up path calls first, its first word the
+    // variable `giveup_var` (a method putting back what it wrote through access values).
+    uint8_t giveup_op = 0;
+    uint32_t giveup_var = 0;
 };
 
 enum class JitStatus : int32_t {

@@ -54,7 +54,8 @@ constexpr std::array<std::string_view, kOpKindCount + 1> kOpKindNames = {
     "SigHDrivePath",  "SigHDrive8",   "SigHDriveRec", "SensAdd",        "SensMake",
     "PathSet8",       "PathSetRec",   "Fill64",       "PathRec",        "RealArith",
     "RealCmp",        "RealOfInt",    "IntOfReal",    "RealCheck",      "RealImage",
-    "PhysReal",       "WriteLine",    "TimeImage",      "DriveNull",      "ObjectPathInt"};
+    "PhysReal",       "WriteLine",    "TimeImage",      "DriveNull",      "ObjectPathInt",
+    "ObjectPathSetInt", "UndoMark",   "UndoBack",     "UndoKeep",     "SigImage"};
 
 // An owned child that may be absent prints as an optional.
 void optional_box(DebugWriter& w, const platform::Box<Lx>& b) {

@@ -334,6 +334,7 @@ std::expected<Function*, std::string> Lowering::build(const std::string& symbol)
         }
         // Giving up leaves the saved words where the caller reads them.
         b_.SetInsertPoint(giveup_);
+        if (f_.giveup_op != 0) call_op(f_.giveup_op, {var(f_.giveup_var), zero(), zero(), zero(), zero(), zero()});
         if (f_.frame_backed) store_saved(frame_);
         b_.CreateRet(b_.getInt32(1));
     } catch (const Unsupported& u) {

@@ -718,6 +718,7 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
     } else if (CompiledCall c = run_compiled_function(ctx, callee, &unit_work); c.kind != CompiledCall::Kind::Fallback) {
         interp.step_work += kCallWork;
         if (c.kind == CompiledCall::Kind::Error) return fail(std::move(c.error));
+        if (c.composite) return std::move(*c.composite);
         return Value::of_int(c.value);
     }
     // A frame form enters on the function's own frame, and again after each operation it left

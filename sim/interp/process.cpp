@@ -94,6 +94,7 @@ namespace {
 namespace {
 
 ProcessOutcome compiled_activation(ProcessState& p, kernel::KernelState& kernel);
+ProcessOutcome lean_activation(ProcessState& p, kernel::KernelState& kernel);
 struct CompiledStart;
 ProcessOutcome run_activation(ProcessState& p, kernel::KernelState& kernel, const CompiledStart* entered);
 
@@ -108,7 +109,7 @@ ProcessOutcome run_activation(ProcessState& p, kernel::KernelState& kernel, cons
         prefetch_compiled_entry(p.jit.get(), p.jit_run);
         if (p.started && p.frames.size() == 1 && (p.jit_branches || p.jit_countdown <= 0) &&
             (!p.wait || !p.wait->condition_code || p.wait->has_trigger)) [[likely]]
-            return compiled_activation(p, kernel);
+            return lean_activation(p, kernel);
     }
     return run_activation(p, kernel, nullptr);
 }
@@ -581,19 +582,12 @@ struct CompiledStart {
     }
 }
 
-// An activation that starts in compiled code: one that ends there at a wait or the body's end
-// (the common case) takes none of the interpreter loop's set-up.
-[[gnu::noinline]] ProcessOutcome compiled_activation(ProcessState& p, kernel::KernelState& kernel) {
-    ExecCtx ctx{kernel, *p.interp, p.info};
-    p.wait.reset();
-    p.interpret_next = false;
-    const uint64_t full_limit = activation_limit();
-    uint64_t steps = 0;
-    uint64_t check_at = kStopCheckSteps;
-    p.interp->step_work = 0;
-    WaitRequest wait;
-    std::string error;
-    const TierUp up = enter_compiled_hot(p, ctx, steps, check_at, full_limit, wait, error);
+// What follows an activation's first entry into compiled code.
+[[gnu::always_inline]] inline ProcessOutcome after_compiled_start(ProcessState& p, ExecCtx& ctx, TierUp up,
+                                                                  uint64_t steps, uint64_t check_at,
+                                                                  uint64_t full_limit, const WaitRequest& wait,
+                                                                  std::string& error) {
+    kernel::KernelState& kernel = ctx.kernel;
     if (up == TierUp::Wait) [[likely]] {
         const char* why = nullptr;
         std::optional<ProcessOutcome> w = suspend(p, ctx, wait, why);
@@ -609,6 +603,60 @@ struct CompiledStart {
     // Handed back: the interpreter's loop goes on from here.
     const CompiledStart entered{up, steps, check_at, wait, error};
     return run_activation(p, kernel, &entered);
+}
+
+// An activation that starts in compiled code: one that ends there at a wait or the body's end
+// (the common case) takes none of the interpreter loop's set-up.
+[[gnu::noinline]] ProcessOutcome compiled_activation(ProcessState& p, kernel::KernelState& kernel) {
+    ExecCtx ctx{kernel, *p.interp, p.info};
+    p.wait.reset();
+    p.interpret_next = false;
+    const uint64_t full_limit = activation_limit();
+    uint64_t steps = 0;
+    uint64_t check_at = kStopCheckSteps;
+    p.interp->step_work = 0;
+    WaitRequest wait;
+    std::string error;
+    const TierUp up = enter_compiled_hot(p, ctx, steps, check_at, full_limit, wait, error);
+    return after_compiled_start(p, ctx, up, steps, check_at, full_limit, wait, error);
+}
+
+// The lean entry left at an exit other than its two common ones: the hot entry's rules go on
+// from there.
+[[gnu::noinline]] ProcessOutcome finish_lean_activation(ProcessState& p, ExecCtx& ctx, const LeanEntry& e,
+                                                        uint64_t full_limit) {
+    uint64_t steps = 0;
+    uint64_t check_at = kStopCheckSteps;
+    WaitRequest wait;
+    std::string error;
+    const TierUp up = finish_lean_entry(p, ctx, e, steps, check_at, full_limit, wait, error);
+    return after_compiled_start(p, ctx, up, steps, check_at, full_limit, wait, error);
+}
+
+// `compiled_activation` through the lean entry: a plain wait or the body's end of a process with
+// a sensitivity list goes back to the kernel with no more than its outcome made.
+[[gnu::always_inline]] inline ProcessOutcome lean_activation(ProcessState& p, kernel::KernelState& kernel) {
+    ExecCtx ctx{kernel, *p.interp, p.info};
+    p.wait.reset();
+    p.interpret_next = false;
+    const uint64_t full_limit = activation_limit();
+    p.interp->step_work = 0;
+    LeanEntry e;
+    const LeanExit exit = enter_compiled_lean(p, ctx, std::max<uint64_t>(1, std::min(kStopCheckSteps, full_limit)), e);
+    if (exit == LeanExit::Wait) [[likely]] {
+        const char* why = nullptr;
+        std::optional<ProcessOutcome> w = suspend(p, ctx, e.wait, why);
+        end_activation_work(p, ctx, e.steps, full_limit, full_limit);
+        if (w) [[likely]]
+            return *w;
+        return fail_located(p, kernel, why);
+    }
+    if (exit == LeanExit::End) {
+        end_activation_work(p, ctx, e.steps, full_limit, full_limit);
+        return ProcessOutcome::on(*p.info.sensitivity);
+    }
+    if (exit == LeanExit::Other) return finish_lean_activation(p, ctx, e, full_limit);
+    return compiled_activation(p, kernel);
 }
 
 }  // namespace

@@ -148,6 +148,82 @@ std::optional<ByteValue> signal_run_time_slice(BytesHost& h, const Lx& prefix, c
     return ByteValue{p, n};
 }
 
+// Whether integer expressions `a` and `b` are written the same: literals, locals, names and
+// predefined operators over them.
+bool same_int_expr(const sema::Db& db, const Lx& a, const Lx& b, int depth = 0) {
+    if (a.tag() != b.tag() || depth > 16) return false;
+    if (const auto* x = a.get_if<lx::Const>()) {
+        const auto* y = b.get_if<lx::Const>();
+        return x->value.is_int() && y->value.is_int() && x->value.int_value() == y->value.int_value();
+    }
+    if (const auto* x = a.get_if<lx::Local>()) return x->slot == b.get_if<lx::Local>()->slot;
+    if (const auto* x = a.get_if<lx::Name>()) return x->decl == b.get_if<lx::Name>()->decl;
+    if (const auto* x = a.get_if<lx::Global>()) return x->decl == b.get_if<lx::Global>()->decl;
+    if (const auto* x = a.get_if<lx::Binary>()) {
+        const auto* y = b.get_if<lx::Binary>();
+        const auto* sub = db.decls[x->func].get_if<sema::SubprogramData>();
+        return x->op == y->op && x->func == y->func && !x->real && sub && sub->is_predefined() && x->b && y->b &&
+               same_int_expr(db, *x->a, *y->a, depth + 1) && same_int_expr(db, *x->b, *y->b, depth + 1);
+    }
+    return false;
+}
+
+// An integer expression as s * e + c: `e + c`, `c + e` and `e - c` (s 1) and `c - e` (s -1) of a
+// predefined operator and a literal c; else x itself (s 1, c 0).
+struct OffsetForm {
+    const Lx* base = nullptr;
+    int64_t offset = 0;
+    bool negated = false;
+};
+OffsetForm offset_form(const sema::Db& db, const Lx& x) {
+    const auto* b = x.get_if<lx::Binary>();
+    const auto* sub = b ? db.decls[b->func].get_if<sema::SubprogramData>() : nullptr;
+    if (!sub || !sub->is_predefined() || b->real || !b->b || (b->op != PredefOp::Add && b->op != PredefOp::Sub))
+        return {&x, 0, false};
+    auto literal = [](const Lx& e) -> std::optional<int64_t> {
+        const auto* c = e.get_if<lx::Const>();
+        if (!c || !c->value.is_int() || c->value.int_value() < -(int64_t{1} << 40) || c->value.int_value() > (int64_t{1} << 40))
+            return std::nullopt;
+        return c->value.int_value();
+    };
+    if (std::optional<int64_t> c = literal(*b->b)) return {&*b->a, b->op == PredefOp::Add ? *c : -*c, false};
+    if (std::optional<int64_t> c = literal(*b->a)) return {&*b->b, *c, b->op == PredefOp::Sub};
+    return {&x, 0, false};
+}
+
+// A slice of a local byte array at bounds computed at run time that lie a constant apart
+// (`v(i + 3 downto i)`): that many bytes in place. Bounds outside the array, against its
+// direction or apart by another count leave to the interpreter, which reports them.
+std::optional<ByteValue> local_run_time_slice(BytesHost& h, uint32_t slot, const lx::Explicit& r) {
+    const sema::Db& db = h.bytes_db();
+    const OffsetForm lf = offset_form(db, r.left);
+    const OffsetForm rf = offset_form(db, r.right);
+    if (lf.negated != rf.negated || !same_int_expr(db, *lf.base, *rf.base)) return std::nullopt;
+    const bool up = r.dir == Dir::To;
+    const int64_t count = (up ? rf.offset - lf.offset : lf.offset - rf.offset) + 1;
+    if (count <= 0 || count > kByteScratchLimit) return std::nullopt;
+    std::optional<LocalView> v = local_view(h, slot);
+    std::optional<uint32_t> first = v ? h.bytes_int_operand(r.left) : std::nullopt;
+    if (!first || count > v->n) return std::nullopt;
+    const auto n = static_cast<uint32_t>(count);
+    const uint32_t upos = h.bytes_new_var(), dpos = h.bytes_new_var(), pos = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::WrapSub, upos, *first, v->left});
+    h.bytes_emit(inst::Bin{JitBinOp::WrapSub, dpos, v->left, *first});
+    h.bytes_emit(inst::Select{pos, v->asc, upos, dpos});
+    const uint32_t below = h.bytes_new_var(), end = h.bytes_new_var(), past = h.bytes_new_var(),
+                   turned = h.bytes_new_var(), bad = h.bytes_new_var(), bad2 = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::Lt, below, pos, constant(h, 0)});
+    h.bytes_emit(inst::Bin{JitBinOp::WrapAdd, end, pos, constant(h, n)});
+    h.bytes_emit(inst::Bin{JitBinOp::Gt, past, end, v->len});
+    h.bytes_emit(inst::Bin{JitBinOp::Ne, turned, v->asc, constant(h, up ? 1 : 0)});
+    h.bytes_emit(inst::Bin{JitBinOp::Or, bad, below, past});
+    h.bytes_emit(inst::Bin{JitBinOp::Or, bad2, bad, turned});
+    h.bytes_emit(inst::FailIf{bad2, rt(OpKind::SliceError), {}});
+    const uint32_t p = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::Add, p, v->ptr, pos});
+    return ByteValue{p, n};
+}
+
 std::optional<ByteValue> slice_bytes(BytesHost& h, const lx::Slice& x) {
     const auto* l = x.prefix->get_if<lx::Local>();
     const auto* r = x.range ? std::get_if<lx::Explicit>(&x.range->kind) : nullptr;
@@ -155,7 +231,11 @@ std::optional<ByteValue> slice_bytes(BytesHost& h, const lx::Slice& x) {
     if ((!l && !x.prefix->get_if<lx::Signal>()) || !r) return std::nullopt;
     std::optional<int64_t> first = h.bytes_static_int(r->left);
     std::optional<int64_t> last = first ? h.bytes_static_int(r->right) : std::nullopt;
-    if (!last) return l ? h.bytes_slice(x) : signal_run_time_slice(h, *x.prefix, *r);
+    if (!last) {
+        if (!l) return signal_run_time_slice(h, *x.prefix, *r);
+        if (std::optional<ByteValue> v = h.bytes_slice(x)) return v;
+        return local_run_time_slice(h, l->slot, *r);
+    }
     const bool up = r->dir == Dir::To;
     __int128 count = up ? __int128(*last) - *first + 1 : __int128(*first) - *last + 1;
     if (count > kByteScratchLimit) return std::nullopt;
@@ -664,7 +744,11 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
         return translate_bytes_value(h, *inner);
     }
     if (const auto* cat = e.get_if<lx::Concat>()) return concat_bytes(h, *cat);
-    if (const auto* x = e.get_if<lx::Index>()) return signal_element_bytes(h, *x);
+    if (const auto* x = e.get_if<lx::Index>()) {
+        if (x->prefix->get_if<lx::Signal>()) return signal_element_bytes(h, *x);
+        if (!is_byte_value_type(db, e.ty)) return std::nullopt;
+        return h.bytes_frame_element(*x);
+    }
     if (const auto* agg = e.get_if<lx::Aggregate>()) return aggregate_bytes(h, e, *agg);
     if (const auto* x = e.get_if<lx::Binary>()) {
         if (x->op == PredefOp::Sll || x->op == PredefOp::Srl || x->op == PredefOp::Sla || x->op == PredefOp::Sra ||

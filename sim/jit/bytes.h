@@ -26,6 +26,7 @@ namespace vexa::sim {
 struct Lx;
 struct Interp;
 namespace lx {
+struct Index;
 struct Slice;
 }
 using sema::TypeId;
@@ -111,6 +112,12 @@ public:
     // for anything else.
     virtual std::optional<Value> bytes_package_constant(const Lx& e) {
         (void)e;
+        return std::nullopt;
+    }
+    // Element `x` (one index) of an array of byte arrays held in the frame, copied into the
+    // scratch area; none when it is not taken so.
+    virtual std::optional<ByteValue> bytes_frame_element(const lx::Index& x) {
+        (void)x;
         return std::nullopt;
     }
     // Slice `x` of a local whose bounds are not static, in place; none when it is not taken so.

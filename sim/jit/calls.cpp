@@ -451,6 +451,8 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     // The callee's code must take each integer array and record from its words as they are passed.
     if (composite && u.state != FunctionUnitState::State::Never && !same_entry(u.entry.get(), *composite))
         return std::nullopt;
+    // A record or integer-array result goes into an area this call does not give.
+    if (u.result) return std::nullopt;
     const uint64_t* slot = u.slot;
     if (u.state == FunctionUnitState::State::Never || !slot) {
         const bool reports = subprogram_may_report(ctx.interp, units.write_sets, plan->func);

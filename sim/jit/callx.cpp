@@ -343,21 +343,26 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     const sema::Db& db = *ctx.interp.db;
     const size_t n = sub->params.size();
     Frame& frame = h.proc_frame();
+    auto refused = [&](std::string why) {
+        h.proc_refused(call.proc, std::move(why));
+        return std::optional<uint32_t>();
+    };
     // A method of another object from a subprogram's code would change that object before the
-    // code may still give up: only processes call methods here.
+    // code may still give up: only processes call methods here, and code whose host says
+    // nothing comes after the call.
     Rc<DeclScope> object;
     DeclId proc = call.proc;
     if (call.object) {
-        if (depth) return std::nullopt;
+        if (depth && !h.proc_other_object()) return refused("a method of another object, and this code goes on after it");
         object = call_object(ctx, call, frame, true);
-        if (!object) return std::nullopt;
+        if (!object) return refused("its object is not a variable");
         proc = method_body_decl(ctx.interp, *object, call.proc);
     }
     const Rc<DeclScope>& scope = object ? object : frame.decl_scope;
     // A method of the object the caller's code runs on.
     const sema::RegionId region = db.decls[proc].region;
     const bool own = !call.object && region.valid() && db.regions[region].kind == sema::RegionKind::Protected;
-    if (own && (!frame.decl_scope || !frame.decl_scope->protected_type)) return std::nullopt;
+    if (own && (!frame.decl_scope || !frame.decl_scope->protected_type)) return refused("a method without its object");
     std::vector<Formal> formals(n);
     for (size_t i = 0; i < n; ++i) {
         Formal& f = formals[i];
@@ -495,9 +500,12 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     // resumable form (it may wait) is called by the interpreter on frames.
     const bool framed = !itself && u.resumable && u.framed;
     if (!itself && (u.state == FunctionUnitState::State::Never || !u.slot || (u.resumable && !framed)))
-        return std::nullopt;
+        return refused(u.state == FunctionUnitState::State::Never ? "it is not compiled"
+                       : u.resumable                             ? "its code leaves to the interpreter"
+                                                                 : "its code is not ready");
     // The callee's direct form must take the integer arrays and records as they are passed.
-    if (passed && (itself || framed || !same_entry(u.entry.get(), *passed))) return std::nullopt;
+    if (passed && (itself || framed || !same_entry(u.entry.get(), *passed)))
+        return refused("its code takes its records or integer arrays otherwise");
     // A procedure nested in the process or a subprogram may read its caller's variables, which
     // compiled code keeps in words: the interpreter makes its calls. A frame-form callee takes no
     // object and no out or inout byte array (its frame is made from in words only).
@@ -508,7 +516,7 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     if (framed && (nested || object || own || byte_outs || !h.proc_goes_on_after_effects() ||
                    may_ask_call_path(ctx.interp, call.proc)))
         return std::nullopt;
-    if ((object || own) && !u.object) return std::nullopt;
+    if ((object || own) && !u.object) return refused("its code does not take the object");
     std::vector<uint32_t> own_words;
     if (own) {
         const bool outs = std::any_of(formals.begin(), formals.end(), [](const Formal& f) { return f.mode != 0; });

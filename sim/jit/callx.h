@@ -93,6 +93,11 @@ public:
     // The unit whose direct form the host translates, which a call of itself enters through its
     // slot; UINT32_MAX for none.
     virtual uint32_t proc_unit() const { return UINT32_MAX; }
+    // Whether subprogram code may call a method of another object here (it changes that object
+    // before the code could still give up, unless nothing comes after the call).
+    virtual bool proc_other_object() const { return false; }
+    // Why the call of `callee` is not made here, for the why lines.
+    virtual void proc_refused(DeclId, std::string) {}
     // A call of method unit `callee` of the object the host's code runs on: the words that give
     // the callee the object, or none when the host cannot make the call (`CallHost::call_own_object`).
     // `outs`: the callee has out or inout parameters, whose words are checked after the call.

@@ -40,6 +40,9 @@ std::optional<int64_t> chain_entry(ParkedChain& parked, RtState& st, jit::ByteAr
     jit::ByteArena none;
     const std::optional<uint64_t> at = unpark_chain(parked, st, arena ? *arena : none, arena ? base : nullptr);
     if (!at) return std::nullopt;
+    // What the chain did before it suspended cannot be made again: nothing in this entry may
+    // leave the chain to the interpreter as an entry without effects would (an injected fault).
+    st.effect = true;
     return static_cast<int64_t>(*at);
 }
 

@@ -37,7 +37,8 @@ void park_chain(RtState& st, const jit::ByteArena& arena, const uint8_t* base, P
 std::optional<uint64_t> unpark_chain(ParkedChain& from, RtState& st, jit::ByteArena& arena, uint8_t* base);
 
 // The block a process's entry starts at: `pc` when nothing is parked, else the parked chain put
-// back (`unpark_chain`) and its resume point; none when the chain cannot be put back.
+// back (`unpark_chain`) and its resume point, the entry marked as one with effects; none when the
+// chain cannot be put back.
 std::optional<int64_t> chain_entry(ParkedChain& parked, RtState& st, jit::ByteArena* arena, uint8_t* base, int64_t pc);
 
 // After an entry that suspended: parks the chain the state holds, if any (`park_chain`); whether

@@ -35,6 +35,7 @@
 #include "sim/jit/param_drives.h"
 #include "sim/jit/places.h"
 #include "sim/jit/records.h"
+#include "sim/jit/rt_paths.h"
 #include "sim/interp/heap.h"
 #include "sim/interp/names.h"
 #include "sim/jit/runtime.h"
@@ -180,6 +181,10 @@ public:
 
     std::optional<JitFunc> run();
     bool run_inline();
+    // The composite result the direct form writes (none for any other result).
+    std::shared_ptr<const CompositeResult> composite_written() const {
+        return composite_ && result_at_ ? std::make_shared<const CompositeResult>(*composite_) : nullptr;
+    }
     // The frame form: the body runs on the interpreter's frame of the call, leaving it at each
     // operation it does not take; the interpreter makes that operation and enters again after it.
     void set_framed() { framed_ = true; }
@@ -350,6 +355,8 @@ public:
     std::optional<std::vector<uint32_t>> call_own_object(const FunctionUnitState& callee, bool last) override {
         return own_object(callee, last);
     }
+    bool proc_other_object() const override;
+    void proc_refused(DeclId callee, std::string why) override { call_why_ = {callee, std::move(why)}; }
     std::optional<std::vector<uint32_t>> proc_own_object(const FunctionUnitState& callee, bool outs) override {
         // Out words are checked after the call: one outside its actual's subtype would give up
         // after a callee that changed the object.
@@ -753,6 +760,32 @@ private:
     // The arena's cursor at entry, when byte-array locals live in the arena: put back at each
     // return.
     std::optional<uint32_t> arena_mark_;
+    // A record or integer-array result of the direct form: the variable of the address of the
+    // area it is written to (the last argument word), and how it is written there.
+    std::optional<uint32_t> result_at_;
+    std::optional<CompositeResult> composite_;
+    bool composite_result(TypeId t);
+    bool record_return(uint32_t b, const Lx& value);
+    bool word_return(uint32_t b, const Lx& value, TypeId ty);
+    // An integer-array variable or constant: its elements in the scratch area, eight bytes each,
+    // its bounds computed where it is declared (a length other than the translated call's gives
+    // the call up there); stores into one of its elements.
+    bool word_local(uint32_t b, uint64_t k, const op::Elab& e);
+    bool word_store(uint32_t b, const op::VarAssign& a);
+    // Whether `t` is a one-dimensional array of integer-like elements that are no bytes.
+    bool word_array_type(TypeId t) const {
+        if (is_byte_value_type(db_, t)) return false;
+        const sema::TypeDef& d = db_.types[sema::base_type(db_, t)];
+        if (d.kind() != sema::TypeKind::Array) return false;
+        const auto& a = d.as<sema::ArrayDef>();
+        return a.indexes.size() == 1 && word_type(db_, a.element);
+    }
+    uint32_t row_element(TypeId t) const { return ctx_.interp.run_types[t].element.value; }
+    // The static range of the elements of array type `t`.
+    std::optional<std::pair<int64_t, int64_t>> element_range(TypeId t) {
+        return static_range(ctx_.interp.run_types[t].element);
+    }
+
     std::optional<uint32_t> logic_area_;  // the operand and result bytes of std_ulogic operators
     // A method of a protected object: the object's table of variables comes as the argument word
     // `object_`; each scalar field the body names is loaded into a variable at entry and, when
@@ -814,8 +847,39 @@ private:
     // in a method that assigns no part of the variable and makes no report, assertion or call of
     // a procedure other than its object's methods (a read that fails gives the call up, and the
     // interpreter makes it again).
+    // The steps of `e` from a variable of the object (none past 16 steps or 4 indexes, or at
+    // another root): in order from the variable, with its index expressions and the variable.
+    struct ObjectPath {
+        std::vector<PathStep> steps;
+        std::vector<const Lx*> indexes;
+        const lx::Name* root = nullptr;
+        bool deref = false;
+    };
     std::optional<uint32_t> object_path_read(uint32_t b, const Lx& e);
+    // The word of `e` read through the object's variable at the steps of `p` (an access value:
+    // its key, -1 for null).
+    std::optional<uint32_t> object_path_word(uint32_t b, const ObjectPath& p, TypeId ty);
+    // `p = null`, `p /= null` of an access variable of the object or a part of one reached
+    // through its access values (`SbPtr(Index).HeadPtr = NULL`).
+    std::optional<uint32_t> null_test(uint32_t b, const lx::Binary& x);
+    std::optional<ObjectPath> object_path(const Lx& e) const;
+    // `p(i).f := v`, a word through an access value of the object's variable (`AlertLogPtr(id)
+    // .PassedCount := ...`): written in the heap object at once, the old value kept so that a
+    // give-up of this method puts it back (`undo_mark_`).
+    // The block the code goes on in.
+    std::optional<uint32_t> object_path_write(uint32_t b, const op::VarAssign& a);
+    std::optional<uint32_t> undo_mark_;  // the variable of the mark this method took at entry
+    std::set<uint32_t> heap_assigned_;    // the object's variables assigned only through access values
     bool quiet_ = false;  // nothing it does before a read can have an effect
+    // Whether operation `op` may report, assert or change something outside this call (calls
+    // of the object's methods aside: they change it only as the last operation).
+    bool may_show(const CodeOp& op) const;
+    // `clean_[k]`: no operation before k on any path from the start (calls included) may have
+    // an effect, so a give-up at k leaves the object and the output as the call found them.
+    void clean_entry_ops();
+    bool clean_before(uint64_t k) const { return k < clean_.size() && clean_[k]; }
+    std::vector<bool> clean_;
+    std::vector<bool> passed_by_;  // a path from the start may pass the operation by
     // Whether `e` may call an impure subprogram other than the object's methods (expressions not
     // looked into count as such).
     bool may_call_impure(const Lx& e, int depth = 0) const;
@@ -1202,6 +1266,7 @@ std::optional<uint32_t> FunctionTranslator::prog(uint32_t b, const Prog& p) {
 }
 
 std::optional<uint32_t> FunctionTranslator::binary(uint32_t b, const lx::Binary& x) {
+    if (!x.real && sema::base_kind(db_, x.types.first) == sema::TypeKind::Access) return null_test(b, x);
     if (x.real || !word_type(db_, x.types.first) || !word_type(db_, x.types.second)) return std::nullopt;
     const std::optional<WordBinary> w = word_binary(x.op);
     if (!w) return std::nullopt;
@@ -1422,6 +1487,19 @@ std::optional<std::vector<uint32_t>> FunctionTranslator::own_object(const Functi
     return words;
 }
 
+bool FunctionTranslator::proc_other_object() const {
+    if (inline_ || resumable_ || !procedure_ || !last_operation(op_) || !clean_before(op_)) return false;
+    // No out word is checked after it.
+    const auto* c = code_.ops[op_].get_if<op::Call>();
+    const auto* sub = c ? db_.decls[c->proc].get_if<sema::SubprogramData>() : nullptr;
+    if (!sub) return false;
+    for (const DeclId p : sub->params) {
+        const auto* o = db_.decls[p].get_if<sema::ObjectData>();
+        if (!o || o->mode != sema::Mode::In) return false;
+    }
+    return true;
+}
+
 bool FunctionTranslator::last_operation(uint64_t k) const {
     if (!procedure_) return false;
     for (uint64_t j = k + 1; j < code_.ops.size(); ++j) {
@@ -1601,6 +1679,11 @@ void FunctionTranslator::load_fields(uint32_t b) {
 }
 
 void FunctionTranslator::store_fields(uint32_t b) {
+    if (undo_mark_) {
+        std::array<JitOperand, 6> args{};
+        args[0] = JitOperand::var(*undo_mark_);
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::UndoKeep)}, new_var(), args});
+    }
     for (const auto& [decl, f] : fields_) {
         if (!f.written) continue;
         const uint32_t at = new_var();
@@ -1864,43 +1947,54 @@ std::optional<uint32_t> FunctionTranslator::frame_path_read(uint32_t b, const Lx
     return v;
 }
 
-std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const Lx& e) {
-    if (!quiet_ || !word_type(db_, e.ty)) return std::nullopt;
-    std::vector<PathStep> steps;
-    std::vector<const Lx*> indexes;
+std::optional<FunctionTranslator::ObjectPath> FunctionTranslator::object_path(const Lx& e) const {
+    ObjectPath p;
     const Lx* at = &e;
-    bool deref = false;
-    for (int depth = 0; depth < 16; ++depth) {
+    for (int depth = 0;; ++depth) {
+        if (depth >= 16) return std::nullopt;
         if (const auto* f = at->get_if<lx::Field>()) {
-            steps.push_back({PathStep::Kind::Field, f->field});
+            p.steps.push_back({PathStep::Kind::Field, f->field});
             at = f->prefix.get();
         } else if (const auto* x = at->get_if<lx::Index>()) {
             if (x->indexes.size() != 1) return std::nullopt;
-            steps.push_back({PathStep::Kind::Index, 0});
-            indexes.push_back(&x->indexes[0]);
+            p.steps.push_back({PathStep::Kind::Index, 0});
+            p.indexes.push_back(&x->indexes[0]);
             at = x->prefix.get();
         } else if (const auto* d = at->get_if<lx::Deref>()) {
-            steps.push_back({PathStep::Kind::Deref, 0});
-            deref = true;
+            p.steps.push_back({PathStep::Kind::Deref, 0});
+            p.deref = true;
             at = d->operand.get();
         } else {
             break;
         }
     }
+    p.root = at->get_if<lx::Name>();
+    if (!p.root || p.root->row != lx::kNoRow || p.steps.empty() || p.indexes.size() > 4) return std::nullopt;
+    std::reverse(p.steps.begin(), p.steps.end());
+    std::reverse(p.indexes.begin(), p.indexes.end());
+    return p;
+}
+
+std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const Lx& e) {
+    // A read that fails gives the call up: only where nothing this call did can be seen yet.
+    if (!(quiet_ || clean_before(op_)) || !word_type(db_, e.ty)) return std::nullopt;
+    std::optional<ObjectPath> p = object_path(e);
     // A lone `.all` of an integer access is the designated-object field's.
-    const auto* n = at->get_if<lx::Name>();
-    if (!n || n->row != lx::kNoRow || !deref || steps.size() < 2 || indexes.size() > 4) return std::nullopt;
+    if (!p || !p->deref || p->steps.size() < 2) return std::nullopt;
+    return object_path_word(b, *p, e.ty);
+}
+
+std::optional<uint32_t> FunctionTranslator::object_path_word(uint32_t b, const ObjectPath& p, TypeId ty) {
+    const lx::Name* n = p.root;
     const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
     const DeclScope& object = *frame_.decl_scope;
     const Value* root = object.values.find(n->decl);
     if (!o || o->cls != sema::ObjectClass::Variable || !root || assigned_fields_.contains(n->decl.value))
         return std::nullopt;
-    std::reverse(steps.begin(), steps.end());
-    std::reverse(indexes.begin(), indexes.end());
     std::array<JitOperand, 6> args{};
     const size_t mark = f_.blocks[b].insts.size();
-    for (size_t k = 0; k < indexes.size(); ++k) {
-        std::optional<uint32_t> v = expr(b, *indexes[k]);
+    for (size_t k = 0; k < p.indexes.size(); ++k) {
+        std::optional<uint32_t> v = expr(b, *p.indexes[k]);
         if (!v) {
             f_.blocks[b].insts.resize(mark);
             return std::nullopt;
@@ -1908,8 +2002,8 @@ std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const L
         args[2 + k] = JitOperand::var(*v);
     }
     PathEntry& path = units_.object_paths.emplace_back();
-    path.steps = std::move(steps);
-    path.type = e.ty;
+    path.steps = p.steps;
+    path.type = ty;
     const int64_t offset =
         reinterpret_cast<const char*>(root) - reinterpret_cast<const char*>(object.values.value_base());
     args[0] = JitOperand::imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&path)));
@@ -1918,6 +2012,145 @@ std::optional<uint32_t> FunctionTranslator::object_path_read(uint32_t b, const L
     emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ObjectPathInt)}, t, args});
     touched_.insert(n->decl.value);
     return t;
+}
+
+std::optional<uint32_t> FunctionTranslator::null_test(uint32_t b, const lx::Binary& x) {
+    if (!object_ || inline_ || (x.op != PredefOp::Eq && x.op != PredefOp::Ne)) return std::nullopt;
+    auto null_const = [](const Lx& e) {
+        const auto* c = e.get_if<lx::Const>();
+        return c && c->value.is_access() && !c->value.access_key();
+    };
+    const Lx* place = null_const(*x.b) ? x.a.get() : null_const(*x.a) ? x.b.get() : nullptr;
+    if (!place || sema::base_kind(db_, place->ty) != sema::TypeKind::Access) return std::nullopt;
+    // A read through access values that fails gives the call up.
+    std::optional<ObjectPath> p;
+    if (const auto* n = place->get_if<lx::Name>(); n && n->row == lx::kNoRow) {
+        p.emplace();
+        p->root = n;
+    } else {
+        p = object_path(*place);
+        if (p && p->deref && !(quiet_ || clean_before(op_))) p.reset();
+    }
+    std::optional<uint32_t> w = p ? object_path_word(b, *p, place->ty) : std::nullopt;
+    if (!w) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(b, inst::Bin{x.op == PredefOp::Eq ? JitBinOp::Eq : JitBinOp::Ne, t, *w, constant(b, kNullLine)});
+    return t;
+}
+
+std::optional<uint32_t> FunctionTranslator::object_path_write(uint32_t b, const op::VarAssign& a) {
+    if (!object_ || inline_ || !undo_mark_ || !word_type(db_, a.target.ty)) return std::nullopt;
+    std::optional<ObjectPath> p = object_path(a.target);
+    if (!p || !p->deref || p->steps.back().kind == PathStep::Kind::Deref || p->indexes.size() > 3 ||
+        !heap_assigned_.contains(p->root->decl.value))
+        return std::nullopt;
+    const lx::Name* n = p->root;
+    const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
+    const DeclScope& object = *frame_.decl_scope;
+    const Value* root = object.values.find(n->decl);
+    std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
+    if (!o || o->cls != sema::ObjectClass::Variable || !root || !range) return std::nullopt;
+    const size_t mark = f_.blocks[b].insts.size();
+    std::array<JitOperand, 6> args{};
+    // The value first, then the place, as the interpreter evaluates them.
+    std::optional<uint32_t> v = expr(b, a.value);
+    for (size_t k = 0; v && k < p->indexes.size(); ++k) {
+        std::optional<uint32_t> i = expr(b, *p->indexes[k]);
+        if (!i) v.reset();
+        else args[3 + k] = JitOperand::var(*i);
+    }
+    if (!v) {
+        f_.blocks[b].insts.resize(mark);
+        return std::nullopt;
+    }
+    // A value outside the subtype gives the call up: the interpreter reports it, or first a
+    // null access or an index outside its array on the way, as it finds them.
+    const uint32_t ge = new_var(), le = new_var(), in = new_var();
+    emit(b, inst::Bin{JitBinOp::Ge, ge, *v, constant(b, range->first)});
+    emit(b, inst::Bin{JitBinOp::Le, le, *v, constant(b, range->second)});
+    emit(b, inst::Bin{JitBinOp::And, in, ge, le});
+    const uint32_t store = new_block(), out = new_block();
+    f_.blocks[out].term = term::GiveUp{};
+    f_.blocks[b].term = term::Branch{in, store, out};
+    b = store;
+    PathEntry& path = units_.object_paths.emplace_back();
+    path.steps = std::move(p->steps);
+    path.type = a.target.ty;
+    const int64_t offset =
+        reinterpret_cast<const char*>(root) - reinterpret_cast<const char*>(object.values.value_base());
+    args[0] = JitOperand::imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&path)));
+    args[1] = JitOperand::var(address(b, *object_, constant(b, offset)));
+    args[2] = JitOperand::var(*v);
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ObjectPathSetInt)}, new_var(), args});
+    touched_.insert(n->decl.value);
+    commits_ = true;
+    return b;
+}
+
+bool FunctionTranslator::may_show(const CodeOp& op) const {
+    const CodeOpTag t = op.tag();
+    if (const auto* c = op.get_if<op::Call>()) {
+        const sema::RegionId region = db_.decls[c->proc].region;
+        if (c->object || !region.valid() || db_.regions[region].kind != sema::RegionKind::Protected) return true;
+    }
+    if (t == CodeOpTag::Report || t == CodeOpTag::Assert) return true;
+    if (const auto* a = op.get_if<op::VarAssign>(); a && may_call_impure(a->target)) return true;
+    for (uint32_t k = 0;; ++k) {
+        const Lx* e = operation_expr(op, k);
+        if (!e) return false;
+        if (may_call_impure(*e)) return true;
+    }
+}
+
+void FunctionTranslator::clean_entry_ops() {
+    const uint64_t n = code_.ops.size();
+    // The operations each one may go on at.
+    std::vector<std::vector<uint64_t>> next(n);
+    for (uint64_t k = 0; k < n; ++k) {
+        const CodeOp& op = code_.ops[k];
+        std::vector<uint64_t>& to = next[k];
+        if (const auto* x = op.get_if<op::Jump>()) {
+            to.push_back(x->to);
+        } else if (const auto* x = op.get_if<op::JumpIfNot>()) {
+            to.insert(to.end(), {k + 1, x->to});
+        } else if (const auto* x = op.get_if<op::Case>()) {
+            to.push_back(x->end);
+            for (const auto& alt : x->alts) to.push_back(alt.second);
+        } else if (const auto* x = op.get_if<op::ForInit>()) {
+            to.insert(to.end(), {k + 1, x->exit});
+        } else if (const auto* x = op.get_if<op::ForNext>()) {
+            to.insert(to.end(), {k + 1, x->body});
+            if (x->fast) to.push_back(*x->fast);
+        } else if (op.tag() != CodeOpTag::Return && op.tag() != CodeOpTag::End) {
+            to.push_back(k + 1);
+        }
+    }
+    // Clean until a path from the start reaches it through a call or an operation that may show.
+    clean_.assign(n, true);
+    std::vector<uint64_t> work;
+    auto dirty = [&](uint64_t k) {
+        if (k < n && clean_[k]) {
+            clean_[k] = false;
+            work.push_back(k);
+        }
+    };
+    for (uint64_t k = 0; k < n; ++k)
+        if (code_.ops[k].tag() == CodeOpTag::Call || may_show(code_.ops[k]))
+            for (const uint64_t t : next[k]) dirty(t);
+    while (!work.empty()) {
+        const uint64_t k = work.back();
+        work.pop_back();
+        for (const uint64_t t : next[k]) dirty(t);
+    }
+    // A path from the start that passes operation k by.
+    passed_by_.assign(n, false);
+    for (uint64_t j = 0; j < n; ++j) {
+        const CodeOpTag t = code_.ops[j].tag();
+        if (t != CodeOpTag::JumpIfNot && t != CodeOpTag::Case && t != CodeOpTag::ForInit) continue;
+        uint64_t far = 0;
+        for (const uint64_t to : next[j]) far = std::max(far, to);
+        for (uint64_t k = j + 1; k < far && k < n; ++k) passed_by_[k] = true;
+    }
 }
 
 bool FunctionTranslator::may_call_impure(const Lx& e, int depth) const {
@@ -2265,7 +2498,11 @@ bool FunctionTranslator::op_block(uint64_t k) {
             }
             if (!l || !word_type(db_, a.target.ty)) {
                 if (resumable_ && procedure_ && !inline_ && frame_assign(b, k, a)) return true;
-                if (!array_store(b, a)) {
+                if (std::optional<uint32_t> after = object_path_write(b, a)) {
+                    go(*after, k + 1, k);
+                    return true;
+                }
+                if (!array_store(b, a) && !word_store(b, a)) {
                     object_variable_refusal(a.target);
                     return false;
                 }
@@ -2281,6 +2518,10 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 return true;
             }
             if (e.plain && !e.shape && !word_type(db_, e.plain->second) && array_local(b, k, e)) {
+                next();
+                return true;
+            }
+            if (e.plain && !e.shape && !word_type(db_, e.plain->second) && word_local(b, k, e)) {
                 next();
                 return true;
             }
@@ -2429,6 +2670,8 @@ bool FunctionTranslator::op_block(uint64_t k) {
             const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
             if (!r.value || !sub || !sub->return_type || array_returns_) return false;
             if (result_to_) return array_return(b, *r.value, *sub->return_type);
+            if (result_at_) return composite_->layout ? record_return(b, *r.value)
+                                                      : word_return(b, *r.value, *sub->return_type);
             std::optional<std::pair<int64_t, int64_t>> range = static_range(*sub->return_type);
             std::optional<uint32_t> v = range ? expr(b, *r.value) : std::nullopt;
             if (!v) return false;
@@ -2459,6 +2702,164 @@ bool FunctionTranslator::array_return(uint32_t b, const Lx& value, TypeId ty) {
     result_len_ = v->len;
     emit(b, inst::MemMove{*result_to_, v->ptr, constant(b, v->len)});
     f_.blocks[b].term = term::Return{constant(b, 0)};
+    return true;
+}
+
+// A record result with a flat layout: its image written into the caller's area.
+bool FunctionTranslator::composite_result(TypeId t) {
+    if (word_array_type(t)) {
+        // The elements need no check beyond their own subtype's; the result's length is the
+        // first return's.
+        auto r = cached_scalar_range(ctx_, t, frame_);
+        if (!r || (r->fast_kind != 1 && r->fast_kind != 2) || !element_range(t)) return false;
+        composite_ = CompositeResult{nullptr, UINT32_MAX, 0};
+        return true;
+    }
+    const sema::TypeDef& d = db_.types[sema::base_type(db_, t)];
+    if (d.kind() != sema::TypeKind::Record) return false;
+    std::shared_ptr<const FlatLayout> l = record_layout(ctx_, frame_, layouts_, t);
+    if (!l) return false;
+    composite_ = CompositeResult{l, 0, l->size};
+    return true;
+}
+
+bool FunctionTranslator::record_return(uint32_t b, const Lx& value) {
+    const FlatLayout& l = *composite_->layout;
+    std::optional<uint32_t> from;
+    // A record parameter, or a record field of one, of the same layout: its image as it is.
+    if (std::optional<FlatPlace> at = flat_place(value); at && at->layout && same_layout(at->layout, &l))
+        from = at->offset == 0 ? at->ptr : address(b, at->ptr, constant(b, static_cast<int64_t>(at->offset)));
+    if (!from) from = record_image(b, value, l);
+    if (!from) return refuse("a record result this code does not build");
+    if (l.size > 0) emit(b, inst::MemMove{*result_at_, *from, constant(b, static_cast<int64_t>(l.size))});
+    f_.blocks[b].term = term::Return{constant(b, 0)};
+    return true;
+}
+
+// An integer-array result: an integer-array parameter or local, or a positional aggregate of
+// integers, of the same length at every return; a static result subtype gives its bounds (and
+// its length, another being the interpreter's error).
+bool FunctionTranslator::word_return(uint32_t b, const Lx& value, TypeId ty) {
+    auto r = cached_scalar_range(ctx_, ty, frame_);
+    std::optional<std::pair<int64_t, int64_t>> elements = element_range(ty);
+    if (!r || !elements) return false;
+    const ArrayParam* a = word_array(value);
+    const auto* agg = a ? nullptr : value.get_if<lx::Aggregate>();
+    uint32_t n = 0;
+    if (a) {
+        // The value's elements must lie in the result's element subtype.
+        std::optional<std::pair<int64_t, int64_t>> own = element_range(value.ty);
+        if (!own || own->first < elements->first || own->second > elements->second)
+            return refuse("an integer-array result of a wider element subtype");
+        n = a->n;
+    } else if (agg && !agg->elements.empty() && agg->elements.size() <= kFunctionAreaBytes / 8) {
+        for (const LElement& el : agg->elements)
+            if (!el.choices.empty()) return refuse("an integer-array result of an aggregate with choices");
+        n = static_cast<uint32_t>(agg->elements.size());
+    } else {
+        return refuse("an integer-array result this code does not build");
+    }
+    if (composite_->length != UINT32_MAX && composite_->length != n) return refuse("results of several lengths");
+    if (r->fast_kind == 2 && static_cast<uint64_t>(r->fast_b) != n)
+        return refuse("a result of another length than its subtype");
+    if (a && !a->local) word_arrays_.at(value.get_if<lx::Local>()->slot).fixed = true;
+    composite_->length = n;
+    composite_->size = 16 + uint64_t(n) * 8;
+    // The bounds: the subtype's, or the value's own (an aggregate's: its index subtype's left,
+    // ascending).
+    uint32_t left = 0, asc = 0;
+    if (r->fast_kind == 2) {
+        left = constant(b, r->fast_a);
+        asc = constant(b, r->fast_dir == 0 ? 1 : 0);
+    } else if (a) {
+        left = a->left;
+        asc = a->asc;
+    } else {
+        const TypeRow& row = ctx_.interp.run_types[ty];
+        auto index = cached_scalar_range(ctx_, row.index, frame_);
+        if (!index || index->fast_kind != 3 || index->dir > 1) return refuse("an aggregate result of an index subtype not static");
+        left = constant(b, index->left);
+        asc = constant(b, index->dir == 0 ? 1 : 0);
+    }
+    const uint32_t elements_at = address(b, *result_at_, constant(b, 16));
+    if (a) {
+        if (n > 0) emit(b, inst::MemMove{elements_at, a->ptr, constant(b, static_cast<int64_t>(n) * 8)});
+    } else {
+        for (uint32_t i = 0; i < n; ++i) {
+            std::optional<uint32_t> v = expr(b, agg->elements[i].value);
+            if (!v) return false;
+            emit(b, inst::Check{*v, elements->first, elements->second, row_element(ty), true});
+            emit(b, inst::Store64{address(b, elements_at, constant(b, static_cast<int64_t>(i) * 8)), *v});
+        }
+    }
+    emit(b, inst::Store64{*result_at_, left});
+    emit(b, inst::Store64{address(b, *result_at_, constant(b, 8)), asc});
+    f_.blocks[b].term = term::Return{constant(b, 0)};
+    return true;
+}
+
+bool FunctionTranslator::word_local(uint32_t b, uint64_t k, const op::Elab& e) {
+    const auto* o = db_.decls[e.decl].get_if<sema::ObjectData>();
+    if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) || e.shape ||
+        !word_array_type(o->type) || resumable_ || inline_ || !code_.slots)
+        return false;
+    std::optional<uint32_t> slot = code_.slots->find(e.decl);
+    if (!slot || *slot < params_ || word_arrays_.contains(*slot) || arrays_.contains(*slot)) return false;
+    auto info = cached_scalar_range(ctx_, o->type, frame_);
+    std::optional<std::pair<int64_t, int64_t>> elements = element_range(o->type);
+    auto element = cached_scalar_range(ctx_, ctx_.interp.run_types[o->type].element, frame_);
+    if (!info || !elements || !element || element->fast_kind != 3 || element->dir > 1) return false;
+    ArrayParam a;
+    a.local = true;
+    if (!index_bounds(b, o->type, *info, a)) return false;
+    std::optional<uint32_t> off = a.n <= kFunctionAreaBytes / 8 ? bytes_area(std::max<uint32_t>(a.n * 8, 8)) : std::nullopt;
+    if (!off) return refuse("integer-array locals beyond the scratch area");
+    a.ptr = new_var();
+    emit(b, inst::Area{a.ptr, *off});
+    std::optional<uint32_t> fill;
+    const auto* agg = e.init ? e.init->get_if<lx::Aggregate>() : nullptr;
+    if (!e.init) {
+        // The element subtype's left value in every element.
+        fill = constant(b, element->left);
+    } else if (agg && agg->elements.size() == 1 && agg->elements[0].choices.size() == 1 &&
+               std::holds_alternative<lx::OthersChoice>(agg->elements[0].choices[0].kind)) {
+        fill = expr(b, agg->elements[0].value);
+        if (!fill) return false;
+        emit(b, inst::Check{*fill, elements->first, elements->second, row_element(o->type), true});
+    } else if (const ArrayParam* from = word_array(*e.init)) {
+        // Another integer array of the same length (checked here: another gives the call up).
+        const uint32_t other = new_var();
+        emit(b, inst::Bin{JitBinOp::Ne, other, from->len, constant(b, a.n)});
+        emit(b, inst::FailIf{other, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
+        std::optional<std::pair<int64_t, int64_t>> own = element_range(e.init->ty);
+        if (!own || own->first < elements->first || own->second > elements->second)
+            return refuse("an integer-array local of a narrower element subtype");
+        if (a.n > 0) emit(b, inst::MemMove{a.ptr, from->ptr, constant(b, static_cast<int64_t>(a.n) * 8)});
+    } else {
+        return refuse("an integer-array local of an initial value not computed here");
+    }
+    if (fill)
+        for (uint32_t i = 0; i < a.n; ++i)
+            emit(b, inst::Store64{address(b, a.ptr, constant(b, static_cast<int64_t>(i) * 8)), *fill});
+    word_arrays_.emplace(*slot, a);
+    array_locals_.push_back(k);
+    return true;
+}
+
+bool FunctionTranslator::word_store(uint32_t b, const op::VarAssign& s) {
+    const auto* x = s.target.get_if<lx::Index>();
+    const auto* l = x && x->indexes.size() == 1 ? x->prefix->get_if<lx::Local>() : nullptr;
+    auto it = l ? word_arrays_.find(l->slot) : word_arrays_.end();
+    if (it == word_arrays_.end() || !it->second.local || !word_type(db_, s.target.ty)) return false;
+    const ArrayParam a = it->second;
+    std::optional<std::pair<int64_t, int64_t>> range = static_range(s.target.ty);
+    std::optional<uint32_t> i = range ? expr(b, x->indexes[0]) : std::nullopt;
+    std::optional<uint32_t> v = i ? expr(b, s.value) : std::nullopt;
+    if (!v) return false;
+    emit(b, inst::Check{*v, range->first, range->second, s.target.ty.value, true});
+    const uint32_t pos = position(b, a, *i), off = new_var();
+    emit(b, inst::Bin{JitBinOp::Mul, off, pos, constant(b, 8)});
+    emit(b, inst::Store64{address(b, a.ptr, off), *v});
     return true;
 }
 
@@ -2639,7 +3040,7 @@ bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInf
             a.at_asc = ex->dir == Dir::To;
             a.asc = constant(b, a.at_asc ? 1 : 0);
         } else if (const auto* of = std::get_if<lx::OfArray>(&range.kind)) {
-            const ArrayParam* p = of->dim == 0 ? array_param(of->prefix) : nullptr;
+            const ArrayParam* p = of->dim == 0 ? any_array(of->prefix) : nullptr;
             if (!p || !p->at) return refuse("a byte-array local of bounds not computed here");
             a.left = of->reverse ? p->right : p->left;
             a.right = of->reverse ? p->left : p->right;
@@ -2865,7 +3266,9 @@ std::optional<JitFunc> FunctionTranslator::run() {
     // The frame form hands the returns of a byte-array, integer-array or record result to the
     // interpreter, which makes the result's bounds.
     array_returns_ = framed_ && !procedure_ && handed_result_type(db_, *sub->return_type);
-    if (!procedure_ && !array_result && !array_returns_ && !word_type(db_, *sub->return_type)) {
+    const bool composite = !procedure_ && !array_result && !framed_ && !inline_ && !method &&
+                           composite_result(*sub->return_type);
+    if (!procedure_ && !array_result && !array_returns_ && !composite && !word_type(db_, *sub->return_type)) {
         refuse(fmt::format("its result of type {}", sema::type_display_name(db_, *sub->return_type)));
         return std::nullopt;
     }
@@ -2915,6 +3318,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
             const uint8_t kind = entry_kind(o->type, *v);
             if (kind == 5 && words + 4 <= 64) {
                 ArrayParam a = array_param(i, *v);
+                a.at = std::pair(v->array().left, v->array().right());
+                a.at_asc = v->array().dir == Dir::To;
                 words += 4;
                 word_arrays_.emplace(i, a);
                 continue;
@@ -2957,46 +3362,47 @@ std::optional<JitFunc> FunctionTranslator::run() {
         for (const CodeOp& op : code_.ops) {
             const auto* a = op.get_if<op::VarAssign>();
             const Lx* t = a ? &a->target : nullptr;
+            bool through = false;  // an access value on the way
             while (t) {
                 if (const auto* x = t->get_if<lx::Index>()) t = x->prefix.get();
                 else if (const auto* y = t->get_if<lx::Slice>()) t = y->prefix.get();
                 else if (const auto* f = t->get_if<lx::Field>()) t = f->prefix.get();
-                else if (const auto* d = t->get_if<lx::Deref>()) t = d->operand.get();
+                else if (const auto* d = t->get_if<lx::Deref>()) t = d->operand.get(), through = true;
                 else break;
             }
             const auto* n = t ? t->get_if<lx::Name>() : nullptr;
-            if (n && object.values.find(n->decl)) assigned_fields_.insert(n->decl.value);
+            if (!n || !object.values.find(n->decl)) continue;
+            // Through an access value a heap object is written, never the variable.
+            if (through) heap_assigned_.insert(n->decl.value);
+            else assigned_fields_.insert(n->decl.value);
         }
+        for (const uint32_t d : assigned_fields_) heap_assigned_.erase(d);
         // Calls of this object's methods change it only as the last operation (nothing reads
         // after them); any other call may report or change something.
-        quiet_ = std::none_of(code_.ops.begin(), code_.ops.end(), [&](const CodeOp& op) {
-            const CodeOpTag t = op.tag();
-            if (const auto* c = op.get_if<op::Call>()) {
-                const sema::RegionId region = db_.decls[c->proc].region;
-                if (c->object || !region.valid() || db_.regions[region].kind != sema::RegionKind::Protected)
-                    return true;
-            }
-            if (t == CodeOpTag::Report || t == CodeOpTag::Assert) return true;
-            if (const auto* a = op.get_if<op::VarAssign>(); a && may_call_impure(a->target)) return true;
-            for (uint32_t k = 0;; ++k) {
-                const Lx* e = operation_expr(op, k);
-                if (!e) return false;
-                if (may_call_impure(*e)) return true;
-            }
-        });
+        quiet_ = std::none_of(code_.ops.begin(), code_.ops.end(), [&](const CodeOp& op) { return may_show(op); });
         if (array_result || words + 1 > 64) {
             refuse("a method returning an array");
             return std::nullopt;
         }
         object_ = words++;
     }
+    clean_entry_ops();
     if (array_result && !framed_) {
         if (words + 1 > 64) return std::nullopt;
         result_to_ = words++;
     }
+    if (composite) {
+        if (words + 1 > 64) return std::nullopt;
+        result_at_ = words++;
+    }
     f_.name = name_;
     f_.var_count = words;
     f_.param_words = words;
+    if (!heap_assigned_.empty()) {
+        undo_mark_ = new_var();
+        f_.giveup_op = static_cast<uint8_t>(OpKind::UndoBack);
+        f_.giveup_var = *undo_mark_;
+    }
     for (WrittenArray& w : written_arrays_) {
         std::optional<uint32_t> off = bytes_area(std::max<uint32_t>(arrays_.at(w.slot).n, 1));
         if (!off) {
@@ -3053,12 +3459,13 @@ std::optional<JitFunc> FunctionTranslator::run() {
     f_.blocks[out].term = term::GiveUp{};
     // A byte-array argument of another length than the translation relied on: the same.
     auto fixed_lengths = [&] {
-        for (const auto& [slot, a] : arrays_) {
-            if (!a.fixed || a.local) continue;
-            const uint32_t other = new_var();
-            emit(entry, inst::Bin{JitBinOp::Ne, other, a.len, constant(entry, a.n)});
-            emit(entry, inst::Bin{JitBinOp::Or, none, none, other});
-        }
+        for (const auto* arrays : {&arrays_, &word_arrays_})
+            for (const auto& [slot, a] : *arrays) {
+                if (!a.fixed || a.local) continue;
+                const uint32_t other = new_var();
+                emit(entry, inst::Bin{JitBinOp::Ne, other, a.len, constant(entry, a.n)});
+                emit(entry, inst::Bin{JitBinOp::Or, none, none, other});
+            }
     };
     if (!body_ops() || !emit_deopts()) {
         if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, failure_text()));
@@ -3086,11 +3493,13 @@ std::optional<JitFunc> FunctionTranslator::run() {
         }
     }
     fixed_lengths();
-    if (!word_arrays_.empty() || !records_.empty()) {
+    const bool word_params = std::any_of(word_arrays_.begin(), word_arrays_.end(), [](const auto& w) { return !w.second.local; });
+    if (word_params || !records_.empty()) {
         auto p = std::make_shared<EntryParams>();
         p->kinds.assign(params_, 0);
         p->layouts.resize(params_);
-        for (const auto& [slot, a] : word_arrays_) p->kinds[slot] = 5;
+        for (const auto& [slot, a] : word_arrays_)
+            if (!a.local) p->kinds[slot] = 5;
         for (const auto& [slot, r] : records_) {
             p->kinds[slot] = 3;
             p->layouts[slot] = r.layout;
@@ -3098,6 +3507,11 @@ std::optional<JitFunc> FunctionTranslator::run() {
         units_.entry_params[unit_] = std::move(p);
     }
     if (object_) load_fields(entry);
+    // The mark first: every give-up after it puts the writes back.
+    if (undo_mark_) {
+        auto& insts = f_.blocks[entry].insts;
+        insts.insert(insts.begin(), inst::Rt{RtOp{static_cast<uint8_t>(OpKind::UndoMark)}, *undo_mark_, {}});
+    }
     for (const WrittenArray& w : written_arrays_) {
         // The code works on a copy of the field's bytes from here on.
         ArrayParam& a = arrays_.at(w.slot);
@@ -3109,6 +3523,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
     }
     apply_inline_splits(f_, inlines_);
     if (resumable_) resumable_entry();
+    if (result_at_ && composite_->length == UINT32_MAX) return std::nullopt;  // no return reached
     if (arena_mark_) {
         auto& first = f_.blocks[f_.entry].insts;
         first.insert(first.begin(), inst::Mark{*arena_mark_});
@@ -3203,6 +3618,21 @@ bool FunctionTranslator::body_ops() {
             }
             reason_.clear();
             deopts_.push_back(k);
+            continue;
+        }
+        // A method's operation the code cannot make, on a path taken now and then before
+        // anything shows (`VerifyID`'s `Alert` on an invalid id): the call gives up there, and
+        // the interpreter makes it again.
+        if (object_ && !inline_ && !resumable_ && clean_before(k) && passed_by_[k] &&
+            code_.ops[k].tag() != CodeOpTag::Elab) {
+            if (jit::jit_settings().why_ops) {
+                failed_ = k;
+                why_op(k, fmt::format("[jit] {}: operation {} gives the call up: {}\n", name_, k, failure_text(false)));
+            }
+            reason_.clear();
+            own_why_.clear();
+            call_why_ = {};
+            f_.blocks[b].term = term::GiveUp{};
             continue;
         }
         failed_ = k;
@@ -4001,6 +4431,7 @@ std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits&
         method->commits = t.commits();
         method->object_records = t.object_records();
     }
+    if (f && method) method->result = t.composite_written();
     if (f && resume_layout) *resume_layout = t.resume_layout();
     if (f && object_arrays) *object_arrays = t.object_arrays();
     if (f && leaves) *leaves = t.leaves();
@@ -4100,6 +4531,27 @@ bool marshal_parameter(const Value& v, uint8_t kind, const FlatLayout* layout, s
     args[words + 3] = n;
     words += 4;
     return true;
+}
+
+// The area of a composite result in the byte arena, its address the next argument word; null
+// when the arena or the words are full.
+uint8_t* composite_area(const CompositeResult& r, std::array<uint64_t, 64>& args, size_t& words) {
+    jit::ByteArena* arena = thread_byte_arena();
+    uint8_t* at = arena && words < args.size() ? arena_alloc(*arena, std::max<uint64_t>(r.size, 8)) : nullptr;
+    if (at) args[words++] = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(at));
+    return at;
+}
+
+// The value a composite result's code wrote at `at`.
+Value composite_value(const CompositeResult& r, const uint8_t* at) {
+    if (r.layout) return read_flat_record(*r.layout, at, r.size);
+    int64_t left = 0, asc = 0;
+    std::memcpy(&left, at, 8);
+    std::memcpy(&asc, at + 8, 8);
+    int64_t* data = nullptr;
+    Value v = new_word_array(r.length, left, asc ? Dir::To : Dir::Downto, data);
+    if (r.length) std::memcpy(data, at + 16, uint64_t(r.length) * 8);
+    return v;
 }
 
 // The byte arena's cursor as an entry found it, put back when the entry returns.
@@ -4275,6 +4727,9 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
     const ArenaMark arena(true);
     if (!parameter_words(ctx, slots, params, args, words, u.entry.get())) return out;
     if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return out;
+    // A record or integer-array result: written into an area of the arena, read back as a value.
+    uint8_t* result_area = u.result ? composite_area(*u.result, args, words) : nullptr;
+    if (u.result && !result_area) return out;
     args[params] = compiled_depth();
     FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
@@ -4302,6 +4757,7 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
     ++u.runs;
     out.kind = CompiledCall::Kind::Done;
     out.value = static_cast<int64_t>(result[0]);
+    if (u.result) out.composite = composite_value(*u.result, result_area);
     return out;
 }
 

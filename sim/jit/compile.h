@@ -42,6 +42,8 @@ struct CompiledCall {
     enum class Kind : uint8_t { Done, Error, Fallback, Frame };
     Kind kind = Kind::Fallback;
     int64_t value = 0;
+    // Done with a record or integer-array result: the value its code wrote (`value` unused).
+    std::optional<Value> composite;
     std::string error;
 };
 

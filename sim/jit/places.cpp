@@ -165,8 +165,12 @@ bool store_field(PlaceHost& h, uint32_t b, const FlatField& f, TypeId sub, uint3
             return f.record && build_record(h, b, value, *f.record, addr);
         case FlatKind::Ints:
             return store_int_elements(h, b, f, sub, addr, value);
-        case FlatKind::Real:
-            return false;
+        case FlatKind::Real: {
+            std::optional<uint32_t> v = h.place_real(b, value, sub);
+            if (!v) return false;
+            h.place_emit(b, inst::Store64{addr, *v});
+            return true;
+        }
     }
     return false;
 }

@@ -55,6 +55,13 @@ public:
     virtual std::optional<uint32_t> place_area(uint32_t n) = 0;
     // The number of a new entry of the unit's path table.
     virtual uint32_t place_add_path(PathEntry e) = 0;
+    // The REAL word of `e` checked against REAL subtype `t`; none when it is not translated.
+    virtual std::optional<uint32_t> place_real(uint32_t b, const Lx& e, sema::TypeId t) {
+        (void)b;
+        (void)e;
+        (void)t;
+        return std::nullopt;
+    }
 
 protected:
     ~PlaceHost() = default;

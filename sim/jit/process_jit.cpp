@@ -867,4 +867,76 @@ TierUp enter_compiled_hot(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64
     return run_unit(p, ctx, steps, check_at, limit, wait, error, false);
 }
 
+LeanExit enter_compiled_lean(ProcessState& p, ExecCtx& ctx, uint64_t budget, LeanEntry& e) {
+    ProcessJit& j = *p.jit;
+    ProcessRun& live = *j.run;
+    Frame& frame = p.frames.front();
+    const ProcessUnit& u = *j.unit;
+    if (!live.words_current || live.tables.unit != &u || live.tables.process != &p ||
+        frame.pc >= frame.code->ops.size() || live.parked.parked || j.stats || vprof_on()) [[unlikely]]
+        return LeanExit::Declined;
+    p.jit_branches = true;
+    RtState& st = live.state;
+    jit::RtContext& rc = live.rc;
+    set_entry_context(live, ctx, frame);
+    refresh_entries(live, ctx.kernel);
+    rc.cycle = ctx.kernel.cycle;
+    live.words_current = false;
+    live.words[u.budget_word] = budget;
+    e.budget = budget;
+    e.entry_pc = frame.pc;
+    st.defer_frame = live.keeps_words;
+    const jit::EntryResult r = call_entry(p, ctx, j, live, u);
+    st.defer_frame = false;
+    e.status = r.status;
+    e.first = r.first;
+    // The two common exits; anything else is `after_entry`'s, from the same state.
+    if (st.fault || st.failed || !st.chain_stack.empty()) [[unlikely]]
+        return LeanExit::Other;
+    const bool waits = r.status == static_cast<int32_t>(jit::JitStatus::Suspended) && st.waiting;
+    const uint32_t pos = rc.position;
+    const bool ends = !waits && !st.synced_exit && (pos & kLoopLeaveBit) == 0 && pos > 0 && !rc.bail_out &&
+                      live.keeps_words && p.info.has_sensitivity && p.info.sensitivity &&
+                      !ctx.kernel.stop_requested && pos - 1 < frame.code->ops.size() &&
+                      frame.code->ops[pos - 1].tag() == CodeOpTag::End;
+    if (!waits && !ends) return LeanExit::Other;
+    // A body's end that compiled code passed keeps the interpreter's rule.
+    if (u.waited_word && p.waited && live.words[*u.waited_word] == 0) {
+        p.waited = false;
+        p.body_passes = 0;
+    }
+    const auto left = static_cast<int64_t>(live.words[u.budget_word]);
+    uint64_t steps = budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
+    steps += std::exchange(ctx.interp.step_work, 0);
+    if (waits) {
+        e.wait = st.wait;
+        live.words_current = live.keeps_words;
+        if (st.frame_deferred) live.frame_behind = true;
+        e.steps = steps;
+        count_run(p);
+        return LeanExit::Wait;
+    }
+    live.frame_behind = true;
+    // An entry that gave its first operation back did no work.
+    if (pos - 1 == e.entry_pc && !st.effect) steps = 0;
+    frame.pc = p.restart_pc;
+    live.words_current = true;
+    e.steps = steps;
+    count_run(p);
+    return LeanExit::End;
+}
+
+TierUp finish_lean_entry(ProcessState& p, ExecCtx& ctx, const LeanEntry& e, uint64_t& steps, uint64_t& check_at,
+                         uint64_t limit, WaitRequest& wait, std::string& error) {
+    ProcessJit& j = *p.jit;
+    ProcessRun& live = *j.run;
+    const ProcessUnit& u = *j.unit;
+    const jit::EntryResult r{e.status, e.first};
+    TierUp out;
+    if (after_entry(p, ctx, j, live, u, r, e.budget, e.entry_pc, 0, steps, check_at, limit, wait, error, out,
+                    live.keeps_words) == EntryStep::Done) [[likely]]
+        return out;
+    return run_unit(p, ctx, steps, check_at, limit, wait, error, false);
+}
+
 }  // namespace vexa::sim

@@ -1,7 +1,9 @@
 #include "sim/jit/rt_paths.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "jit/rt_context.h"
@@ -285,6 +287,62 @@ uint64_t guarded(jit::RtContext* ctx, F&& f) noexcept {
     }
 }
 
+// Writes through the access values of a method's object, kept while a method that took a mark
+// runs: its give-up puts the old values back in reverse order (the interpreter then makes the
+// whole call again); when the outermost mark is done, they stay.
+struct UndoWrite {
+    uint64_t key = 0;  // the heap object written
+    const PathEntry* path = nullptr;
+    uint32_t from = 0;  // the first step inside that object
+    int64_t indexes[4] = {};
+    Value old;
+};
+struct UndoLog {
+    std::vector<UndoWrite> writes;
+    uint32_t open = 0;  // marks not done
+};
+thread_local UndoLog t_undo;
+// A mark's word: bit 63 set, the open marks before it, the writes before it.
+constexpr uint64_t kMarkBit = uint64_t{1} << 63;
+
+// The part of `v` (a heap object) at the steps of `e` from `from` on, read in place; none
+// where a step does not fit or an index lies outside its array.
+std::optional<Value> part_value(const Value& v, const PathEntry& e, uint32_t from, const int64_t* indexes) {
+    const Value* at = &v;
+    size_t next = 0;
+    for (size_t k = from; k < e.steps.size(); ++k) {
+        const PathStep& s = e.steps[k];
+        if (s.kind == PathStep::Kind::Field) {
+            if (!at->is_record() || s.index >= at->fields().size()) return std::nullopt;
+            at = &at->fields()[s.index];
+            continue;
+        }
+        if (s.kind != PathStep::Kind::Index || !at->is_array() || next >= 4) return std::nullopt;
+        const Array& a = at->array();
+        const std::optional<uint64_t> pos = position_of(a, indexes[next++]);
+        if (!pos) return std::nullopt;
+        if (a.elems.is_bytes() || a.elems.is_words()) {
+            if (k + 1 != e.steps.size()) return std::nullopt;
+            return Value::of_int(a.elems.is_bytes() ? int64_t{a.elems.bytes[*pos]} : a.elems.words[*pos]);
+        }
+        at = &a.elems.vals[*pos];
+    }
+    return *at;
+}
+
+// `nv` into the part of heap object `target` at the steps of `e` from `from` on.
+StoreResult store_part(Value& target, const PathEntry& e, uint32_t from, const int64_t* indexes, Value nv) {
+    std::array<PartStep, 16> steps;
+    size_t n = 0, m = 0;
+    for (size_t k = from; k < e.steps.size() && n < steps.size(); ++k) {
+        const PathStep& s = e.steps[k];
+        if (s.kind == PathStep::Kind::Field) steps[n++] = PartStep::field_of(s.index);
+        else steps[n++] = PartStep::index(), ++m;
+    }
+    return store_value_part(target, std::span<const PartStep>(steps.data(), n),
+                            std::span<const int64_t>(indexes, std::min<size_t>(m, 4)), std::move(nv), true);
+}
+
 // `f(st, e)` with path entry `entry` of the running unit; none bails out.
 template <class F>
 uint64_t with_entry(jit::RtContext* ctx, uint64_t entry, F&& f) noexcept {
@@ -321,6 +379,10 @@ void add_path_runtime_rows(jit::RuntimeSymbols& s) {
     row(OpKind::PathInt, "vexa_rt_path_int", &vexa_rt_path_int);
     row(OpKind::PathFetch, "vexa_rt_path_fetch", &vexa_rt_path_fetch);
     row(OpKind::ObjectPathInt, "vexa_rt_object_path_int", &vexa_rt_object_path_int);
+    row(OpKind::ObjectPathSetInt, "vexa_rt_object_path_set_int", &vexa_rt_object_path_set_int);
+    row(OpKind::UndoMark, "vexa_rt_undo_mark", &vexa_rt_undo_mark);
+    row(OpKind::UndoBack, "vexa_rt_undo_back", &vexa_rt_undo_back);
+    row(OpKind::UndoKeep, "vexa_rt_undo_keep", &vexa_rt_undo_keep);
     row(OpKind::PathRec, "vexa_rt_path_rec", &vexa_rt_path_rec);
     row(OpKind::PathSetInt, "vexa_rt_path_set_int", &vexa_rt_path_set_int);
     row(OpKind::PathSet8, "vexa_rt_path_set8", &vexa_rt_path_set8);
@@ -369,6 +431,76 @@ extern "C" uint64_t vexa_rt_object_path_int(RtContext* ctx, uint64_t path, uint6
         if (v && v->is_access()) return line_word(*v);
         return bail(ctx);
     });
+}
+
+extern "C" uint64_t vexa_rt_object_path_set_int(RtContext* ctx, uint64_t path, uint64_t root, uint64_t value,
+                                                uint64_t i0, uint64_t i1, uint64_t i2) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        const auto* e = reinterpret_cast<const PathEntry*>(path);
+        const auto* from = reinterpret_cast<const Value*>(root);
+        if (!e || !from || !st.exec) return bail(ctx);
+        size_t deref = e->steps.size();
+        for (size_t k = 0; k < e->steps.size(); ++k)
+            if (e->steps[k].kind == PathStep::Kind::Deref) deref = k;
+        if (deref >= e->steps.size()) return bail(ctx);
+        const uint64_t words[] = {i0, i1, i2};
+        size_t next = 0;
+        std::optional<Value> access = walk_steps(st, *from, *e, 0, deref, words, 3, next);
+        if (!access || !access->is_access() || !access->access_key()) return bail(ctx);
+        Value* target = access_object_slot(st.exec->interp, *access->access_key());
+        if (!target) return bail(ctx);
+        UndoWrite w;
+        w.key = *access->access_key();
+        w.path = e;
+        w.from = static_cast<uint32_t>(deref + 1);
+        for (size_t k = deref + 1, n = 0; k < e->steps.size(); ++k)
+            if (e->steps[k].kind == PathStep::Kind::Index && n < 4) {
+                w.indexes[n++] = next < 3 ? static_cast<int64_t>(words[next]) : 0;
+                ++next;
+            }
+        // Everything that can fail is decided before the change.
+        std::optional<Value> old = part_value(*target, *e, w.from, w.indexes);
+        if (!old || !old->is_int()) return bail(ctx);
+        if (!store_part(*target, *e, w.from, w.indexes, Value::of_int(static_cast<int64_t>(value)))) return bail(ctx);
+        if (t_undo.open > 0) {
+            w.old = std::move(*old);
+            t_undo.writes.push_back(std::move(w));
+        } else {
+            st.effect = true;
+        }
+        return 0;
+    });
+}
+
+extern "C" uint64_t vexa_rt_undo_mark(RtContext*, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,
+                                      uint64_t) noexcept {
+    const uint64_t mark = kMarkBit | uint64_t{t_undo.open} << 32 | t_undo.writes.size();
+    ++t_undo.open;
+    return mark;
+}
+
+extern "C" uint64_t vexa_rt_undo_back(RtContext* ctx, uint64_t mark, uint64_t, uint64_t, uint64_t, uint64_t,
+                                      uint64_t) noexcept {
+    if (!(mark & kMarkBit)) return 0;
+    const size_t keep = static_cast<uint32_t>(mark);
+    Interp& interp = static_cast<RtState*>(ctx->state)->exec->interp;
+    while (t_undo.writes.size() > keep) {
+        UndoWrite& w = t_undo.writes.back();
+        // The object was written a moment ago by this thread: the old value goes back as it came.
+        if (Value* target = access_object_slot(interp, w.key))
+            (void)store_part(*target, *w.path, w.from, w.indexes, std::move(w.old));
+        t_undo.writes.pop_back();
+    }
+    t_undo.open = static_cast<uint32_t>(mark >> 32) & 0x7FFFFFFFu;
+    return 0;
+}
+
+extern "C" uint64_t vexa_rt_undo_keep(RtContext*, uint64_t mark, uint64_t, uint64_t, uint64_t, uint64_t,
+                                      uint64_t) noexcept {
+    if (!(mark & kMarkBit)) return 0;
+    t_undo.open = static_cast<uint32_t>(mark >> 32) & 0x7FFFFFFFu;
+    if (t_undo.open == 0) t_undo.writes.clear();
+    return 0;
 }
 
 extern "C" uint64_t vexa_rt_path_fetch(RtContext* ctx, uint64_t entry, uint64_t, uint64_t i0, uint64_t i1,

@@ -78,6 +78,19 @@ uint64_t vexa_rt_path_set_rec(vexa::jit::RtContext* ctx, uint64_t entry, uint64_
 // method runs on, by its address in the object's table. Index steps take i0 to i3.
 uint64_t vexa_rt_object_path_int(vexa::jit::RtContext* ctx, uint64_t path, uint64_t root, uint64_t i0, uint64_t i1,
                                  uint64_t i2, uint64_t i3) noexcept;
+// Assigns integer `value` to the part at the steps of `path` (one a dereference at least) from
+// the object's variable at `root`, index steps taking i0 to i2: the designated heap object is
+// written in place, the old value kept for a give-up while a mark is open.
+uint64_t vexa_rt_object_path_set_int(vexa::jit::RtContext* ctx, uint64_t path, uint64_t root, uint64_t value,
+                                     uint64_t i0, uint64_t i1, uint64_t i2) noexcept;
+// A method's mark of the writes above: its word (`vexa_rt_undo_back` puts the writes made since
+// back, `vexa_rt_undo_keep` keeps them; both close the mark, and a word without bit 63 does nothing).
+uint64_t vexa_rt_undo_mark(vexa::jit::RtContext* ctx, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,
+                           uint64_t) noexcept;
+uint64_t vexa_rt_undo_back(vexa::jit::RtContext* ctx, uint64_t mark, uint64_t, uint64_t, uint64_t, uint64_t,
+                           uint64_t) noexcept;
+uint64_t vexa_rt_undo_keep(vexa::jit::RtContext* ctx, uint64_t mark, uint64_t, uint64_t, uint64_t, uint64_t,
+                           uint64_t) noexcept;
 // The value of the frame's `slot` fitted to subtype `ty`, assigned to the entry's place.
 uint64_t vexa_rt_path_set_val(vexa::jit::RtContext* ctx, uint64_t entry, uint64_t slot, uint64_t ty, uint64_t i0,
                               uint64_t i1, uint64_t i2) noexcept;

@@ -30,6 +30,7 @@
 #include "sim/interp/step_inline.h"
 #include "sim/jit/callx.h"
 #include "sim/jit/chain.h"
+#include "sim/jit/sig_handles.h"
 #include "sim/jit/compile.h"
 #include "sim/jit/bytes_rt.h"
 #include "sim/jit/process_jit.h"
@@ -1044,6 +1045,8 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                 return drive_int(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
             case OpKind::DriveNull:
                 return drive_null(ctx, a0, static_cast<int64_t>(a1));
+            case OpKind::SigImage:
+                return signal_image(ctx, a0, a1, a2, a3, static_cast<int64_t>(a4), a5 != 0);
             case OpKind::Deref:
                 return deref_into_slot(ctx, a0, a1, a2);
             case OpKind::Eval:
@@ -1240,6 +1243,7 @@ jit::RuntimeSymbols runtime_symbols() {
     add_call_symbols(s);
     add_callx_symbols(s);
     add_chain_symbols(s);
+    add_sig_handle_symbols(s);
     return s;
 }
 

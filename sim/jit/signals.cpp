@@ -13,8 +13,10 @@
 #include "sim/interp/process.h"
 #include "sim/interp/signals.h"
 #include "sim/interp/subprograms.h"
+#include "sim/interp/types.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/bytes_rt.h"
+#include "sim/jit/records.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/translate.h"
@@ -85,6 +87,66 @@ std::optional<std::pair<uint32_t, uint32_t>> signal_element_shape(const ExecCtx&
     const uint64_t width = first.array().length();
     if (width == 0 || width > 4096 || count * width != ks.size() || count * width > UINT32_MAX) return std::nullopt;
     return std::pair{static_cast<uint32_t>(count), static_cast<uint32_t>(width)};
+}
+
+// The bytes a record of `layout` takes in a signal: one per scalar (`logic`) or a word each;
+// none when a field cannot be held in that form (a REAL or an integer array among bytes).
+std::optional<uint64_t> signal_image_size(const FlatLayout& layout, bool logic) {
+    uint64_t n = 0;
+    for (const FlatField& f : layout.fields) {
+        switch (f.kind) {
+            case FlatKind::Int:
+                n += logic ? 1 : 8;
+                break;
+            case FlatKind::Real:
+            case FlatKind::Ints:
+                if (logic) return std::nullopt;
+                n += f.kind == FlatKind::Real ? 8 : 8 * f.length;
+                break;
+            case FlatKind::Bytes:
+                n += logic ? f.length : 8 * f.length;
+                break;
+            case FlatKind::Record: {
+                const std::optional<uint64_t> k = f.record ? signal_image_size(*f.record, logic) : std::nullopt;
+                if (!k) return std::nullopt;
+                n += *k;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+// Whether a flat image of `layout` is already the word form of the record (no byte-array field).
+bool flat_is_words(const FlatLayout& layout) {
+    for (const FlatField& f : layout.fields)
+        if (f.kind == FlatKind::Bytes || (f.kind == FlatKind::Record && (!f.record || !flat_is_words(*f.record))))
+            return false;
+    return true;
+}
+
+// Whether values `a` and `b` have one form: the same kinds, array lengths and record fields
+// all the way down.
+bool same_form(const Value& a, const Value& b, int depth = 0) {
+    if (a.tag() != b.tag() || depth > 64) return false;
+    if (a.is_array()) {
+        const Array& x = a.array();
+        const Array& y = b.array();
+        if (x.length() != y.length() || x.elems.is_vals() != y.elems.is_vals()) return false;
+        if (!x.elems.is_vals()) return true;
+        for (uint64_t i = 0; i < x.length(); ++i)
+            if (!same_form(x.elems.vals[i], y.elems.vals[i], depth + 1)) return false;
+        return true;
+    }
+    if (a.is_record()) {
+        const std::vector<Value>& x = a.fields();
+        const std::vector<Value>& y = b.fields();
+        if (x.size() != y.size()) return false;
+        for (size_t i = 0; i < x.size(); ++i)
+            if (!same_form(x[i], y[i], depth + 1)) return false;
+        return true;
+    }
+    return a.is_int() || a.is_real();
 }
 
 bool fixed_layout(ExecCtx& ctx, const Lx& e) {
@@ -480,6 +542,18 @@ private:
     // signal of words). None when a field is of another kind or its value is not compiled.
     std::optional<uint32_t> record_aggregate(const Lx& e, const Value& shape, uint32_t n, bool logic);
     std::optional<uint32_t> constant_record(const Lx& e, uint32_t n, bool logic);
+    // A record value of `n` bytes stored as the target's are, made from its flat image (a local
+    // of the frame, a constant of the design or a package, an aggregate of such parts, REAL and
+    // integer-array fields too): the image itself when it is the signal's words already, else
+    // its fields copied into the scratch area in the signal's form.
+    std::optional<uint32_t> flat_record(const Lx& value, uint32_t n, bool logic);
+    // The fields of the flat image at `src` + `from` (of `layout`) copied into the signal's form at
+    // `dst` + `to`, `to` advancing; false for a field the form cannot hold.
+    bool copy_flat_fields(const FlatLayout& layout, uint32_t src, uint64_t from, uint32_t dst, uint64_t& to, bool logic);
+    // A composite variable or constant of the frame of the target's type whose subtype gives it
+    // the form of `shape` (a record, an array of vectors, an array of words): its value written by
+    // the runtime into `n` bytes of the scratch area in the signal's form (`SigImage`).
+    std::optional<uint32_t> frame_value(const Lx& value, uint32_t n, bool logic, const Value& shape);
     // The fields of record aggregate `e` of type `ty` and value `shape`, stored at `p` (`n` bytes).
     bool record_fields(const Lx& e, TypeId ty, const Value& shape, uint32_t p, uint64_t n, bool logic, int depth);
     // `e` when it is an aggregate, through any qualified expressions; else null.
@@ -694,7 +768,9 @@ void AssignTranslation::emit_drives() {
 bool AssignTranslation::element() {
     const std::optional<Lx>& value = a_.waveform[k_].first;
     if (!value) return null_element();
-    if (is_real_class(db_, a_.target.ty) || is_real_class(db_, value->ty)) {
+    // REAL words: a whole REAL signal, or a REAL part of a signal of words.
+    const bool real = is_real_class(db_, a_.target.ty);
+    if ((real || is_real_class(db_, value->ty)) && !(real && (nested_part(a_.target) || a_.target.tag() == LxTag::Signal))) {
         why("a real value");
         return false;
     }
@@ -736,6 +812,25 @@ bool AssignTranslation::element() {
     d.size = ks.size();
     const bool logic = ks.repr.kind == kernel::ReprKind::Logic;
     std::optional<uint32_t> p, v;
+    if (real) {
+        // Its word, checked against the subtype; the interpreter performs a drive the kernel's
+        // shortcuts do not take.
+        const std::optional<uint32_t> word =
+            !r->view && ks.repr.kind == kernel::ReprKind::Int && ks.size() == 8 ? h_.sig_real(b_, *value, a_.target.ty)
+                                                                                 : std::nullopt;
+        const std::optional<uint32_t> off = word ? h_.sig_area(8) : std::nullopt;
+        if (!off) {
+            why("a real value");
+            return false;
+        }
+        p = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Area{*p, *off});
+        h_.sig_emit(b_, inst::Store64{*p, *word});
+        d.layout = 2;
+        d.extent = 8;
+        d.record = true;
+        return finish(d, p, v);
+    }
     // A whole scalar signal: the value's word, its subtype's bounds in the record.
     auto scalar_value = [&](int8_t layout) {
         const std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
@@ -768,6 +863,7 @@ bool AssignTranslation::element() {
             if (const Lx* agg = p ? nullptr : unqualified_aggregate(*value); agg && fixed_layout(ctx_, a_.target))
                 p = record_aggregate(*agg, r->view->shape, static_cast<uint32_t>(n), true);
             if (!p && fixed_layout(ctx_, a_.target)) p = constant_record(*value, static_cast<uint32_t>(n), true);
+            if (!p && fixed_layout(ctx_, a_.target)) p = flat_record(*value, static_cast<uint32_t>(n), true);
             if (!p) {
                 why(fmt::format("a record value of kind {}", lx_kind_name(*value)));
                 return false;
@@ -920,6 +1016,10 @@ bool AssignTranslation::element() {
             p = record_aggregate(*x, *r->shape, static_cast<uint32_t>(ks.size()), logic);
         if (!p && ks.size() <= UINT32_MAX && fixed_layout(ctx_, a_.target))
             p = constant_record(*x, static_cast<uint32_t>(ks.size()), logic);
+        if (!p && ks.size() <= UINT32_MAX && fixed_layout(ctx_, a_.target))
+            p = flat_record(*x, static_cast<uint32_t>(ks.size()), logic);
+        if (!p && ks.size() <= UINT32_MAX && r->shape && fixed_layout(ctx_, a_.target))
+            p = frame_value(*x, static_cast<uint32_t>(ks.size()), logic, *r->shape);
         if (!p) {
             why(fmt::format("a record value of kind {}", lx_kind_name(*value)));
             return false;
@@ -927,8 +1027,19 @@ bool AssignTranslation::element() {
         d.layout = 2;
         d.extent = ks.size();
         d.record = true;
+    } else if (logic && !full_logic_elements(a_.target.ty)) {
+        // An array of std_ulogic vectors (or of records of them), whole from a variable.
+        p = r->shape && ks.size() <= UINT32_MAX && fixed_layout(ctx_, a_.target)
+                ? frame_value(*value, static_cast<uint32_t>(ks.size()), true, *r->shape)
+                : std::nullopt;
+        if (!p) {
+            why(fmt::format("a composite value of kind {}", lx_kind_name(*value)));
+            return false;
+        }
+        d.layout = 2;
+        d.extent = ks.size();
+        d.record = true;
     } else if (logic) {
-        if (!full_logic_elements(a_.target.ty)) return false;
         p = value_bytes(*value, ks.repr.count, false);
         if (!p) {
             why(fmt::format("a value of kind {}", lx_kind_name(*value)));
@@ -953,6 +1064,12 @@ bool AssignTranslation::element() {
                                   JitOperand::imm(static_cast<int64_t>(kCopyWiden))}});
         d.layout = 2;
         d.extent = 8 * uint64_t{count};
+    } else if (r->shape && ks.size() <= UINT32_MAX && fixed_layout(ctx_, a_.target) &&
+               (p = frame_value(*value, static_cast<uint32_t>(ks.size()), false, *r->shape))) {
+        // A composite of words (an integer array, an array of records), whole from a variable.
+        d.layout = 2;
+        d.extent = ks.size();
+        d.record = true;
     } else {
         why("a signal stored as bytes");
         return false;
@@ -1140,7 +1257,17 @@ std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx
         if (!pos_) return std::nullopt;
     }
     const std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
-    if (range && part->bytes == (part->logic ? 1u : 8u)) {
+    if (is_real_class(db_, a_.target.ty)) {
+        // A REAL field or element of a signal of words: its word, checked against the subtype.
+        const std::optional<uint32_t> word =
+            !part->logic && part->bytes == 8 ? h_.sig_real(b_, value, a_.target.ty) : std::nullopt;
+        const std::optional<uint32_t> off = word ? h_.sig_area(8) : std::nullopt;
+        if (off) {
+            p = h_.sig_new_var();
+            h_.sig_emit(b_, inst::Area{*p, *off});
+            h_.sig_emit(b_, inst::Store64{*p, *word});
+        }
+    } else if (range && part->bytes == (part->logic ? 1u : 8u)) {
         // A scalar: its word (or std_ulogic byte), checked against the target's subtype.
         const std::optional<uint32_t> word = h_.sig_expr(b_, value);
         const std::optional<uint32_t> off = word ? h_.sig_area(part->bytes) : std::nullopt;
@@ -1164,7 +1291,9 @@ std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx
         if (const Lx* agg = p ? nullptr : unqualified_aggregate(value))
             p = record_aggregate(*agg, part->shape, part->bytes, part->logic);
         if (!p) p = constant_record(value, part->bytes, part->logic);
-    } else {
+        if (!p) p = flat_record(value, part->bytes, part->logic);
+        if (!p) p = frame_value(value, part->bytes, part->logic, part->shape);
+    } else if (!(p = frame_value(value, part->bytes, part->logic, part->shape))) {
         why("a part of a signal that is neither a scalar nor a std_ulogic vector");
         return std::nullopt;
     }
@@ -1222,18 +1351,20 @@ std::optional<uint32_t> AssignTranslation::record_aggregate(const Lx& e, const V
     return p;
 }
 
-// A package's record constant: its bytes (or words) as the kernel keeps them, stored here once
-// per drive; a value of another size is the interpreter's to report.
+// A package's record constant or a literal record: its bytes (or words) as the kernel keeps them,
+// stored here once per drive; a value of another size is the interpreter's to report.
 std::optional<uint32_t> AssignTranslation::constant_record(const Lx& e, uint32_t n, bool logic) {
     const Lx* x = &e;
     while (const auto* q = x->get_if<lx::Qualified>()) x = &*q->operand;
     const auto* g = x->get_if<lx::Global>();
-    if (!g || !ctx_.interp.db || sema::base_type(db_, x->ty) != sema::base_type(db_, a_.target.ty) ||
-        !is_package_constant(ctx_.interp, g->decl))
+    const auto* c = x->get_if<lx::Const>();
+    if ((!g && !c) || !ctx_.interp.db || sema::base_type(db_, x->ty) != sema::base_type(db_, a_.target.ty) ||
+        (g && !is_package_constant(ctx_.interp, g->decl)))
         return std::nullopt;
     constexpr uint32_t kMaxBytes = 2048;
     if (n == 0 || n > kMaxBytes) return std::nullopt;
-    EvalResult v = eval_expr(ctx_, *x, h_.sig_frame());
+    // A literal record (a constant of the design folded to its value).
+    EvalResult v = c ? EvalResult(c->value) : eval_expr(ctx_, *x, h_.sig_frame());
     if (!v || !v->is_record()) return std::nullopt;
     std::vector<uint8_t> bytes;
     if (logic) encode_value_bytes(*v, bytes);
@@ -1254,6 +1385,112 @@ std::optional<uint32_t> AssignTranslation::constant_record(const Lx& e, uint32_t
     }
     for (; i < n; ++i) h_.sig_emit(b_, inst::Store8{p, constant(i), constant(bytes[i])});
     return p;
+}
+
+std::optional<uint32_t> AssignTranslation::frame_value(const Lx& value, uint32_t n, bool logic, const Value& shape) {
+    const Lx* x = &value;
+    while (const auto* q = x->get_if<lx::Qualified>()) x = &*q->operand;
+    const auto* l = x->get_if<lx::Local>();
+    const std::optional<TypeId> t = l ? h_.sig_frame_local(l->slot) : std::nullopt;
+    if (!t || n == 0 || !x->ty.valid() || sema::base_type(db_, x->ty) != sema::base_type(db_, a_.target.ty) ||
+        sema::base_type(db_, *t) != sema::base_type(db_, a_.target.ty) || !type_is_static(ctx_.interp.statics, db_, *t))
+        return std::nullopt;
+    // The variable's bounds never change: its default value has the form of every value it takes.
+    EvalResult d = default_value(ctx_, *t, h_.sig_frame());
+    if (!d || !same_form(*d, shape)) return std::nullopt;
+    const std::optional<uint32_t> off = h_.sig_area(n);
+    if (!off) return std::nullopt;
+    const uint32_t p = h_.sig_new_var();
+    h_.sig_emit(b_, inst::Area{p, *off});
+    h_.sig_emit(b_, inst::Rt{rt(OpKind::SigImage), std::nullopt,
+                             {JitOperand::imm(l->slot), JitOperand::var(p), JitOperand::imm(n),
+                              JitOperand::imm(logic ? 1 : 0)}});
+    return p;
+}
+
+std::optional<uint32_t> AssignTranslation::flat_record(const Lx& value, uint32_t n, bool logic) {
+    if (n == 0) return std::nullopt;
+    auto image = h_.sig_record_image(b_, value, a_.target.ty);
+    if (!image) return std::nullopt;
+    const FlatLayout& layout = *image->second;
+    if (signal_image_size(layout, logic) != std::optional<uint64_t>(n)) return std::nullopt;
+    if (!logic && flat_is_words(layout)) return image->first;
+    const std::optional<uint32_t> off = h_.sig_area(n);
+    if (!off) return std::nullopt;
+    const uint32_t p = h_.sig_new_var();
+    h_.sig_emit(b_, inst::Area{p, *off});
+    uint64_t to = 0;
+    if (!copy_flat_fields(layout, image->first, 0, p, to, logic) || to != n) return std::nullopt;
+    return p;
+}
+
+bool AssignTranslation::copy_flat_fields(const FlatLayout& layout, uint32_t src, uint64_t from, uint32_t dst,
+                                         uint64_t& to, bool logic) {
+    auto at = [&](uint32_t base, uint64_t k) {
+        const uint32_t t = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, t, base, constant(static_cast<int64_t>(k))});
+        return t;
+    };
+    // Fields whose bytes are the same in both forms move together.
+    uint64_t run_from = 0, run_to = 0, run = 0;
+    auto flush = [&] {
+        if (run) h_.sig_emit(b_, inst::MemMove{at(dst, run_to), at(src, run_from), constant(static_cast<int64_t>(run))});
+        run = 0;
+    };
+    auto same = [&](uint64_t s, uint64_t len) {
+        if (run && run_from + run == s && run_to + run == to) {
+            run += len;
+        } else {
+            flush();
+            run_from = s;
+            run_to = to;
+            run = len;
+        }
+        to += len;
+    };
+    for (const FlatField& f : layout.fields) {
+        const uint64_t s = from + f.offset;
+        switch (f.kind) {
+            case FlatKind::Int:
+                if (!logic) {
+                    same(s, 8);
+                    break;
+                }
+                {
+                    // A std_ulogic: the low byte of its word.
+                    const uint32_t v = h_.sig_new_var();
+                    h_.sig_emit(b_, inst::Load8{v, src, constant(static_cast<int64_t>(s))});
+                    h_.sig_emit(b_, inst::Store8{dst, constant(static_cast<int64_t>(to)), v});
+                    ++to;
+                }
+                break;
+            case FlatKind::Real:
+            case FlatKind::Ints:
+                if (logic) return false;
+                same(s, f.kind == FlatKind::Real ? 8 : 8 * f.length);
+                break;
+            case FlatKind::Bytes:
+                if (logic) {
+                    same(s, f.length);
+                    break;
+                }
+                if (f.length > kWordVectorMax) return false;
+                flush();
+                if (f.length)
+                    h_.sig_emit(b_, inst::Rt{rt(OpKind::Copy8), std::nullopt,
+                                             {JitOperand::var(at(dst, to)), JitOperand::var(at(src, s)),
+                                              JitOperand::imm(static_cast<int64_t>(f.length)),
+                                              JitOperand::imm(static_cast<int64_t>(kCopyWiden))}});
+                to += 8 * f.length;
+                break;
+            case FlatKind::Record:
+                flush();
+                if (!f.record || !copy_flat_fields(*f.record, src, s, dst, to, logic)) return false;
+                break;
+        }
+    }
+    flush();
+    return true;
 }
 
 bool AssignTranslation::record_fields(const Lx& e, TypeId ty, const Value& shape, uint32_t p, uint64_t n, bool logic,
@@ -1393,6 +1630,65 @@ uint64_t drive_general(jit::RtContext* ctx, const DrivenSignal& r, Value value, 
     return 0;
 }
 
+// `v` at `at` in a signal's form, with room up to `end`: past its last byte, or null when it
+// does not fit the form or the room.
+uint8_t* put_signal_form(const Value& v, uint8_t* at, const uint8_t* end, bool logic, int depth = 0) {
+    const auto room = static_cast<uint64_t>(end - at);
+    if (depth > 64) return nullptr;
+    switch (v.tag()) {
+        case ValueTag::Int: {
+            const int64_t x = v.int_value();
+            if (logic) {
+                if (room < 1 || x < 0 || x > 255) return nullptr;
+                *at = static_cast<uint8_t>(x);
+                return at + 1;
+            }
+            if (room < 8) return nullptr;
+            store_image_word(at, static_cast<uint64_t>(x));
+            return at + 8;
+        }
+        case ValueTag::Real:
+            if (logic || room < 8) return nullptr;
+            store_image_word(at, std::bit_cast<uint64_t>(v.real_value()));
+            return at + 8;
+        case ValueTag::Array: {
+            const Array& a = v.array();
+            if (a.elems.is_bytes()) {
+                const uint64_t k = a.elems.bytes.size();
+                if (logic) {
+                    if (room < k) return nullptr;
+                    if (k) std::memcpy(at, a.elems.bytes.data(), k);
+                    return at + k;
+                }
+                if (room / 8 < k) return nullptr;
+                for (const uint8_t e : a.elems.bytes) {
+                    store_image_word(at, e);
+                    at += 8;
+                }
+                return at;
+            }
+            if (a.elems.is_words()) {
+                const uint64_t k = a.elems.words.size();
+                if (logic || room / 8 < k) return nullptr;
+                for (const int64_t e : a.elems.words) {
+                    store_image_word(at, static_cast<uint64_t>(e));
+                    at += 8;
+                }
+                return at;
+            }
+            for (const Value& e : a.elems.vals)
+                if (!(at = put_signal_form(e, at, end, logic, depth + 1))) return nullptr;
+            return at;
+        }
+        case ValueTag::Record:
+            for (const Value& f : v.fields())
+                if (!(at = put_signal_form(f, at, end, logic, depth + 1))) return nullptr;
+            return at;
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
 
 // Every test that can still leave comes before `effect` is set, just before the kernel's call:
@@ -1490,6 +1786,27 @@ uint64_t drive_int(jit::RtContext* ctx, uint64_t s, int64_t v, int64_t d) {
         kernel::drive_zero_delay(k, driver, bytes);
     else
         kernel::schedule_value(k, driver, bytes, static_cast<uint64_t>(d), mechanism_of(*r));
+    return 0;
+}
+
+uint64_t signal_image(jit::RtContext* ctx, uint64_t slot, uint64_t p, uint64_t n, uint64_t logic, int64_t index,
+                      bool indexed) {
+    RtState& st = *static_cast<RtState*>(ctx->state);
+    if (!st.frame || !st.frame->scope) return leave(ctx);
+    const auto& slots = st.frame->scope->slots;
+    if (slot >= slots.size() || !slots[slot] || slots[slot]->is_by_ref()) return leave(ctx);
+    const Value* v = &*slots[slot];
+    if (indexed) {
+        if (!v->is_array() || !v->array().elems.is_vals()) return leave(ctx);
+        const Array& a = v->array();
+        int64_t off = 0;
+        if (a.dir == Dir::To ? __builtin_sub_overflow(index, a.left, &off) : __builtin_sub_overflow(a.left, index, &off))
+            return leave(ctx);
+        if (off < 0 || static_cast<uint64_t>(off) >= a.length()) return leave(ctx);
+        v = &a.elems.vals[static_cast<uint64_t>(off)];
+    }
+    auto* at = reinterpret_cast<uint8_t*>(p);
+    if (put_signal_form(*v, at, at + n, logic != 0) != at + n) return leave(ctx);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 namespace vexa::sim {
 
 struct ExecCtx;
+struct FlatLayout;
 struct Frame;
 struct ProcessUnit;
 class ProcessState;
@@ -159,6 +161,31 @@ public:
     virtual std::optional<uint32_t> sig_area(uint32_t n) = 0;
     // Whether `VEXA_JIT_WHY=2` names handed-over operations (with `sig_why`).
     virtual void sig_why(const std::string& reason) = 0;
+    // The REAL word of `e` into block b, checked against REAL subtype `t`; none, with nothing
+    // emitted that matters, when it is not translated.
+    virtual std::optional<uint32_t> sig_real(uint32_t b, const Lx& e, TypeId t) {
+        (void)b;
+        (void)e;
+        (void)t;
+        return std::nullopt;
+    }
+    // The declared subtype of local `slot` when its value lives in the frame (a record, an
+    // array); none for a local held in a word.
+    virtual std::optional<TypeId> sig_frame_local(uint32_t slot) {
+        (void)slot;
+        return std::nullopt;
+    }
+    // The flat image (records.h) of record expression `e` as a value of record subtype `t`, built
+    // into block b (a local of the frame, a constant, an aggregate of such parts), with its layout;
+    // none, with nothing emitted, when it is not built.
+    virtual std::optional<std::pair<uint32_t, std::shared_ptr<const FlatLayout>>> sig_record_image(uint32_t b,
+                                                                                                  const Lx& e,
+                                                                                                  TypeId t) {
+        (void)b;
+        (void)e;
+        (void)t;
+        return std::nullopt;
+    }
 
 protected:
     ~SignalHost() = default;
@@ -174,5 +201,11 @@ uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, in
 uint64_t drive_int(jit::RtContext* ctx, uint64_t s, int64_t v, int64_t d);
 // A null waveform element: the driver of record `s` turns off after `d` fs.
 uint64_t drive_null(jit::RtContext* ctx, uint64_t s, int64_t d);
+// The value of frame slot `slot` (with `indexed`, its array's element at index `index`) written
+// at `p` in a signal's form (`logic`: a byte per scalar, else an 8-byte word), `n` bytes in all
+// (`SigImage`); an index outside the array, a value of another size or one the form cannot hold
+// (a REAL or an access value among bytes, a reference) leaves to the interpreter.
+uint64_t signal_image(jit::RtContext* ctx, uint64_t slot, uint64_t p, uint64_t n, uint64_t logic, int64_t index = 0,
+                      bool indexed = false);
 
 }  // namespace vexa::sim

@@ -136,6 +136,19 @@ public:
         if (jit::jit_settings().why_ops)
             why_line(fmt::format("[jit] {}: operation {} signal assignment not compiled: {}\n", name_, cur_op_, reason));
     }
+    std::optional<uint32_t> sig_real(uint32_t b, const Lx& e, TypeId t) override { return checked_real(b, e, t); }
+    std::optional<TypeId> sig_frame_local(uint32_t slot) override { return place_frame_local(slot); }
+    std::optional<std::pair<uint32_t, std::shared_ptr<const FlatLayout>>> sig_record_image(uint32_t b, const Lx& e,
+                                                                                          TypeId t) override {
+        std::shared_ptr<const FlatLayout> l = record_layout(ctx_, frame_, layouts_, t);
+        if (!l || l->size == 0) return std::nullopt;
+        const size_t mark = insts(b).size();
+        const uint32_t area = f_.area_size;
+        if (std::optional<uint32_t> at = translate_record_expr(*this, b, e, *l)) return std::pair{*at, std::move(l)};
+        insts(b).resize(mark);
+        f_.area_size = area;
+        return std::nullopt;
+    }
     // Byte-array translation (bytes): it emits into block `bytes_block_`.
     const sema::Db& bytes_db() const override { return *ctx_.interp.db; }
     Interp& bytes_interp() override { return ctx_.interp; }
@@ -187,6 +200,7 @@ public:
         byte_sites_.push_back(s);
         return static_cast<uint32_t>(byte_sites_.size() - 1);
     }
+    std::optional<ByteValue> bytes_frame_element(const lx::Index& x) override;
     std::optional<SignalBytes> bytes_signal(const Lx& e) override;
     std::optional<SignalElements> bytes_signal_elements(const Lx& e) override;
     // The call's work counts when its last instruction is still in place after the operation's
@@ -274,6 +288,13 @@ public:
         return record_layout(ctx_, frame_, layouts_, t);
     }
     std::optional<Value> place_constant(const Lx& e) override;
+    std::optional<uint32_t> place_real(uint32_t b, const Lx& e, TypeId t) override { return checked_real(b, e, t); }
+    // The REAL word of `e`, checked against subtype `t`.
+    std::optional<uint32_t> checked_real(uint32_t b, const Lx& e, TypeId t) {
+        std::optional<uint32_t> v = real_expr(b, e);
+        if (!v || !emit_real_range_check(*this, *v, t)) return std::nullopt;
+        return v;
+    }
     std::optional<uint32_t> place_area(uint32_t n) override { return bytes_area(n); }
     uint32_t place_add_path(PathEntry e) override {
         paths_.push_back(std::move(e));
@@ -1627,6 +1648,32 @@ std::optional<uint32_t> Translator::place_static_length(TypeId t) {
     auto r = cached_scalar_range(ctx_, t, frame_);
     if (!r || r->fast_kind != 2 || r->fast_b < 0 || r->fast_b > kByteScratchLimit) return std::nullopt;
     return static_cast<uint32_t>(r->fast_b);
+}
+
+std::optional<ByteValue> Translator::bytes_frame_element(const lx::Index& x) {
+    const auto* l = x.indexes.size() == 1 ? x.prefix->get_if<lx::Local>() : nullptr;
+    const std::optional<TypeId> t = l ? place_frame_local(l->slot) : std::nullopt;
+    const sema::Db& db = real_db();
+    const auto* arr = t ? db.types[sema::base_type(db, *t)].get_if<sema::ArrayDef>() : nullptr;
+    if (!arr || arr->indexes.size() != 1 || !type_is_static(ctx_.interp.statics, db, *t)) return std::nullopt;
+    // Every element has the form of the first of the variable's default value.
+    EvalResult d = default_value(ctx_, *t, frame_);
+    const Value* first = d && d->is_array() && d->array().elems.is_vals() && d->array().length() > 0
+                             ? &d->array().elems.vals[0]
+                             : nullptr;
+    if (!first || !first->is_array() || !first->array().elems.is_bytes() || first->array().length() == 0 ||
+        first->array().length() > kByteScratchLimit)
+        return std::nullopt;
+    const auto n = static_cast<uint32_t>(first->array().length());
+    const std::optional<uint32_t> i = expr(bytes_block_, x.indexes[0]);
+    const std::optional<uint32_t> off = i ? bytes_area(n) : std::nullopt;
+    if (!off) return std::nullopt;
+    const uint32_t p = new_var();
+    emit(bytes_block_, inst::Area{p, *off});
+    emit(bytes_block_, inst::Rt{rt(OpKind::SigImage), std::nullopt,
+                                {JitOperand::imm(l->slot), JitOperand::var(p), JitOperand::imm(n), JitOperand::imm(1),
+                                 JitOperand::var(*i), JitOperand::imm(1)}});
+    return ByteValue{p, n};
 }
 
 std::optional<Value> Translator::place_constant(const Lx& e) {

@@ -131,6 +131,16 @@ struct EntryParams {
     std::vector<std::shared_ptr<const FlatLayout>> layouts;  // of the kind-3 parameters
 };
 
+// A record or integer-array result that a function's direct form writes into the area its last
+// argument word points at: a record's flat image by `layout`; an integer array's left bound and
+// ascending flag (a word each), then its `length` elements, eight bytes each. `size`: the
+// area's bytes.
+struct CompositeResult {
+    std::shared_ptr<const FlatLayout> layout;  // null for an integer array
+    uint32_t length = 0;
+    uint64_t size = 0;
+};
+
 struct FunctionUnitState {
     enum class State : uint8_t { Counting = 0, Pending = 1, Compiled = 2, Never = 3 };
     uint32_t unit = 0;
@@ -169,6 +179,9 @@ struct FunctionUnitState {
     bool array_direct = false;
     // Word-array and record parameters of its direct form; null when every one goes by its value.
     std::shared_ptr<const EntryParams> entry;
+    // A function whose direct form returns a record or an integer array: where its code writes
+    // the result (`CompositeResult`, the area the last argument word points at); null otherwise.
+    std::shared_ptr<const CompositeResult> result;
 };
 // A call its code gave back to the interpreter; past `kFunctionDropCalls` calls, once those
 // outnumber the calls it finished, the code is entered no more.

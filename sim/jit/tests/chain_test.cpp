@@ -240,9 +240,12 @@ TEST(CallChainPark, AnEntryStartsWhereItsParkedChainResumes) {
         std::fill(room.begin(), room.end(), 0xee);
         arena.cur = room.data();
         if (r.stack_left) st.chain_stack.push_back({{9}, 9, 0});
+        st.effect = false;
         const std::optional<int64_t> at =
             chain_entry(parked, st, r.arena_at_entry ? &arena : nullptr, room.data(), 11);
         EXPECT_EQ(at, r.at);
+        // A chain put back cannot be left to the interpreter: the entry counts as one with effects.
+        EXPECT_EQ(st.effect, at && r.records > 0);
         if (!at || r.records == 0) continue;
         ASSERT_EQ(st.chain_stack.size(), r.records);
         for (size_t i = 0; i < r.records; ++i) {

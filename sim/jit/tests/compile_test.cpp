@@ -653,6 +653,163 @@ TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {
     }
 }
 
+// Functions returning integer arrays and records in the direct form, entered by the
+// interpreter's calls: the code writes the result into an area the entry gives and the entry
+// reads it back as a value. Each case runs interpreted, then compiled, and again with the first,
+// second and third runtime call of each entry bailing out (after the result began).
+const Case kCompositeResults[] = {
+    {"integer arrays of lengths 0, 1 and 17", R"(
+  function ramp(n : natural; k : integer) return integer_vector is
+    variable r : integer_vector(1 to n);
+  begin
+    for i in r'range loop r(i) := i * k; end loop;
+    return r;
+  end function;
+  function empty(k : integer) return integer_vector is
+    variable r : integer_vector(5 to 4);
+  begin
+    return r;
+  end function;
+  function single(k : integer) return integer_vector is
+    variable r : integer_vector(3 downto 3) := (others => k);
+  begin
+    return r;
+  end function;)",
+     R"(
+    report integer'image(ramp(17, 3)(17)) & integer'image(ramp(17, -2)(1)) & integer'image(ramp(17, 1)'length);
+    report integer'image(empty(1)'length) & integer'image(empty(2)'left) & boolean'image(empty(3)'ascending);
+    report integer'image(single(7)(3)) & integer'image(single(8)'left) & boolean'image(single(9)'ascending);
+    -- Another length than the translated call's: the interpreter makes the call.
+    report integer'image(ramp(4, 5)(4)) & integer'image(ramp(17, 5)(4));)",
+     {"empty", "ramp", "single"}},
+    // Too large for the scratch area: the function stays interpreted.
+    {"a large integer array", R"(
+  function wide(k : integer) return integer_vector is
+    variable r : integer_vector(0 to 99) := (others => k);
+  begin
+    r(99) := k * 2;
+    return r;
+  end function;)",
+     R"(
+    report integer'image(wide(3)(99)) & integer'image(wide(4)(0)) & integer'image(wide(5)'length);)",
+     {}},
+    // The parameter's range (downto) for the local, its elements written at computed indexes; a
+    // constrained result subtype gives its bounds; a positional aggregate its index subtype's.
+    {"bounds of the results", R"(
+  subtype pair_v is integer_vector(10 to 11);
+  constant w8 : integer_vector(7 downto 0) := (8, 7, 6, 5, 4, 3, 2, 1);
+  function shifted(v : integer_vector; by : integer) return integer_vector is
+    variable r : integer_vector(v'range);
+  begin
+    for i in v'range loop r(i) := v(i) + by; end loop;
+    return r;
+  end function;
+  function two(a, b : integer) return pair_v is
+  begin
+    return (a, b);
+  end function;
+  function three(a : integer) return integer_vector is
+  begin
+    return (a, a + 1, a * a);
+  end function;
+  function same(v : integer_vector) return integer_vector is
+  begin
+    return v;
+  end function;)",
+     R"(
+    report integer'image(shifted(w8, 1)(7)) & integer'image(shifted(w8, 2)'left) &
+           integer'image(shifted(w8, 3)'right) & boolean'image(shifted(w8, 4)'ascending);
+    report integer'image(two(1, 2)'left) & integer'image(two(3, 4)(11)) & integer'image(three(5)'left) &
+           integer'image(three(6)(2)) & integer'image(same(w8)'left) & integer'image(same(w8)(0));)",
+     {"same", "shifted", "three", "two"}},
+    {"nested records", R"(
+  type inner is record
+    a : integer;
+    v : integer_vector(0 to 1);
+  end record;
+  type outer is record
+    n : natural;
+    i : inner;
+  end record;
+  function wrap(k : integer) return outer is
+  begin
+    return (n => k * 2, i => (a => -k, v => (k, k + 1)));
+  end function;
+  function inner_of(o : outer) return inner is
+  begin
+    return o.i;
+  end function;
+  function same(o : outer) return outer is
+  begin
+    return o;
+  end function;)",
+     R"(
+    report integer'image(wrap(3).i.v(1)) & integer'image(inner_of(wrap(4)).a) & integer'image(same(wrap(5)).n) &
+           integer'image(same(wrap(6)).i.v(0));
+    -- A field value outside its subtype: the interpreter reports it.
+    report integer'image(wrap(-1).n);)",
+     {"inner_of", "same", "wrap"}},
+    // An index outside the local's range, after elements of the result were written.
+    {"index errors inside the callee", R"(
+  function pick(v : integer_vector; i : integer) return integer_vector is
+    variable r : integer_vector(0 to 1) := (others => 0);
+  begin
+    r(0) := v(i);
+    r(i) := 1;
+    return r;
+  end function;)",
+     R"(
+    report integer'image(pick((1, 2, 3), 1)(1)) & integer'image(pick((4, 5, 6), 0)(0));
+    report integer'image(pick((7, 8, 9), 2)(0));)",
+     {"pick"}},
+    // Runtime calls (numeric_std) while the result is built: `VEXA_JIT_FAULT` bails out there.
+    {"runtime calls while the result is built", R"(
+  type rec is record
+    n : natural;
+    v : integer_vector(0 to 1);
+  end record;
+  function counted(s : std_logic_vector) return integer_vector is
+    variable r : integer_vector(0 to 2) := (others => 0);
+  begin
+    r(0) := s'length;
+    r(1) := to_integer(unsigned(s));
+    r(2) := to_integer(signed(s)) + r(1);
+    return r;
+  end function;
+  function split(s : std_logic_vector) return rec is
+  begin
+    return (n => s'length, v => (to_integer(unsigned(s)), to_integer(signed(s))));
+  end function;)",
+     R"(
+    report integer'image(counted("1011")(1)) & integer'image(counted("0111")(2)) & integer'image(counted("1")(0));
+    report integer'image(split("1110").v(0)) & integer'image(split("1110").v(1)) & integer'image(split("01").n);)",
+     {"counted", "is_bad", "split"}, 0, false, true},
+};
+
+TEST_F(FunctionCompile, CompositeResultsTakeTheDirectForm) {
+    for (const Case& c : kCompositeResults) {
+        for (const uint32_t fault : {0u, 1u, 2u, 3u}) {
+            SCOPED_TRACE(fmt::format("{}, fault {}", c.name, fault));
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            build_case(c);
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.fault = fault;
+            s.skip = {"p"};
+            use(s);
+            build_case(c);
+            EXPECT_EQ(run(), want);
+            if (fault == 0) {
+                EXPECT_EQ(ran_compiled(), c.compiled);
+            }
+        }
+    }
+}
+
 // Processes whose loops call compiled functions: the calls are direct calls from the process's
 // compiled code (at once and in the background); a call its callee cannot finish (deeper than a
 // process's direct calls allow, an argument or result out of range, an overflow) the interpreter
@@ -1065,7 +1222,15 @@ constexpr const char* kBoard = R"(
     impure function span_len(r : span_t) return integer;
     impure function pair_len(p : pair_t) return integer;
     impure function checked(v : integer) return integer;
+    procedure score(i : natural; n : integer);
+    impure function valid_hits(i : integer) return integer;
+    procedure score_or_clear(i : natural; n : integer);
+    impure function open_slots return integer;
   end protected;
+  procedure warn(v : integer) is
+  begin
+    report "warn " & integer'image(v) severity warning;
+  end procedure;
   type board_t is protected body
     variable count : natural := 0;
     variable total : integer := 0;
@@ -1242,6 +1407,45 @@ constexpr const char* kBoard = R"(
       end if;
       return v + count;
     end function;
+    -- Writes through the access variable's elements.
+    procedure score(i : natural; n : integer) is
+    begin
+      count := count + 1;
+      book(i).hits := book(i).hits + n;
+      book(i).all.misses := book(i).misses + 1;
+    end procedure;
+    -- A whole record through the access value on a path taken now and then: given up there.
+    procedure score_or_clear(i : natural; n : integer) is
+    begin
+      if n < 0 then
+        book(i).all := (0, 0);
+        return;
+      end if;
+      book(i).hits := book(i).hits + n;
+    end procedure;
+    -- Null tests of the access variables and of elements reached through them.
+    impure function open_slots return integer is
+      variable n : integer := 0;
+    begin
+      for i in 0 to 2 loop
+        if book(i) = null then
+          n := n + 1;
+        end if;
+      end loop;
+      if null /= cell then
+        n := n + 10;
+      end if;
+      return n;
+    end function;
+    -- A call without code before anything else, as OSVVM's VerifyID makes its Alert.
+    impure function valid_hits(i : integer) return integer is
+    begin
+      if i > 2 then
+        warn(i);
+        return -1;
+      end if;
+      return book(i).hits;
+    end function;
   end protected body;
   shared variable sa, sb : board_t;
   -- A copy of the record taken before a compiled method changes it keeps its value.
@@ -1257,6 +1461,16 @@ constexpr const char* kBoard = R"(
   begin
     return now / 1 ns;
   end function;
+  -- Methods of another object from subprogram code.
+  procedure note_on(v : integer) is
+  begin
+    sb.tally(v);
+  end procedure;
+  procedure note_twice(v : integer) is
+  begin
+    sb.tally(v);
+    sb.tally(v + 1);
+  end procedure;
   impure function later(d : integer) return integer is
   begin
     return ticks + d;
@@ -1388,6 +1602,35 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
          R"(for i in 0 to 4 loop report integer'image(sa.checked(i)); report integer'image(sa.booked(2)); end loop;
     report integer'image(sa.booked(1));)",
          {"booked", "checked"}},
+        {"writes through the object's access variable, read back",
+         R"(for i in 0 to 2 loop sa.score(i, i + 1); end loop;
+    for i in 0 to 2 loop report integer'image(sa.booked(i)); end loop; report integer'image(sa.seen);)",
+         {"booked", "score", "seen"}},
+        {"a write through the access variable outside its subtype after another",
+         R"(sa.score(1, 2); report integer'image(sa.booked(1)); sa.score(1, -10);)", {"booked", "score"}},
+        {"a write through a null element",
+         R"(sa.score(1, 2); sa.unbook(1); report integer'image(sa.booked(0)); sa.score(1, 1);)", {"booked", "score"}},
+        {"a runtime call bailing out after a write through the access variable",
+         R"(for i in 0 to 2 loop sa.score(i, 1); end loop; report integer'image(sa.booked(0)); report integer'image(sa.seen);)",
+         {"booked", "seen"}, nullptr, 3, "score"},
+        {"a write through the access variable the code cannot make, on a path taken now and then",
+         R"(sa.score_or_clear(0, 2); sa.score_or_clear(1, -1); sa.score_or_clear(2, 1);
+    for i in 0 to 2 loop report integer'image(sa.booked(i)); end loop;)",
+         {"booked", "score_or_clear"}},
+        {"null tests of access variables and of their elements",
+         R"(report integer'image(sa.open_slots); sa.unbook(1); sa.drop; report integer'image(sa.open_slots);)",
+         {"open_slots"}},
+        {"a call without code reached before anything shows",
+         R"(for i in 0 to 4 loop report integer'image(sa.valid_hits(i)); end loop;)", {"valid_hits"}},
+        {"another object's method as the last operation",
+         R"(for i in 1 to 3 loop note_on(i); end loop; report integer'image(sb.seen); report integer'image(sa.seen);)",
+         {"note_on", "seen"}},
+        {"another object's method with more after it",
+         R"(note_twice(2); report integer'image(sb.seen);)", {"seen", "tally"},
+         "[jit] note_twice not compiled: a call of tally: a method of another object, and this code goes on after it"},
+        {"another object's method giving up",
+         R"(for i in 1 to 3 loop note_on(i); end loop; report integer'image(sb.seen);)", {"bump_count", "seen"}, nullptr, 1,
+         "note_on"},
         {"an own-object call given a record, the callee failing on an index",
          R"(sa.add_last(((1, 2), "abcd", 1), 3); report integer'image(sa.push(0)); sa.add_last(((1, 2), "abcd", 1), 5);)",
          {"add_last", "push"}},

@@ -177,8 +177,9 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
   end function;)",
          "[jit] f not compiled: operation 8: Report\n", 3, 6,
          "report to_string(f(5)); report to_string(f(200)); report to_string(f(1000));", true},
-        // Integer-array and record results: their returns go to the interpreter as well, which
-        // reports a result of another length than its subtype.
+        // Integer-array and record results take the direct form, which writes them where its
+        // caller points; a result of another length than its subtype deoptimises at that return
+        // (the interpreter reports it).
         {"an integer_vector result of a scalar loop", R"(
   function f(n : natural) return integer_vector is
     variable k : natural := n;
@@ -190,7 +191,7 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
     end loop;
     return (c, n - c, c * 2);
   end function;)",
-         "", 3, 3,
+         "", 3, 0,
          "report integer'image(f(5)(1)); report integer'image(f(200)(2)); report integer'image(f(1000)'length);"},
         {"a record result of a loop", R"(
   type pair_t is record
@@ -203,7 +204,7 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
     for i in 1 to n loop s := s + i; end loop;
     return (x => s, v => (n, s - n));
   end function;)",
-         "", 3, 3, "report integer'image(f(4).x); report integer'image(f(10).v(1)); report integer'image(f(0).v(0));"},
+         "", 3, 0, "report integer'image(f(4).x); report integer'image(f(10).v(1)); report integer'image(f(0).v(0));"},
         {"a result of another length than its subtype", R"(
   subtype triple is integer_vector(1 to 3);
   function f(n : natural) return triple is
@@ -213,7 +214,7 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
     if s > 10 then return (s, s); end if;
     return (s, s + 1, s + 2);
   end function;)",
-         "", 3, 3, "report integer'image(f(2)(3)); report integer'image(f(4)(1)); report integer'image(f(9)(1));"},
+         "", 2, 1, "report integer'image(f(2)(3)); report integer'image(f(4)(1)); report integer'image(f(9)(1));"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -317,6 +318,77 @@ TEST_F(FrameCall, EachOutcomeOfAFramedCall) {
                 EXPECT_EQ(frames, r.frames);
             }
         }
+    }
+}
+
+// Functions returning records and integer arrays in the frame form (a REAL local keeps them out
+// of the direct form) follow the drop rule: `g`'s code deoptimises at its report, which gives
+// the calling frame-form entry up. One that gives up at a third of its calls keeps its code; one
+// that gives up at every call is dropped after `kFunctionDropCalls` of them and stays
+// interpreted. The output is the interpreter's either way.
+TEST_F(FrameCall, CompositeResultsFollowTheDropRule) {
+    struct Row {
+        const char* name;
+        const char* result;  // f's result type
+        const char* value;   // its return value, of t and k
+        const char* read;    // an integer read of the result of f(k)
+        const char* reports;  // the condition of g's report
+        uint64_t runs, fallbacks;
+        bool dropped;
+    };
+    const Row rows[] = {
+        {"a record giving up at a third of its calls", "rec", "(n => t, v => (k, t - k))", "f(i mod 9).v(1)",
+         "k mod 3 = 0", 134, 66, false},
+        {"a record giving up at every call", "rec", "(n => t, v => (k, t - k))", "f(i mod 9).v(1)", "k >= 0", 0,
+         kFunctionDropCalls, true},
+        {"an integer array giving up at a third of its calls", "integer_vector", "(t, k, t - k)", "f(i mod 9)(2)",
+         "k mod 3 = 0", 134, 66, false},
+        {"an integer array giving up at every call", "integer_vector", "(t, k, t - k)", "f(i mod 9)(2)", "k >= 0",
+         0, kFunctionDropCalls, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string decls = fmt::format(R"(
+  type rec is record
+    n : natural;
+    v : integer_vector(0 to 1);
+  end record;
+  function g(k : integer) return integer is
+  begin
+    if {} then report "g " & integer'image(k); end if;
+    return k * 2;
+  end function;
+  function f(k : integer) return {} is
+    variable r : real := 0.5;
+    variable t : integer := 0;
+  begin
+    for i in 0 to k loop t := t + i; end loop;
+    t := t + g(k);
+    if t > 100000 then report real'image(r); end if;
+    return {};
+  end function;)",
+                                              r.reports, r.result, r.value);
+        const std::string stmts = fmt::format(R"(
+    for i in 1 to 200 loop
+      acc := (acc + {}) mod 65521;
+    end loop;
+    report integer'image(acc);)",
+                                              r.read);
+        process_decls_ = "    variable acc : integer := 0;";
+        jit::JitSettings s;
+        const Lines want = interpreted_then(decls, stmts, s);
+        EXPECT_EQ(run(), want);
+        process_decls_.clear();
+        const FunctionUnitState* f = nullptr;
+        for (const auto& [key, u] : interp_->jit_units->functions) {
+            const auto* code = static_cast<const Code*>(key.first);
+            if (code->subprogram && interp_->db->text(interp_->db->decls[*code->subprogram].name) == "f") f = &u;
+        }
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->runs, r.runs);
+        EXPECT_EQ(f->fallbacks, r.fallbacks);
+        EXPECT_EQ(f->state == FunctionUnitState::State::Never, r.dropped);
+        EXPECT_TRUE(f->resumable);
     }
 }
 

@@ -494,7 +494,11 @@ end architecture;
         for (size_t at = err.find(" interpreted: "); at != std::string::npos; at = err.find(" interpreted: ", at + 1))
             ++handed;
         EXPECT_EQ(handed, static_cast<size_t>(c.handed)) << err;
-        EXPECT_EQ(jit::compile_stats().functions, 1u) << err;
+        // The process, and `make` or `ramp` when it calls them (their direct forms write the
+        // record or integer array where the interpreter's call points).
+        const std::string_view st = c.statement;
+        const unsigned callees = (st.find("make(") != st.npos ? 1u : 0u) + (st.find("ramp(") != st.npos ? 1u : 0u);
+        EXPECT_EQ(jit::compile_stats().functions, 1u + callees) << err;
     }
 }
 

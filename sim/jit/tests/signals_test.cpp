@@ -12,6 +12,7 @@
 #include "sim/jit/signals.h"
 #include "sim/jit/tests/jit_fixture.h"
 #include "sim/jit/translate.h"
+#include "sim/signal_bytes.h"
 
 extern "C" uint64_t vexa_rt_sig_param_drive_rec(vexa::jit::RtContext*, uint64_t, uint64_t, uint64_t, uint64_t,
                                                 uint64_t, uint64_t) noexcept;
@@ -251,6 +252,144 @@ TEST(SignalDrives, LeaveBeforeAnyEffect) {
     }
     SCOPED_TRACE("a null element at a run-time position of a window");
     leaves([&](jit::RtContext* rc) { return drive_null(rc, 6, 0); });
+}
+
+class FrameImages : public testing::JitFixture {
+protected:
+    void SetUp() override {
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build(R"(library ieee;
+use ieee.std_logic_1164.all;
+entity top is end entity;
+architecture a of top is
+begin
+  p: process
+    type rec is record
+      a : std_logic;
+      v : std_logic_vector(3 downto 0);
+      n : integer;
+      x : real;
+    end record;
+    type lrec is record
+      a : std_logic;
+      v : std_logic_vector(0 to 2);
+    end record;
+    type mem is array (2 downto 0) of std_logic_vector(1 downto 0);
+    type line_ptr is access string;
+    variable r : rec := ('1', "01ZX", 5, 0.5);
+    variable l : lrec := ('H', "L0W");
+    variable m : mem := ("01", "10", "ZX");
+    variable iv : integer_vector(0 to 1) := (7, -1);
+    variable e : line_ptr;
+  begin
+    e := new string'("hi");
+    wait;
+  end process;
+end architecture;
+)",
+              {"p"});
+        ASSERT_EQ(states_.size(), 1u);
+        run();
+        ctx_.emplace(ExecCtx{kernel_->state, *interp_, states_[0]->info});
+        st_.exec = &*ctx_;
+        st_.frame = &states_[0]->frames.front();
+        rc_.state = &st_;
+    }
+    uint32_t slot_of(const char* name) {
+        const Code& code = *st_.frame->code;
+        const sema::Db& db = *interp_->db;
+        for (uint32_t k = 0; k < code.slots->order.size(); ++k)
+            if (db.text(db.decls[code.slots->order[k]].name) == name) return k;
+        ADD_FAILURE() << "no variable " << name;
+        return 0;
+    }
+    std::optional<ExecCtx> ctx_;
+    RtState st_;
+    jit::RtContext rc_;
+};
+
+// The runtime writes a variable of the frame (or an element of one) in a signal's form, the
+// form the interpreter's encoding gives; what it cannot write leaves with nothing written past
+// the room it was given.
+TEST_F(FrameImages, VariablesAreWrittenInTheSignalsFormOrLeave) {
+    auto expected = [&](const Value& v, bool logic) {
+        std::vector<uint8_t> out;
+        if (logic) encode_value_bytes(v, out);
+        else encode_value_words(v, out);
+        return out;
+    };
+    const Value& r = *st_.frame->scope->slots[slot_of("r")];
+    const Value& l = *st_.frame->scope->slots[slot_of("l")];
+    const Value& m = *st_.frame->scope->slots[slot_of("m")];
+    const Value& iv = *st_.frame->scope->slots[slot_of("iv")];
+    struct Written {
+        const char* name;
+        const char* var;
+        bool logic;
+        std::vector<uint8_t> bytes;
+        int64_t index = 0;
+        bool indexed = false;
+    };
+    const Written written[] = {
+        {"a record of words with a REAL field", "r", false, expected(r, false)},
+        {"a record of std_ulogic scalars as bytes", "l", true, expected(l, true)},
+        {"a record of std_ulogic scalars as words", "l", false, expected(l, false)},
+        {"an array of vectors as bytes", "m", true, expected(m, true)},
+        {"an integer array as words", "iv", false, expected(iv, false)},
+        {"an element of a descending array of vectors", "m", true, {4, 1}, 0, true},
+        {"its left element", "m", true, {2, 3}, 2, true},
+    };
+    for (const Written& c : written) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> out(c.bytes.size() + 1, 0xEE);
+        rc_.bail_out = 0;
+        EXPECT_EQ(signal_image(&rc_, slot_of(c.var), reinterpret_cast<uint64_t>(out.data()), c.bytes.size(), c.logic,
+                               c.index, c.indexed),
+                  0u);
+        EXPECT_EQ(rc_.bail_out, 0);
+        EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end() - 1), c.bytes);
+        EXPECT_EQ(out.back(), 0xEE);
+        EXPECT_FALSE(st_.effect);
+    }
+    struct Left {
+        const char* name;
+        uint64_t slot;
+        uint64_t n;
+        bool logic;
+        int64_t index = 0;
+        bool indexed = false;
+    };
+    const Left left[] = {
+        {"a REAL field among bytes", slot_of("r"), 7, true},
+        {"an integer below 0 among bytes", slot_of("iv"), 2, true},
+        {"a record of another size", slot_of("l"), 3, true},
+        {"a record larger than its room", slot_of("r"), 8, false},
+        {"an array of vectors of another size", slot_of("m"), 7, true},
+        {"an element index past the array", slot_of("m"), 2, true, 3, true},
+        {"an element index below the array", slot_of("m"), 2, true, -1, true},
+        {"an element of an array of scalars", slot_of("iv"), 8, false, 0, true},
+        {"an access value", slot_of("e"), 8, false},
+        {"a slot past the frame", 999, 8, false},
+    };
+    for (const Left& c : left) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> out(c.n + 8, 0xEE);
+        rc_.bail_out = 0;
+        EXPECT_EQ(signal_image(&rc_, c.slot, reinterpret_cast<uint64_t>(out.data()), c.n, c.logic, c.index, c.indexed),
+                  0u);
+        EXPECT_EQ(rc_.bail_out, 1);
+        EXPECT_EQ(out[c.n], 0xEE);
+        EXPECT_FALSE(st_.effect);
+    }
+    SCOPED_TRACE("without a frame");
+    RtState none;
+    jit::RtContext rc;
+    rc.state = &none;
+    uint8_t out[8] = {};
+    EXPECT_EQ(signal_image(&rc, slot_of("l"), reinterpret_cast<uint64_t>(out), 4, true), 0u);
+    EXPECT_EQ(rc.bail_out, 1);
 }
 
 // Drives of signal parameters that cannot be made leave before any effect: bail-out set, no

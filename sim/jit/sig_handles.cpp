@@ -1,0 +1,227 @@
+#include "sim/jit/sig_handles.h"
+
+#include <deque>
+#include <exception>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "jit/rt_context.h"
+#include "jit/runtime_symbols.h"
+#include "kernel/kernel.h"
+#include "kernel/kernel_state.h"
+#include "sim/code.h"
+#include "sim/interp/signals.h"
+#include "sim/jit/runtime.h"
+#include "sim/signal_ref.h"
+
+namespace vexa::sim {
+
+namespace {
+
+struct Pins {
+    std::unordered_map<const SignalRef*, Rc<SignalRef>> refs;
+    std::deque<PinnedPath> paths;  // stable addresses
+    std::vector<kernel::SignalPart> sensitivity;
+};
+thread_local Pins t_pins;
+
+bool same_path(const PinnedPath& a, const PinnedPath& b) {
+    return a.places == b.places && a.layout == b.layout && a.ty == b.ty && a.transport == b.transport;
+}
+
+const SignalRef* handle_ref(uint64_t h) { return reinterpret_cast<const SignalRef*>(h); }
+const PinnedPath* path_of(uint64_t p) { return reinterpret_cast<const PinnedPath*>(p & ~uint64_t{7}); }
+
+uint64_t bail(jit::RtContext* ctx) {
+    ctx->bail_out = 1;
+    return 0;
+}
+
+// The process fails on `error`; the caller's position places it.
+uint64_t fail(jit::RtContext* ctx, RtState& st, std::string error) {
+    st.failed = true;
+    st.error = std::move(error);
+    ctx->bail_out = 1;
+    return 0;
+}
+
+// The state of an entry that can reach the kernel and the interpreter; null when it has none.
+RtState* running(jit::RtContext* ctx) {
+    auto* st = static_cast<RtState*>(ctx->state);
+    return st && st->exec && st->frame ? st : nullptr;
+}
+
+uint64_t keep_fault(jit::RtContext* ctx, RtState& st) {
+    st.fault = std::current_exception();
+    return bail(ctx);
+}
+
+// The drive of the part at `places` of the signal behind `h`: the process fails on a negative
+// delay and on the interpreter's errors of the drive; `effect` is set first.
+uint64_t drive(jit::RtContext* ctx, uint64_t h, std::span<const Place> places, TypeId ty, Value value, int64_t delay,
+               bool transport) {
+    RtState* st = running(ctx);
+    if (!st || !h) return bail(ctx);
+    try {
+        if (runtime_fault_injected(ctx)) return 0;
+        st->effect = true;
+        const kernel::DelayMechanism m =
+            transport ? kernel::DelayMechanism::transport() : kernel::DelayMechanism::inertial();
+        std::expected<void, std::string> done =
+            drive_signal_after(*st->exec, *handle_ref(h), places, ty, std::move(value), delay, m, *st->frame);
+        if (!done) return fail(ctx, *st, std::move(done.error()));
+        return 0;
+    } catch (...) {
+        return keep_fault(ctx, *st);
+    }
+}
+
+}  // namespace
+
+uint64_t pin_signal_handle(const Rc<SignalRef>& r) {
+    const SignalRef* at = r.get();
+    t_pins.refs.try_emplace(at, r);
+    return reinterpret_cast<uint64_t>(at);
+}
+
+uint64_t pin_signal_path(const PinnedPath& p) {
+    for (const PinnedPath& q : t_pins.paths)
+        if (same_path(p, q)) return reinterpret_cast<uint64_t>(&q);
+    t_pins.paths.push_back(p);
+    return reinterpret_cast<uint64_t>(&t_pins.paths.back());
+}
+
+void clear_signal_pins() {
+    t_pins.refs.clear();
+    t_pins.paths.clear();
+    t_pins.sensitivity.clear();
+}
+
+std::vector<kernel::SignalPart>& pending_sensitivity() { return t_pins.sensitivity; }
+
+void add_sig_handle_symbols(jit::RuntimeSymbols& s) {
+    auto row = [&](OpKind op, const char* name, auto* fn) {
+        s.table.push_back({static_cast<uint8_t>(op), name, reinterpret_cast<uint64_t>(fn)});
+    };
+    row(OpKind::SigHRead, "vexa_rt_sig_h_read", &vexa_rt_sig_h_read);
+    row(OpKind::SigHEvent, "vexa_rt_sig_h_event", &vexa_rt_sig_h_event);
+    row(OpKind::SigHDrive, "vexa_rt_sig_h_drive", &vexa_rt_sig_h_drive);
+    row(OpKind::SigHDrivePath, "vexa_rt_sig_h_drive_path", &vexa_rt_sig_h_drive_path);
+    row(OpKind::SensAdd, "vexa_rt_sens_add", &vexa_rt_sens_add);
+    row(OpKind::SensMake, "vexa_rt_sens_make", &vexa_rt_sens_make);
+}
+
+}  // namespace vexa::sim
+
+using vexa::jit::RtContext;
+using namespace vexa::sim;
+
+extern "C" uint64_t vexa_rt_sig_h_read(RtContext* ctx, uint64_t h, uint64_t path, uint64_t, uint64_t, uint64_t,
+                                       uint64_t) noexcept {
+    RtState* st = running(ctx);
+    if (!st || !h) return bail(ctx);
+    try {
+        if (runtime_fault_injected(ctx)) return 0;
+        EvalResult v = read_signal(*st->exec, *handle_ref(h));
+        if (v && path)
+            for (const Place& p : path_of(path)->places) {
+                v = select_value_place(*v, p);
+                if (!v) break;
+            }
+        if (!v) return fail(ctx, *st, std::move(v.error()));
+        if (!v->is_int()) return bail(ctx);
+        return static_cast<uint64_t>(v->int_value());
+    } catch (...) {
+        return keep_fault(ctx, *st);
+    }
+}
+
+extern "C" uint64_t vexa_rt_sig_h_event(RtContext* ctx, uint64_t h, uint64_t, uint64_t, uint64_t, uint64_t,
+                                        uint64_t) noexcept {
+    RtState* st = running(ctx);
+    if (!st || !h) return bail(ctx);
+    try {
+        if (runtime_fault_injected(ctx)) return 0;
+        return signal_event(*st->exec, *handle_ref(h)) ? 1 : 0;
+    } catch (...) {
+        return keep_fault(ctx, *st);
+    }
+}
+
+extern "C" uint64_t vexa_rt_sig_h_drive(RtContext* ctx, uint64_t h, uint64_t value, uint64_t delay, uint64_t ty,
+                                        uint64_t flags, uint64_t) noexcept {
+    return drive(ctx, h, {}, TypeId{static_cast<uint32_t>(ty)}, Value::of_int(static_cast<int64_t>(value)),
+                 static_cast<int64_t>(delay), (flags & 0xff) == 1);
+}
+
+extern "C" uint64_t vexa_rt_sig_h_drive_path(RtContext* ctx, uint64_t h, uint64_t path, uint64_t value,
+                                             uint64_t delay, uint64_t, uint64_t) noexcept {
+    if (!path || !h || !running(ctx)) return bail(ctx);
+    const PinnedPath& p = *path_of(path);
+    return drive(ctx, h, p.places, p.ty, Value::of_int(static_cast<int64_t>(value)), static_cast<int64_t>(delay),
+                 p.transport == 1);
+}
+
+extern "C" uint64_t vexa_rt_sens_add(RtContext* ctx, uint64_t h, uint64_t path, uint64_t, uint64_t, uint64_t,
+                                     uint64_t) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    std::vector<vexa::kernel::SignalPart>& parts = pending_sensitivity();
+    // A wait that leaves while it collects its set starts the next one empty.
+    auto leave = [&] {
+        parts.clear();
+        return bail(ctx);
+    };
+    if (!st || !st->exec || !h) return leave();
+    try {
+        const SignalRef& r = *handle_ref(h);
+        // As the interpreter's wait collects its set: the leaves of a composite whole, else the
+        // part's bytes (the whole signal when the part has no byte range of its own).
+        if (r.parts) {
+            std::vector<SignalId> ids;
+            collect_signal_ids(r, ids);
+            for (const SignalId id : ids) parts.push_back(vexa::kernel::SignalPart::whole(id));
+            return 0;
+        }
+        const auto& signals = st->exec->kernel.signals;
+        if (vexa::kernel::idx(r.id) >= signals.size()) return leave();
+        const std::span<const Place> places = path ? std::span<const Place>(path_of(path)->places)
+                                                   : std::span<const Place>();
+        std::optional<std::pair<uint32_t, uint32_t>> range;
+        if (!places.empty() || r.view) {
+            const bool word = signals[vexa::kernel::idx(r.id)].repr.kind != vexa::kernel::ReprKind::Logic;
+            if (places.empty()) {
+                const uint64_t b = word ? 8 : 1;
+                range = std::pair{static_cast<uint32_t>(b * r.view->offset),
+                                  static_cast<uint32_t>(b * (r.view->offset + scalar_count(r.view->shape)))};
+            } else {
+                range = signal_part_byte_range(r.shape, r.view.get(), places, word);
+            }
+        }
+        parts.push_back(range ? vexa::kernel::SignalPart::range(r.id, range->first, range->second)
+                              : vexa::kernel::SignalPart::whole(r.id));
+        return 0;
+    } catch (...) {
+        parts.clear();
+        return keep_fault(ctx, *st);
+    }
+}
+
+extern "C" uint64_t vexa_rt_sens_make(RtContext* ctx, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,
+                                      uint64_t) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    std::vector<vexa::kernel::SignalPart>& parts = pending_sensitivity();
+    if (parts.empty()) return static_cast<uint64_t>(int64_t{-1});
+    if (!st || !st->exec) {
+        parts.clear();
+        return bail(ctx);
+    }
+    try {
+        const uint32_t set = vexa::kernel::intern_sensitivity(st->exec->kernel, parts);
+        parts.clear();
+        return set;
+    } catch (...) {
+        parts.clear();
+        return keep_fault(ctx, *st);
+    }
+}

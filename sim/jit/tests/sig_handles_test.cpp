@@ -1,0 +1,168 @@
+// Signals through handles: the sensitivity sets a wait collects, the drives' failures, and the
+// functions leaving before any effect when the entry cannot reach the kernel.
+
+#include "sim/jit/sig_handles.h"
+
+#include <gtest/gtest.h>
+
+#include "jit/rt_context.h"
+#include "kernel/kernel.h"
+#include "sim/interp/tests/interp_fixture.h"
+#include "sim/jit/runtime.h"
+#include "sim/signal_ref.h"
+
+namespace vexa::sim {
+namespace {
+
+class SignalHandles : public testing::InterpFixture {
+protected:
+    void SetUp() override {
+        build_top("  p: process begin wait; end process;\n", {"p"});
+        kernel::KernelDesign kd = kernel::new_kernel_design();
+        a_ = kernel::add_signal(kd, "a", kernel::SignalRepr::integer(), kernel::ValueBuf::from_int(5));
+        b_ = kernel::add_signal(kd, "b", kernel::SignalRepr::integer(), kernel::ValueBuf::from_int(6));
+        v_ = kernel::add_signal(kd, "v", kernel::SignalRepr::logic(8), kernel::ValueBuf::zeros(8));
+        auto k = kernel::build_kernel(std::move(kd));
+        ASSERT_TRUE(k.has_value());
+        signals_ = std::make_unique<kernel::Kernel>(std::move(*k));
+        ctx_ = std::make_unique<ExecCtx>(ExecCtx{signals_->state, *interp_, states_[0]->info});
+        st_.exec = ctx_.get();
+        st_.frame = &states_[0]->frames.front();
+        rc_.state = &st_;
+    }
+    void TearDown() override { pending_sensitivity().clear(); }
+    // A vector of 8 logic elements, 7 downto 0.
+    static Value shape() {
+        uint8_t* data = nullptr;
+        return new_byte_array(8, 7, Dir::Downto, data);
+    }
+
+    kernel::SignalId a_{}, b_{}, v_{};
+    std::unique_ptr<kernel::Kernel> signals_;
+    std::unique_ptr<ExecCtx> ctx_;
+    RtState st_;
+    jit::RtContext rc_;
+};
+
+// Each row adds its references in order and makes the set: the set the kernel interns for the
+// parts the interpreter's wait would list, the same number for the same parts.
+TEST_F(SignalHandles, WaitsCollectTheSetsTheInterpreterMakes) {
+    const Rc<SignalRef> a = whole_signal_ref(a_, {}, std::nullopt);
+    const Rc<SignalRef> b = whole_signal_ref(b_, {}, std::nullopt);
+    const Rc<SignalRef> v = whole_signal_ref(v_, {}, shape());
+    std::optional<Rc<SignalRef>> both =
+        new_signal_ref_node({}, 0, Dir::To, std::nullopt, {SignalPart{Place::index(0), a}, SignalPart{Place::index(1), b}});
+    ASSERT_TRUE(both.has_value());
+    const uint64_t bit5 = pin_signal_path(PinnedPath{{Place::index(5)}, nullptr, {}, 0});
+    const uint64_t low = pin_signal_path(PinnedPath{{Place::slice(3, Dir::Downto, 0)}, nullptr, {}, 0});
+    struct Added {
+        Rc<SignalRef> ref;
+        uint64_t path;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Added> added;
+        std::vector<kernel::SignalPart> parts;
+    };
+    const Row rows[] = {
+        {"one whole signal", {{a, 0}}, {kernel::SignalPart::whole(a_)}},
+        {"two signals", {{a, 0}, {b, 0}}, {kernel::SignalPart::whole(a_), kernel::SignalPart::whole(b_)}},
+        {"a composite: each leaf whole", {{*both, bit5}}, {kernel::SignalPart::whole(a_), kernel::SignalPart::whole(b_)}},
+        // v(5) is byte 2 of a 7 downto 0 vector, v(3 downto 0) bytes 4 to 7.
+        {"an element", {{v, bit5}}, {kernel::SignalPart::range(v_, 2, 3)}},
+        {"a slice and the whole", {{v, low}, {a, 0}}, {kernel::SignalPart::range(v_, 4, 8), kernel::SignalPart::whole(a_)}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (int round = 0; round < 2; ++round) {
+            for (const Added& x : r.added) {
+                EXPECT_EQ(vexa_rt_sens_add(&rc_, pin_signal_handle(x.ref), x.path, 0, 0, 0, 0), 0u);
+                EXPECT_EQ(rc_.bail_out, 0);
+            }
+            const uint64_t set = vexa_rt_sens_make(&rc_, 0, 0, 0, 0, 0, 0);
+            EXPECT_EQ(rc_.bail_out, 0);
+            EXPECT_EQ(set, kernel::intern_sensitivity(signals_->state, r.parts));
+            EXPECT_TRUE(pending_sensitivity().empty());
+        }
+    }
+    // Nothing added: no set, and nothing left over from a wait that left while collecting.
+    EXPECT_EQ(vexa_rt_sens_make(&rc_, 0, 0, 0, 0, 0, 0), static_cast<uint64_t>(int64_t{-1}));
+    EXPECT_EQ(vexa_rt_sens_add(&rc_, pin_signal_handle(a), 0, 0, 0, 0, 0), 0u);
+    EXPECT_EQ(vexa_rt_sens_add(&rc_, 0, 0, 0, 0, 0, 0), 0u);
+    EXPECT_EQ(rc_.bail_out, 1);
+    EXPECT_EQ(vexa_rt_sens_make(&rc_, 0, 0, 0, 0, 0, 0), static_cast<uint64_t>(int64_t{-1}));
+    EXPECT_FALSE(st_.effect);
+}
+
+TEST_F(SignalHandles, PinsAreSharedAndStable) {
+    const Rc<SignalRef> a = whole_signal_ref(a_, {}, std::nullopt);
+    EXPECT_EQ(pin_signal_handle(a), pin_signal_handle(a));
+    EXPECT_EQ(pin_signal_handle(a), reinterpret_cast<uint64_t>(a.get()));
+    const PinnedPath p{{Place::index(2)}, nullptr, {}, 1};
+    const uint64_t at = pin_signal_path(p);
+    EXPECT_EQ(at % 8, 0u);
+    for (int k = 0; k < 100; ++k) pin_signal_path(PinnedPath{{Place::index(100 + k)}, nullptr, {}, 0});
+    EXPECT_EQ(pin_signal_path(p), at);
+    EXPECT_NE(pin_signal_path(PinnedPath{{Place::index(2)}, nullptr, {}, 0}), at);
+}
+
+// A negative delay fails the process with the interpreter's text, after the effect flag is set.
+TEST_F(SignalHandles, NegativeDelaysFailTheDrive) {
+    const Rc<SignalRef> a = whole_signal_ref(a_, {}, std::nullopt);
+    const uint64_t path = pin_signal_path(PinnedPath{{}, nullptr, {}, 0});
+    struct Row {
+        int64_t delay;
+        bool through_path;
+        const char* error;
+    };
+    const Row rows[] = {
+        {-1, false, "negative delay -1 fs in a signal assignment (LRM 10.5.2.2)"},
+        {-2000, false, "negative delay -2 ps in a signal assignment (LRM 10.5.2.2)"},
+        {-5'000'000, true, "negative delay -5 ns in a signal assignment (LRM 10.5.2.2)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.delay);
+        st_.effect = st_.failed = false;
+        st_.error.clear();
+        rc_.bail_out = 0;
+        const auto d = static_cast<uint64_t>(r.delay);
+        const uint64_t h = pin_signal_handle(a);
+        EXPECT_EQ(r.through_path ? vexa_rt_sig_h_drive_path(&rc_, h, path, 1, d, 0, 0)
+                                 : vexa_rt_sig_h_drive(&rc_, h, 1, d, 0, 0, 0),
+                  0u);
+        EXPECT_EQ(rc_.bail_out, 1);
+        EXPECT_TRUE(st_.effect);
+        EXPECT_TRUE(st_.failed);
+        EXPECT_EQ(st_.error, r.error);
+    }
+}
+
+// Without an entry that reaches the kernel and a frame, or without a handle, every function
+// leaves at once: bail-out set, no effect, no failure.
+TEST(SignalHandleCalls, LeaveBeforeAnyEffect) {
+    struct Row {
+        const char* what;
+        uint64_t (*call)(jit::RtContext*);
+    };
+    const Row rows[] = {
+        {"a read", [](jit::RtContext* c) { return vexa_rt_sig_h_read(c, 8, 0, 0, 0, 0, 0); }},
+        {"an event", [](jit::RtContext* c) { return vexa_rt_sig_h_event(c, 8, 0, 0, 0, 0, 0); }},
+        {"a drive", [](jit::RtContext* c) { return vexa_rt_sig_h_drive(c, 8, 1, 0, 0, 0, 0); }},
+        {"a drive of a part", [](jit::RtContext* c) { return vexa_rt_sig_h_drive_path(c, 8, 8, 1, 0, 0, 0); }},
+        {"a drive of no part", [](jit::RtContext* c) { return vexa_rt_sig_h_drive_path(c, 8, 0, 1, 0, 0, 0); }},
+        {"a sensitivity entry", [](jit::RtContext* c) { return vexa_rt_sens_add(c, 8, 0, 0, 0, 0, 0); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        RtState st;
+        jit::RtContext rc;
+        rc.state = &st;
+        EXPECT_EQ(r.call(&rc), 0u);
+        EXPECT_EQ(rc.bail_out, 1);
+        EXPECT_FALSE(st.effect);
+        EXPECT_FALSE(st.failed);
+    }
+}
+
+}  // namespace
+}  // namespace vexa::sim
