@@ -633,8 +633,8 @@ struct CompiledStart {
     return after_compiled_start(p, ctx, up, steps, check_at, full_limit, wait, error);
 }
 
-// `compiled_activation` through the lean entry: a plain wait or the body's end of a process with
-// a sensitivity list goes back to the kernel with no more than its outcome made.
+// `compiled_activation` through the lean entry: a wait or the body's end of a process with a
+// sensitivity list goes back to the kernel with no more than its outcome made.
 [[gnu::always_inline]] inline ProcessOutcome lean_activation(ProcessState& p, kernel::KernelState& kernel) {
     ExecCtx ctx{kernel, *p.interp, p.info};
     p.wait.reset();
