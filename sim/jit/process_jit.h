@@ -83,6 +83,7 @@ struct LeanEntry {
     uint64_t entry_pc = 0;
     uint64_t steps = 0;  // Wait, End: the operations it ran
     WaitRequest wait;  // Wait: written only then
+    bool plain_scope = false;  // Wait: the body's frame alone, not a protected object's
 };
 LeanExit enter_compiled_lean(ProcessState& p, ExecCtx& ctx, uint64_t budget, LeanEntry& e);
 // After `LeanExit::Other`: what `enter_compiled_hot` does after its entry, from the same exit.
