@@ -149,6 +149,15 @@ namespace {
     return true;
 }
 
+// The outcome of a wait that the process makes.
+[[gnu::always_inline]] inline ProcessOutcome wait_outcome(const WaitRequest& r) {
+    if (r.forever) return ProcessOutcome::forever();
+    if (r.has_sensitivity)
+        return r.has_timeout ? ProcessOutcome::on_for(r.sensitivity, r.timeout)
+                             : ProcessOutcome::on(r.sensitivity);
+    return r.has_timeout ? ProcessOutcome::after(r.timeout) : ProcessOutcome::forever();
+}
+
 // The wait recorded; the outcome, or none with `error` set. Inline in the activation loop, so
 // that the outcome goes back to the kernel in registers.
 [[gnu::always_inline]] inline std::optional<ProcessOutcome> suspend(ProcessState& p,
@@ -199,12 +208,7 @@ namespace {
     w.condition_op = r.condition_op;
     w.has_trigger = has_trigger;
     p.waited = true;
-
-    if (r.forever) return ProcessOutcome::forever();
-    if (r.has_sensitivity)
-        return r.has_timeout ? ProcessOutcome::on_for(r.sensitivity, r.timeout)
-                             : ProcessOutcome::on(r.sensitivity);
-    return r.has_timeout ? ProcessOutcome::after(r.timeout) : ProcessOutcome::forever();
+    return wait_outcome(r);
 }
 
 }  // namespace
@@ -633,8 +637,8 @@ struct CompiledStart {
     return after_compiled_start(p, ctx, up, steps, check_at, full_limit, wait, error);
 }
 
-// `compiled_activation` through the lean entry: a plain wait or the body's end of a process with
-// a sensitivity list goes back to the kernel with no more than its outcome made.
+// `compiled_activation` through the lean entry: a wait or the body's end of a process with a
+// sensitivity list goes back to the kernel with no more than its outcome made.
 [[gnu::always_inline]] inline ProcessOutcome lean_activation(ProcessState& p, kernel::KernelState& kernel) {
     ExecCtx ctx{kernel, *p.interp, p.info};
     p.wait.reset();
@@ -644,6 +648,13 @@ struct CompiledStart {
     LeanEntry e;
     const LeanExit exit = enter_compiled_lean(p, ctx, std::max<uint64_t>(1, std::min(kStopCheckSteps, full_limit)), e);
     if (exit == LeanExit::Wait) [[likely]] {
+        // A wait without a condition in the body's frame needs no record: the interpreter drops
+        // such a record at the next activation, and nothing else reads it.
+        if (!e.wait.condition_code && e.plain_scope && !p.info.sensitivity_written) [[likely]] {
+            p.waited = true;
+            end_activation_work(p, ctx, e.steps, full_limit, full_limit);
+            return wait_outcome(e.wait);
+        }
         const char* why = nullptr;
         std::optional<ProcessOutcome> w = suspend(p, ctx, e.wait, why);
         end_activation_work(p, ctx, e.steps, full_limit, full_limit);

@@ -63,6 +63,9 @@ struct ProcessRun {
     // That entry left the frame's slots and loop states behind the words (a hot entry's wait or
     // body end): `catch_up_frame` writes them before anything reads the frame.
     bool frame_behind = false;
+    // The body frame's scope, as the lean entry's wait looked at it first: 0 not yet, 1 no
+    // protected object's, 2 a protected object's.
+    uint8_t body_scope = 0;
     // The words, then the signal entries, the driver table and the renewed list, as they fit.
     alignas(16) uint64_t packed[kPackedWords];
     std::vector<uint64_t> word_store;
@@ -915,6 +918,11 @@ LeanExit enter_compiled_lean(ProcessState& p, ExecCtx& ctx, uint64_t budget, Lea
     steps += std::exchange(ctx.interp.step_work, 0);
     if (waits) {
         e.wait = st.wait;
+        if (live.body_scope == 0) [[unlikely]] {
+            const Frame& body = p.frames.front();
+            live.body_scope = body.decl_scope && body.decl_scope->protected_type ? 2 : 1;
+        }
+        e.plain_scope = live.body_scope == 1 && p.frames.size() == 1;
         live.words_current = live.keeps_words;
         if (st.frame_deferred) live.frame_behind = true;
         e.steps = steps;

@@ -68,12 +68,11 @@ TierUp enter_compiled(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& 
 TierUp enter_compiled_hot(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at, uint64_t limit,
                           WaitRequest& wait, std::string& error);
 
-// The lean entry of an activation's start: the hot entry, with its two common exits (a plain
-// wait, the body's end of a process with a sensitivity list) taken without the general entry's
-// bookkeeping.
+// The lean entry of an activation's start: the hot entry, with its two common exits (a wait, the
+// body's end of a process with a sensitivity list) taken without the general entry's bookkeeping.
 enum class LeanExit : uint8_t {
     Declined,  // nothing ran: the words are not current, or a switch watches the entry
-    Wait,      // the code made a plain wait, `LeanEntry::wait`
+    Wait,      // the code suspended at a wait, `LeanEntry::wait`
     End,       // the body's end of a process with a sensitivity list: it waits on its set
     Other,     // any other exit: `finish_lean_entry` goes on from it
 };
@@ -84,6 +83,7 @@ struct LeanEntry {
     uint64_t entry_pc = 0;
     uint64_t steps = 0;  // Wait, End: the operations it ran
     WaitRequest wait;  // Wait: written only then
+    bool plain_scope = false;  // Wait: the body's frame alone, not a protected object's
 };
 LeanExit enter_compiled_lean(ProcessState& p, ExecCtx& ctx, uint64_t budget, LeanEntry& e);
 // After `LeanExit::Other`: what `enter_compiled_hot` does after its entry, from the same exit.

@@ -1823,7 +1823,10 @@ uint64_t drive_null(jit::RtContext* ctx, uint64_t s, int64_t d) {
     return 0;
 }
 
-uint64_t drive_int(jit::RtContext* ctx, uint64_t s, int64_t v, int64_t d) {
+namespace {
+
+// `drive_int` after its common case did not apply: every check again, in order.
+[[gnu::noinline]] uint64_t drive_int_checked(jit::RtContext* ctx, uint64_t s, int64_t v, int64_t d) {
     kernel::DriverId driver;
     uint32_t start = 0;
     const DrivenSignal* r = driven_record(ctx, s, driver, start);
@@ -1846,6 +1849,39 @@ uint64_t drive_int(jit::RtContext* ctx, uint64_t s, int64_t v, int64_t d) {
     else
         kernel::schedule_value(k, driver, bytes, static_cast<uint64_t>(d), mechanism_of(*r));
     return 0;
+}
+
+}  // namespace
+
+uint64_t drive_int(jit::RtContext* ctx, uint64_t s, int64_t v, int64_t d) {
+    // The common drive first, without the record lookup's generality: a scalar of the process's
+    // own driver, a value in its subtype, a delay that is not negative and no transport drive
+    // of zero delay.
+    RtState& st = *static_cast<RtState*>(ctx->state);
+    const std::vector<DrivenSignal>& driven = st.unit->driven;
+    if (s < driven.size()) [[likely]] {
+        const uint32_t id = ctx->driver_table[2 * s];
+        const DrivenSignal& r = driven[s];
+        if (id != UINT32_MAX && (r.layout == 0 || r.layout == 1) && d >= 0 && v >= r.lo && v <= r.hi &&
+            (d != 0 || r.mechanism != 2)) [[likely]] {
+            kernel::KernelState& k = st.exec->kernel;
+            const kernel::DriverId driver{id};
+            st.effect = true;
+            if (d == 0 && r.layout == 0) {
+                kernel::drive_zero_delay_byte(k, driver, static_cast<uint8_t>(v));
+                return 0;
+            }
+            uint8_t word[8];
+            std::memcpy(word, &v, 8);  // least significant byte first
+            const std::span<const uint8_t> bytes(word, r.layout == 0 ? 1 : 8);
+            if (d == 0)
+                kernel::drive_zero_delay(k, driver, bytes);
+            else
+                kernel::schedule_value(k, driver, bytes, static_cast<uint64_t>(d), mechanism_of(r));
+            return 0;
+        }
+    }
+    return drive_int_checked(ctx, s, v, d);
 }
 
 uint64_t signal_image(jit::RtContext* ctx, uint64_t slot, uint64_t p, uint64_t n, uint64_t logic, int64_t index,

@@ -203,6 +203,7 @@ TEST(SignalDrives, LeaveBeforeAnyEffect) {
         {"a word with a negative delay", Int, 3, 0, 5, -1},
         {"a word without a driver", Int, 4, 0, 5, 0},
         {"a word record number past the table", Int, 9, 0, 5, 0},
+        {"a word on a byte range", Int, 0, 0, 5, 0},
         {"a null element with a negative delay", Null, 1, 0, 0, -1},
         {"a null element on a byte range with a negative delay", Null, 0, 0, 0, -1000},
         {"a null element on a word record", Null, 3, 0, 0, 0},
