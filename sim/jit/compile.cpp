@@ -612,6 +612,8 @@ private:
     // The handle of signal name `e` (a signal parameter, a signal of the body's scope): a word
     // variable; none for any other expression or a part of a signal.
     std::optional<uint32_t> chain_handle(uint32_t b, const Lx& e);
+    // The signal that name `e` denotes at every call of this unit (none for a parameter).
+    std::optional<Value> chain_static_signal(const Lx& e);
     // Reads of a signal, its 'EVENT and the edge functions of std_logic_1164 through handles;
     // none, with nothing emitted, for any other expression.
     std::optional<uint32_t> chain_read(uint32_t b, const Lx& e);
@@ -3669,17 +3671,22 @@ std::optional<uint32_t> FunctionTranslator::chain_handle(uint32_t b, const Lx& e
         if (!chain_signals_.contains(l->slot)) return std::nullopt;
         return l->slot;
     }
-    auto pinned = [&](uint64_t h) { return constant(b, static_cast<int64_t>(h)); };
+    std::optional<Value> v = chain_static_signal(e);
+    if (!v) return std::nullopt;
+    return constant(b, static_cast<int64_t>(pin_signal_value(*v)));
+}
+
+std::optional<Value> FunctionTranslator::chain_static_signal(const Lx& e) {
     if (const auto* sg = e.get_if<lx::Signal>()) {
         if (!sg->r.is_signal()) return std::nullopt;
-        return pinned(pin_signal_value(sg->r));
+        return sg->r;
     }
     if (e.tag() != LxTag::Name && e.tag() != LxTag::Global) return std::nullopt;
     if (!frame_signal(e)) return std::nullopt;
     // A signal of the scope the body runs in: the same for every call of this unit.
     std::expected<SignalTarget, std::string> t = eval_assignment_target(ctx_, e, frame_);
     if (!t || !t->places.empty() || !t->ref) return std::nullopt;
-    return pinned(pin_signal_handle(t->ref));
+    return Value::of_signal(t->ref);
 }
 
 std::optional<uint32_t> FunctionTranslator::chain_read(uint32_t b, const Lx& e) {
@@ -3770,7 +3777,19 @@ bool FunctionTranslator::chain_wait(uint32_t b, uint64_t k, const op::Wait& w) {
         }
     }
     uint32_t set = 0;
-    if (!w.on.empty() && !w.forever) {
+    // Whole signals of the body's scope: the set is the same at every call.
+    std::vector<kernel::SignalPart> fixed;
+    for (const Lx& name : w.forever ? std::span<const Lx>() : std::span<const Lx>(w.on)) {
+        std::optional<Value> v = chain_static_signal(name);
+        if (!v || v->signal().view || v->signal().parts || kernel::idx(v->signal().id) >= ctx_.kernel.signals.size()) {
+            fixed.clear();
+            break;
+        }
+        fixed.push_back(kernel::SignalPart::whole(v->signal().id));
+    }
+    if (!fixed.empty() && fixed.size() == w.on.size()) {
+        set = constant(b, kernel::intern_sensitivity(ctx_.kernel, fixed));
+    } else if (!w.on.empty() && !w.forever) {
         std::vector<uint32_t> handles;
         for (const Lx& name : w.on) {
             std::optional<uint32_t> h = chain_handle(b, name);

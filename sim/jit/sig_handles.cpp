@@ -129,6 +129,15 @@ extern "C" uint64_t vexa_rt_sig_h_read(RtContext* ctx, uint64_t h, uint64_t path
     if (!st || !h) return bail(ctx);
     try {
         if (runtime_fault_injected(ctx)) return 0;
+        // A whole std_ulogic or integer signal: its byte or word straight from the kernel.
+        const SignalRef& r = *handle_ref(h);
+        const auto& k = st->exec->kernel;
+        if (!path && !r.parts && !r.view && vexa::kernel::idx(r.id) < k.signal_ids) {
+            const vexa::kernel::KernelSignal& s = k.signals[vexa::kernel::idx(r.id)];
+            const std::span<const uint8_t> image =
+                (last == 1 ? vexa::kernel::signal_previous(k, s) : vexa::kernel::signal_value(k, s)).bytes();
+            if (s.repr.kind == vexa::kernel::ReprKind::Logic && s.repr.count == 1 && image.size() == 1) return image[0];
+        }
         EvalResult v = last == 1 ? read_signal_alt_buffer(*st->exec, *handle_ref(h)) : read_signal(*st->exec, *handle_ref(h));
         if (v && path)
             for (const Place& p : path_of(path)->places) {
