@@ -805,7 +805,7 @@ void Lowering::lower_dcall(const inst::DCall& x) {
 
 // Resumes a direct callee that suspended: its saved words come back from the call-chain stack
 // into an area of this instruction's own, and its code is entered at the resume point they were
-// pushed with. Suspending again goes to `suspend`; any other failure locates and gives up.
+// pushed with. Suspending again goes to `suspend`; any other failure fails the process and gives up.
 void Lowering::lower_dresume(const inst::DResume& x) {
     const uint64_t words = std::max<uint64_t>(1, std::max<uint64_t>(x.words, x.args));
     AllocaInst* w = nullptr;
@@ -834,8 +834,10 @@ void Lowering::lower_dresume(const inst::DResume& x) {
     b_.SetInsertPoint(status_block);
     b_.CreateCondBr(b_.CreateICmpEQ(status, b_.getInt32(5)), block(x.suspend), failure);
 
+    // The chain's words are gone: nothing can make the rest of the call, and the process fails.
     b_.SetInsertPoint(failure);
-    call_op(rt_op::kLocateError, {zero(), zero(), zero(), zero(), zero(), zero()});
+    if (has_named("vexa_rt_chain_lost")) call_named("vexa_rt_chain_lost", {});
+    else call_op(rt_op::kLocateError, {zero(), zero(), zero(), zero(), zero(), zero()});
     b_.CreateBr(giveup_);
 
     b_.SetInsertPoint(done);

@@ -7,6 +7,8 @@
 
 #include "jit/rt_context.h"
 #include "jit/runtime_symbols.h"
+#include "kernel/kernel.h"
+#include "kernel/kernel_state.h"
 #include "sim/interp/statements.h"
 #include "sim/jit/callx.h"
 
@@ -70,6 +72,7 @@ void add_chain_symbols(jit::RuntimeSymbols& s) {
     s.named.push_back({"vexa_rt_chain_pop", reinterpret_cast<uint64_t>(&vexa_rt_chain_pop)});
     s.named.push_back({"vexa_rt_chain_wait", reinterpret_cast<uint64_t>(&vexa_rt_chain_wait)});
     s.named.push_back({"vexa_rt_body_suspend", reinterpret_cast<uint64_t>(&vexa_rt_body_suspend)});
+    s.named.push_back({"vexa_rt_chain_lost", reinterpret_cast<uint64_t>(&vexa_rt_chain_lost)});
 }
 
 }  // namespace vexa::sim
@@ -97,6 +100,7 @@ extern "C" uint64_t vexa_rt_chain_wait(RtContext* ctx, uint64_t timeout, uint64_
         w.forever = (flags & 2) != 0;
         const auto set = static_cast<int64_t>(condition);
         w.set = set >= 0 && set <= int64_t{UINT32_MAX} ? set : -1;
+        w.trigger = (flags & 8) != 0 ? static_cast<uint32_t>(flags >> 32) : UINT32_MAX;
         return 0;
     } catch (...) {
         return runtime_keep_fault(ctx);
@@ -110,8 +114,25 @@ extern "C" uint64_t vexa_rt_body_suspend(RtContext* ctx, uint64_t resume) noexce
     st.chain_wait.pending = false;
     st.wait = chain_wait_request(st.chain_wait);
     st.chain_resume = resume;
+    // The kernel wakes the process only when the condition's trigger holds; without one, not on
+    // the trigger of another wait.
+    if (st.exec) {
+        vexa::kernel::KernelState& k = st.exec->kernel;
+        const uint32_t t = st.chain_wait.trigger;
+        if (vexa::kernel::idx(k.current_process) < k.waits.size() && (t == UINT32_MAX || t < k.trigger_ranges.size()))
+            vexa::kernel::set_wait_trigger(k, t == UINT32_MAX ? vexa::kernel::OptionalIndex{} : vexa::kernel::OptionalIndex{t});
+    }
     st.waiting = true;
     st.effect = true;
     ctx->suspended = 1;
     return 2;
+}
+
+extern "C" uint64_t vexa_rt_chain_lost(RtContext* ctx) noexcept {
+    RtState& st = runtime_state(ctx);
+    ctx->bail_out = 1;
+    if (st.failed) return 0;
+    st.failed = true;
+    st.error = "internal error: compiled code gave up inside a chain of calls it had resumed (please report)";
+    return 0;
 }

@@ -56,7 +56,8 @@ void add_chain_symbols(jit::RuntimeSymbols& s);
 
 extern "C" {
 // A wait of a procedure body inside a call chain: the timeout in femtoseconds, the kernel
-// sensitivity set (negative: none) and the flags (bit 0 a timeout, bit 1 no wake-up at all).
+// sensitivity set (negative: none) and the flags (bit 0 a timeout, bit 1 no wake-up at all,
+// bit 3 the kernel trigger of its condition in bits 32 to 63).
 // A negative timeout fails the process (the message has no position: the caller's call places
 // it); otherwise the wait is kept for `vexa_rt_body_suspend`. 0.
 uint64_t vexa_rt_chain_wait(vexa::jit::RtContext* ctx, uint64_t timeout, uint64_t condition,
@@ -64,4 +65,7 @@ uint64_t vexa_rt_chain_wait(vexa::jit::RtContext* ctx, uint64_t timeout, uint64_
 // The process's code suspends behind the chain: the kept wait becomes the process's, to resume
 // at block `resume`. 2 then, with the suspended flag set; 0 when no wait is kept. Both bail out.
 uint64_t vexa_rt_body_suspend(vexa::jit::RtContext* ctx, uint64_t resume) noexcept;
+// A resumed callee that neither finished nor suspended again: the process fails (on the callee's
+// own error when it failed), since the rest of the call has no frame to run on. 0, bailing out.
+uint64_t vexa_rt_chain_lost(vexa::jit::RtContext* ctx) noexcept;
 }

@@ -12,6 +12,8 @@
 #include "jit/backend.h"
 #include "jit/rt_context.h"
 #include "jit/switches.h"
+#include "kernel/kernel.h"
+#include "kernel/kernel_state.h"
 #include "platform/thread.h"
 #include "sim/code.h"
 #include "sim/interp/calls.h"
@@ -40,6 +42,8 @@
 #include "sim/interp/names.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/shared_sites.h"
+#include "sim/jit/sig_handles.h"
+#include "sim/interp/signals.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/units.h"
@@ -78,7 +82,11 @@ const char* op_kind_name(CodeOpTag t) {
     return k < std::size(kNames) ? kNames[k] : "?";
 }
 
+// Set while a chain form is translated: its refusals are given in one line of their own.
+thread_local bool t_quiet_why = false;
+
 void why_text(const std::string& line) {
+    if (t_quiet_why) return;
     std::fflush(stdout);
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
@@ -188,6 +196,12 @@ public:
     // The frame form: the body runs on the interpreter's frame of the call, leaving it at each
     // operation it does not take; the interpreter makes that operation and enters again after it.
     void set_framed() { framed_ = true; }
+    // The chain form of a procedure that may wait: no interpreter frame at all, its signals
+    // reached through handles (its signal parameters' words hold them), its waits suspending the
+    // chain of calls it runs in (`Suspend`), entered again at any block from the words it kept.
+    void set_chain() { chain_ = true; }
+    uint32_t chain_outs() const { return static_cast<uint32_t>(outs_.size()); }
+    std::string chain_refusal() const { return failure_text(); }
     // A version for the shared places its call binds (direct.h): reads of those parameters'
     // fields and elements read the places.
     BoundVersion* bound_ = nullptr;
@@ -608,6 +622,23 @@ private:
     uint32_t computed_ops_ = 0;
     uint32_t value_drives_ = 0;  // signal assignments whose value the code computes and drives
     bool framed_ = false;
+    bool chain_ = false;
+    std::set<uint32_t> chain_signals_;  // the parameters whose words are signal handles
+    // The handle of signal name `e` (a signal parameter, a signal of the body's scope): a word
+    // variable; none for any other expression or a part of a signal.
+    std::optional<uint32_t> chain_handle(uint32_t b, const Lx& e);
+    // The signal that name `e` denotes at every call of this unit (none for a parameter).
+    std::optional<Value> chain_static_signal(const Lx& e);
+    // Reads of a signal, its 'EVENT and the edge functions of std_logic_1164 through handles;
+    // none, with nothing emitted, for any other expression.
+    std::optional<uint32_t> chain_read(uint32_t b, const Lx& e);
+    bool chain_wait(uint32_t b, uint64_t k, const op::Wait& w);
+    // The kernel trigger of condition `until` when it is an edge of a std_logic signal of the
+    // body's scope (the same signal at every call).
+    std::optional<uint32_t> chain_trigger(const Lx& until);
+    bool chain_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
+    // The words kept at each suspension, or a refusal when the code reaches what needs a frame.
+    bool chain_finish();
     // The resumable form's signal assignments: the block that fills the frame for the next
     // operation, the assignment, and the block that drives.
     struct FrameDrive {
@@ -1179,6 +1210,7 @@ std::optional<TypeId> FunctionTranslator::slot_type(uint32_t slot) const {
 }
 
 std::optional<uint32_t> FunctionTranslator::slot_var(uint32_t slot) {
+    if (chain_ && chain_signals_.contains(slot)) return std::nullopt;
     auto it = slots_.find(slot);
     if (it != slots_.end()) return it->second;
     if (arrays_.contains(slot) || word_arrays_.contains(slot) || records_.contains(slot)) return std::nullopt;
@@ -1706,6 +1738,8 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     if (std::optional<Value> v = static_scalar_value(ctx_, e, frame_); v && v->is_int())
         return constant(b, v->int_value());
     if (resumable_ && !inline_ && word_type(db_, e.ty) && frame_signal(e)) return frame_read(b, e);
+    if (chain_ && !inline_)
+        if (std::optional<uint32_t> v = chain_read(b, e)) return v;
     if (bound_ && resumable_ && procedure_ && !inline_ && (e.tag() == LxTag::Field || e.tag() == LxTag::Index))
         if (std::optional<uint32_t> v = bound_read(b, e)) return v;
     // (In the plain resumable form of procedures and the frame form of functions.)
@@ -1729,7 +1763,7 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         const size_t mark = f_.blocks[b].insts.size();
         if (std::optional<uint32_t> v = prog(b, p->prog)) return v;
         // A program over a signal parameter's slot: the expression it replaced reads it.
-        if (!resumable_ || inline_ || !p->replaced) return std::nullopt;
+        if ((!resumable_ && !chain_) || inline_ || !p->replaced) return std::nullopt;
         f_.blocks[b].insts.resize(mark);
         return expr(b, *p->replaced);
     }
@@ -2468,6 +2502,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
     };
     switch (op.tag()) {
         case CodeOpTag::SigAssign: {
+            if (chain_) return chain_drive(b, k, *op.get_if<op::SigAssign>());
             if (!resumable_) return false;
             const size_t mark = f_.blocks[b].insts.size();
             if (param_drive(b, k, *op.get_if<op::SigAssign>())) return true;
@@ -2665,6 +2700,11 @@ bool FunctionTranslator::op_block(uint64_t k) {
             return procedure_call(b, k, *op.get_if<op::Call>());
         case CodeOpTag::Wait: {
             const size_t mark = f_.blocks[b].insts.size();
+            if (chain_) {
+                if (chain_wait(b, k, *op.get_if<op::Wait>())) return true;
+                f_.blocks[b].insts.resize(mark);
+                return false;
+            }
             if (frame_wait(b, k, *op.get_if<op::Wait>())) return true;
             f_.blocks[b].insts.resize(mark);
             return false;
@@ -3257,8 +3297,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
     const uint64_t n = code_.ops.size();
     const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
     procedure_ = sub && sub->purity == sema::Purity::Procedure && !sub->return_type;
-    resumable_ = framed_ || (procedure_ && jit::jit_settings().dbody != 0 &&
-                             (may_wait(ctx_, *code_.subprogram) || framed_procedure(ctx_, frame_)));
+    resumable_ = !chain_ && (framed_ || (procedure_ && jit::jit_settings().dbody != 0 &&
+                             (may_wait(ctx_, *code_.subprogram) || framed_procedure(ctx_, frame_))));
     // A method runs in its object's scope; impure functions and methods take the form when
     // their bodies read and write only what it reaches (locals, parameters, the object's scalar
     // variables, the time).
@@ -3314,6 +3354,18 @@ std::optional<JitFunc> FunctionTranslator::run() {
             v = r ? std::optional<Value>(std::move(*r)) : std::nullopt;
         }
         const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
+        if (chain_) {
+            // Signals by their handles, everything else as a word.
+            if (o && o->cls == sema::ObjectClass::Signal && o->mode != sema::Mode::Buffer &&
+                o->mode != sema::Mode::Linkage) {
+                chain_signals_.insert(i);
+                continue;
+            }
+            if (!word_parameter(db_, sub->params[i])) {
+                refuse(fmt::format("parameter {} is not a scalar", db_.text(db_.decls[sub->params[i]].name)));
+                return std::nullopt;
+            }
+        }
         // An out or inout byte array of a procedure (not a method) is its caller's copy, written
         // in place.
         const bool writable =
@@ -3363,7 +3415,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 refuse("a parameter of another mode");
                 return std::nullopt;
             }
-            if (o->mode != sema::Mode::In && !arrays_.contains(i) && (!resumable_ || word_parameter(db_, sub->params[i])))
+            if (o->mode != sema::Mode::In && !arrays_.contains(i) && !chain_signals_.contains(i) &&
+                (!resumable_ || word_parameter(db_, sub->params[i])))
                 outs_.push_back(i);
         }
         if (outs_.size() > kProcedureResultWords) {
@@ -3460,7 +3513,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
             }
         }
     }
-    const uint64_t limit = step_budget();
+    // A chain form's loops wait: no budget, which would leave after effects.
+    const uint64_t limit = chain_ ? 0 : step_budget();
     const uint32_t entry = new_block();
     f_.entry = entry;
     if (loops && limit != 0) {
@@ -3547,6 +3601,10 @@ std::optional<JitFunc> FunctionTranslator::run() {
         for (JitBlock& block : f_.blocks)
             if (std::holds_alternative<term::Return>(block.term))
                 block.insts.push_back(inst::Release{*arena_mark_});
+    }
+    if (chain_ && !chain_finish()) {
+        if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, failure_text()));
+        return std::nullopt;
     }
     if (result_to_) {
         if (!result_len_) return std::nullopt;  // no return reached
@@ -4167,6 +4225,533 @@ bool FunctionTranslator::frame_wait(uint32_t b, uint64_t k, const op::Wait& w) {
     return true;
 }
 
+std::optional<uint32_t> FunctionTranslator::chain_handle(uint32_t b, const Lx& e) {
+    if (const auto* l = e.get_if<lx::Local>()) {
+        if (!chain_signals_.contains(l->slot)) return std::nullopt;
+        return l->slot;
+    }
+    std::optional<Value> v = chain_static_signal(e);
+    if (!v) return std::nullopt;
+    return constant(b, static_cast<int64_t>(pin_signal_value(*v)));
+}
+
+std::optional<Value> FunctionTranslator::chain_static_signal(const Lx& e) {
+    if (const auto* sg = e.get_if<lx::Signal>()) {
+        if (!sg->r.is_signal()) return std::nullopt;
+        return sg->r;
+    }
+    if (e.tag() != LxTag::Name && e.tag() != LxTag::Global) return std::nullopt;
+    if (!frame_signal(e)) return std::nullopt;
+    // A signal of the scope the body runs in: the same for every call of this unit.
+    std::expected<SignalTarget, std::string> t = eval_assignment_target(ctx_, e, frame_);
+    if (!t || !t->places.empty() || !t->ref) return std::nullopt;
+    return Value::of_signal(t->ref);
+}
+
+std::optional<uint32_t> FunctionTranslator::chain_read(uint32_t b, const Lx& e) {
+    auto read = [&](uint32_t h, int64_t last) {
+        const uint32_t t = new_var();
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigHRead)}, t,
+                         {JitOperand::var(h), JitOperand::imm(0), JitOperand::imm(last)}});
+        return t;
+    };
+    auto event = [&](uint32_t h) {
+        const uint32_t t = new_var();
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigHEvent)}, t, {JitOperand::var(h)}});
+        return t;
+    };
+    // A std_ulogic signal.
+    auto logic = [&](const Lx& x) { return word_type(db_, x.ty) && sema::base_kind(db_, x.ty) == sema::TypeKind::Enumeration; };
+    if (e.tag() == LxTag::Local || e.tag() == LxTag::Signal || e.tag() == LxTag::Name || e.tag() == LxTag::Global) {
+        if (!word_type(db_, e.ty)) return std::nullopt;
+        const size_t mark = f_.blocks[b].insts.size();
+        std::optional<uint32_t> h = chain_handle(b, e);
+        if (!h) {
+            f_.blocks[b].insts.resize(mark);
+            return std::nullopt;
+        }
+        return read(*h, 0);
+    }
+    if (const auto* at = e.get_if<lx::Attr>()) {
+        const auto* sp = std::get_if<platform::Box<Lx>>(&at->prefix);
+        if (at->attr != AttrKind::Event || at->arg || !sp || !*sp) return std::nullopt;
+        const size_t mark = f_.blocks[b].insts.size();
+        std::optional<uint32_t> h = chain_handle(b, **sp);
+        if (!h) {
+            f_.blocks[b].insts.resize(mark);
+            return std::nullopt;
+        }
+        return event(*h);
+    }
+    const auto* c = e.get_if<lx::Call>();
+    if (!c || c->args.size() != 1) return std::nullopt;
+    const std::optional<std::string> package = ieee_package_name(ctx_.interp, c->func);
+    if (!package || *package != "std_logic_1164") return std::nullopt;
+    const std::optional<NativeKind> k = select_native(db_, *package, c->func);
+    if (!k || (k->tag != NativeKind::RisingEdge && k->tag != NativeKind::FallingEdge)) return std::nullopt;
+    const size_t mark = f_.blocks[b].insts.size();
+    std::optional<uint32_t> h;
+    if (const auto* f = std::get_if<lx::FixedArg>(&c->args[0].kind); f && f->value.is_signal())
+        h = constant(b, static_cast<int64_t>(pin_signal_value(f->value)));
+    else if (const auto* a = std::get_if<lx::ActualArg>(&c->args[0].kind); a && a->actual && logic(*a->actual))
+        h = chain_handle(b, *a->actual);
+    if (!h) {
+        f_.blocks[b].insts.resize(mark);
+        return std::nullopt;
+    }
+    // std_ulogic positions: '0' 2, '1' 3, 'L' 6, 'H' 7; an edge is an event from one to the other.
+    const bool rising = k->tag == NativeKind::RisingEdge;
+    auto is = [&](uint32_t v, int64_t x, int64_t y) {
+        const uint32_t p = new_var(), q = new_var(), r = new_var();
+        emit(b, inst::Bin{JitBinOp::Eq, p, v, constant(b, x)});
+        emit(b, inst::Bin{JitBinOp::Eq, q, v, constant(b, y)});
+        emit(b, inst::Bin{JitBinOp::Or, r, p, q});
+        return r;
+    };
+    const uint32_t ev = event(*h);
+    const uint32_t now = is(read(*h, 0), rising ? 3 : 2, rising ? 7 : 6);
+    const uint32_t before = is(read(*h, 1), rising ? 2 : 3, rising ? 6 : 7);
+    const uint32_t both = new_var(), t = new_var();
+    emit(b, inst::Bin{JitBinOp::And, both, ev, now});
+    emit(b, inst::Bin{JitBinOp::And, t, both, before});
+    return t;
+}
+
+bool FunctionTranslator::chain_wait(uint32_t b, uint64_t k, const op::Wait& w) {
+    if (!procedure_ || inline_) return false;
+    const uint32_t next = op_blk(k + 1);
+    const bool timed = w.timeout && !w.forever;
+    std::optional<uint32_t> t;
+    if (timed && !(t = expr(b, *w.timeout))) return false;
+    if (!t) t = constant(b, 0);
+    if (timed) {
+        // A negative timeout is the interpreter's to report: the code leaves before the wait.
+        std::optional<int64_t> known = known_int(*w.timeout);
+        if (!known || *known < 0) {
+            const uint32_t negative = new_var(), leave = new_block(), go_on = new_block();
+            emit(b, inst::Bin{JitBinOp::Lt, negative, *t, constant(b, 0)});
+            f_.blocks[b].term = term::Branch{negative, leave, go_on};
+            f_.blocks[leave].term = term::GiveUp{};
+            b = go_on;
+        }
+    }
+    uint32_t set = 0;
+    // Whole signals of the body's scope: the set is the same at every call.
+    std::vector<kernel::SignalPart> fixed;
+    for (const Lx& name : w.forever ? std::span<const Lx>() : std::span<const Lx>(w.on)) {
+        std::optional<Value> v = chain_static_signal(name);
+        if (!v || v->signal().view || v->signal().parts || kernel::idx(v->signal().id) >= ctx_.kernel.signals.size()) {
+            fixed.clear();
+            break;
+        }
+        fixed.push_back(kernel::SignalPart::whole(v->signal().id));
+    }
+    if (!fixed.empty() && fixed.size() == w.on.size()) {
+        set = constant(b, kernel::intern_sensitivity(ctx_.kernel, fixed));
+    } else if (!w.on.empty() && !w.forever) {
+        std::vector<uint32_t> handles;
+        for (const Lx& name : w.on) {
+            std::optional<uint32_t> h = chain_handle(b, name);
+            if (!h) return refuse("a wait on a signal it cannot name");
+            handles.push_back(*h);
+        }
+        for (const uint32_t h : handles)
+            emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SensAdd)}, std::nullopt, {JitOperand::var(h)}});
+        set = new_var();
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SensMake)}, set, {}});
+    } else {
+        set = constant(b, -1);
+    }
+    // An edge of a signal of the body's scope: the kernel wakes the process at that edge only.
+    int64_t trigger = 0;
+    if (w.until && !w.forever && !w.on.empty() && !engine_switches().no_triggers)
+        if (std::optional<uint32_t> t = chain_trigger(*w.until)) trigger = 8 | static_cast<int64_t>(uint64_t{*t} << 32);
+    const uint32_t flags = constant(b, (timed ? 1 : w.forever ? 2 : 0) | trigger);
+    if (!w.until || w.forever) {
+        f_.blocks[b].term = term::Suspend{std::array<uint32_t, 3>{*t, set, flags}, next, 0};
+        return true;
+    }
+    // A condition: tested at each resume, waited for again on the same set while false, with the
+    // time left when there is a timeout (leaving at the deadline).
+    std::optional<uint32_t> deadline;
+    if (timed) {
+        const uint32_t now = new_var();
+        deadline = new_var();
+        emit(b, inst::Now{now});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, *deadline, now, *t});
+    }
+    const uint32_t r = new_block();
+    f_.blocks[b].term = term::Suspend{std::array<uint32_t, 3>{*t, set, flags}, r, 0};
+    std::optional<uint32_t> c = expr(r, *w.until);
+    if (!c) return false;
+    const uint32_t again = new_block();
+    if (!timed) {
+        f_.blocks[r].term = term::Branch{*c, next, again};
+        const uint32_t z = constant(again, 0);
+        f_.blocks[again].term = term::Suspend{std::array<uint32_t, 3>{z, set, flags}, r, 0};
+        return true;
+    }
+    const uint32_t left_block = new_block();
+    f_.blocks[r].term = term::Branch{*c, next, left_block};
+    const uint32_t now = new_var(), left = new_var(), out = new_var();
+    emit(left_block, inst::Now{now});
+    emit(left_block, inst::Bin{JitBinOp::WrapSub, left, *deadline, now});
+    emit(left_block, inst::Bin{JitBinOp::Eq, out, left, constant(left_block, 0)});
+    f_.blocks[left_block].term = term::Branch{out, next, again};
+    f_.blocks[again].term = term::Suspend{std::array<uint32_t, 3>{left, set, constant(again, 5 | trigger)}, r, 0};
+    return true;
+}
+
+std::optional<uint32_t> FunctionTranslator::chain_trigger(const Lx& until) {
+    const auto* c = until.get_if<lx::Call>();
+    if (!c || c->args.size() != 1 || c->object) return std::nullopt;
+    const std::optional<std::string> package = ieee_package_name(ctx_.interp, c->func);
+    if (!package || *package != "std_logic_1164") return std::nullopt;
+    const std::optional<NativeKind> k = select_native(db_, *package, c->func);
+    if (!k || (k->tag != NativeKind::RisingEdge && k->tag != NativeKind::FallingEdge)) return std::nullopt;
+    std::optional<Value> signal;
+    if (const auto* f = std::get_if<lx::FixedArg>(&c->args[0].kind); f && f->value.is_signal()) {
+        signal = f->value;
+    } else if (const auto* a = std::get_if<lx::ActualArg>(&c->args[0].kind);
+               a && a->actual && (a->actual->tag() == LxTag::Name || a->actual->tag() == LxTag::Global) &&
+               frame_signal(*a->actual)) {
+        std::expected<SignalTarget, std::string> t = eval_assignment_target(ctx_, *a->actual, frame_);
+        if (t && t->ref && t->places.empty()) signal = Value::of_signal(t->ref);
+    }
+    if (!signal || signal->signal().view || signal->signal().parts) return std::nullopt;
+    const SignalId id = signal->signal().id;
+    if (kernel::idx(id) >= ctx_.kernel.signals.size()) return std::nullopt;
+    const kernel::SignalRepr& repr = ctx_.kernel.signals[kernel::idx(id)].repr;
+    if (repr.kind != kernel::ReprKind::Logic || repr.count != 1) return std::nullopt;
+    kernel::TriggerLeaf leaf;
+    leaf.signal = kernel::idx(id);
+    leaf.kind = k->tag == NativeKind::RisingEdge ? 1 : 0;
+    return kernel::intern_leaf_trigger(ctx_.kernel, leaf);
+}
+
+bool FunctionTranslator::chain_drive(uint32_t b, uint64_t k, const op::SigAssign& a) {
+    if (a.reject || a.delay == DelayKind::Reject || a.waveform.size() != 1 || !a.waveform[0].first ||
+        !word_type(db_, a.target.ty))
+        return false;
+    std::optional<uint32_t> h = chain_handle(b, a.target);
+    if (!h) return false;
+    std::optional<uint32_t> v = expr(b, *a.waveform[0].first);
+    if (!v) return false;
+    // The drive is an effect: it must not fail, which the interpreter would report where it is.
+    if (a.waveform[0].second) {
+        std::optional<int64_t> known = known_int(*a.waveform[0].second);
+        if (!known || *known < 0) return refuse("a drive whose delay may be negative");
+    }
+    std::optional<std::pair<int64_t, int64_t>> target = static_range(a.target.ty);
+    std::optional<std::pair<int64_t, int64_t>> value = static_range(a.waveform[0].first->ty);
+    std::optional<int64_t> known_value = known_int(*a.waveform[0].first);
+    if (!target || !(known_value ? *known_value >= target->first && *known_value <= target->second
+                                 : value && value->first >= target->first && value->second <= target->second))
+        return refuse("a drive whose value may lie outside its target's subtype");
+    std::optional<uint32_t> d;
+    if (a.waveform[0].second && !(d = expr(b, *a.waveform[0].second))) return false;
+    if (!d) d = constant(b, 0);
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigHDrive)}, std::nullopt,
+                     {JitOperand::var(*h), JitOperand::var(*v), JitOperand::var(*d), JitOperand::imm(a.target.ty.value),
+                      JitOperand::imm(a.delay == DelayKind::Transport ? 1 : 0)}});
+    go(b, k + 1, k);
+    return true;
+}
+
+bool FunctionTranslator::chain_finish() {
+    // Runtime operations that need nothing but their words (no frame, no process table).
+    auto plain = [](uint8_t op) {
+        switch (static_cast<OpKind>(op)) {
+            case OpKind::SigHRead:
+            case OpKind::SigHEvent:
+            case OpKind::SigHDrive:
+            case OpKind::SensAdd:
+            case OpKind::SensMake:
+            case OpKind::RangeError:
+            case OpKind::RangeErrorTy:
+            case OpKind::ArithError:
+            case OpKind::IndexError:
+            case OpKind::IndexFail:
+            case OpKind::IndexFailConst:
+            case OpKind::IndexCheckTy:
+            case OpKind::LengthError:
+            case OpKind::SliceError:
+            case OpKind::SliceSetError:
+            case OpKind::ConvertError:
+            case OpKind::LocateError:
+            case OpKind::Pow:
+            case OpKind::IeeeOff:
+            case OpKind::ReportBytes:
+            case OpKind::Map8:
+            case OpKind::Not8:
+            case OpKind::Copy8:
+            case OpKind::Arith8:
+            case OpKind::Cmp8:
+            case OpKind::Reduce8:
+            case OpKind::BytesCmp:
+            case OpKind::AllocSlow:
+            case OpKind::Fill64:
+                return true;
+            default:
+                return false;
+        }
+    };
+    for (const JitBlock& block : f_.blocks) {
+        if (std::holds_alternative<term::Deopted>(block.term) || std::holds_alternative<term::Stopped>(block.term) ||
+            std::holds_alternative<term::BodySuspend>(block.term))
+            return refuse("a chain form cannot leave to the interpreter");
+        for (const JitInst& i : block.insts) {
+            const auto* rt = std::get_if<inst::Rt>(&i);
+            const auto* fail = std::get_if<inst::FailIf>(&i);
+            if ((rt && !plain(static_cast<uint8_t>(rt->op))) || (fail && !plain(static_cast<uint8_t>(fail->op))) || std::holds_alternative<inst::Sync>(i) ||
+                std::holds_alternative<inst::Deopt>(i) || std::holds_alternative<inst::Stopping>(i) ||
+                std::holds_alternative<inst::DResume>(i) || std::holds_alternative<inst::View>(i) ||
+                std::holds_alternative<inst::SigAddr>(i) || std::holds_alternative<inst::SigLoad8>(i) ||
+                std::holds_alternative<inst::SigLoad64>(i) || std::holds_alternative<inst::SigEdge>(i) ||
+                std::holds_alternative<inst::Arg>(i) || std::holds_alternative<inst::DNative>(i) ||
+                std::holds_alternative<inst::DCall>(i))
+                return refuse("a chain form reaches what needs a frame");
+        }
+    }
+    // Nothing may fail or leave once the code made an effect (a wait, a drive): the interpreter
+    // could neither make the rest of the call nor report the failure where it lies. Failures
+    // before any effect leave the whole call to the interpreter.
+    {
+        const size_t nb = f_.blocks.size();
+        std::vector<uint8_t> after(nb, 0);
+        std::vector<uint32_t> work;
+        auto reach = [&](uint32_t to) {
+            if (to < nb && !after[to]) {
+                after[to] = 1;
+                work.push_back(to);
+            }
+        };
+        auto successors = [&](const JitTerm& t, auto&& f) {
+            if (const auto* j = std::get_if<term::Jump>(&t)) f(j->to);
+            if (const auto* br = std::get_if<term::Branch>(&t)) {
+                f(br->then);
+                f(br->other);
+            }
+            if (const auto* su = std::get_if<term::Suspend>(&t)) f(su->resume);
+        };
+        for (const JitBlock& block : f_.blocks) {
+            if (const auto* su = std::get_if<term::Suspend>(&block.term)) reach(su->resume);
+            for (const JitInst& i : block.insts)
+                if (const auto* rt = std::get_if<inst::Rt>(&i); rt && static_cast<OpKind>(rt->op) == OpKind::SigHDrive)
+                    successors(block.term, reach);
+        }
+        while (!work.empty()) {
+            const uint32_t k = work.back();
+            work.pop_back();
+            successors(f_.blocks[k].term, reach);
+        }
+        auto may_fail = [](const JitInst& i) {
+            if (std::holds_alternative<inst::Check>(i) || std::holds_alternative<inst::FailIf>(i) ||
+                std::holds_alternative<inst::IndexCheck>(i) || std::holds_alternative<inst::ConstIndexCheck>(i))
+                return true;
+            if (const auto* x = std::get_if<inst::Bin>(&i)) {
+                switch (x->op) {
+                    case JitBinOp::Add:
+                    case JitBinOp::Sub:
+                    case JitBinOp::Mul:
+                    case JitBinOp::Div:
+                    case JitBinOp::Rem:
+                    case JitBinOp::Mod:
+                    case JitBinOp::Neg:
+                    case JitBinOp::Abs:
+                        return true;
+                    default:
+                        return false;
+                }
+            }
+            if (const auto* rt = std::get_if<inst::Rt>(&i)) {
+                switch (static_cast<OpKind>(rt->op)) {
+                    case OpKind::SigHRead:
+                    case OpKind::SigHEvent:
+                    case OpKind::SigHDrive:
+                    case OpKind::SensAdd:
+                    case OpKind::SensMake:
+                    case OpKind::Map8:
+                    case OpKind::Not8:
+                    case OpKind::Copy8:
+                    case OpKind::Cmp8:
+                    case OpKind::Reduce8:
+                    case OpKind::BytesCmp:
+                        return false;
+                    default:
+                        return true;
+                }
+            }
+            return false;
+        };
+        // The variables set once in the whole code, by a constant (an array local's bounds).
+        std::map<uint32_t, int64_t> constants;
+        std::vector<uint8_t> single(f_.var_count, 0);
+        {
+            std::vector<uint32_t> defs(f_.var_count, 0);
+            auto def = [&](uint32_t v) {
+                if (v < defs.size()) ++defs[v];
+            };
+            for (const JitBlock& block : f_.blocks)
+                for (const JitInst& i : block.insts) {
+                    std::visit([&](const auto& x) {
+                        if constexpr (requires { x.dst; }) {
+                            if constexpr (std::is_same_v<std::decay_t<decltype(x.dst)>, uint32_t>) def(x.dst);
+                            else if (x.dst) def(*x.dst);
+                        }
+                    }, i);
+                    // The instructions that write more than their `dst`.
+                    if (const auto* v = std::get_if<inst::View>(&i)) {
+                        def(v->ptr);
+                        def(v->left);
+                        def(v->asc);
+                        def(v->len);
+                    }
+                    if (const auto* c = std::get_if<inst::DCall>(&i))
+                        for (uint32_t m = 1; m < c->ret; ++m) def(c->dst + m);
+                }
+            for (uint32_t v = 0; v < f_.param_words && v < defs.size(); ++v) ++defs[v];
+            for (uint32_t v = 0; v < defs.size(); ++v) single[v] = defs[v] == 1;
+            for (const JitBlock& block : f_.blocks)
+                for (const JitInst& i : block.insts)
+                    if (const auto* c = std::get_if<inst::Const>(&i); c && c->dst < defs.size() && defs[c->dst] == 1)
+                        constants[c->dst] = c->v;
+        }
+        std::map<uint32_t, std::pair<int64_t, int64_t>> param_ranges;
+        for (uint32_t p = 0; p < params_; ++p)
+            if (std::optional<TypeId> t = chain_signals_.contains(p) ? std::nullopt : slot_type(p))
+                if (std::optional<std::pair<int64_t, int64_t>> r = static_range(*t)) param_ranges[p] = *r;
+        // A variable set once, by a copy of a parameter, lies where the parameter does.
+        std::map<uint32_t, std::pair<int64_t, int64_t>> copies;
+        for (const JitBlock& block : f_.blocks)
+            for (const JitInst& i : block.insts)
+                if (const auto* c = std::get_if<inst::Copy>(&i); c && c->dst < single.size() && single[c->dst])
+                    if (auto r = param_ranges.find(c->src); r != param_ranges.end()) copies[c->dst] = r->second;
+        param_ranges.insert(copies.begin(), copies.end());
+        for (size_t k = 0; k < nb; ++k) {
+            if (!after[k]) continue;
+            if (std::holds_alternative<term::GiveUp>(f_.blocks[k].term))
+                return refuse("a chain form that may leave after a wait or a drive");
+            // Checks of what the block computes from constants pass or fail at translation; a
+            // scalar parameter lies in its formal's subtype (stores into it are checked).
+            std::map<uint32_t, int64_t> known = constants;
+            std::map<uint32_t, std::pair<int64_t, int64_t>> within = param_ranges;
+            auto value = [&](uint32_t v) -> std::optional<int64_t> {
+                auto it = known.find(v);
+                if (it == known.end()) return std::nullopt;
+                return it->second;
+            };
+            for (const JitInst& i : f_.blocks[k].insts) {
+                if (const auto* c = std::get_if<inst::Const>(&i)) {
+                    known[c->dst] = c->v;
+                    continue;
+                }
+                if (const auto* c = std::get_if<inst::Copy>(&i)) {
+                    if (std::optional<int64_t> v = value(c->src)) known[c->dst] = *v;
+                    else known.erase(c->dst);
+                    if (auto r = within.find(c->src); r != within.end() && !param_ranges.contains(c->dst))
+                        within[c->dst] = r->second;
+                    else if (!param_ranges.contains(c->dst))
+                        within.erase(c->dst);
+                    continue;
+                }
+                if (const auto* x = std::get_if<inst::Bin>(&i)) {
+                    const std::optional<int64_t> a = value(x->a), bv = value(x->b);
+                    std::optional<int64_t> r;
+                    int64_t out = 0;
+                    if (a && bv) {
+                        switch (x->op) {
+                            case JitBinOp::Add: if (!__builtin_add_overflow(*a, *bv, &out)) r = out; break;
+                            case JitBinOp::Sub: if (!__builtin_sub_overflow(*a, *bv, &out)) r = out; break;
+                            case JitBinOp::Mul: if (!__builtin_mul_overflow(*a, *bv, &out)) r = out; break;
+                            case JitBinOp::WrapAdd: r = static_cast<int64_t>(static_cast<uint64_t>(*a) + static_cast<uint64_t>(*bv)); break;
+                            case JitBinOp::WrapSub: r = static_cast<int64_t>(static_cast<uint64_t>(*a) - static_cast<uint64_t>(*bv)); break;
+                            case JitBinOp::Eq: r = *a == *bv; break;
+                            case JitBinOp::Ne: r = *a != *bv; break;
+                            case JitBinOp::Lt: r = *a < *bv; break;
+                            case JitBinOp::Le: r = *a <= *bv; break;
+                            case JitBinOp::Gt: r = *a > *bv; break;
+                            case JitBinOp::Ge: r = *a >= *bv; break;
+                            case JitBinOp::And: r = *a & *bv; break;
+                            case JitBinOp::Or: r = *a | *bv; break;
+                            case JitBinOp::Xor: r = *a ^ *bv; break;
+                            default: break;
+                        }
+                    }
+                    if (r) {
+                        known[x->dst] = *r;
+                        continue;
+                    }
+                    known.erase(x->dst);
+                }
+                if (const auto* x = std::get_if<inst::Select>(&i)) {
+                    std::optional<int64_t> c = value(x->cond);
+                    std::optional<int64_t> v = c ? value(*c != 0 ? x->a : x->b) : std::nullopt;
+                    if (v) known[x->dst] = *v;
+                    else known.erase(x->dst);
+                    continue;
+                }
+                if (const auto* c = std::get_if<inst::Check>(&i)) {
+                    std::optional<int64_t> v = value(c->v);
+                    if (v && *v >= c->lo && *v <= c->hi) continue;
+                    auto r = within.find(c->v);
+                    if (r != within.end() && r->second.first >= c->lo && r->second.second <= c->hi) continue;
+                }
+                if (const auto* c = std::get_if<inst::FailIf>(&i)) {
+                    std::optional<int64_t> v = value(c->cond);
+                    if (v && *v == 0) continue;
+                }
+                if (may_fail(i))
+                    return refuse(fmt::format("a chain form whose code may fail after a wait or a drive ({})",
+                                              jit::format_inst(i, &runtime_op_name)));
+                // Any other instruction may write a variable the maps hold.
+                std::visit([&](const auto& x) {
+                    if constexpr (requires { x.dst; }) {
+                        if constexpr (std::is_same_v<std::decay_t<decltype(x.dst)>, uint32_t>) {
+                            known.erase(x.dst);
+                            if (!param_ranges.contains(x.dst)) within.erase(x.dst);
+                        } else if (x.dst) {
+                            known.erase(*x.dst);
+                            if (!param_ranges.contains(*x.dst)) within.erase(*x.dst);
+                        }
+                    }
+                }, i);
+            }
+        }
+    }
+    // The scratch area lies in the code's own stack frame, which a suspension leaves: its bytes
+    // go to the byte arena instead, which the process keeps while it is suspended and puts back
+    // at the same addresses.
+    if (f_.area_size > 0) {
+        const uint32_t base = new_var(), len = new_var();
+        std::vector<JitInst>& entry = f_.blocks[f_.entry].insts;
+        entry.insert(entry.begin(), {inst::Const{len, static_cast<int64_t>(f_.area_size)}, inst::Alloc{base, len}});
+        for (JitBlock& block : f_.blocks) {
+            std::vector<JitInst> out;
+            out.reserve(block.insts.size());
+            for (JitInst& i : block.insts) {
+                const auto* a = std::get_if<inst::Area>(&i);
+                if (!a) {
+                    out.push_back(std::move(i));
+                    continue;
+                }
+                const uint32_t dst = a->dst, off = a->off;
+                out.push_back(inst::Const{dst, static_cast<int64_t>(off)});
+                out.push_back(inst::Bin{JitBinOp::WrapAdd, dst, dst, base});
+            }
+            block.insts = std::move(out);
+        }
+        f_.area_size = 0;
+    }
+    // Every word is kept at a suspension and comes back at the resume, the parameters' first.
+    f_.saved_vars.clear();
+    for (uint32_t v = 0; v < f_.var_count; ++v) f_.saved_vars.push_back(v);
+    f_.resume_anywhere = true;
+    f_.resume_limit = 0;
+    f_.replay_entry = false;
+    return true;
+}
+
 std::optional<uint32_t> FunctionTranslator::frame_read(uint32_t b, const Lx& e) {
     if (op_ >= code_.ops.size()) return std::nullopt;
     std::optional<uint32_t> ordinal = operation_expr_ordinal(code_.ops[op_], e);
@@ -4410,6 +4995,50 @@ bool compile_bound_version(ExecCtx& ctx, Frame& callee, JitUnits& units, Functio
     units.compiled_units.push_back(info);
     units.version_code.push_back(std::move(code));
     u.state = State::Compiled;
+    return true;
+}
+
+bool compile_chain_form(ExecCtx& ctx, Frame& callee, JitUnits& units, ChainForm& c) {
+    c.tried = true;
+    if (!ctx.interp.db || !callee.code || !callee.code->subprogram || ctx.interp.has_return_identifiers) return false;
+    JitModule* module = thread_jit();
+    if (!module || module->generator_failed()) return false;
+    const JitSettings& s = jit::jit_settings();
+    const std::string name = unit_name(*ctx.interp.db, *callee.code);
+    if (jit::jit_skip_listed(s, name)) return false;
+    c.unit = units.next_unit++;
+    FunctionTranslator t(ctx, callee, units, c.unit, name);
+    t.set_chain();
+    units.units_compiling.insert(c.unit);
+    t_quiet_why = s.why;
+    std::optional<JitFunc> func = t.run();
+    t_quiet_why = false;
+    units.units_compiling.erase(c.unit);
+    units.entry_params.erase(c.unit);
+    units.result_lengths.erase(c.unit);
+    if (!func) {
+        if (s.why_ops) why_text(fmt::format("[jit] {}: no chain form: {}\n", name, t.chain_refusal()));
+        return false;
+    }
+    const UnitSlot slot = unit_jit_state(units, c.unit);
+    if (!slot.has_slot) return false;
+    if (jit::jit_ir_named(s, name)) {
+        std::fflush(stdout);
+        std::fputs(jit::dump_func(*func, name, &runtime_op_name).c_str(), stderr);
+        std::fflush(stderr);
+    }
+    std::shared_ptr<const CompiledCode> code = module->compile_cached(*func);
+    if (!code) return false;
+    if (s.trace) {
+        std::fflush(stdout);
+        fmt::print(stderr, "[jit] {}: {} blocks, resumable\n", name, func->blocks.size());
+        std::fflush(stderr);
+    }
+    *slot.slot = code->address;
+    c.slot = slot.slot;
+    c.words = static_cast<uint32_t>(func->saved_vars.size());
+    c.outs = t.chain_outs();
+    c.code = std::move(code);
     return true;
 }
 

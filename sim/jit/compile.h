@@ -33,6 +33,7 @@ struct CallPlan;
 class CallHost;
 struct ArrayField;
 struct FunctionUnitState;
+struct ChainForm;
 
 // Whether values of `t` are integer words: integers, enumerations, physical types.
 bool word_valued(const sema::Db& db, TypeId t);
@@ -88,6 +89,11 @@ FunctionUnitState& function_unit(JitUnits& units, const void* code, const void* 
 // only the frame form of a function returning a byte array (a direct form is left to compiled
 // callers: the unit goes on counting, `array_direct` set).
 void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, bool interpreted = false);
+// Translates and compiles at once the chain form of the procedure that `callee` (its frame, its
+// scalar parameters set to sample values, its signal parameters to their actuals) runs; `c` takes
+// its slot and word counts. False when the body has no chain form or the compile failed; never
+// tried again either way.
+bool compile_chain_form(ExecCtx& ctx, Frame& callee, JitUnits& units, ChainForm& c);
 
 // A procedure in the direct function form returns the final words of its out and inout
 // parameters, at most this many.

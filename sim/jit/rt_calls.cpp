@@ -14,6 +14,8 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/signals.h"
 #include "sim/jit/callx.h"
+#include "sim/jit/chain_call.h"
+#include "sim/jit/compile.h"
 #include "sim/jit/deopt.h"
 #include "sim/jit/flat.h"
 #include "sim/jit/records.h"
@@ -69,6 +71,14 @@ bool fill_left_frame(Frame& callee, const void* data) {
 uint64_t slow_call(RtContext* ctx, RtState* st, uint64_t site, uint64_t args, uint64_t result, const LeftPoint* left) {
     try {
         if (!st || !st->process || !st->frame || !st->exec || !st->exec->interp.jit_units) return bail(ctx);
+        // A chain call whose callee gave up: the interpreter makes the call, unless the callee
+        // made an effect first, which would happen twice.
+        if (site & kChainSiteBit) {
+            if (!st->effect) return bail(ctx);
+            st->failed = true;
+            st->error = std::string(kStoppedAfterEffect);
+            return bail(ctx);
+        }
         const JitUnits& units = *st->exec->interp.jit_units;
         if (site >= units.call_sites.size()) return bail(ctx);
         if (site < units.site_own_object.size() && units.site_own_object[site]) return bail(ctx);

@@ -107,6 +107,7 @@ struct RtState {
         bool forever = false;
         uint64_t timeout = 0;  // femtoseconds
         int64_t set = -1;      // the kernel sensitivity set, -1 for none
+        uint32_t trigger = UINT32_MAX;  // the kernel trigger its condition is, none UINT32_MAX
     };
     ChainWait chain_wait;
     uint64_t chain_resume = 0;

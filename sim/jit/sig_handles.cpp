@@ -20,7 +20,7 @@ namespace vexa::sim {
 namespace {
 
 struct Pins {
-    std::unordered_map<const SignalRef*, Rc<SignalRef>> refs;
+    std::unordered_map<const SignalRef*, Value> refs;  // Signal values, which keep them
     std::deque<PinnedPath> paths;  // stable addresses
     std::vector<kernel::SignalPart> sensitivity;
 };
@@ -81,7 +81,13 @@ uint64_t drive(jit::RtContext* ctx, uint64_t h, std::span<const Place> places, T
 
 uint64_t pin_signal_handle(const Rc<SignalRef>& r) {
     const SignalRef* at = r.get();
-    t_pins.refs.try_emplace(at, r);
+    if (!t_pins.refs.contains(at)) t_pins.refs.emplace(at, Value::of_signal(r));
+    return reinterpret_cast<uint64_t>(at);
+}
+
+uint64_t pin_signal_value(const Value& v) {
+    const SignalRef* at = &v.signal();
+    t_pins.refs.try_emplace(at, v);
     return reinterpret_cast<uint64_t>(at);
 }
 
@@ -117,13 +123,22 @@ void add_sig_handle_symbols(jit::RuntimeSymbols& s) {
 using vexa::jit::RtContext;
 using namespace vexa::sim;
 
-extern "C" uint64_t vexa_rt_sig_h_read(RtContext* ctx, uint64_t h, uint64_t path, uint64_t, uint64_t, uint64_t,
-                                       uint64_t) noexcept {
+extern "C" uint64_t vexa_rt_sig_h_read(RtContext* ctx, uint64_t h, uint64_t path, uint64_t last, uint64_t,
+                                       uint64_t, uint64_t) noexcept {
     RtState* st = running(ctx);
     if (!st || !h) return bail(ctx);
     try {
         if (runtime_fault_injected(ctx)) return 0;
-        EvalResult v = read_signal(*st->exec, *handle_ref(h));
+        // A whole std_ulogic or integer signal: its byte or word straight from the kernel.
+        const SignalRef& r = *handle_ref(h);
+        const auto& k = st->exec->kernel;
+        if (!path && !r.parts && !r.view && vexa::kernel::idx(r.id) < k.signal_ids) {
+            const vexa::kernel::KernelSignal& s = k.signals[vexa::kernel::idx(r.id)];
+            const std::span<const uint8_t> image =
+                (last == 1 ? vexa::kernel::signal_previous(k, s) : vexa::kernel::signal_value(k, s)).bytes();
+            if (s.repr.kind == vexa::kernel::ReprKind::Logic && s.repr.count == 1 && image.size() == 1) return image[0];
+        }
+        EvalResult v = last == 1 ? read_signal_alt_buffer(*st->exec, *handle_ref(h)) : read_signal(*st->exec, *handle_ref(h));
         if (v && path)
             for (const Place& p : path_of(path)->places) {
                 v = select_value_place(*v, p);

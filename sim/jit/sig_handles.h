@@ -35,6 +35,8 @@ struct PinnedPath {
 // The handle of `r`: the address of the reference, kept alive until `clear_signal_pins` (the end
 // of the run's interpreter). The same reference gives the same handle.
 uint64_t pin_signal_handle(const Rc<SignalRef>& r);
+// The handle of the signal that Signal value `v` holds.
+uint64_t pin_signal_value(const Value& v);
 // The address of a pinned copy of `p`, 8-aligned (bit 0 is free for a flag); equal paths share one.
 uint64_t pin_signal_path(const PinnedPath& p);
 // Drops every pinned reference and path of this thread.
@@ -51,9 +53,10 @@ void add_sig_handle_symbols(jit::RuntimeSymbols& s);
 
 extern "C" {
 // The integer value of the signal behind handle `h`; with an element path `path` (0: none), of
-// the part it names. Anything but an integer bails out; a read error fails the process.
-uint64_t vexa_rt_sig_h_read(vexa::jit::RtContext* ctx, uint64_t h, uint64_t path, uint64_t, uint64_t, uint64_t,
-                            uint64_t) noexcept;
+// the part it names; with `last` 1 the value before its last event. Anything but an integer
+// bails out; a read error fails the process.
+uint64_t vexa_rt_sig_h_read(vexa::jit::RtContext* ctx, uint64_t h, uint64_t path, uint64_t last, uint64_t,
+                            uint64_t, uint64_t) noexcept;
 // 1 when the signal behind `h` has an event in this cycle, else 0.
 uint64_t vexa_rt_sig_h_event(vexa::jit::RtContext* ctx, uint64_t h, uint64_t, uint64_t, uint64_t, uint64_t,
                              uint64_t) noexcept;

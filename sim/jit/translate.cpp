@@ -30,6 +30,7 @@
 #include "sim/jit/signals.h"
 #include "sim/jit/calls.h"
 #include "sim/jit/callx.h"
+#include "sim/jit/chain_call.h"
 #include "sim/jit/inline.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/bytes.h"
@@ -510,6 +511,7 @@ private:
     // Per operation: handed to the interpreter on every pass (a wait is not: it leaves anyway).
     std::vector<uint8_t> handed_back_;
     std::vector<uint32_t> call_leaves_;  // operations at calls that may wait (`ProcessUnit::call_leaves`)
+    std::vector<uint32_t> chain_resumes_;  // the blocks chain calls resume their callees at
     uint32_t real_block_ = 0;
     uint32_t call_block_ = 0;
     InlineState inlines_;
@@ -2347,6 +2349,22 @@ void Translator::hand_over(uint32_t b, uint64_t k, bool suspend) {
 }
 
 void Translator::waiting_call(uint32_t b, uint64_t k, const op::Call& call) {
+    // Through the callee's chain form: no interpreter frame for the call; while the callee's code
+    // has not arrived the code leaves at the call as below.
+    {
+        const size_t mark = insts(b).size();
+        if (std::optional<ChainCall> c = translate_chain_call(*this, b, k, call)) {
+            call_leaves_.push_back(static_cast<uint32_t>(k));
+            chain_resumes_.push_back(c->resume);
+            go(c->cont, k + 1, k);
+            if (jit::jit_settings().why_ops)
+                why_line(fmt::format("[jit] {}: operation {} calls {} through its chain form\n", name_, k,
+                                     callee_name(call)));
+            return;
+        }
+        insts(b).resize(mark);
+        f_.blocks[b].term = term::GiveUp{};
+    }
     // The frame form counts it as neither interpreted nor native: the callee's code is its own
     // unit. The direct form hands it over as before, which decides whether that form pays.
     if (!frame_form()) {
@@ -3787,12 +3805,16 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     // The interpreter enters at these operations only (`unit_entered_at`).
     f_.entries = process_entry_ops(code_);
     if (!frame_form()) {
+        // Chain calls' resume blocks are entered too.
+        std::vector<uint32_t> entries = f_.entries;
+        entries.insert(entries.end(), chain_resumes_.begin(), chain_resumes_.end());
         drop_position_marks(f_);
-        drop_releases(f_, f_.entries);
+        drop_releases(f_, entries);
     }
     // The interpreter resumes compiled code at operations only: the blocks of inlined bodies are
     // entered from their calls alone, which keeps their loops natural loops.
-    if (!inlines_.splits.empty()) f_.resume_limit = static_cast<uint32_t>(n);
+    // A chain call's resume block lies past them: every block is then an entry.
+    if (!inlines_.splits.empty() && chain_resumes_.empty()) f_.resume_limit = static_cast<uint32_t>(n);
     apply_inline_splits(f_, inlines_);
     ProcessUnit u;
     u.name = name;

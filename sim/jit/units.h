@@ -185,6 +185,18 @@ struct FunctionUnitState {
     std::shared_ptr<const CompositeResult> result;
     int8_t byte_result = -1;  // a function returning a byte array: 1, 0 when not, -1 not looked up
 };
+// The chain form of a procedure that may wait (chain_call.h): its own unit and slot, the words
+// its suspensions keep and the out words it returns; `tried` once it was translated (`slot`
+// non-null when it compiled).
+struct ChainForm {
+    bool tried = false;
+    uint32_t unit = 0;
+    uint64_t* slot = nullptr;
+    uint32_t words = 0;
+    uint32_t outs = 0;
+    std::shared_ptr<const jit::CompiledCode> code;  // kept for the run
+};
+
 // A call its code gave back to the interpreter; past `kFunctionDropCalls` calls, once those
 // outnumber the calls it finished, the code is entered no more.
 inline void count_fallback(FunctionUnitState& u) {
@@ -327,6 +339,8 @@ struct JitUnits {
     // its address): kept while any code may run.
     std::deque<PathEntry> object_paths;
     std::vector<ProcCallSite> proc_sites;
+    // The chain forms of procedures that may wait, by the procedure's unit.
+    std::unordered_map<uint32_t, ChainForm> chain_forms;
     std::vector<DirectSiteEntry> direct_sites;
     std::vector<std::shared_ptr<const UnitInfo>> compiled_units;
     std::deque<PendingCompile> pending;

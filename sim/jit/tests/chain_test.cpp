@@ -74,6 +74,30 @@ TEST(CallChainWait, ANegativeTimeoutFailsWithoutAWait) {
     EXPECT_EQ(rc.suspended, 0);
 }
 
+// A resumed callee that gave up: the process fails, on the callee's own error when it has one.
+TEST(CallChainWait, AChainLostAfterItsResumeFailsTheProcess) {
+    struct Row {
+        bool failed;
+        const char* error;
+    };
+    const Row rows[] = {
+        {false, "internal error: compiled code gave up inside a chain of calls it had resumed (please report)"},
+        {true, "index 5 is out of range"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.failed);
+        RtState st;
+        st.failed = r.failed;
+        if (r.failed) st.error = r.error;
+        RtContext rc;
+        rc.state = &st;
+        EXPECT_EQ(vexa_rt_chain_lost(&rc), 0u);
+        EXPECT_EQ(rc.bail_out, 1);
+        EXPECT_TRUE(st.failed);
+        EXPECT_EQ(st.error, r.error);
+    }
+}
+
 TEST(CallChainWait, AnInjectedFaultComesBeforeTheWaitIsKept) {
     RtState st;
     st.fault_at = 1;

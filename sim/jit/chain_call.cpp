@@ -1,0 +1,216 @@
+#include "sim/jit/chain_call.h"
+
+#include <vector>
+
+#include "jit/ir.h"
+#include "sim/code.h"
+#include "sim/interp/interp.h"
+#include "sim/interp/signals.h"
+#include "sim/interp/subprograms.h"
+#include "sim/interp/types.h"
+#include "sim/jit/calls.h"
+#include "sim/jit/callx.h"
+#include "sim/jit/compile.h"
+#include "sim/jit/sig_handles.h"
+#include "sim/jit/units.h"
+#include "vhdl-sema/db.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sim {
+
+namespace {
+
+using namespace vexa::jit;
+
+// One parameter as the call passes it.
+struct Passed {
+    enum class Kind : uint8_t { In, Out, Inout, Signal } kind = Kind::In;
+    const Lx* actual = nullptr;
+    Value signal;            // Signal: the actual
+    int64_t first = 0;       // the word a scalar's sample frame and an out parameter start with
+    uint32_t slot = 0;       // Out, Inout: the process's variable
+    std::optional<std::pair<int64_t, int64_t>> check;  // In, Inout: the formal's range, when tested
+};
+
+bool within(std::pair<int64_t, int64_t> inner, std::pair<int64_t, int64_t> outer) {
+    return inner.first >= outer.first && inner.second <= outer.second;
+}
+
+}  // namespace
+
+std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint64_t op, const op::Call& call) {
+    ExecCtx& ctx = h.proc_ctx();
+    if (!ctx.interp.db || ctx.interp.has_return_identifiers || call.object) return std::nullopt;
+    const sema::Db& db = *ctx.interp.db;
+    const auto* sub = db.decls[call.proc].get_if<sema::SubprogramData>();
+    if (!sub || sub->is_predefined() || sub->return_type || sub->purity != sema::Purity::Procedure ||
+        sub->body.kind != sema::SubprogramImplKind::Body || !sub->body.body)
+        return std::nullopt;
+    const size_t n = sub->params.size();
+    if (n != call.args.size() || n >= 31) return std::nullopt;
+    // A procedure declared in a process or a subprogram may read its caller's variables, which
+    // the caller's code keeps in words; a method needs its object.
+    const sema::RegionId declared_in = db.decls[call.proc].region;
+    if (declared_in.valid()) {
+        const sema::RegionKind rk = db.regions[declared_in].kind;
+        if (rk == sema::RegionKind::Process || rk == sema::RegionKind::Subprogram || rk == sema::RegionKind::Protected)
+            return std::nullopt;
+    }
+    Frame& frame = h.proc_frame();
+    std::vector<Passed> passed(n);
+    for (size_t i = 0; i < n; ++i) {
+        const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
+        if (!o || o->mode == sema::Mode::Buffer || o->mode == sema::Mode::Linkage) return std::nullopt;
+        Passed& p = passed[i];
+        const LArg& arg = call.args[i];
+        if (o->cls == sema::ObjectClass::Signal) {
+            // A whole signal the process names the same at every call.
+            p.kind = Passed::Kind::Signal;
+            if (const auto* f = std::get_if<lx::FixedArg>(&arg.kind)) {
+                // Its value, or the process's signal row that holds it.
+                const auto& rows = ctx.process.signal_rows;
+                if (f->row != lx::kNoRow && f->row < rows.size() && rows[f->row].is_signal()) p.signal = rows[f->row];
+                else if (f->row == lx::kNoRow && f->value.is_signal()) p.signal = f->value;
+                else return std::nullopt;
+                continue;
+            }
+            const auto* a = std::get_if<lx::ActualArg>(&arg.kind);
+            if (!a || !a->actual) return std::nullopt;
+            const LxTag t = a->actual->tag();
+            if (t != LxTag::Signal && t != LxTag::Name && t != LxTag::Global) return std::nullopt;
+            std::expected<SignalTarget, std::string> target = eval_assignment_target(ctx, *a->actual, frame);
+            if (!target || !target->ref || !target->places.empty()) return std::nullopt;
+            p.signal = Value::of_signal(target->ref);
+            continue;
+        }
+        if ((o->cls != sema::ObjectClass::Constant && o->cls != sema::ObjectClass::Variable) ||
+            !word_valued(db, o->type))
+            return std::nullopt;
+        std::optional<std::pair<int64_t, int64_t>> range = h.proc_range(o->type);
+        if (!range) return std::nullopt;
+        p.first = range->first;
+        const auto* v = std::get_if<lx::ValueArg>(&arg.kind);
+        const auto* a = std::get_if<lx::ActualArg>(&arg.kind);
+        p.actual = v ? &v->value : a && a->actual ? a->actual.get() : nullptr;
+        if (!p.actual) return std::nullopt;
+        // An actual outside the formal's subtype leaves the call to the interpreter, which reports
+        // it; the formal's values must all fit an out or inout actual.
+        std::optional<std::pair<int64_t, int64_t>> actual = h.proc_range(p.actual->ty);
+        if (!actual) return std::nullopt;
+        if (!within(*actual, *range)) p.check = *range;
+        if (o->mode == sema::Mode::In) continue;
+        const auto* l = p.actual->get_if<lx::Local>();
+        if (!l || !within(*range, *actual)) return std::nullopt;
+        p.slot = l->slot;
+        p.kind = o->mode == sema::Mode::Out ? Passed::Kind::Out : Passed::Kind::Inout;
+        if (p.kind == Passed::Kind::Out) {
+            auto info = cached_scalar_range(ctx, o->type, frame);
+            if (!info || info->fast_kind != 3 || info->dir > 1) return std::nullopt;
+            p.first = info->left;
+        }
+    }
+    // A variable named twice, once as an out or inout actual, would be seen changing.
+    for (size_t i = 0; i < n; ++i) {
+        if (passed[i].kind != Passed::Kind::Out && passed[i].kind != Passed::Kind::Inout) continue;
+        for (size_t j = 0; j < n; ++j) {
+            if (i == j || !passed[j].actual) continue;
+            const auto* l = passed[j].actual->get_if<lx::Local>();
+            if (l && l->slot == passed[i].slot) return std::nullopt;
+        }
+    }
+    // The callee's chain form, made now the first time.
+    std::expected<Rc<Code>, std::string> code = subprogram_code(ctx.interp, call.proc);
+    if (!code) return std::nullopt;
+    if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
+    JitUnits& units = *ctx.interp.jit_units;
+    const FunctionUnitState& u = function_unit(units, code->get(), frame.decl_scope.get());
+    ChainForm& form = units.chain_forms[u.unit];
+    if (!form.tried) {
+        Frame callee = new_call_frame(*code, frame.decl_scope, ctx.interp, call.proc, sub->body.body->region, frame);
+        for (size_t i = 0; i < n; ++i)
+            scope_set_slot(*callee.scope, static_cast<uint32_t>(i),
+                           passed[i].kind == Passed::Kind::Signal ? passed[i].signal : Value::of_int(passed[i].first));
+        compile_chain_form(ctx, callee, units, form);
+    }
+    if (!form.slot) return std::nullopt;
+    // The words: the parameters in order, then the depth.
+    std::vector<uint32_t> words;
+    std::vector<std::pair<uint32_t, uint32_t>> outs;  // (the variable of the process's slot, out index)
+    std::vector<std::pair<uint32_t, std::pair<int64_t, int64_t>>> outside;  // words tested against ranges
+    for (size_t i = 0; i < n; ++i) {
+        const Passed& p = passed[i];
+        uint32_t w = 0;
+        switch (p.kind) {
+            case Passed::Kind::Signal:
+                w = h.proc_new_var();
+                h.proc_emit(b, inst::Const{w, static_cast<int64_t>(pin_signal_value(p.signal))});
+                break;
+            case Passed::Kind::Out:
+                w = h.proc_new_var();
+                h.proc_emit(b, inst::Const{w, p.first});
+                break;
+            case Passed::Kind::In:
+            case Passed::Kind::Inout: {
+                std::optional<uint32_t> v = h.proc_expr(b, *p.actual);
+                if (!v) return std::nullopt;
+                w = *v;
+                if (p.check) outside.push_back({w, *p.check});
+                break;
+            }
+        }
+        words.push_back(w);
+        if (p.kind == Passed::Kind::Out || p.kind == Passed::Kind::Inout) {
+            std::optional<uint32_t> t = h.proc_target(p.slot);
+            if (!t) return std::nullopt;
+            outs.push_back({*t, static_cast<uint32_t>(outs.size())});
+        }
+    }
+    if (outs.size() != form.outs) return std::nullopt;
+    const uint32_t depth = h.proc_new_var();
+    h.proc_emit(b, inst::Const{depth, kProcessCallDepth});
+    words.push_back(depth);
+    // The out words arrive in consecutive variables.
+    const uint32_t first = h.proc_new_var();
+    for (size_t k = 1; k < outs.size(); ++k)
+        if (h.proc_new_var() != first + k) return std::nullopt;
+    // The callee's code may not have arrived: the interpreter makes the call.
+    const auto cell = static_cast<int64_t>(reinterpret_cast<uintptr_t>(form.slot));
+    const uint32_t cell_var = h.proc_new_var(), entry = h.proc_new_var(), none = h.proc_new_var(),
+                   zero = h.proc_new_var();
+    h.proc_emit(b, inst::Const{cell_var, cell});
+    h.proc_emit(b, inst::Load64{entry, cell_var});
+    h.proc_emit(b, inst::Const{zero, 0});
+    h.proc_emit(b, inst::Bin{JitBinOp::Eq, none, entry, zero});
+    for (const auto& [w, r] : outside) {
+        const uint32_t lo = h.proc_new_var(), hi = h.proc_new_var(), below = h.proc_new_var(),
+                       above = h.proc_new_var();
+        h.proc_emit(b, inst::Const{lo, r.first});
+        h.proc_emit(b, inst::Const{hi, r.second});
+        h.proc_emit(b, inst::Bin{JitBinOp::Lt, below, w, lo});
+        h.proc_emit(b, inst::Bin{JitBinOp::Gt, above, w, hi});
+        h.proc_emit(b, inst::Bin{JitBinOp::Or, none, none, below});
+        h.proc_emit(b, inst::Bin{JitBinOp::Or, none, none, above});
+    }
+    const uint32_t leave = h.proc_new_block(), go = h.proc_new_block(), suspend = h.proc_new_block(),
+                   resume = h.proc_new_block(), cont = h.proc_new_block();
+    h.proc_end(leave, term::GiveUp{});
+    h.proc_end(b, term::Branch{none, leave, go});
+    const uint32_t site = kChainSiteBit | u.unit;
+    const auto count = static_cast<uint8_t>(words.size());
+    const auto ret = static_cast<uint8_t>(outs.size());
+    const auto pos = static_cast<uint32_t>(op + 1);
+    for (size_t k = 0; k < words.size(); ++k) h.proc_emit(go, inst::DArg{static_cast<uint8_t>(k), words[k]});
+    h.proc_emit(go, inst::DCall{site, cell, first, count, ret, 0, pos, suspend});
+    h.proc_end(go, term::Jump{cont});
+    h.proc_end(suspend, term::BodySuspend{resume});
+    h.proc_emit(resume, inst::DResume{site, cell, first, form.words, count, ret, 0, pos, suspend});
+    h.proc_end(resume, term::Jump{cont});
+    for (size_t i = 0, k = 0; i < n; ++i) {
+        if (passed[i].kind != Passed::Kind::Out && passed[i].kind != Passed::Kind::Inout) continue;
+        h.proc_store(cont, outs[k].first, passed[i].slot, first + static_cast<uint32_t>(k));
+        ++k;
+    }
+    return ChainCall{cont, resume};
+}
+
+}  // namespace vexa::sim

@@ -1,0 +1,31 @@
+#pragma once
+// A process's call of a procedure that may wait, through the callee's chain form: compiled code
+// passes the arguments in words (a signal parameter by its handle), and when the callee suspends
+// the process's code suspends behind it (`BodySuspend`); its next entry resumes the callee
+// (`DResume`) where it waited. No interpreter frame is made for the call.
+
+#include <cstdint>
+#include <optional>
+
+namespace vexa::sim {
+
+class ProcCallHost;
+namespace op {
+struct Call;
+}
+
+// The site numbers of chain calls: none is a function's call site.
+inline constexpr uint32_t kChainSiteBit = uint32_t{1} << 31;
+
+struct ChainCall {
+    uint32_t cont = 0;    // the block after the call, its out words stored
+    uint32_t resume = 0;  // the block the process's code is entered at to resume the callee
+};
+
+// The chain call of operation `op` (`call`) in block b, or none, with nothing emitted, when the
+// call or its callee does not take that form (the callee's chain form is translated and compiled
+// here the first time). While the callee's code is absent, or an argument lies outside its formal's
+// subtype, the code gives up at the call and the interpreter makes it.
+std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint64_t op, const op::Call& call);
+
+}  // namespace vexa::sim
