@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The ring and the register run three ways in one sitting: the kernel's C++ bodies
 # (kernel_cycle_bench: BM_RingEvents/N/1, BM_RegisterActivations/N/1, the register with its
-# trigger), VHDL processes interpreted (with VEXA_JIT=off, so that nothing compiles on the way)
+# trigger), VHDL processes interpreted (the interpreted rows compile nothing)
 # and the same processes compiled (interp_bench's counted twins, which stay VHDL processes; the
 # plain twins run as the kernel's copy processes and are printed beside them). Rates are medians of RUNS repetitions; the last column is the rate as a
 # share of the C++ body's.
@@ -23,12 +23,9 @@ pin=()
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# off NAME: the environment of NAME's run (interpreted twins compile nothing).
-off() { if [[ $1 == BM_Interpreted* ]]; then echo VEXA_JIT=off; fi; }
-
 # rate BENCH NAME: the median items per second of NAME (an exact benchmark name).
 rate() {
-  env $(off "$2") "${pin[@]}" "$1" --benchmark_filter="^$2\$" --benchmark_repetitions="$runs" \
+  "${pin[@]}" "$1" --benchmark_filter="^$2\$" --benchmark_repetitions="$runs" \
     --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null > "$work/out.json"
   python3 - "$work/out.json" "$2" <<'EOF'
 import json, sys
@@ -42,7 +39,7 @@ EOF
 
 # instructions BENCH NAME: the instructions per item of NAME's measured slices under callgrind.
 instructions() {
-  env $(off "$2") valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$work/cg.out" \
+  valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$work/cg.out" \
     "$1" --benchmark_filter="^$2\$" --benchmark_min_time=0.01 2> "$work/cg.err" > /dev/null
   local items total
   items=$(sed -n 's/^collected [a-z]*: //p' "$work/cg.err" | tail -1)

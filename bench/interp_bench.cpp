@@ -4,8 +4,8 @@
 // register of clocked processes (activations per second), the last three beside the kernel's
 // C++-body figures of kernel_cycle_bench (BM_RingEvents, BM_RegisterActivations: same shapes,
 // same arguments), the ring and the register also compiled (`Compiled` twins: the thread's back
-// end installed, each process compiled at its first check, before timing). Each design is
-// analysed and elaborated once; an iteration is one run slice.
+// end installed, each process compiled at its first check, before timing; the other rows compile
+// nothing). Each design is analysed and elaborated once; an iteration is one run slice.
 
 #include <benchmark/benchmark.h>
 
@@ -46,19 +46,20 @@ std::optional<api::Simulation> simulate(benchmark::State& state, const std::stri
     return std::move(*sim);
 }
 
-// Compiling at each process's first check, on this thread, while it lives; the settings before
-// come back after.
-struct CompiledProcesses {
+// Compiling at each process's first check, on this thread, or nothing compiled at all, while it
+// lives; the settings before come back after.
+struct JitMode {
     jit::JitSettings before = jit::jit_settings();
-    CompiledProcesses() {
+    explicit JitMode(bool compiled) {
         jit::reset_compile_stats();
         jit::JitSettings s;
+        s.enabled = compiled;
         s.hot = 0;
         s.background = false;
         jit::set_jit_settings(s);
         sim::reset_thread_jit();
     }
-    ~CompiledProcesses() {
+    ~JitMode() {
         jit::set_jit_settings(before);
         sim::reset_thread_jit();
     }
@@ -122,7 +123,10 @@ void loop_rate(benchmark::State& state, const char* design) {
     set_rate(state, ops, "ops");
 }
 
-void BM_InterpretedIntegerLoop(benchmark::State& state) { loop_rate(state, kLoopDesign); }
+void BM_InterpretedIntegerLoop(benchmark::State& state) {
+    JitMode interpreted(false);
+    loop_rate(state, kLoopDesign);
+}
 BENCHMARK(BM_InterpretedIntegerLoop)->Unit(benchmark::kMillisecond);
 
 // The same loop over a REAL accumulator: 1000 iterations of a conversion and three REAL
@@ -142,7 +146,10 @@ begin
 end architecture;
 )";
 
-void BM_InterpretedRealLoop(benchmark::State& state) { loop_rate(state, kRealLoopDesign); }
+void BM_InterpretedRealLoop(benchmark::State& state) {
+    JitMode interpreted(false);
+    loop_rate(state, kRealLoopDesign);
+}
 BENCHMARK(BM_InterpretedRealLoop)->Unit(benchmark::kMillisecond);
 
 // `count` processes that each add one to a variable and wait 1 ns.
@@ -159,6 +166,7 @@ std::string counters_design(int count) {
 }
 
 void BM_WaitingProcesses(benchmark::State& state) {
+    JitMode interpreted(false);
     const int count = static_cast<int>(state.range(0));
     std::optional<api::Simulation> sim = simulate(state, counters_design(count), "counters");
     if (!sim) return;
@@ -201,7 +209,10 @@ void ring_events(benchmark::State& state, bool counted = false) {
     set_rate(state, events, "events");
     set_per_cycle(state, events, 1000);
 }
-void BM_InterpretedRingEvents(benchmark::State& state) { ring_events(state); }
+void BM_InterpretedRingEvents(benchmark::State& state) {
+    JitMode interpreted(false);
+    ring_events(state);
+}
 BENCHMARK(BM_InterpretedRingEvents)
     ->Args({10000, 0})
     ->Args({10000, 1})
@@ -237,11 +248,14 @@ void register_activations(benchmark::State& state, bool counted = false) {
     set_rate(state, activations, "activations");
     set_per_cycle(state, activations, 1000);
 }
-void BM_InterpretedRegisterActivations(benchmark::State& state) { register_activations(state); }
+void BM_InterpretedRegisterActivations(benchmark::State& state) {
+    JitMode interpreted(false);
+    register_activations(state);
+}
 BENCHMARK(BM_InterpretedRegisterActivations)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_CompiledRingEvents(benchmark::State& state) {
-    CompiledProcesses compiled;
+    JitMode compiled(true);
     ring_events(state);
     state.counters["functions"] = static_cast<double>(jit::compile_stats().functions);
 }
@@ -252,26 +266,32 @@ BENCHMARK(BM_CompiledRingEvents)
     ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond);
 // The counted rings, interpreted and compiled.
-void BM_InterpretedCountedRingEvents(benchmark::State& state) { ring_events(state, true); }
+void BM_InterpretedCountedRingEvents(benchmark::State& state) {
+    JitMode interpreted(false);
+    ring_events(state, true);
+}
 BENCHMARK(BM_InterpretedCountedRingEvents)->Args({10000, 1})->Args({1000, 1})->Unit(benchmark::kMillisecond);
 void BM_CompiledCountedRingEvents(benchmark::State& state) {
-    CompiledProcesses compiled;
+    JitMode compiled(true);
     ring_events(state, true);
     state.counters["functions"] = static_cast<double>(jit::compile_stats().functions);
 }
 BENCHMARK(BM_CompiledCountedRingEvents)->Args({10000, 1})->Args({1000, 1})->Unit(benchmark::kMillisecond);
 
 void BM_CompiledRegisterActivations(benchmark::State& state) {
-    CompiledProcesses compiled;
+    JitMode compiled(true);
     register_activations(state);
     state.counters["functions"] = static_cast<double>(jit::compile_stats().functions);
 }
 BENCHMARK(BM_CompiledRegisterActivations)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
 // The counted registers, interpreted and compiled.
-void BM_InterpretedCountedRegisterActivations(benchmark::State& state) { register_activations(state, true); }
+void BM_InterpretedCountedRegisterActivations(benchmark::State& state) {
+    JitMode interpreted(false);
+    register_activations(state, true);
+}
 BENCHMARK(BM_InterpretedCountedRegisterActivations)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
 void BM_CompiledCountedRegisterActivations(benchmark::State& state) {
-    CompiledProcesses compiled;
+    JitMode compiled(true);
     register_activations(state, true);
     state.counters["functions"] = static_cast<double>(jit::compile_stats().functions);
 }
