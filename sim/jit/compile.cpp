@@ -4701,9 +4701,17 @@ bool FunctionTranslator::chain_finish() {
                     std::optional<int64_t> v = value(c->cond);
                     if (v && *v == 0) continue;
                 }
-                if (may_fail(i))
-                    return refuse(fmt::format("a chain form whose code may fail after a wait or a drive ({})",
-                                              jit::format_inst(i, &runtime_op_name)));
+                if (may_fail(i)) {
+                    // The instruction's kind and operation, without its variables.
+                    std::string what = jit::format_inst(i, &runtime_op_name);
+                    what.resize(std::min(what.size(), what.find(" {")));
+                    if (const auto* x = std::get_if<inst::Bin>(&i)) what += fmt::format(" {}", jit::bin_op_name(x->op));
+                    if (const auto* x = std::get_if<inst::FailIf>(&i))
+                        what += fmt::format(" {}", runtime_op_name(static_cast<uint8_t>(x->op)));
+                    if (const auto* x = std::get_if<inst::Rt>(&i))
+                        what += fmt::format(" {}", runtime_op_name(static_cast<uint8_t>(x->op)));
+                    return refuse(fmt::format("a chain form whose code may fail after a wait or a drive ({})", what));
+                }
                 // Any other instruction may write a variable the maps hold.
                 std::visit([&](const auto& x) {
                     if constexpr (requires { x.dst; }) {
