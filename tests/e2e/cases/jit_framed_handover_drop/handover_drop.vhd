@@ -1,5 +1,6 @@
--- A function whose frame form hands operations of its loop to the interpreter at each element:
--- after enough calls it runs interpreted, with the same results.
+-- A function whose frame form once handed operations of its loop to the interpreter at each
+-- element (it reads its constant array at computed indexes now): the same results, and one
+-- hand-over a call, at its entry.
 library ieee; use ieee.std_logic_1164.all;
 entity top is end entity;
 architecture a of top is
