@@ -191,6 +191,28 @@ OffsetForm offset_form(const sema::Db& db, const Lx& x) {
     return {&x, 0, false};
 }
 
+// `n` bytes of local `v` from the element whose index is in variable `first`, in direction
+// `up`: its position is first - left ascending, left - first descending; outside the array or
+// against its direction, the interpreter reports the slice.
+ByteValue checked_local_slice(BytesHost& h, const LocalView& v, uint32_t first, uint32_t n, bool up) {
+    const uint32_t upos = h.bytes_new_var(), dpos = h.bytes_new_var(), pos = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::WrapSub, upos, first, v.left});
+    h.bytes_emit(inst::Bin{JitBinOp::WrapSub, dpos, v.left, first});
+    h.bytes_emit(inst::Select{pos, v.asc, upos, dpos});
+    const uint32_t below = h.bytes_new_var(), end = h.bytes_new_var(), past = h.bytes_new_var(),
+                   turned = h.bytes_new_var(), bad = h.bytes_new_var(), bad2 = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::Lt, below, pos, constant(h, 0)});
+    h.bytes_emit(inst::Bin{JitBinOp::WrapAdd, end, pos, constant(h, n)});
+    h.bytes_emit(inst::Bin{JitBinOp::Gt, past, end, v.len});
+    h.bytes_emit(inst::Bin{JitBinOp::Ne, turned, v.asc, constant(h, up ? 1 : 0)});
+    h.bytes_emit(inst::Bin{JitBinOp::Or, bad, below, past});
+    h.bytes_emit(inst::Bin{JitBinOp::Or, bad2, bad, turned});
+    h.bytes_emit(inst::FailIf{bad2, rt(OpKind::SliceError), {}});
+    const uint32_t p = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::Add, p, v.ptr, pos});
+    return ByteValue{p, n};
+}
+
 // A slice of a local byte array at bounds computed at run time that lie a constant apart
 // (`v(i + 3 downto i)`): that many bytes in place. Bounds outside the array, against its
 // direction or apart by another count leave to the interpreter, which reports them.
@@ -205,23 +227,7 @@ std::optional<ByteValue> local_run_time_slice(BytesHost& h, uint32_t slot, const
     std::optional<LocalView> v = local_view(h, slot);
     std::optional<uint32_t> first = v ? h.bytes_int_operand(r.left) : std::nullopt;
     if (!first || count > v->n) return std::nullopt;
-    const auto n = static_cast<uint32_t>(count);
-    const uint32_t upos = h.bytes_new_var(), dpos = h.bytes_new_var(), pos = h.bytes_new_var();
-    h.bytes_emit(inst::Bin{JitBinOp::WrapSub, upos, *first, v->left});
-    h.bytes_emit(inst::Bin{JitBinOp::WrapSub, dpos, v->left, *first});
-    h.bytes_emit(inst::Select{pos, v->asc, upos, dpos});
-    const uint32_t below = h.bytes_new_var(), end = h.bytes_new_var(), past = h.bytes_new_var(),
-                   turned = h.bytes_new_var(), bad = h.bytes_new_var(), bad2 = h.bytes_new_var();
-    h.bytes_emit(inst::Bin{JitBinOp::Lt, below, pos, constant(h, 0)});
-    h.bytes_emit(inst::Bin{JitBinOp::WrapAdd, end, pos, constant(h, n)});
-    h.bytes_emit(inst::Bin{JitBinOp::Gt, past, end, v->len});
-    h.bytes_emit(inst::Bin{JitBinOp::Ne, turned, v->asc, constant(h, up ? 1 : 0)});
-    h.bytes_emit(inst::Bin{JitBinOp::Or, bad, below, past});
-    h.bytes_emit(inst::Bin{JitBinOp::Or, bad2, bad, turned});
-    h.bytes_emit(inst::FailIf{bad2, rt(OpKind::SliceError), {}});
-    const uint32_t p = h.bytes_new_var();
-    h.bytes_emit(inst::Bin{JitBinOp::Add, p, v->ptr, pos});
-    return ByteValue{p, n};
+    return checked_local_slice(h, *v, *first, static_cast<uint32_t>(count), up);
 }
 
 std::optional<ByteValue> slice_bytes(BytesHost& h, const lx::Slice& x) {
@@ -243,25 +249,7 @@ std::optional<ByteValue> slice_bytes(BytesHost& h, const lx::Slice& x) {
     std::optional<LocalView> v = local_view(h, l->slot);
     if (!v) return std::nullopt;
     if (count <= 0) return ByteValue{constant(h, 1), 0};
-    const uint32_t n = static_cast<uint32_t>(count);
-    // The first element's position: first - left ascending, left - first descending.
-    const uint32_t f = constant(h, *first), upos = h.bytes_new_var(), dpos = h.bytes_new_var(),
-                   pos = h.bytes_new_var();
-    h.bytes_emit(inst::Bin{JitBinOp::WrapSub, upos, f, v->left});
-    h.bytes_emit(inst::Bin{JitBinOp::WrapSub, dpos, v->left, f});
-    h.bytes_emit(inst::Select{pos, v->asc, upos, dpos});
-    const uint32_t below = h.bytes_new_var(), end = h.bytes_new_var(), past = h.bytes_new_var(),
-                   turned = h.bytes_new_var(), bad = h.bytes_new_var(), bad2 = h.bytes_new_var();
-    h.bytes_emit(inst::Bin{JitBinOp::Lt, below, pos, constant(h, 0)});
-    h.bytes_emit(inst::Bin{JitBinOp::WrapAdd, end, pos, constant(h, n)});
-    h.bytes_emit(inst::Bin{JitBinOp::Gt, past, end, v->len});
-    h.bytes_emit(inst::Bin{JitBinOp::Ne, turned, v->asc, constant(h, up ? 1 : 0)});
-    h.bytes_emit(inst::Bin{JitBinOp::Or, bad, below, past});
-    h.bytes_emit(inst::Bin{JitBinOp::Or, bad2, bad, turned});
-    h.bytes_emit(inst::FailIf{bad2, rt(OpKind::SliceError), {}});
-    const uint32_t p = h.bytes_new_var();
-    h.bytes_emit(inst::Bin{JitBinOp::Add, p, v->ptr, pos});
-    return ByteValue{p, n};
+    return checked_local_slice(h, *v, constant(h, *first), static_cast<uint32_t>(count), up);
 }
 
 // A slice of a signal: its bounds and the signal's are known here, so the bytes are the

@@ -542,6 +542,7 @@ private:
     // checked against their subtypes, std_ulogic vectors as their bytes (widened to words in a
     // signal of words). None when a field is of another kind or its value is not compiled.
     std::optional<uint32_t> record_aggregate(const Lx& e, const Value& shape, uint32_t n, bool logic);
+    std::optional<uint32_t> stored_bytes(const std::vector<uint8_t>& bytes);
     std::optional<uint32_t> constant_record(const Lx& e, uint32_t n, bool logic);
     // A record value of `n` bytes stored as the target's are, made from its flat image (a local
     // of the frame, a constant of the design or a package, an aggregate of such parts, REAL and
@@ -1362,6 +1363,26 @@ std::optional<uint32_t> AssignTranslation::record_aggregate(const Lx& e, const V
     return p;
 }
 
+// `bytes` stored in the scratch area, eight at a store and then the rest one by one: the area's
+// address.
+std::optional<uint32_t> AssignTranslation::stored_bytes(const std::vector<uint8_t>& bytes) {
+    const auto n = static_cast<uint32_t>(bytes.size());
+    const std::optional<uint32_t> off = h_.sig_area(n);
+    if (!off) return std::nullopt;
+    const uint32_t p = h_.sig_new_var();
+    h_.sig_emit(b_, inst::Area{p, *off});
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        int64_t w = 0;
+        std::memcpy(&w, bytes.data() + i, 8);
+        const uint32_t at = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, p, constant(i)});
+        h_.sig_emit(b_, inst::Store64{at, constant(w)});
+    }
+    for (; i < n; ++i) h_.sig_emit(b_, inst::Store8{p, constant(i), constant(bytes[i])});
+    return p;
+}
+
 // A package's record constant or a literal record: its bytes (or words) as the kernel keeps them,
 // stored here once per drive; a value of another size is the interpreter's to report.
 std::optional<uint32_t> AssignTranslation::constant_record(const Lx& e, uint32_t n, bool logic) {
@@ -1381,21 +1402,7 @@ std::optional<uint32_t> AssignTranslation::constant_record(const Lx& e, uint32_t
     if (logic) encode_value_bytes(*v, bytes);
     else encode_value_words(*v, bytes);
     if (bytes.size() != n) return std::nullopt;
-    const std::optional<uint32_t> off = h_.sig_area(n);
-    if (!off) return std::nullopt;
-    const uint32_t p = h_.sig_new_var();
-    h_.sig_emit(b_, inst::Area{p, *off});
-    // Eight bytes at a store, then the rest one by one.
-    uint32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        int64_t w = 0;
-        std::memcpy(&w, bytes.data() + i, 8);
-        const uint32_t at = h_.sig_new_var();
-        h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, p, constant(i)});
-        h_.sig_emit(b_, inst::Store64{at, constant(w)});
-    }
-    for (; i < n; ++i) h_.sig_emit(b_, inst::Store8{p, constant(i), constant(bytes[i])});
-    return p;
+    return stored_bytes(bytes);
 }
 
 std::optional<uint32_t> AssignTranslation::frame_value(const Lx& value, uint32_t n, bool logic, const Value& shape) {
@@ -1451,20 +1458,7 @@ std::optional<uint32_t> AssignTranslation::static_composite(const Lx& value, uin
     if (logic)
         for (const uint8_t b : bytes)
             if (b > 8) return std::nullopt;
-    const std::optional<uint32_t> off = h_.sig_area(n);
-    if (!off) return std::nullopt;
-    const uint32_t p = h_.sig_new_var();
-    h_.sig_emit(b_, inst::Area{p, *off});
-    uint32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        int64_t w = 0;
-        std::memcpy(&w, bytes.data() + i, 8);
-        const uint32_t at = h_.sig_new_var();
-        h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, p, constant(i)});
-        h_.sig_emit(b_, inst::Store64{at, constant(w)});
-    }
-    for (; i < n; ++i) h_.sig_emit(b_, inst::Store8{p, constant(i), constant(bytes[i])});
-    return p;
+    return stored_bytes(bytes);
 }
 
 std::optional<uint32_t> AssignTranslation::flat_record(const Lx& value, uint32_t n, bool logic) {
