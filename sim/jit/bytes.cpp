@@ -233,7 +233,8 @@ std::optional<ByteValue> local_run_time_slice(BytesHost& h, uint32_t slot, const
 std::optional<ByteValue> slice_bytes(BytesHost& h, const lx::Slice& x) {
     const auto* l = x.prefix->get_if<lx::Local>();
     const auto* r = x.range ? std::get_if<lx::Explicit>(&x.range->kind) : nullptr;
-    if (x.prefix->get_if<lx::Alias>() && h.bytes_alias_slot(*x.prefix)) return h.bytes_slice(x);
+    if ((x.prefix->get_if<lx::Alias>() || x.prefix->get_if<lx::Name>()) && h.bytes_alias_slot(*x.prefix))
+        return h.bytes_slice(x);
     if ((!l && !x.prefix->get_if<lx::Signal>()) || !r) return std::nullopt;
     std::optional<int64_t> first = h.bytes_static_int(r->left);
     std::optional<int64_t> last = first ? h.bytes_static_int(r->right) : std::nullopt;
@@ -702,7 +703,8 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
     const sema::Db& db = h.bytes_db();
     if (!is_byte_value_type(db, e.ty)) return std::nullopt;
     if (const auto* l = e.get_if<lx::Local>()) return local_bytes(h, l->slot);
-    if (std::optional<uint32_t> slot = e.get_if<lx::Alias>() ? h.bytes_alias_slot(e) : std::nullopt)
+    if (std::optional<uint32_t> slot =
+            e.get_if<lx::Alias>() || e.get_if<lx::Name>() ? h.bytes_alias_slot(e) : std::nullopt)
         return local_bytes(h, *slot);
     if (e.get_if<lx::Signal>() || nested_part(e)) {
         std::optional<SignalBytes> s = h.bytes_signal(e);
@@ -715,6 +717,8 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
     }
     if (const auto* s = e.get_if<lx::Str>()) return s->bytes ? constant_bytes(h, s->bytes->bytes) : std::nullopt;
     const auto* constant_slice = e.get_if<lx::Slice>();
+    if (constant_slice && constant_slice->prefix->get_if<lx::Name>() && h.bytes_alias_slot(*constant_slice->prefix))
+        return slice_bytes(h, *constant_slice);
     const auto constant_root = [](const Lx& x) { return x.tag() == LxTag::Global || x.tag() == LxTag::Name; };
     if (constant_root(e) ||
         (constant_slice && (constant_root(*constant_slice->prefix) || constant_slice->prefix->tag() == LxTag::Const))) {

@@ -101,8 +101,8 @@ public:
         (void)e;
         return std::nullopt;
     }
-    // The slot under which the host keeps the bytes alias `e` (an `lx::Alias`) names, when it
-    // keeps them as a local's.
+    // The slot under which the host keeps the bytes alias `e` (an `lx::Alias`) names, or those
+    // of a protected object's variable (an `lx::Name`), when it keeps them as a local's.
     virtual std::optional<uint32_t> bytes_alias_slot(const Lx& e) {
         (void)e;
         return std::nullopt;

@@ -334,6 +334,7 @@ public:
 
     std::optional<ByteValue> bytes_slice(const lx::Slice& x) override { return slice_place(bytes_block_, x); }
     std::optional<uint32_t> bytes_alias_slot(const Lx& e) override {
+        if (e.get_if<lx::Name>()) return array_slot(e);  // a byte-array variable of the object
         const auto* a = e.get_if<lx::Alias>();
         auto it = a ? alias_slots_.find(a->decl.value) : alias_slots_.end();
         if (it == alias_slots_.end()) return std::nullopt;
@@ -2758,6 +2759,7 @@ bool FunctionTranslator::array_return(uint32_t b, const Lx& value, TypeId ty) {
         return refuse("a result of another length than its subtype");
     result_len_ = v->len;
     emit(b, inst::MemMove{*result_to_, v->ptr, constant(b, v->len)});
+    if (object_) store_fields(b);
     f_.blocks[b].term = term::Return{constant(b, 0)};
     return true;
 }
@@ -3450,8 +3452,9 @@ std::optional<JitFunc> FunctionTranslator::run() {
         // Calls of this object's methods change it only as the last operation (nothing reads
         // after them); any other call may report or change something.
         quiet_ = std::none_of(code_.ops.begin(), code_.ops.end(), [&](const CodeOp& op) { return may_show(op); });
-        if (array_result || words + 1 > 64) {
-            refuse("a method returning an array");
+        if (words + 1 > 64) {
+            refuse("a method of too many words");
+            if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, reason_));
             return std::nullopt;
         }
         object_ = words++;

@@ -1227,6 +1227,11 @@ constexpr const char* kBoard = R"(
     impure function valid_hits(i : integer) return integer;
     procedure score_or_clear(i : natural; n : integer);
     impure function open_slots return integer;
+    procedure set_label(k : natural; c : character);
+    impure function label_text return string;
+    impure function no_text return string;
+    impure function label_from(k : natural) return string;
+    impure function label_code(k : natural) return integer;
   end protected;
   procedure warn(v : integer) is
   begin
@@ -1242,6 +1247,38 @@ constexpr const char* kBoard = R"(
     variable cell : int_ptr := new integer'(41);
     variable other : int_ptr := new integer'(7);
     variable book : tallies_ptr := new tallies_t'(new tally_t'(1, 2), new tally_t'(3, 4), new tally_t'(5, 6));
+    variable caption : string(1 to 100) := (others => 'q');
+    procedure set_label(k : natural; c : character) is
+    begin
+      caption(k) := c;
+    end procedure;
+    -- String results of 100, 0 and 4 characters for methods of the object.
+    impure function label_text return string is
+    begin
+      return caption;
+    end function;
+    impure function no_text return string is
+    begin
+      return "";
+    end function;
+    impure function label_from(k : natural) return string is
+      variable s : string(1 to 4);
+    begin
+      s := caption(1 to 4);
+      s(2) := caption(k);
+      return s;
+    end function;
+    impure function label_code(k : natural) return integer is
+      variable s : string(1 to 100);
+      variable e : string(1 to 0);
+      variable f : string(1 to 4);
+    begin
+      s := label_text;
+      e := no_text;
+      f := label_from(k);
+      count := count + 1;
+      return character'pos(s(k)) * 1000 + character'pos(f(2)) + e'length + count - character'pos(caption(1));
+    end function;
     impure function push(v : integer) return integer is
     begin
       count := count + 1;
@@ -1632,6 +1669,14 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
         {"another object's method giving up",
          R"(for i in 1 to 3 loop note_on(i); end loop; report integer'image(sb.seen);)", {"bump_count", "seen"}, nullptr, 1,
          "note_on"},
+        // label_code compiles only when the methods it calls return their strings from code.
+        {"methods returning strings of 100 and 0 characters to a method of their object",
+         R"(sa.set_label(3, 'x'); sa.set_label(5, 'y'); for i in 1 to 4 loop report integer'image(sa.label_code(i)); end loop;
+    report integer'image(sa.seen);)",
+         {"label_code", "seen", "set_label"}},
+        {"a method returning a string failing on an index",
+         R"(report integer'image(sa.label_code(2)); report integer'image(sa.label_code(101));)",
+         {"label_code"}},
         {"an own-object call given a record, the callee failing on an index",
          R"(sa.add_last(((1, 2), "abcd", 1), 3); report integer'image(sa.push(0)); sa.add_last(((1, 2), "abcd", 1), 5);)",
          {"add_last", "push"}},
