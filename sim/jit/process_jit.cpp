@@ -881,7 +881,7 @@ LeanExit enter_compiled_lean(ProcessState& p, ExecCtx& ctx, uint64_t budget, Lea
     Frame& frame = p.frames.front();
     const ProcessUnit& u = *j.unit;
     if (!live.words_current || live.tables.unit != &u || live.tables.process != &p ||
-        frame.pc >= frame.code->ops.size() || live.parked.parked || j.stats || vprof_on()) [[unlikely]]
+        frame.pc >= frame.code->ops.size() || live.parked.parked || vprof_on()) [[unlikely]]
         return LeanExit::Declined;
     p.jit_branches = true;
     RtState& st = live.state;
@@ -903,8 +903,9 @@ LeanExit enter_compiled_lean(ProcessState& p, ExecCtx& ctx, uint64_t budget, Lea
         return LeanExit::Other;
     const bool waits = r.status == static_cast<int32_t>(jit::JitStatus::Suspended) && st.waiting;
     const uint32_t pos = rc.position;
+    // The counts of `VEXA_JIT_STATS` are the general exit's.
     const bool ends = !waits && !st.synced_exit && (pos & kLoopLeaveBit) == 0 && pos > 0 && !rc.bail_out &&
-                      live.keeps_words && p.info.has_sensitivity && p.info.sensitivity &&
+                      live.keeps_words && !j.stats && p.info.has_sensitivity && p.info.sensitivity &&
                       !ctx.kernel.stop_requested && pos - 1 < frame.code->ops.size() &&
                       frame.code->ops[pos - 1].tag() == CodeOpTag::End;
     if (!waits && !ends) return LeanExit::Other;

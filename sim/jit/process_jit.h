@@ -71,7 +71,7 @@ TierUp enter_compiled_hot(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64
 // The lean entry of an activation's start: the hot entry, with its two common exits (a wait, the
 // body's end of a process with a sensitivity list) taken without the general entry's bookkeeping.
 enum class LeanExit : uint8_t {
-    Declined,  // nothing ran: the words are not current, or a switch watches the entry
+    Declined,  // nothing ran: the words are not current, or the profiler watches the entry
     Wait,      // the code suspended at a wait, `LeanEntry::wait`
     End,       // the body's end of a process with a sensitivity list: it waits on its set
     Other,     // any other exit: `finish_lean_entry` goes on from it
