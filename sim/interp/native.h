@@ -107,6 +107,13 @@ uint8_t logic_table_op(LogicOp op, uint8_t a, uint8_t b);
 // The reduction of `v` by `op`; none when an element is above 8.
 std::optional<uint8_t> reduce_logic_vector(LogicOp op, std::span<const uint8_t> v);
 
+// Whether the kernels take `v` as the actual of a NATURAL (`natural`) or INTEGER formal. Every
+// INTEGER holds 32 bits; a value beyond them is left to the body, whose parameter check reports
+// it out of the formal's subtype (or takes it where INTEGER is wider).
+constexpr bool native_int_formal(int64_t v, bool natural) {
+    return v >= (natural ? 0 : -2147483648LL) && v <= 2147483647LL;
+}
+
 struct PackedBits {
     __int128 value = 0;
     uint64_t len = 0;
@@ -124,7 +131,7 @@ std::optional<std::pair<__int128, uint64_t>> add_logic_vectors(bool is_signed, b
                                                                std::span<const uint8_t> a,
                                                                std::span<const uint8_t> b);
 // The same with an integer operand (`int_left`: the integer is the left operand), which must
-// fit in the vector's length.
+// fit in the vector's length and be a NATURAL (unsigned) or 32-bit INTEGER (signed).
 std::optional<std::pair<__int128, uint64_t>> add_logic_vectors(bool is_signed, bool sub,
                                                                std::span<const uint8_t> v,
                                                                int64_t i, bool int_left);

@@ -158,9 +158,9 @@ std::optional<Value> compare(NativeKind k, std::span<const Value> args) {
     for (uint32_t i = 0; i < 2; ++i) {
         if (k.b1 && k.b2 == i) {
             if (!args[i].is_int()) return std::nullopt;
+            // Outside the formal's subtype: the body's range error.
+            if (!native_int_formal(args[i].int_value(), !is_signed)) return std::nullopt;
             x[i] = args[i].int_value();
-            // A NATURAL formal: a negative actual is the body's range error.
-            if (!is_signed && x[i] < 0) return std::nullopt;
             continue;
         }
         const auto p = packed_operand(args[i], is_signed);
@@ -307,7 +307,8 @@ std::optional<std::pair<__int128, uint64_t>> add_logic_vectors(bool is_signed, b
                                                                std::span<const uint8_t> v,
                                                                int64_t i, bool int_left) {
     const auto p = pack_logic_bits(v, is_signed);
-    if (!p || p->len == 0 || !fits_bits(i, p->len, is_signed)) return std::nullopt;
+    if (!p || p->len == 0 || !native_int_formal(i, !is_signed) || !fits_bits(i, p->len, is_signed))
+        return std::nullopt;
     __int128 r;
     if (!sub) r = p->value + i;
     else r = int_left ? __int128(i) - p->value : p->value - i;
@@ -399,6 +400,7 @@ std::optional<Value> call_native(ExecCtx& ctx, NativeKind k, std::span<const Val
             if (!args[0].is_int() || !args[1].is_int()) return std::nullopt;
             const int64_t value = args[0].int_value(), size = args[1].int_value();
             if (size < 1 || size > int64_t(kMaxPacked)) return std::nullopt;
+            if (!native_int_formal(value, k.tag == NativeKind::ToUnsigned)) return std::nullopt;
             if (!fits_bits(value, uint64_t(size), k.tag == NativeKind::ToSigned))
                 return std::nullopt;
             return int_to_logic_vector(value, uint64_t(size));

@@ -180,12 +180,12 @@ extern "C" uint64_t vexa_rt_cmp8(RtContext* ctx, uint64_t site, uint64_t left, u
     const bool is_signed = k.tag == NativeKind::CompareS;
     std::optional<__int128> l = site_operand(s->left_kind, s->left_len, left, is_signed);
     std::optional<__int128> r = site_operand(s->right_kind, s->right_len, right, is_signed);
-    // The interpreter's kernel declines a negative integer against an unsigned vector (the
-    // package body's range error); so does this one.
-    auto negative_natural = [&](uint8_t kind, const std::optional<__int128>& v) {
-        return !is_signed && kind == kByteOperandInt && v && *v < 0;
+    // The interpreter's kernel declines an integer outside the formal's subtype (NATURAL against
+    // an unsigned vector, else INTEGER: the package body's range error); so does this one.
+    auto outside_formal = [&](uint8_t kind, const std::optional<__int128>& v) {
+        return kind == kByteOperandInt && v && !native_int_formal(static_cast<int64_t>(*v), !is_signed);
     };
-    if (!l || !r || negative_natural(s->left_kind, l) || negative_natural(s->right_kind, r)) return bail(ctx);
+    if (!l || !r || outside_formal(s->left_kind, l) || outside_formal(s->right_kind, r)) return bail(ctx);
     switch (static_cast<Rel>(k.b3)) {
         case Rel::Eq: return *l == *r;
         case Rel::Ne: return *l != *r;
@@ -221,7 +221,8 @@ extern "C" uint64_t vexa_rt_arith8(RtContext* ctx, uint64_t site, uint64_t dst, 
                s->dest_len > 0 && s->dest_len <= 120) {
         // The integer's bits when it fits the length; else the interpreter's warning.
         const __int128 v = static_cast<int64_t>(left), span = __int128(1) << s->dest_len;
-        const bool fits = k.tag == NativeKind::ToUnsigned ? v >= 0 && v < span : v >= -span / 2 && v < span / 2;
+        const bool fits = native_int_formal(static_cast<int64_t>(left), k.tag == NativeKind::ToUnsigned) &&
+                          (k.tag == NativeKind::ToUnsigned ? v >= 0 && v < span : v >= -span / 2 && v < span / 2);
         if (fits) r = std::pair{v, uint64_t{s->dest_len}};
     }
     // Another shape, a kernel that declines, or another width: the interpreter's call.

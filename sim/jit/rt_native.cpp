@@ -23,6 +23,7 @@ std::optional<uint32_t> native_call_fast(NativeKind kind, const uint64_t* words,
     const auto v = static_cast<int64_t>(words[0]);
     const auto c = static_cast<int64_t>(words[1]);
     if (c < 1 || c > static_cast<int64_t>(kFastNativeMax)) return std::nullopt;
+    if (!native_int_formal(v, kind.tag == NativeKind::ToUnsigned)) return std::nullopt;
     const __int128 value = v;
     const __int128 one = 1;
     if (kind.tag == NativeKind::ToUnsigned) {

@@ -513,3 +513,64 @@ TEST_F(Native, EveryKernelMatchesTheBodyItReplaces) {
 
 }  // namespace
 }  // namespace vexa::sim
+
+namespace vexa::sim {
+namespace {
+
+// An integer actual that fits the vector but not the formal's subtype: the kernel declines and
+// the body's parameter check reports it, whatever the kernel would have computed.
+TEST_F(Native, IntegerActualsOutsideTheFormalsSubtype) {
+    build_ieee();
+    Frame f = scratch_frame(*interp_, Rc<DeclScope>::make());
+    constexpr std::string_view us = "unresolved_unsigned", ss = "unresolved_signed";
+    const Value wide_u = array_from_bytes(std::vector<uint8_t>(40, 2), 39, Dir::Downto);
+    const Value int_max = Value::of_int(2147483647), int_min = Value::of_int(-2147483648LL);
+    const Value above = Value::of_int(4886718345LL), below = Value::of_int(-4886718345LL);
+    struct Case {
+        std::string_view package;
+        std::string sig;
+        std::vector<Value> args;
+        std::string_view subtype;  // empty: in range, the kernel takes it
+    };
+    const Value size40 = Value::of_int(40);
+    const std::vector<Case> cases = {
+        {"numeric_std", fmt::format("to_unsigned[natural,natural return {}]", us), {above, size40}, "NATURAL"},
+        {"numeric_std", fmt::format("to_unsigned[natural,natural return {}]", us), {Value::of_int(2147483648LL), size40}, "NATURAL"},
+        {"numeric_std", fmt::format("to_unsigned[natural,natural return {}]", us), {int_max, size40}, ""},
+        {"numeric_std", fmt::format("to_signed[integer,natural return {}]", ss), {above, size40}, "INTEGER"},
+        {"numeric_std", fmt::format("to_signed[integer,natural return {}]", ss), {below, size40}, "INTEGER"},
+        {"numeric_std", fmt::format("to_signed[integer,natural return {}]", ss), {int_min, size40}, ""},
+        {"numeric_std", fmt::format("\"+\"[{0},natural return {0}]", us), {wide_u, above}, "NATURAL"},
+        {"numeric_std", fmt::format("\"-\"[natural,{0} return {0}]", us), {above, wide_u}, "NATURAL"},
+        {"numeric_std", fmt::format("\"+\"[{0},natural return {0}]", us), {wide_u, int_max}, ""},
+        {"numeric_std", fmt::format("\"-\"[{0},integer return {0}]", ss), {wide_u, below}, "INTEGER"},
+        {"numeric_std", fmt::format("\"+\"[integer,{0} return {0}]", ss), {above, wide_u}, "INTEGER"},
+        {"numeric_std", fmt::format("\"=\"[{0},natural return boolean]", us), {wide_u, above}, "NATURAL"},
+        {"numeric_std", fmt::format("\"<\"[natural,{0} return boolean]", us), {above, wide_u}, "NATURAL"},
+        {"numeric_std", fmt::format("\">=\"[{0},integer return boolean]", ss), {wide_u, below}, "INTEGER"},
+        {"numeric_std", fmt::format("\"/=\"[integer,{0} return boolean]", ss), {int_min, wide_u}, ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<sema::DeclId> d = ieee_decl(c.package, c.sig);
+        ASSERT_TRUE(d) << c.sig;
+        const std::optional<NativeKind> kind = select_native(db(), c.package, *d);
+        ASSERT_TRUE(kind) << c.sig;
+        const sema::TypeId ret = *db().decls[*d].as<sema::SubprogramData>().return_type;
+        const std::string what = fmt::format("{} on {}", c.sig, debug_text(c.args[0]));
+        const std::optional<Value> native = call_native(*ctx_, *kind, c.args, ret, f);
+        EXPECT_EQ(native.has_value(), c.subtype.empty()) << what;
+        if (c.subtype.empty()) continue;
+        // The route the interpreter takes: the kernel first, the body when it declines.
+        ArgValues args(c.args.begin(), c.args.end());
+        EvalResult body = call_function(*ctx_, *d, args, f.decl_scope, f, ret);
+        if (body.has_value()) {
+            ADD_FAILURE() << what << ": the body took it";
+            continue;
+        }
+        EXPECT_NE(body.error().find(fmt::format("out of the range of subtype {}", c.subtype)), std::string::npos)
+            << what << ": " << body.error();
+    }
+}
+
+}  // namespace
+}  // namespace vexa::sim

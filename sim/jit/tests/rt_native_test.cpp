@@ -68,10 +68,17 @@ TEST(NativeShortcut, WhichCallsItTakes) {
     EXPECT_EQ(fast(T::ToUnsigned, 5, 3, 3), "-");  // not two words
     // Beyond 64 bits the sign is copied.
     EXPECT_EQ(fast(T::ToSigned, -1, 120), std::string(120, '1'));
-    EXPECT_EQ(fast(T::ToSigned, INT64_MIN, 120), std::string(57, '1') + std::string(63, '0'));
-    EXPECT_EQ(fast(T::ToUnsigned, INT64_MAX, 120), std::string(57, '0') + std::string(63, '1'));
-    EXPECT_EQ(fast(T::ToSigned, INT64_MIN, 64), "1" + std::string(63, '0'));
-    EXPECT_EQ(fast(T::ToSigned, INT64_MIN, 63), "-");
+    EXPECT_EQ(fast(T::ToSigned, INT32_MIN, 120), std::string(89, '1') + std::string(31, '0'));
+    EXPECT_EQ(fast(T::ToUnsigned, INT32_MAX, 120), std::string(89, '0') + std::string(31, '1'));
+    EXPECT_EQ(fast(T::ToSigned, INT32_MIN, 32), "1" + std::string(31, '0'));
+    EXPECT_EQ(fast(T::ToSigned, INT32_MIN, 31), "-");
+    // Outside 32 bits the actual may lie outside the formal's subtype (NATURAL, INTEGER): the
+    // body's parameter check decides, even where the value fits the size.
+    EXPECT_EQ(fast(T::ToUnsigned, int64_t{INT32_MAX} + 1, 40), "-");
+    EXPECT_EQ(fast(T::ToUnsigned, 4886718345, 40), "-");
+    EXPECT_EQ(fast(T::ToSigned, int64_t{INT32_MIN} - 1, 40), "-");
+    EXPECT_EQ(fast(T::ToSigned, INT64_MIN, 120), "-");
+    EXPECT_EQ(fast(T::ToUnsigned, INT64_MAX, 120), "-");
 }
 
 TEST(NativeShortcut, TheResultInTheArena) {
@@ -133,6 +140,11 @@ TEST_F(NativeSites, StatusAndResultWords) {
         {"to_unsigned(5, 3)", to_unsigned, {5, 3}, 0, "101", 2},
         {"to_unsigned(5, 0) is the body's", to_unsigned, {5, 0}, 2, ""},
         {"to_unsigned(-1, 8) is the body's", to_unsigned, {static_cast<uint64_t>(-1), 8}, 2, ""},
+        // Actuals outside NATURAL or INTEGER that fit the size: the body reports them.
+        {"to_unsigned(2**31, 40) is the body's", to_unsigned, {uint64_t{1} << 31, 40}, 2, ""},
+        {"to_unsigned(4886718345, 40) is the body's", to_unsigned, {4886718345, 40}, 2, ""},
+        {"to_signed(-2**31 - 1, 40) is the body's", to_signed, {static_cast<uint64_t>(-(int64_t{1} << 31) - 1), 40}, 2, ""},
+        {"to_signed(-2**31, 33)", to_signed, {static_cast<uint64_t>(-(int64_t{1} << 31)), 33}, 0, "11" + std::string(31, '0'), 32},
         {"no native implementation", none, {5, 3}, 2, ""},
         {"a site outside the list", 99, {5, 3}, 2, ""},
         {"too few words", to_unsigned, {5}, 2, ""},
