@@ -4855,18 +4855,18 @@ std::string unit_name(const sema::Db& db, const Code& code) {
     return std::string(db.text(db.decls[*code.subprogram].name));
 }
 
-// Whether `VEXA_JIT_SKIP` names the function `callee` runs (under `VEXA_JIT_WHY` a line says so);
-// only functions the form could take are named.
+// Whether `VEXA_JIT_SKIP` names the subprogram `callee` runs: no form of it is compiled (under
+// `VEXA_JIT_WHY` a line says so for the functions of word results and procedures).
 bool skip_listed(ExecCtx& ctx, Frame& callee) {
     const JitSettings& s = jit::jit_settings();
     if (s.skip.empty()) return false;
     const sema::Db& db = *ctx.interp.db;
-    const auto* sub = db.decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
-    const bool procedure = sub && sub->purity == sema::Purity::Procedure && !sub->return_type;
-    if (!sub || (!procedure && (!sub->return_type || !word_type(db, *sub->return_type)))) return false;
     const std::string name = unit_name(db, *callee.code);
     if (!jit::jit_skip_listed(s, name)) return false;
-    if (s.why) why_text(fmt::format("[jit] {} not compiled\n", name));
+    const auto* sub = db.decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
+    const bool procedure = sub && sub->purity == sema::Purity::Procedure && !sub->return_type;
+    if (s.why && sub && (procedure || (sub->return_type && word_type(db, *sub->return_type))))
+        why_text(fmt::format("[jit] {} not compiled\n", name));
     return true;
 }
 
@@ -4971,6 +4971,7 @@ bool compile_bound_version(ExecCtx& ctx, Frame& callee, JitUnits& units, Functio
     JitModule* module = thread_jit();
     if (!module || module->generator_failed() || !callee.code || !callee.code->subprogram) return false;
     const std::string name = unit_name(*ctx.interp.db, *callee.code);
+    if (jit::jit_skip_listed(jit::jit_settings(), name)) return false;
     units.compiled_any = true;
     units.units_compiling.insert(u.unit);
     std::vector<uint64_t> layout;

@@ -1473,5 +1473,90 @@ end architecture;
     }
 }
 
+
+// The operation limit counts a run that compiles nothing as the interpreter does: a process
+// calls a STRING function whose frame form a skip list must keep from compiling (its loop and
+// its calls make the activation's work), with the budget at what the interpreter needs and one
+// under it. A frame form counts each operation it hands over in the caller's activation, so
+// one compiled under `*` made the activation need 10901 instead of 10353. Compiled code counts
+// a call's body at less than the interpreter: the eager run passes at that budget.
+TEST_F(ProcessJitRun, TheOperationLimitCountsARunThatCompilesNothingAsTheInterpreter) {
+    const std::string design = R"(library ieee;
+use ieee.std_logic_1164.all;
+entity top is end entity;
+architecture a of top is
+  function pad_el(value : std_ulogic_vector) return std_ulogic is
+  begin
+    if value'length > 0 and value(value'left) = 'Z' then return 'Z'; end if;
+    return '0';
+  end function;
+  function digits(value : std_ulogic_vector; bpd : positive) return string is
+    constant nd : natural := (value'length + bpd - 1) / bpd;
+    constant pad : std_ulogic_vector(1 to nd * bpd - value'length) := (others => pad_el(value));
+    constant v : std_ulogic_vector(0 to nd * bpd - 1) := pad & To_X01Z(value);
+    variable r : string(1 to nd);
+    variable d : natural;
+  begin
+    for i in 0 to nd - 1 loop
+      d := 0;
+      for j in 0 to bpd - 1 loop
+        if v(i * bpd + j) = '1' then d := d * 2 + 1; else d := d * 2; end if;
+      end loop;
+      r(i + 1) := character'val(character'pos('0') + d);
+    end loop;
+    return r;
+  end function;
+begin
+  p: process
+    variable x : std_ulogic_vector(10 downto 0) := "00100100011";
+    variable c : natural := 0;
+  begin
+    for k in 1 to 300 loop
+      if digits(x, 4)(1) = '1' then c := c + 1; end if;
+    end loop;
+    report integer'image(c);
+    wait;
+  end process;
+end architecture;
+)";
+    const Lines done{"0 (delta 0) t.vhd:34:12: note: 300"};
+    const Lines spent{"0 (delta 0): failure: the process ran 20704 operations without waiting: is a "
+                      "`wait` missing in a loop? (in process p)"};
+    constexpr uint64_t kNeeded = 10353;  // the interpreter's least budget for the activation
+    jit::JitSettings def;
+    def.background = false;
+    def.hot_work = jit::kDefaultHotWork;
+    jit::JitSettings skip_default = def, skip_eager = eager();
+    skip_default.skip = skip_eager.skip = jit::parse_skip_list("*");
+    struct Case {
+        const char* name;
+        jit::JitSettings s;
+        uint64_t budget;
+        const Lines& out;
+    };
+    const Case cases[] = {
+        {"off, at", off(), kNeeded, done},
+        {"off, one under", off(), kNeeded - 1, spent},
+        {"default, at", def, kNeeded, done},
+        {"default, one under", def, kNeeded - 1, spent},
+        {"skip *, at", skip_default, kNeeded, done},
+        {"skip *, one under", skip_default, kNeeded - 1, spent},
+        {"skip *, eager, at", skip_eager, kNeeded, done},
+        {"skip *, eager, one under", skip_eager, kNeeded - 1, spent},
+        {"eager, at", eager(), kNeeded, done},
+    };
+    const uint64_t saved = step_budget();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use(c.s);
+        set_step_budget(c.budget);
+        jit::reset_compile_stats();
+        build(design, {"p"});
+        EXPECT_EQ(run(), c.out);
+        if (!c.s.skip.empty()) EXPECT_EQ(jit::compile_stats().functions, 0u);
+    }
+    set_step_budget(saved);
+}
+
 }  // namespace
 }  // namespace vexa::sim
