@@ -187,9 +187,11 @@ begin
                      }));
 }
 
-// A process whose activations start with an edge trigger (as one over a clocked if statement
-// does) waits in a procedure on other things: each wait's own trigger, or none, is in force,
-// never the process's.
+// A process whose activations start with an edge trigger (given here by hand: elaboration gives
+// one only to a clocked if statement under a sensitivity list) waits in a procedure on other
+// things: the wait's own trigger, or none, is in force, never the process's. The falling edge's
+// trigger is not known at its first wait (its call is not yet planned) and the variable's never;
+// both suspend again after a false condition.
 TEST(ProcedureCalls, AProcedureWaitIsNotFilteredByTheProcessTrigger) {
     struct Case {
         const char* name;
