@@ -149,6 +149,14 @@ namespace {
     return true;
 }
 
+// A wait without a trigger is woken by its set alone, not filtered by the trigger that its
+// process's activations start with.
+inline void no_wait_trigger(kernel::KernelState& k) {
+    const uint32_t running = idx(k.current_process);
+    if (running < k.waits.size() && k.waits[running].trigger)
+        kernel::set_wait_trigger(k, kernel::OptionalIndex{});
+}
+
 // The outcome of a wait that the process makes.
 [[gnu::always_inline]] inline ProcessOutcome wait_outcome(const WaitRequest& r) {
     if (r.forever) return ProcessOutcome::forever();
@@ -198,6 +206,7 @@ namespace {
     } else if (r.condition_code && !engine_switches().no_triggers) {
         has_trigger = procedure_wait_trigger(p, ctx, r);
     }
+    if (!has_trigger && p.frames.size() > 1) no_wait_trigger(k);
 
     SavedWait& w = p.wait.emplace();
     w.has_deadline = r.has_timeout;
@@ -248,6 +257,8 @@ std::optional<ProcessOutcome> test_saved_wait(ProcessState& p, ExecCtx& ctx) {
     }
     const bool holds = as_int(*c) != 0;
     const uint64_t now = ctx.kernel.now;
+    // Suspending again: the activation started with the process's trigger.
+    if (!holds) no_wait_trigger(ctx.kernel);
     if (w.has_deadline) {
         if (now >= w.deadline || holds) return std::nullopt;
         const uint64_t left = w.deadline - now;

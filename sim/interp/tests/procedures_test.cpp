@@ -187,6 +187,68 @@ begin
                      }));
 }
 
+// A process whose activations start with an edge trigger (given here by hand: elaboration gives
+// one only to a clocked if statement under a sensitivity list) waits in a procedure on other
+// things: the wait's own trigger, or none, is in force, never the process's. The falling edge's
+// trigger is not known at its first wait (its call is not yet planned) and the variable's never;
+// both suspend again after a false condition.
+TEST(ProcedureCalls, AProcedureWaitIsNotFilteredByTheProcessTrigger) {
+    struct Case {
+        const char* name;
+        const char* wait;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"on", "wait on s;", {"3 d='1'", "7 d='0'", "13 d='1'"}},
+        {"until a variable", "wait until s = v;", {"3 d='1'", "13 d='1'", "23 d='1'"}},
+        {"until a literal", "wait until s = '1';", {"3 d='1'", "13 d='1'", "23 d='1'"}},
+        {"falling edge", "wait until falling_edge(c);", {"10 d='0'", "20 d='0'", "30 d='0'"}},
+        {"for", "wait for 1 ns;", {"1 d='0'", "2 d='0'", "3 d='1'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ElabResult r = elab(std::string(R"(library ieee; use ieee.std_logic_1164.all;
+entity t is end entity;
+architecture a of t is
+  signal clk, d : std_logic := '0';
+  procedure step(signal s, c : in std_logic) is
+    variable v : std_logic := '1';
+  begin
+    )") + c.wait + R"(
+  end procedure;
+begin
+  clkgen: clk <= not clk after 5 ns when now < 40 ns;
+  stim: d <= '1' after 3 ns, '0' after 7 ns, '1' after 13 ns, '0' after 17 ns,
+             '1' after 23 ns, '0' after 27 ns;
+  p: process begin
+    for i in 1 to 3 loop
+      step(d, clk);
+      report integer'image(now / 1 ns) & " d=" & std_logic'image(d);
+    end loop;
+    wait;
+  end process;
+end architecture;
+)");
+        ASSERT_TRUE(r) << ::testing::PrintToString(r.error());
+        std::optional<kernel::ProcessId> proc;
+        std::optional<kernel::SignalId> clk;
+        for (const ProcessModel& m : r->process_models) {
+            if (m.label == "p") proc = m.process;
+            if (m.label == "clkgen" && !m.driven.empty()) clk = m.driven[0];
+        }
+        ASSERT_TRUE(proc && clk);
+        kernel::KernelState& st = r->kernel->state;
+        kernel::TriggerLeaf rise;
+        rise.signal = kernel::idx(*clk);
+        rise.kind = 1;
+        const uint32_t trigger = kernel::intern_leaf_trigger(st, rise);
+        st.processes[kernel::idx(*proc)].default_trigger = trigger;
+        st.waits[kernel::idx(*proc)].trigger = trigger;
+        ASSERT_TRUE(kernel::run_until(*r->kernel, UINT64_MAX, UINT64_MAX).has_value());
+        EXPECT_EQ(messages(report_lines(*r)), c.expected);
+    }
+}
+
 TEST(ProcedureCalls, ErrorsEndTheProcessAtTheCall) {
     const std::vector<RunCase> cases = {
         {"a copy-back that does not fit the actual",
