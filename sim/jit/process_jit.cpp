@@ -460,6 +460,9 @@ bool drop_if_failing(ProcessState& p, bool bailed) {
     if (j.runs < UINT32_MAX) ++j.runs;
     if (bailed && j.bailouts < UINT32_MAX) ++j.bailouts;
     if (j.runs < 64 || j.runs >= 2 * static_cast<uint64_t>(j.bailouts)) return false;
+    // A process suspended in a chain of compiled calls needs its code to resume: the rule looks
+    // again at a later entry.
+    if (j.run && j.run->parked.parked) return false;
     if (j.unit->form == TranslateForm::Direct && !j.frame_form_only) {
         catch_up(p, j);
         j.frame_form_only = true;
