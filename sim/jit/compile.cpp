@@ -788,6 +788,18 @@ private:
     // and the length every return gives.
     std::optional<uint32_t> result_to_;
     std::optional<uint32_t> result_len_;
+    // Byte-array returns as translated: the last one's length is kept, a return of another
+    // length gives the call to the interpreter.
+    struct ByteReturn {
+        uint32_t block = 0;
+        size_t mark = 0;  // the block's instructions before the copy into the result
+        uint32_t len = 0;
+        uint64_t k = 0;
+    };
+    std::vector<ByteReturn> byte_returns_;
+    uint64_t return_op_ = 0;
+    // Returns of another length than the kept one made give-ups; false when one may not give up.
+    bool settle_byte_returns();
     bool array_returns_ = false;  // a frame form's byte-array result: its returns handed over
     // A record or integer-array result of the direct form: the variable of the address of the
     // area it is written to (the last argument word), and how it is written there.
@@ -2230,6 +2242,20 @@ bool FunctionTranslator::may_call_impure(const Lx& e, int depth) const {
             if (go(&i)) return true;
         return false;
     }
+    if (const auto* x = e.get_if<lx::Aggregate>()) {
+        for (const LElement& el : x->elements) {
+            for (const LChoice& c : el.choices) {
+                if (const auto* v = std::get_if<Lx>(&c.kind)) {
+                    if (go(v)) return true;
+                } else if (!std::holds_alternative<lx::OthersChoice>(c.kind) &&
+                           !std::holds_alternative<lx::FieldChoice>(c.kind)) {
+                    return true;
+                }
+            }
+            if (go(&el.value)) return true;
+        }
+        return false;
+    }
     if (const auto* x = e.get_if<lx::Call>()) {
         if (x->object || impure(x->func)) return true;
         for (const LArg& a : x->args) {
@@ -2720,7 +2746,10 @@ bool FunctionTranslator::op_block(uint64_t k) {
             }
             const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
             if (!r.value || !sub || !sub->return_type || array_returns_) return false;
-            if (result_to_) return array_return(b, *r.value, *sub->return_type);
+            if (result_to_) {
+                return_op_ = k;
+                return array_return(b, *r.value, *sub->return_type);
+            }
             if (result_at_) return composite_->layout ? record_return(b, *r.value)
                                                       : word_return(b, *r.value, *sub->return_type);
             std::optional<std::pair<int64_t, int64_t>> range = static_range(*sub->return_type);
@@ -2753,11 +2782,11 @@ bool FunctionTranslator::array_return(uint32_t b, const Lx& value, TypeId ty) {
     if (!v) return false;
     // Every return gives the same length; a static subtype's own (another is the interpreter's
     // error).
-    if (result_len_ && *result_len_ != v->len) return refuse("results of several lengths");
     auto r = cached_scalar_range(ctx_, ty, frame_);
     if (!r || (r->fast_kind == 2 && static_cast<uint64_t>(r->fast_b) != v->len))
         return refuse("a result of another length than its subtype");
-    result_len_ = v->len;
+    if (!result_len_) result_len_ = v->len;
+    byte_returns_.push_back(ByteReturn{b, f_.blocks[b].insts.size(), v->len, return_op_});
     emit(b, inst::MemMove{*result_to_, v->ptr, constant(b, v->len)});
     if (object_) store_fields(b);
     f_.blocks[b].term = term::Return{constant(b, 0)};
@@ -3012,6 +3041,8 @@ std::optional<int64_t> FunctionTranslator::known_int(const Lx& e) const {
             case PredefOp::Div: return known_arith(ProgBinOp::Div, *l, *r);
             case PredefOp::Mod: return known_arith(ProgBinOp::Mod, *l, *r);
             case PredefOp::Rem: return known_arith(ProgBinOp::Rem, *l, *r);
+            case PredefOp::Minimum: return std::min(*l, *r);
+            case PredefOp::Maximum: return std::max(*l, *r);
             default: return std::nullopt;
         }
     }
@@ -3611,9 +3642,31 @@ std::optional<JitFunc> FunctionTranslator::run() {
     }
     if (result_to_) {
         if (!result_len_) return std::nullopt;  // no return reached
+        if (!settle_byte_returns()) {
+            if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, failure_text()));
+            return std::nullopt;
+        }
         units_.result_lengths[unit_] = *result_len_;
     }
     return std::move(f_);
+}
+
+bool FunctionTranslator::settle_byte_returns() {
+    // The last return in the code is most often the one of the general case (earlier ones
+    // serve empty or short values).
+    const auto last = std::max_element(byte_returns_.begin(), byte_returns_.end(),
+                                       [](const ByteReturn& x, const ByteReturn& y) { return x.k < y.k; });
+    if (last == byte_returns_.end()) return true;
+    const uint32_t len = last->len;
+    for (const ByteReturn& r : byte_returns_) {
+        if (r.len == len) continue;
+        // The interpreter makes the call again from the start: nothing before may have shown.
+        if (inline_ || resumable_ || framed_ || !clean_before(r.k)) return refuse("results of several lengths");
+        f_.blocks[r.block].insts.resize(r.mark);
+        f_.blocks[r.block].term = term::GiveUp{};
+    }
+    result_len_ = len;
+    return true;
 }
 
 template <class F>

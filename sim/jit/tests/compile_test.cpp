@@ -846,6 +846,70 @@ const Case kProcessCases[] = {
      {"fact"}},
 };
 
+const Case kLengthCases[] = {
+    // Byte-array locals sized by maximum and minimum of parameters and constants; returns of
+    // several lengths, the last one's kept (another gives the call to the interpreter). Lengths
+    // 0, 1 and 100; the last call's index is outside the local.
+    {"results of several lengths", R"(
+  function fill(c : character; w : natural) return string is
+    variable r : string(1 to maximum(1, w));
+  begin
+    if w = 0 then return ""; end if;
+    for i in 1 to w loop r(i) := c; end loop;
+    return r;
+  end function;
+  function just(s : string; amount : natural) return string is
+    constant fill_len : integer := maximum(1, amount - s'length);
+    constant pad : string(1 to fill_len) := (others => '.');
+  begin
+    if s'length >= amount then return s; end if;
+    return s & pad;
+  end function;
+  function mark(s : string; k : integer) return string is
+    variable r : string(1 to minimum(s'length, 4));
+  begin
+    for i in r'range loop r(i) := s(s'left + i - 1); end loop;
+    r(k) := '*';
+    return r;
+  end function;)",
+     R"(
+    report fill('x', 3) & "|" & fill('y', 3) & "|" & fill('z', 0) & "|" & fill('w', 1);
+    report integer'image(fill('a', 100)'length) & fill('b', 100)(100) & fill('c', 100)(1);
+    report just("ab", 5) & "|" & just("cd", 5) & "|" & just("abcdef", 5) & "|" & just("", 0) & "|" & just("x", 100);
+    report mark("abcdef", 2) & mark("ghijkl", 3) & mark("ab", 1) & mark("mnopqr", 4);
+    report mark("abcdef", 5);)",
+     {"fill", "just", "mark"}},
+};
+
+// Byte-array results called from the compiled process (interpreted callers do not enter such
+// code), with and without injected bail-outs.
+TEST_F(FunctionCompile, ByteArrayResultsOfSeveralLengths) {
+    for (const Case& c : kLengthCases) {
+        for (const uint32_t fault : {0u, 1u, 2u, 3u}) {
+            SCOPED_TRACE(fmt::format("{} (fault {})", c.name, fault));
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            build_case(c);
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.fault = fault;
+            use(s);
+            build_case(c);
+            EXPECT_EQ(run(), want);
+            if (fault == 0) {
+                Lines compiled;
+                for (const auto& info : interp_->jit_units->compiled_units) compiled.push_back(info->name);
+                std::sort(compiled.begin(), compiled.end());
+                compiled.erase(std::unique(compiled.begin(), compiled.end()), compiled.end());
+                EXPECT_EQ(compiled, c.compiled);
+            }
+        }
+    }
+}
+
 TEST_F(FunctionCompile, ProcessesCallCompiledFunctionsDirectly) {
     for (const bool background : {false, true}) {
         for (const Case& c : kProcessCases) {
