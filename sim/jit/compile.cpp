@@ -684,6 +684,16 @@ private:
     // the frame is filled for the next operation, the interpreter makes the assignment on it and
     // the code goes on. (A function's frame form counts such stores as handed over.)
     bool frame_assign(uint32_t b, uint64_t k, const op::VarAssign& a);
+    // Integer elements of a composite the frame holds (`x(i)`, `x(i, j)`, `x(i)(j)`), read and
+    // stored in place by the resumable form of procedures.
+    struct FrameElement {
+        uint32_t slot = 0;
+        uint32_t n = 0;
+        std::array<uint32_t, 2> at{};
+    };
+    std::optional<FrameElement> frame_element(uint32_t b, const Lx& e);
+    std::optional<uint32_t> frame_element_read(uint32_t b, const Lx& e);
+    bool frame_element_store(uint32_t b, uint64_t k, const op::VarAssign& a);
     bool frame_object(const Lx& e) const;
     bool through_frame_ = false;  // the operation just translated is made by the interpreter
     // A wait of a procedure that may wait: the frame is filled for the next operation and the
@@ -1755,6 +1765,8 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         if (std::optional<uint32_t> v = chain_read(b, e)) return v;
     if (bound_ && resumable_ && procedure_ && !inline_ && (e.tag() == LxTag::Field || e.tag() == LxTag::Index))
         if (std::optional<uint32_t> v = bound_read(b, e)) return v;
+    if (resumable_ && procedure_ && !inline_ && !chain_ && e.tag() == LxTag::Index)
+        if (std::optional<uint32_t> v = frame_element_read(b, e)) return v;
     // (In the plain resumable form of procedures and the frame form of functions.)
     if (frame_paths_on_ && resumable_ && framed_ != procedure_ && !inline_ && e.tag() == LxTag::Index)
         if (std::optional<uint32_t> v = frame_path_read(b, e)) return v;
@@ -2562,6 +2574,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 return true;
             }
             if (!l || !word_type(db_, a.target.ty)) {
+                if (resumable_ && procedure_ && !inline_ && frame_element_store(b, k, a)) return true;
                 if (resumable_ && procedure_ && !inline_ && frame_assign(b, k, a)) return true;
                 if (std::optional<uint32_t> after = object_path_write(b, a)) {
                     go(*after, k + 1, k);
@@ -4813,6 +4826,66 @@ bool FunctionTranslator::chain_finish() {
     f_.resume_anywhere = true;
     f_.resume_limit = 0;
     f_.replay_entry = false;
+    return true;
+}
+
+std::optional<FunctionTranslator::FrameElement> FunctionTranslator::frame_element(uint32_t b, const Lx& e) {
+    if (!resumable_ || !procedure_ || inline_ || chain_ || !word_type(db_, e.ty)) return std::nullopt;
+    const auto* x = e.get_if<lx::Index>();
+    if (!x || x->indexes.empty() || x->indexes.size() > 2) return std::nullopt;
+    std::array<const Lx*, 2> at{};
+    const Lx* root = x->prefix.get();
+    uint32_t n = static_cast<uint32_t>(x->indexes.size());
+    for (uint32_t i = 0; i < n; ++i) at[i] = &x->indexes[i];
+    if (const auto* y = root->get_if<lx::Index>()) {
+        if (n != 1 || y->indexes.size() != 1) return std::nullopt;
+        at = {&y->indexes[0], &x->indexes[0]};
+        n = 2;
+        root = y->prefix.get();
+    }
+    const auto* l = root->get_if<lx::Local>();
+    if (!l || !frame_object(*root) || !frame_plain(*root)) return std::nullopt;
+    FrameElement out{l->slot, n, {}};
+    const size_t mark = f_.blocks[b].insts.size();
+    for (uint32_t i = 0; i < n; ++i) {
+        std::optional<uint32_t> v = word_type(db_, at[i]->ty) ? expr(b, *at[i]) : std::nullopt;
+        if (!v) {
+            f_.blocks[b].insts.resize(mark);
+            return std::nullopt;
+        }
+        out.at[i] = *v;
+    }
+    return out;
+}
+
+std::optional<uint32_t> FunctionTranslator::frame_element_read(uint32_t b, const Lx& e) {
+    std::optional<FrameElement> x = frame_element(b, e);
+    if (!x) return std::nullopt;
+    // An index outside gives up: the interpreter goes on from the frame as last filled and reports it.
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigRead)}, t,
+                     {JitOperand::imm(static_cast<int64_t>(op_)), JitOperand::imm(x->slot), JitOperand::var(depth_),
+                      JitOperand::imm(4 + x->n), JitOperand::var(x->at[0]),
+                      x->n == 2 ? JitOperand::var(x->at[1]) : JitOperand::imm(0)}});
+    return t;
+}
+
+bool FunctionTranslator::frame_element_store(uint32_t b, uint64_t k, const op::VarAssign& a) {
+    std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
+    if (!range || !resumable_ || !procedure_ || inline_ || chain_ || a.target.tag() != LxTag::Index) return false;
+    const size_t mark = f_.blocks[b].insts.size();
+    // The value first, then the place, as the interpreter evaluates them.
+    std::optional<uint32_t> v = expr(b, a.value);
+    std::optional<FrameElement> x = v ? frame_element(b, a.target) : std::nullopt;
+    if (!x) {
+        f_.blocks[b].insts.resize(mark);
+        return false;
+    }
+    emit(b, inst::Check{*v, range->first, range->second, a.target.ty.value, true});
+    reason_.clear();
+    drive_through_frame(b, k, OpKind::SigParamDrive,
+                        {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::var(*v), JitOperand::imm(4),
+                         JitOperand::var(x->at[0]), x->n == 2 ? JitOperand::var(x->at[1]) : JitOperand::imm(0)});
     return true;
 }
 

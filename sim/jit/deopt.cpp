@@ -1,5 +1,6 @@
 #include "sim/jit/deopt.h"
 
+#include <array>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -15,6 +16,7 @@
 #include "sim/interp/signals.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/step_inline.h"
+#include "sim/interp/var_ref.h"
 #include "sim/jit/callx.h"
 #include "sim/jit/flat.h"
 #include "sim/jit/param_drives.h"
@@ -141,6 +143,88 @@ extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, u
     }
 }
 
+namespace {
+
+// The position of index `i` in `a`, or none outside its range.
+std::optional<uint64_t> position_in(const Array& a, int64_t i) {
+    int64_t off = 0;
+    if (a.dir == Dir::To ? __builtin_sub_overflow(i, a.left, &off) : __builtin_sub_overflow(a.left, i, &off))
+        return std::nullopt;
+    if (off < 0 || static_cast<uint64_t>(off) >= a.length()) return std::nullopt;
+    return static_cast<uint64_t>(off);
+}
+
+// The array of scalars that all but the last of the `n` indexes at `at` select in `v` (arrays of
+// rows), and the last one's position in it; null when an index is outside or an element is not
+// an integer.
+std::pair<const Array*, uint64_t> scalar_place(const Value& v, const int64_t* at, uint64_t n) {
+    const Value* x = &v;
+    for (uint64_t level = 0; level + 1 < n; ++level) {
+        if (!x->is_array()) return {nullptr, 0};
+        const Array& a = x->array();
+        const std::optional<uint64_t> k = position_in(a, at[level]);
+        if (!k || !a.elems.is_vals()) return {nullptr, 0};
+        x = &a.elems.vals[*k];
+    }
+    if (!x->is_array()) return {nullptr, 0};
+    const Array& a = x->array();
+    const std::optional<uint64_t> k = position_in(a, at[n - 1]);
+    if (!k || (a.elems.is_vals() && !a.elems.vals[*k].is_int())) return {nullptr, 0};
+    return {&a, *k};
+}
+
+// The local whose element `e` names, with its one or two indexes (`x(i)`, `x(i, j)`, `x(i)(j)`).
+const lx::Local* element_root(const Lx& e, std::array<const Lx*, 2>& at, uint64_t& n) {
+    const auto* x = e.get_if<lx::Index>();
+    if (!x || x->indexes.empty() || x->indexes.size() > 2) return nullptr;
+    if (const auto* l = x->prefix->get_if<lx::Local>()) {
+        n = x->indexes.size();
+        for (uint64_t i = 0; i < n; ++i) at[i] = &x->indexes[i];
+        return l;
+    }
+    const auto* y = x->prefix->get_if<lx::Index>();
+    if (!y || x->indexes.size() != 1 || y->indexes.size() != 1) return nullptr;
+    n = 2;
+    at = {&y->indexes[0], &x->indexes[0]};
+    return y->prefix->get_if<lx::Local>();
+}
+
+// The composite in slot `slot` of `f`, or the caller's variable a reference there names (an
+// inout or out parameter); null for anything else.
+Value* frame_composite(Frame& f, uint64_t slot) {
+    if (!f.scope || slot >= f.scope->slots.size() || !f.scope->slots[slot]) return nullptr;
+    Value* v = &*f.scope->slots[slot];
+    if (v->is_by_ref()) {
+        auto* r = dynamic_cast<FrozenVarRef*>(&v->var_ref());
+        const auto* l = r && r->name && r->scope ? r->name->get_if<lx::Local>() : nullptr;
+        if (!l || l->slot >= r->scope->slots.size() || !r->scope->slots[l->slot]) return nullptr;
+        v = &*r->scope->slots[l->slot];
+    }
+    return v->is_array() ? v : nullptr;
+}
+
+// `x(...) := value` of an integer element of a composite the frame holds in slot `slot`, at the
+// `n` indexes at `at`: stored in place, the value unshared first; false (nothing changed) when an
+// index is outside or the element is not an integer.
+bool store_frame_element(Frame& f, uint32_t slot, const int64_t* at, uint64_t n, int64_t value) {
+    Value* x = frame_composite(f, slot);
+    if (!x) return false;
+    const auto [row, k] = scalar_place(*x, at, n);
+    if (!row) return false;
+    for (uint64_t level = 0; level + 1 < n; ++level) {
+        Array& a = array_make_mut(*x);
+        x = &a.elems.vals[*position_in(a, at[level])];
+    }
+    Array& r = array_make_mut(*x);
+    if (r.elems.is_words()) r.elems.words[k] = value;
+    else if (r.elems.is_vals()) r.elems.vals[k] = Value::of_int(value);
+    else if (value >= 0 && value <= 255) r.elems.bytes[k] = static_cast<uint8_t>(value);
+    else array_set(r, k, Value::of_int(value));
+    return true;
+}
+
+}  // namespace
+
 // A signal assignment of resumable procedure code, operation `op` of the entry's frame, driving
 // the scalar `value`. The code filled the frame for the next operation first (an assignment
 // changes no variable): done, the entry goes on and a later give-up resumes after it; 1 when the
@@ -148,7 +232,8 @@ extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, u
 // `whole` 1 the interpreter evaluates the assignment's whole waveform on the filled frame; with 2
 // operation `op` is a variable assignment into an object the frame holds, which it makes; with 3
 // the scalar drives a signal parameter through entry `entry` after `delay` fs (the handle form of
-// `vexa_rt_sig_param_drive8`).
+// `vexa_rt_sig_param_drive8`); with 4 operation `op` is an assignment of an integer element of
+// a composite the frame holds, `value` stored at the indexes `entry` and `delay` (one or two).
 extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t value, uint64_t whole,
                                         uint64_t entry, uint64_t delay, uint64_t) noexcept {
     if (whole == 3) return drive_signal_param(ctx, entry, Value::of_int(static_cast<int64_t>(value)),
@@ -157,7 +242,7 @@ extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t va
     Frame* f = st && st->deopt && st->deopt->filled ? st->deopt->frame : nullptr;
     const CodeOp* o = f && f->code && op < f->code->ops.size() ? &f->code->ops[op] : nullptr;
     const op::SigAssign* a = o && whole != 2 ? o->get_if<op::SigAssign>() : nullptr;
-    const op::VarAssign* store = o && whole == 2 ? o->get_if<op::VarAssign>() : nullptr;
+    const op::VarAssign* store = o && (whole == 2 || whole == 4) ? o->get_if<op::VarAssign>() : nullptr;
     if ((!a && !store) || f->pc != op + 1 || !st->exec) {
         ctx->bail_out = 1;
         return 1;
@@ -166,7 +251,14 @@ extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t va
     f->pc = op;
     try {
         if (runtime_fault_injected(ctx)) return 1;
-        if (store) {
+        std::array<const Lx*, 2> at{};
+        uint64_t n = 0;
+        const lx::Local* root = store && whole == 4 ? element_root(store->target, at, n) : nullptr;
+        if (whole == 4) {
+            // An index outside: the interpreter makes the assignment and reports it.
+            const int64_t where[2] = {static_cast<int64_t>(entry), static_cast<int64_t>(delay)};
+            if (!root || !store_frame_element(*f, root->slot, where, n, static_cast<int64_t>(value))) return 1;
+        } else if (store) {
             // As the interpreter's step; nothing is assigned when an error is made.
             f->pc = op + 1;
             EvalResult v = eval_with_target(*st->exec, store->value, store->target, *f);
@@ -295,15 +387,29 @@ extern "C" uint64_t vexa_rt_sig_param_drive_rec(RtContext* ctx, uint64_t entry, 
 // by the interpreter through the frame's actuals. Anything but a scalar word gives up: the read
 // changes nothing, and the interpreter goes on from the frame as last filled. With `bound` 1, 2
 // or 3 the expression names an array: its left bound, right bound or ascending flag; with
-// `bound` 4 `ordinal` is a slot of the frame, whose integer is read.
+// `bound` 4 `ordinal` is a slot of the frame, whose integer is read; with 5 or 6 an integer element of
+// the composite in that slot at index `i` (and `j`), one or two levels deep.
 extern "C" uint64_t vexa_rt_frame_read(RtContext* ctx, uint64_t op, uint64_t ordinal, uint64_t depth, uint64_t bound,
-                                       uint64_t, uint64_t) noexcept {
+                                       uint64_t i, uint64_t j) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
     Frame* f = st && st->deopt && !st->deopt->filled && st->deopt->depth == depth ? target_frame(*st->deopt) : nullptr;
     if (bound == 4) {
         const std::optional<Value>* slot = f && f->scope && ordinal < f->scope->slots.size() ? &f->scope->slots[ordinal]
                                                                                           : nullptr;
         if (slot && *slot && (*slot)->is_int()) return static_cast<uint64_t>((*slot)->int_value());
+        ctx->bail_out = 1;
+        return 0;
+    }
+    if (bound == 5 || bound == 6) {
+        const Value* v = f ? frame_composite(*f, ordinal) : nullptr;
+        const int64_t at[2] = {static_cast<int64_t>(i), static_cast<int64_t>(j)};
+        const auto [row, k] = v && !runtime_fault_injected(ctx) ? scalar_place(*v, at, bound - 4)
+                                                                : std::pair<const Array*, uint64_t>{nullptr, 0};
+        if (row) {
+            if (row->elems.is_bytes()) return row->elems.bytes[k];
+            if (row->elems.is_words()) return static_cast<uint64_t>(row->elems.words[k]);
+            return static_cast<uint64_t>(row->elems.vals[k].int_value());
+        }
         ctx->bail_out = 1;
         return 0;
     }

@@ -435,9 +435,9 @@ TEST_F(CompiledProcedureCalls, TheFastTierGoesOnWhereAFrameFormCalleeLeft) {
       acc := acc + seen mod 5;
     end loop;
     report integer'image(acc) & " " & integer'image(seen);)",
-          // Every call leaves its test of v(3) to the interpreter, four leave their reports too.
+          // Four calls leave their reports to the interpreter; the test of v(3) reads the frame.
           {{kStatFast, 20}, {kStatRefused, 1}}},
-         24},
+         7},
         {{"a frame-form callee calling another", R"(
   procedure inner(n : in integer; r : inout integer) is
     variable t : integer := n;

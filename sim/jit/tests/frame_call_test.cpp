@@ -377,7 +377,8 @@ TEST_F(FrameCall, FrameFormsReadCompositeParametersAtComputedIndexes) {
             uint64_t frames = 0;
             for (const jit::JitStatRow& row : jit::take_jit_stats())
                 if (row.kind == -20 && row.name == "f") frames += row.count;
-            if (fault == 0) EXPECT_EQ(frames, r.frames);
+            const Counts c = counts();
+            if (fault == 0) EXPECT_EQ(frames, r.frames) << c.runs << " " << c.fallbacks;
         }
     }
 }
@@ -755,6 +756,63 @@ TEST_F(FrameCall, CompiledCallersGoOnWhereAFrameFormCalleeLeft) {
         EXPECT_EQ(kinds.count(-16), 0u);
         if (fault == 0) {
             EXPECT_EQ(kinds[-20], 20u);
+        }
+    }
+}
+
+// Integer elements of matrices the frame holds (a two-dimensional inout parameter, an array of
+// integer arrays, a local matrix) read and stored in place by procedure code at run-time
+// indexes: the interpreter's lines, with no hand-over where every index is inside; an index or a
+// value outside, or an actual that is an element of a variable, leaves to the interpreter,
+// which reports it. Also with VEXA_JIT_FAULT 1 to 3.
+TEST_F(FrameCall, ProceduresReadAndStoreMatrixElementsInTheFrame) {
+    struct Row {
+        const char* name;
+        const char* body;
+        const char* stmts;
+        uint64_t fallbacks;
+    };
+    const Row rows[] = {
+        {"read and write", "g(i, j) := g(i, j) + i * 10 + j + k; a(i)(j) := a(i)(j) + g(i, j);",
+         "pr(g, a, 1); pr(g, a, 2); pr(g, a, 3);", 0},
+        {"a local matrix", "l(i, j) := g(i, j) + k; a(2 - i)(3 - j) := l(i, j) + a(i)(j);",
+         "pr(g, a, 1); pr(g, a, 2);", 0},
+        {"a write outside", "g(i, j + k) := 1;", "pr(g, a, 0); pr(g, a, 1);", 0},
+        {"a read outside", "a(i)(j) := a(i + k)(j);", "pr(g, a, 0); pr(g, a, 1);", 1},
+        {"a value outside", "g(i, j) := g(i, j) + 60 * k;", "pr(g, a, 0); pr(g, a, 1); pr(g, a, 2);", 1},
+        {"an element as the actual", "g(i, j) := g(i, j) + k; a(i)(j) := g(i, j);",
+         "pr(gs(1), a, 1); pr(gs(0), a, 2); pr(gs(1), a, 3);", 3},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string decls = fmt::format(R"(
+  type grid_t is array (0 to 2, 0 to 3) of integer range 0 to 100;
+  type rows_t is array (0 to 3) of integer;
+  type aoa_t is array (0 to 2) of rows_t;
+  type grids_t is array (0 to 1) of grid_t;
+  procedure pr(g : inout grid_t; a : inout aoa_t; k : integer) is
+    variable l : grid_t := (others => (others => 5));
+  begin
+    for i in 0 to 2 loop
+      for j in 0 to 3 loop
+        {}
+      end loop;
+    end loop;
+  end procedure;)", r.body);
+        const std::string stmts =
+            fmt::format("{} report integer'image(g(2, 3)) & integer'image(a(0)(0)) & integer'image(a(2)(3)) & "
+                        "integer'image(gs(1)(1, 2));",
+                        r.stmts);
+        process_decls_ = "    variable g : grid_t := (others => (others => 1));\n"
+                         "    variable a : aoa_t := (others => (others => 2));\n"
+                         "    variable gs : grids_t := (others => (others => (others => 3)));";
+        for (uint32_t fault = 0; fault <= 3; ++fault) {
+            SCOPED_TRACE(fault);
+            jit::JitSettings s;
+            s.fault = fault;
+            const Lines want = interpreted_then(decls, stmts, s);
+            EXPECT_EQ(run(), want);
+            if (fault == 0) EXPECT_EQ(counts().fallbacks, r.fallbacks);
         }
     }
 }
