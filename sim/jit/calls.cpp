@@ -251,6 +251,12 @@ struct DirectCall {
     uint32_t len = 0;
 };
 
+// The caller's area a record result is written into, and its layout.
+struct RecordArea {
+    std::shared_ptr<const FlatLayout> layout;
+    uint32_t at = 0;
+};
+
 // The entry kind (`EntryParams`) of formal `i` of `plan` when it is an integer array (5) or a
 // record (3) its compiled callee reads from its words; 0 otherwise.
 uint8_t composite_formal(const sema::Db& db, const CallPlan& plan, size_t i) {
@@ -320,7 +326,8 @@ FunctionUnitState& array_result_unit(JitUnits& units, const void* code, const vo
     return u;
 }
 
-std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty, bool array_result) {
+std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty, bool array_result,
+                                      const RecordArea* area = nullptr) {
     ExecCtx& ctx = h.call_ctx();
     if (!ctx.interp.db || c.object || ctx.interp.has_return_identifiers) return std::nullopt;
     const sema::Db& db = *ctx.interp.db;
@@ -334,8 +341,8 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     // A method of the object the caller runs on: its code takes the object from the caller.
     const sema::RegionId region = db.decls[plan->func].region;
     const bool own = region.valid() && db.regions[region].kind == sema::RegionKind::Protected;
-    if (own && (!frame.decl_scope || !frame.decl_scope->protected_type)) return std::nullopt;
-    if (!array_result && !own)
+    if (own && (area || !frame.decl_scope || !frame.decl_scope->protected_type)) return std::nullopt;
+    if (!array_result && !own && !area)
         if (std::optional<uint32_t> v = inline_call(h, c, *plan, ty)) return DirectCall{*v, 0};
     if (plan->native_word || (plan->impure && !h.call_impure()) || !plan->code ||
         plan->params.size() < c.args.size() || plan->params.size() + 1 > 64)
@@ -451,8 +458,16 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     // The callee's code must take each integer array and record from its words as they are passed.
     if (composite && u.state != FunctionUnitState::State::Never && !same_entry(u.entry.get(), *composite))
         return std::nullopt;
-    // A record or integer-array result goes into an area this call does not give.
-    if (u.result) return std::nullopt;
+    // A record or integer-array result goes into an area only a call that gives one makes; the
+    // callee's code must write it by the caller's layout.
+    if (area) {
+        if (u.state != FunctionUnitState::State::Never &&
+            (!u.slot || !u.result || !u.result->layout || !same_layout(u.result->layout.get(), area->layout.get())))
+            return std::nullopt;
+        if (words + 1 > args.size()) return std::nullopt;
+    } else if (u.result) {
+        return std::nullopt;
+    }
     const uint64_t* slot = u.slot;
     if (u.state == FunctionUnitState::State::Never || !slot) {
         const bool reports = subprogram_may_report(ctx.interp, units.write_sets, plan->func);
@@ -475,6 +490,7 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
         h.call_emit(jit::inst::Area{args[words], *off});
         ++words;
     }
+    if (area) args[words++] = area->at;
     const auto site = static_cast<uint32_t>(units.call_sites.size());
     units.call_sites.push_back(plan);
     units.site_slots.push_back(slot);
@@ -487,6 +503,10 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     if (composite) {
         units.site_params.resize(site);
         units.site_params.push_back(std::move(composite));
+    }
+    if (area) {
+        units.site_records.resize(site);
+        units.site_records.push_back(area->layout);
     }
     for (size_t i = 0; i < n; ++i) h.call_emit(jit::inst::DArg{static_cast<uint8_t>(i), args[i]});
     const uint32_t depth = h.call_depth();
@@ -526,6 +546,13 @@ std::optional<ByteValue> translate_array_call(CallHost& h, const lx::Call& c, Ty
     std::optional<DirectCall> r = direct_call(h, c, ty, true);
     if (!r) return std::nullopt;
     return ByteValue{r->out, r->len};
+}
+
+bool translate_record_call(CallHost& h, const lx::Call& c, TypeId ty, std::shared_ptr<const FlatLayout> layout,
+                           uint32_t at) {
+    if (!layout) return false;
+    const RecordArea area{std::move(layout), at};
+    return direct_call(h, c, ty, false, &area).has_value();
 }
 
 }  // namespace vexa::sim

@@ -152,5 +152,10 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
 // the callee's code into the caller's scratch area; none when it is not translated.
 struct ByteValue;
 std::optional<ByteValue> translate_array_call(CallHost& h, const lx::Call& c, TypeId ty);
+// Call `c` of a function returning a record of flat layout `layout`, its image written at `at`
+// (an area of the caller's) by the callee's direct form; a callee without code the runtime makes
+// from a process's code, writing the interpreter's value there. False when it is not translated.
+bool translate_record_call(CallHost& h, const lx::Call& c, TypeId ty, std::shared_ptr<const FlatLayout> layout,
+                           uint32_t at);
 
 }  // namespace vexa::sim

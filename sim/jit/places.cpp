@@ -273,6 +273,8 @@ bool build_record(PlaceHost& h, uint32_t b, const Lx& e, const FlatLayout& layou
         return false;
     if (const auto* q = e.get_if<lx::Qualified>()) return build_record(h, b, *q->operand, layout, at);
     if (const auto* a = e.get_if<lx::Aggregate>()) return build_aggregate(h, b, *a, e.ty, layout, at);
+    if (const auto* c = e.get_if<lx::Call>())
+        if (h.place_record_call(b, *c, e.ty, std::make_shared<const FlatLayout>(layout), at)) return true;
     if (record_load(h, b, e, layout, at)) return true;
     if (layout.size > kConstantImageMax) return false;
     std::optional<Value> v = h.place_constant(e);

@@ -26,6 +26,7 @@ struct Lx;
 struct FlatLayout;
 namespace lx {
 struct Binary;
+struct Call;
 }
 
 // What the place translation asks of the translator that calls it. Instructions go into the
@@ -55,6 +56,17 @@ public:
     virtual std::optional<uint32_t> place_area(uint32_t n) = 0;
     // The number of a new entry of the unit's path table.
     virtual uint32_t place_add_path(PathEntry e) = 0;
+    // Call `c` of a function returning a record, its image by `layout` written at `at` (into
+    // block b); false when the call is not translated.
+    virtual bool place_record_call(uint32_t b, const lx::Call& c, sema::TypeId ty,
+                                   const std::shared_ptr<const FlatLayout>& layout, uint32_t at) {
+        (void)b;
+        (void)c;
+        (void)ty;
+        (void)layout;
+        (void)at;
+        return false;
+    }
     // The REAL word of `e` checked against REAL subtype `t`; none when it is not translated.
     virtual std::optional<uint32_t> place_real(uint32_t b, const Lx& e, sema::TypeId t) {
         (void)b;

@@ -146,6 +146,14 @@ uint64_t slow_call(RtContext* ctx, RtState* st, uint64_t site, uint64_t args, ui
             *reinterpret_cast<uint64_t*>(result) = 0;
             return 0;
         }
+        // A record result goes where the word after the arguments points, by the caller's layout.
+        if (site < units.site_records.size() && units.site_records[site]) {
+            const FlatLayout& l = *units.site_records[site];
+            if (!r || !r->is_record() || !write_flat_record(l, *r, reinterpret_cast<uint8_t*>(in[words]), l.size))
+                return bail(ctx);
+            *reinterpret_cast<uint64_t*>(result) = 0;
+            return 0;
+        }
         if (!r || !r->is_int()) return bail(ctx);
         *reinterpret_cast<uint64_t*>(result) = static_cast<uint64_t>(r->int_value());
         return 0;

@@ -299,6 +299,16 @@ public:
         return v;
     }
     std::optional<uint32_t> place_area(uint32_t n) override { return bytes_area(n); }
+    bool place_record_call(uint32_t b, const lx::Call& c, TypeId ty, const std::shared_ptr<const FlatLayout>& layout,
+                           uint32_t at) override {
+        const uint32_t before = call_block_;
+        call_block_ = b;
+        const size_t mark = insts(b).size();
+        const bool made = translate_record_call(*this, c, ty, layout, at) && call_block_ == b;
+        if (!made) insts(b).resize(mark);
+        call_block_ = before;
+        return made;
+    }
     uint32_t place_add_path(PathEntry e) override {
         paths_.push_back(std::move(e));
         return static_cast<uint32_t>(paths_.size() - 1);
@@ -346,6 +356,9 @@ private:
     // The address of element `index`'s integer word in the word view of `slot`, or none.
     std::optional<uint32_t> word_address(uint32_t b, uint32_t slot, uint32_t index);
     std::optional<uint32_t> element(uint32_t b, uint32_t slot, uint32_t index);
+    // A word field (of a field) of the record a call returns, the record written into the
+    // scratch area by the call; none for anything else.
+    std::optional<uint32_t> record_call_field(uint32_t b, const Lx& e);
     std::optional<uint32_t> bound(uint32_t b, uint32_t slot, uint8_t which);
     // The value of an integer expression in a new variable, or none when it is not one that
     // compiled code computes.
@@ -776,6 +789,47 @@ std::optional<uint32_t> Translator::word_address(uint32_t b, uint32_t slot, uint
     return addr;
 }
 
+std::optional<uint32_t> Translator::record_call_field(uint32_t b, const Lx& e) {
+    if (!word_type(e.ty)) return std::nullopt;
+    std::vector<uint32_t> fields;
+    const Lx* root = &e;
+    while (const auto* f = root->get_if<lx::Field>()) {
+        fields.push_back(f->field);
+        root = f->prefix.get();
+    }
+    const auto* c = root->get_if<lx::Call>();
+    std::shared_ptr<const FlatLayout> l = c ? record_layout(ctx_, frame_, layouts_, root->ty) : nullptr;
+    if (!l || l->size == 0) return std::nullopt;
+    uint64_t off = 0;
+    const FlatLayout* at = l.get();
+    const FlatField* field = nullptr;
+    for (auto k = fields.rbegin(); k != fields.rend(); ++k) {
+        if (!at || *k >= at->fields.size()) return std::nullopt;
+        field = &at->fields[*k];
+        off += field->offset;
+        at = field->kind == FlatKind::Record ? field->record.get() : nullptr;
+    }
+    if (!field || field->kind != FlatKind::Int) return std::nullopt;
+    const size_t mark = insts(b).size();
+    const uint32_t area = f_.area_size;
+    std::optional<uint32_t> room = bytes_area(static_cast<uint32_t>(l->size));
+    const uint32_t p = new_var();
+    if (room) emit(b, inst::Area{p, *room});
+    if (!room || !place_record_call(b, *c, root->ty, l, p)) {
+        insts(b).resize(mark);
+        f_.area_size = area;
+        return std::nullopt;
+    }
+    uint32_t addr = p;
+    if (off) {
+        addr = new_var();
+        emit(b, inst::Bin{JitBinOp::WrapAdd, addr, p, constant(b, static_cast<int64_t>(off))});
+    }
+    const uint32_t out = new_var();
+    emit(b, inst::Load64{out, addr});
+    return out;
+}
+
 std::optional<uint32_t> Translator::element(uint32_t b, uint32_t slot, uint32_t index) {
     if (std::optional<uint32_t> addr = word_address(b, slot, index)) {
         const uint32_t out = new_var();
@@ -1172,6 +1226,8 @@ std::optional<uint32_t> Translator::expr_by_kind(uint32_t b, const Lx& e) {
         insts(b).resize(mark);
         return translate_place_read(*this, b, e);
     }
+    if (e.tag() == LxTag::Field)
+        if (std::optional<uint32_t> v = record_call_field(b, e)) return v;
     if (e.tag() == LxTag::Field || e.tag() == LxTag::Deref) return translate_place_read(*this, b, e);
     if (const auto* cv = e.get_if<lx::Convert>()) {
         // An integer conversion: the value, checked against the target subtype; a value out

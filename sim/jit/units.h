@@ -317,6 +317,9 @@ struct JitUnits {
     // The integer-array and record arguments of a site, by site number (absent or null: every
     // argument a scalar or a byte array): how a call its callee's code does not make reads them.
     std::vector<std::shared_ptr<const EntryParams>> site_params;
+    // A site of a function returning a record into an area of its caller, by site number (absent
+    // or null: no such result): the layout a call its callee's code does not make writes by.
+    std::vector<std::shared_ptr<const FlatLayout>> site_records;
     // Versions of functions returning byte arrays for the values of the scalar arguments a call
     // site fixes (their result lengths follow from them): by body code, declaration scope and
     // those (parameter, value) pairs.

@@ -934,6 +934,95 @@ TEST_F(FunctionCompile, ProcessesCallCompiledFunctionsDirectly) {
     }
 }
 
+// Processes calling functions that return records: the result is written into an area of the
+// process's code, by the callee's direct form or, for a callee without code, by the runtime from
+// the interpreter's value; assigned whole, passed on to another call, read by field.
+// Nothing of it is handed over, and every output (errors too) is the interpreter's, also under
+// VEXA_JIT_FAULT.
+TEST_F(FunctionCompile, ProcessesTakeRecordResultsIntoTheirArea) {
+    constexpr const char* kDecls = R"(
+  type pair_t is record
+    x : integer;
+    n : natural;
+    v : integer_vector(0 to 1);
+  end record;
+  function moved(p : pair_t; by : integer) return pair_t is
+  begin
+    return (p.x + by, p.n + 1, (p.v(1), p.v(0) + by));
+  end function;
+  function lowered(p : pair_t; by : integer) return pair_t is
+  begin
+    return (p.x, p.n - by, (p.v(0), p.v(1)));
+  end function;
+  function slowed(p : pair_t; k : integer) return pair_t is
+    constant t : string := integer'image(k);
+    variable r : pair_t := p;
+  begin
+    r.x := p.x * 2 + t'length;
+    r.n := p.n + 10 / (7 - k);
+    return r;
+  end function;)";
+    struct Row {
+        const char* name;
+        const char* stmt;  // in a loop of i from 1 to 6, q reported after it
+        uint64_t slow;     // calls of `slowed` the interpreter made for the process's code
+        uint64_t waits = 1;  // the process's final wait reached by its compiled code
+    };
+    const Row rows[] = {
+        {"assigned whole", "q := moved(q, i);", 0},
+        {"passed on to another call", "q := moved(moved(q, i), -2 * i);", 0},
+        {"read by field", "q := moved(q, i); q.x := q.x + moved(q, 2 * i).x - moved(q, 1).n;", 0},
+        {"a callee without code", "q := slowed(q, i);", 6},
+        // The callee's check of n fails at i = 3: the interpreter makes the call and reports.
+        {"a field outside its subtype", "q := lowered(q, i);", 0, 0},
+        // The interpreter's call fails at i = 6 with a division by zero (made again by the interpreter).
+        {"an error of a callee without code", "q := slowed(q, i + 1);", 6, 0},
+    };
+    const auto* stmts = R"(
+    for i in 1 to 6 loop
+      {}
+      report integer'image(q.x) & " " & integer'image(q.n) & " " & integer'image(q.v(0)) & " " & integer'image(q.v(1));
+    end loop;)";
+    for (const Row& r : rows) {
+        for (const uint32_t fault : {0u, 1u, 2u, 3u}) {
+            SCOPED_TRACE(fmt::format("{}, fault {}", r.name, fault));
+            auto design = [&] {
+                build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                                  "  p: process\n    variable q : pair_t := (1, 3, (2, 5));\n  begin\n{}\n"
+                                  "    wait;\n  end process;\nend architecture;\n",
+                                  kDecls, fmt::format(fmt::runtime(stmts), r.stmt)),
+                      {"p"});
+            };
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            design();
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.stats = true;
+            s.fault = fault;
+            use(s);
+            (void)jit::take_jit_stats();
+            design();
+            EXPECT_EQ(run(), want);
+            uint64_t handed = 0, slow = 0, waits = 0;
+            for (const jit::JitStatRow& row : jit::take_jit_stats()) {
+                if (row.kind == static_cast<int64_t>(OpKind::ExecOp) || row.kind == static_cast<int64_t>(OpKind::EvalOp))
+                    handed += row.count;
+                if (row.name == "slowed" && row.kind == -14) slow += row.count;
+                if (row.name == "p" && row.kind == static_cast<int64_t>(OpKind::Suspend)) waits += row.count;
+            }
+            if (fault == 0) {
+                EXPECT_EQ(handed, 0u);
+                EXPECT_EQ(slow, r.slow);
+                EXPECT_EQ(waits, r.waits);
+            }
+        }
+    }
+}
+
 // A direct call from a process deeper than its calls may nest goes to the interpreter, counted
 // under VEXA_JIT_STATS with kind -16 (the callee has code) at position 0.
 TEST_F(FunctionCompile, CallsTheInterpreterMakesForCompiledCodeAreCounted) {
