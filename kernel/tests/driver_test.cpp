@@ -585,7 +585,7 @@ TEST(CopyProcess, CopiesTheSourceAfterItsFirstRunWhenSkipping) {
     h.set_static_sensitivity(set);
     ProcessId p = append_process(
         d, DesignProcess{"copy", std::nullopt, std::make_unique<CopyProcess>(a, driver, set, true),
-                         0, false, false});
+                         0, false, false, std::nullopt});
     Kernel k = test::build(std::move(d));
     k.state.current_process = p;
     ProcessOutcome o = k.bodies[0]->run(k.state);

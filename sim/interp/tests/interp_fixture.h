@@ -47,7 +47,7 @@ protected:
             auto state = std::make_unique<ProcessState>(interp_, code, Rc<DeclScope>::make(),
                                                         std::move(info));
             states_.push_back(state.get());
-            kernel::append_process(kd, kernel::DesignProcess{label, std::nullopt, std::move(state)});
+            kernel::append_process(kd, kernel::DesignProcess{label, std::nullopt, std::move(state), 0, false, false, std::nullopt});
         }
         auto k = kernel::build_kernel(std::move(kd));
         ASSERT_TRUE(k.has_value());

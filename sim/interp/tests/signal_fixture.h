@@ -124,7 +124,7 @@ protected:
                 std::make_unique<ProcessState>(interp_, code, scope_, std::move(info));
             states_.push_back(state.get());
             kernel::append_process(kd,
-                                   kernel::DesignProcess{p.label, std::nullopt, std::move(state)});
+                                   kernel::DesignProcess{p.label, std::nullopt, std::move(state), 0, false, false, std::nullopt});
         }
         auto k = kernel::build_kernel(std::move(kd));
         ASSERT_TRUE(k.has_value());

@@ -378,7 +378,9 @@ TEST_F(FrameCall, FrameFormsReadCompositeParametersAtComputedIndexes) {
             for (const jit::JitStatRow& row : jit::take_jit_stats())
                 if (row.kind == -20 && row.name == "f") frames += row.count;
             const Counts c = counts();
-            if (fault == 0) EXPECT_EQ(frames, r.frames) << c.runs << " " << c.fallbacks;
+            if (fault == 0) {
+                EXPECT_EQ(frames, r.frames) << c.runs << " " << c.fallbacks;
+            }
         }
     }
 }
@@ -812,7 +814,9 @@ TEST_F(FrameCall, ProceduresReadAndStoreMatrixElementsInTheFrame) {
             s.fault = fault;
             const Lines want = interpreted_then(decls, stmts, s);
             EXPECT_EQ(run(), want);
-            if (fault == 0) EXPECT_EQ(counts().fallbacks, r.fallbacks);
+            if (fault == 0) {
+                EXPECT_EQ(counts().fallbacks, r.fallbacks);
+            }
         }
     }
 }

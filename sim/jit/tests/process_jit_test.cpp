@@ -1553,7 +1553,9 @@ end architecture;
         jit::reset_compile_stats();
         build(design, {"p"});
         EXPECT_EQ(run(), c.out);
-        if (!c.s.skip.empty()) EXPECT_EQ(jit::compile_stats().functions, 0u);
+        if (!c.s.skip.empty()) {
+            EXPECT_EQ(jit::compile_stats().functions, 0u);
+        }
     }
     set_step_budget(saved);
 }
