@@ -22,7 +22,7 @@ struct Case {
     const char* stmts;        // inside `for k in 1 to 40 loop ... end loop;`
     uint64_t budget = 0;      // VEXA_JIT_INLINE
     std::vector<std::string> want;   // parts of standard error
-    std::vector<std::string> never;  // not in standard error
+    std::vector<std::string> never = {};  // not in standard error
     uint64_t steps = 0;              // the step budget, 0 for the default
 };
 
