@@ -753,7 +753,6 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
             CompiledCall c = run_compiled_call(ctx, current);
             switch (c.kind) {
                 case CompiledCall::Kind::Done:
-                    interp.step_work += kCallWork;
                     if (auto closed = close_frame_files(ctx, current); !closed) return fail(std::move(closed.error()));
                     return Value::of_int(c.value);
                 case CompiledCall::Kind::Error:
