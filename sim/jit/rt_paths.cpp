@@ -354,6 +354,11 @@ uint64_t with_entry(jit::RtContext* ctx, uint64_t entry, F&& f) noexcept {
 
 }  // namespace
 
+void reset_undo_log() {
+    t_undo.writes.clear();
+    t_undo.open = 0;
+}
+
 bool same_layout(const FlatLayout* a, const FlatLayout* b) {
     if (a == b) return true;
     if (!a || !b || a->size != b->size || a->fields.size() != b->fields.size() || a->type != b->type) return false;

@@ -54,6 +54,9 @@ inline constexpr int64_t kNullLine = -1;
 
 // Adds the path, LINE and report functions to the table of operations with their own function.
 void add_path_runtime_rows(jit::RuntimeSymbols& s);
+// Forgets the writes a method's marks kept and the marks left open (a run that stopped inside
+// one); each run starts with none.
+void reset_undo_log();
 
 }  // namespace vexa::sim
 

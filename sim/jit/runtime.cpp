@@ -776,6 +776,8 @@ void set_thread_jit(std::unique_ptr<jit::JitModule> m) {
 
 void reset_thread_jit() {
     forget_process_units();
+    clear_signal_pins();
+    reset_undo_log();
     t_jit.made = false;
     t_jit.module.reset();
 }

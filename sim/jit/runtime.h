@@ -31,7 +31,8 @@ struct DeoptTarget;
 jit::JitModule* thread_jit();
 // Installs `m` as this thread's back end (null: none, and none is made later).
 void set_thread_jit(std::unique_ptr<jit::JitModule> m);
-// Drops this thread's back end so that the next use makes one from the settings then in force.
+// Drops this thread's back end, its pinned signals and its undo log, so that the next use makes one
+// from the settings then in force.
 void reset_thread_jit();
 
 // The 64 MiB byte arena of this thread's compiled code, mapped at its first use and committed
