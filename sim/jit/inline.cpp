@@ -79,6 +79,8 @@ std::optional<uint32_t> inline_call(CallHost& h, const lx::Call& c, const CallPl
         if (l.callee == c.func) return std::nullopt;  // not inside itself
     const sema::Decl& d = db.decls[c.func];
     const std::string name(db.text(d.name));
+    // A skipped function is never compiled, not even into its callers.
+    if (!s.skip.empty() && jit::jit_skip_listed(s, name)) return std::nullopt;
     bool nested = h.call_region() == d.region;
     for (const InlineLevel& l : state.levels) nested = nested || l.caller_region == d.region;
     if (!nested) {

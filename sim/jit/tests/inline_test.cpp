@@ -24,6 +24,7 @@ struct Case {
     std::vector<std::string> want;   // parts of standard error
     std::vector<std::string> never = {};  // not in standard error
     uint64_t steps = 0;              // the step budget, 0 for the default
+    const char* skip = "";           // VEXA_JIT_SKIP
 };
 
 // A function of `ops` operations: its local, an assertion (which the function form does not
@@ -104,6 +105,12 @@ const Case kCases[] = {
       return i + n;
     end function;)",
      "      acc := acc + spin(k);", 0, {"[jit] spin inlined ("}, {}, 100000},
+    {"a function the skip list names is not inlined", "", R"(
+    function twice(n : integer) return integer is
+    begin
+      return n * 2;
+    end function;)",
+     "      acc := acc + twice(k);", 0, {}, {"twice inlined"}, 0, "twice"},
     {"byte-array arguments are inlined; one of another length than a body relies on is not", "", R"(
     function weigh(v : bit_vector) return integer is
       variable n : integer := 0;
@@ -188,6 +195,7 @@ TEST_F(Inlining, InlinedCallsReportWhatTheInterpreterReports) {
         s.inline_budget = c.budget;
         s.why = true;
         s.trace = true;
+        s.skip = jit::parse_skip_list(c.skip);
         use(s);
         build(text(c), {"p"});
         ::testing::internal::CaptureStderr();
