@@ -96,8 +96,15 @@ wait 4000
 quit
 " ) &
   pid=$!
-  sleep 2.5
-  got="$(xclip -o -selection clipboard 2>/dev/null; printf .)"
+  # Read until the line arrives or the program has quit (a loaded machine is slow to get there).
+  want_clip="library ieee;
+."
+  got=""
+  while kill -0 $pid 2>/dev/null; do
+    got="$(xclip -o -selection clipboard 2>/dev/null; printf .)"
+    [ "$got" = "$want_clip" ] && break
+    sleep 0.25
+  done
   wait $pid
   check "the gutter line is on the clipboard (got '$got')" test "$got" = "library ieee;
 ."
