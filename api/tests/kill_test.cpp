@@ -158,6 +158,8 @@ TEST(Interrupted, TheVcdFileIsCompleteToTheInterruptTime) {
     std::uniform_int_distribution<int> delay_ms(150, 600);
     for (int run = 0; run < 8; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
+        // The last run's file would end the wait below before this run has its handler.
+        std::filesystem::remove(folder / "k.vcd");
         const pid_t pid = spawn_vexa(folder, {"--vcd", "k.vcd", "--no-summary", "clock.vhd"}, "/dev/null", "k.err");
         ASSERT_GT(pid, 0);
         // The delay counts from the VCD file's creation, as above.
@@ -167,7 +169,7 @@ TEST(Interrupted, TheVcdFileIsCompleteToTheInterruptTime) {
         ::kill(pid, SIGINT);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         std::ostringstream err;
         err << std::ifstream(folder / "k.err").rdbuf();
         const std::optional<uint64_t> stopped = interrupt_time(err.str());
