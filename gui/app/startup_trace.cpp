@@ -11,8 +11,9 @@ namespace vexa::gui {
 
 namespace {
 
-std::chrono::steady_clock::time_point start_instant() {
-    static const std::chrono::steady_clock::time_point kStart = std::chrono::steady_clock::now();
+// The instant of the first trace: that line reads 0 however long the environment took to read.
+std::chrono::steady_clock::time_point start_instant(std::chrono::steady_clock::time_point now) {
+    static const std::chrono::steady_clock::time_point kStart = now;
     return kStart;
 }
 
@@ -23,10 +24,10 @@ std::string startup_trace_line(double ms, std::string_view label) {
 }
 
 void startup_trace(const char* label) {
-    auto start = start_instant();
+    const auto now = std::chrono::steady_clock::now();
+    const auto start = start_instant(now);
     std::optional<std::string> file = platform::env_switch_now("VEXA_STARTUP");
     if (!file) return;
-    auto now = std::chrono::steady_clock::now();
     double ms = now < start ? 0.0 : std::chrono::duration<double, std::milli>(now - start).count();
     std::FILE* f = std::fopen(file->c_str(), "ab");
     if (f == nullptr) return;
