@@ -694,6 +694,11 @@ private:
     std::optional<FrameElement> frame_element(uint32_t b, const Lx& e);
     std::optional<uint32_t> frame_element_read(uint32_t b, const Lx& e);
     bool frame_element_store(uint32_t b, uint64_t k, const op::VarAssign& a);
+    // Byte-array elements of an array of vectors the frame holds (`m(i)`), of the element
+    // subtype's static length: copied into the scratch area to read, stored in place from it.
+    std::optional<uint32_t> frame_row_length(const lx::Index& x) const;
+    std::optional<ByteValue> bytes_frame_element(const lx::Index& x) override;
+    bool frame_row_store(uint32_t b, uint64_t k, const op::VarAssign& a);
     bool frame_object(const Lx& e) const;
     bool through_frame_ = false;  // the operation just translated is made by the interpreter
     // A wait of a procedure that may wait: the frame is filled for the next operation and the
@@ -2575,6 +2580,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
             }
             if (!l || !word_type(db_, a.target.ty)) {
                 if (resumable_ && procedure_ && !inline_ && frame_element_store(b, k, a)) return true;
+                if (resumable_ && procedure_ && !inline_ && frame_row_store(b, k, a)) return true;
                 if (resumable_ && procedure_ && !inline_ && frame_assign(b, k, a)) return true;
                 if (std::optional<uint32_t> after = object_path_write(b, a)) {
                     go(*after, k + 1, k);
@@ -4826,6 +4832,51 @@ bool FunctionTranslator::chain_finish() {
     f_.resume_anywhere = true;
     f_.resume_limit = 0;
     f_.replay_entry = false;
+    return true;
+}
+
+std::optional<uint32_t> FunctionTranslator::frame_row_length(const lx::Index& x) const {
+    if (!resumable_ || !procedure_ || inline_ || chain_ || x.indexes.size() != 1) return std::nullopt;
+    const Lx& root = *x.prefix;
+    if (!root.get_if<lx::Local>() || !frame_object(root) || !word_type(db_, x.indexes[0].ty)) return std::nullopt;
+    const auto* arr = db_.types[sema::base_type(db_, root.ty)].get_if<sema::ArrayDef>();
+    if (!arr || arr->indexes.size() != 1 || !is_byte_value_type(db_, arr->element)) return std::nullopt;
+    auto r = cached_scalar_range(ctx_, arr->element, frame_);
+    if (!r || r->fast_kind != 2 || r->fast_b <= 0 || r->fast_b > kByteScratchLimit) return std::nullopt;
+    return static_cast<uint32_t>(r->fast_b);
+}
+
+std::optional<ByteValue> FunctionTranslator::bytes_frame_element(const lx::Index& x) {
+    const std::optional<uint32_t> n = frame_row_length(x);
+    const std::optional<uint32_t> i = n ? expr(bytes_block_, x.indexes[0]) : std::nullopt;
+    const std::optional<uint32_t> off = i ? bytes_area(*n) : std::nullopt;
+    if (!off) return std::nullopt;
+    const uint32_t p = new_var();
+    emit(bytes_block_, inst::Area{p, *off});
+    // An index outside gives up: the interpreter goes on from the frame as last filled and reports it.
+    emit(bytes_block_, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigRead)}, new_var(),
+                                {JitOperand::imm(*n), JitOperand::imm(x.prefix->get_if<lx::Local>()->slot),
+                                 JitOperand::var(depth_), JitOperand::imm(7), JitOperand::var(*i),
+                                 JitOperand::var(p)}});
+    return ByteValue{p, *n};
+}
+
+bool FunctionTranslator::frame_row_store(uint32_t b, uint64_t k, const op::VarAssign& a) {
+    const auto* x = a.target.get_if<lx::Index>();
+    const std::optional<uint32_t> n = x ? frame_row_length(*x) : std::nullopt;
+    if (!n || !is_byte_value_type(db_, a.target.ty)) return false;
+    const size_t mark = f_.blocks[b].insts.size();
+    // The value first, then the index, as the interpreter evaluates them.
+    std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, a.value); });
+    std::optional<uint32_t> i = v && v->len == *n ? expr(b, x->indexes[0]) : std::nullopt;
+    if (!i) {
+        f_.blocks[b].insts.resize(mark);
+        return false;
+    }
+    reason_.clear();
+    drive_through_frame(b, k, OpKind::SigParamDrive,
+                        {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::var(v->ptr), JitOperand::imm(5),
+                         JitOperand::var(*i), JitOperand::imm(*n)});
     return true;
 }
 

@@ -292,6 +292,7 @@ public:
     }
     std::optional<Value> place_constant(const Lx& e) override;
     std::optional<uint32_t> place_real(uint32_t b, const Lx& e, TypeId t) override { return checked_real(b, e, t); }
+    std::optional<uint32_t> real_part(const Lx& e) override { return translate_place_real_read(*this, real_block_, e); }
     // The REAL word of `e`, checked against subtype `t`.
     std::optional<uint32_t> checked_real(uint32_t b, const Lx& e, TypeId t) {
         std::optional<uint32_t> v = real_expr(b, e);
