@@ -195,10 +195,10 @@ Value* frame_composite(Frame& f, uint64_t slot) {
     if (!f.scope || slot >= f.scope->slots.size() || !f.scope->slots[slot]) return nullptr;
     Value* v = &*f.scope->slots[slot];
     if (v->is_by_ref()) {
-        auto* r = dynamic_cast<FrozenVarRef*>(&v->var_ref());
-        const auto* l = r && r->name && r->scope ? r->name->get_if<lx::Local>() : nullptr;
-        if (!l || l->slot >= r->scope->slots.size() || !r->scope->slots[l->slot]) return nullptr;
-        v = &*r->scope->slots[l->slot];
+        const FrozenVarRef& r = frozen_ref(v->var_ref());
+        const auto* l = r.name && r.scope ? r.name->get_if<lx::Local>() : nullptr;
+        if (!l || l->slot >= r.scope->slots.size() || !r.scope->slots[l->slot]) return nullptr;
+        v = &*r.scope->slots[l->slot];
     }
     return v->is_array() ? v : nullptr;
 }
