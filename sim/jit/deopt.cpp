@@ -21,6 +21,7 @@
 #include "sim/jit/flat.h"
 #include "sim/jit/param_drives.h"
 #include "sim/jit/runtime.h"
+#include "sim/jit/translate.h"
 #include "sim/jit/writes.h"
 #include "vhdl-sema/db.h"
 
@@ -257,7 +258,8 @@ bool store_frame_row(Frame& f, uint32_t slot, int64_t i, const uint8_t* data, ui
 // `vexa_rt_sig_param_drive8`); with 4 operation `op` is an assignment of an integer element of
 // a composite the frame holds, `value` stored at the indexes `entry` and `delay` (one or two);
 // with 5 an assignment of a byte-array element of an array of vectors the frame holds, the
-// `delay` bytes at address `value` stored at index `entry`.
+// `delay` bytes at address `value` stored at index `entry`; with 6 operation `op` is the
+// declaration of a composite local, the unit's constant `value` its first value.
 extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t value, uint64_t whole,
                                         uint64_t entry, uint64_t delay, uint64_t) noexcept {
     if (whole == 3) return drive_signal_param(ctx, entry, Value::of_int(static_cast<int64_t>(value)),
@@ -267,7 +269,8 @@ extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t va
     const CodeOp* o = f && f->code && op < f->code->ops.size() ? &f->code->ops[op] : nullptr;
     const op::SigAssign* a = o && whole != 2 ? o->get_if<op::SigAssign>() : nullptr;
     const op::VarAssign* store = o && (whole == 2 || whole == 4 || whole == 5) ? o->get_if<op::VarAssign>() : nullptr;
-    if ((!a && !store) || f->pc != op + 1 || !st->exec) {
+    const op::Elab* elab = o && whole == 6 ? o->get_if<op::Elab>() : nullptr;
+    if ((!a && !store && !elab) || f->pc != op + 1 || !st->exec) {
         ctx->bail_out = 1;
         return 1;
     }
@@ -278,7 +281,12 @@ extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t va
         std::array<const Lx*, 2> at{};
         uint64_t n = 0;
         const lx::Local* root = store && whole == 4 ? element_root(store->target, at, n) : nullptr;
-        if (whole == 5) {
+        if (elab) {
+            // The unit's constant `value` is the declared object's first value.
+            if (!st->unit || value >= st->unit->constants.size() || !f->scope) return 1;
+            st->effect = true;
+            scope_set_decl(*f->scope, elab->decl, st->unit->constants[value]);
+        } else if (whole == 5) {
             // The element's index or length wrong: the interpreter makes the assignment and reports it.
             const auto* x = store->target.get_if<lx::Index>();
             const auto* l = x && x->indexes.size() == 1 ? x->prefix->get_if<lx::Local>() : nullptr;
