@@ -694,6 +694,16 @@ private:
     std::optional<FrameElement> frame_element(uint32_t b, const Lx& e);
     std::optional<uint32_t> frame_element_read(uint32_t b, const Lx& e);
     bool frame_element_store(uint32_t b, uint64_t k, const op::VarAssign& a);
+    // Byte-array elements of an array of vectors the frame holds (`m(i)`), of the element
+    // subtype's static length: copied into the scratch area to read, stored in place from it.
+    std::optional<uint32_t> frame_row_length(const lx::Index& x) const;
+    std::optional<ByteValue> bytes_frame_element(const lx::Index& x) override;
+    bool frame_row_store(uint32_t b, uint64_t k, const op::VarAssign& a);
+    // The declaration of a composite local of a static subtype whose first value is known now
+    // (its default, or a literal, aggregate of literals or package constant fitted to it): the
+    // value is computed here into the unit's constants and the runtime puts it in the frame.
+    bool frame_elab(uint32_t b, uint64_t k, const op::Elab& e);
+    bool literal_init(const Lx& e) const;
     bool frame_object(const Lx& e) const;
     bool through_frame_ = false;  // the operation just translated is made by the interpreter
     // A wait of a procedure that may wait: the frame is filled for the next operation and the
@@ -2575,6 +2585,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
             }
             if (!l || !word_type(db_, a.target.ty)) {
                 if (resumable_ && procedure_ && !inline_ && frame_element_store(b, k, a)) return true;
+                if (resumable_ && procedure_ && !inline_ && frame_row_store(b, k, a)) return true;
                 if (resumable_ && procedure_ && !inline_ && frame_assign(b, k, a)) return true;
                 if (std::optional<uint32_t> after = object_path_write(b, a)) {
                     go(*after, k + 1, k);
@@ -2603,6 +2614,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 next();
                 return true;
             }
+            if (resumable_ && procedure_ && !inline_ && frame_elab(b, k, e)) return true;
             if (!e.plain || e.shape || !word_type(db_, e.plain->second)) {
                 // A method's why line names it.
                 const auto* o = db_.decls[e.decl].get_if<sema::ObjectData>();
@@ -4826,6 +4838,118 @@ bool FunctionTranslator::chain_finish() {
     f_.resume_anywhere = true;
     f_.resume_limit = 0;
     f_.replay_entry = false;
+    return true;
+}
+
+std::optional<uint32_t> FunctionTranslator::frame_row_length(const lx::Index& x) const {
+    if (!resumable_ || !procedure_ || inline_ || chain_ || x.indexes.size() != 1) return std::nullopt;
+    const Lx& root = *x.prefix;
+    if (!root.get_if<lx::Local>() || !frame_object(root) || !word_type(db_, x.indexes[0].ty)) return std::nullopt;
+    const auto* arr = db_.types[sema::base_type(db_, root.ty)].get_if<sema::ArrayDef>();
+    if (!arr || arr->indexes.size() != 1 || !is_byte_value_type(db_, arr->element)) return std::nullopt;
+    auto r = cached_scalar_range(ctx_, arr->element, frame_);
+    if (!r || r->fast_kind != 2 || r->fast_b <= 0 || r->fast_b > kByteScratchLimit) return std::nullopt;
+    return static_cast<uint32_t>(r->fast_b);
+}
+
+std::optional<ByteValue> FunctionTranslator::bytes_frame_element(const lx::Index& x) {
+    const std::optional<uint32_t> n = frame_row_length(x);
+    const std::optional<uint32_t> i = n ? expr(bytes_block_, x.indexes[0]) : std::nullopt;
+    const std::optional<uint32_t> off = i ? bytes_area(*n) : std::nullopt;
+    if (!off) return std::nullopt;
+    const uint32_t p = new_var();
+    emit(bytes_block_, inst::Area{p, *off});
+    // An index outside gives up: the interpreter goes on from the frame as last filled and reports it.
+    emit(bytes_block_, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigRead)}, new_var(),
+                                {JitOperand::imm(*n), JitOperand::imm(x.prefix->get_if<lx::Local>()->slot),
+                                 JitOperand::var(depth_), JitOperand::imm(7), JitOperand::var(*i),
+                                 JitOperand::var(p)}});
+    return ByteValue{p, *n};
+}
+
+bool FunctionTranslator::frame_row_store(uint32_t b, uint64_t k, const op::VarAssign& a) {
+    const auto* x = a.target.get_if<lx::Index>();
+    const std::optional<uint32_t> n = x ? frame_row_length(*x) : std::nullopt;
+    if (!n || !is_byte_value_type(db_, a.target.ty)) return false;
+    const size_t mark = f_.blocks[b].insts.size();
+    // The value first, then the index, as the interpreter evaluates them.
+    std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, a.value); });
+    std::optional<uint32_t> i = v && v->len == *n ? expr(b, x->indexes[0]) : std::nullopt;
+    if (!i) {
+        f_.blocks[b].insts.resize(mark);
+        return false;
+    }
+    reason_.clear();
+    drive_through_frame(b, k, OpKind::SigParamDrive,
+                        {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::var(v->ptr), JitOperand::imm(5),
+                         JitOperand::var(*i), JitOperand::imm(*n)});
+    return true;
+}
+
+bool FunctionTranslator::literal_init(const Lx& e) const {
+    switch (e.tag()) {
+        case LxTag::Const:
+        case LxTag::Str:
+            return true;
+        case LxTag::Global: {
+            const auto* o = db_.decls[e.get_if<lx::Global>()->decl].get_if<sema::ObjectData>();
+            return o && o->cls == sema::ObjectClass::Constant && o->interface == sema::InterfaceKind::None;
+        }
+        case LxTag::Qualified:
+            return literal_init(*e.get_if<lx::Qualified>()->operand);
+        case LxTag::Aggregate:
+            for (const LElement& el : e.get_if<lx::Aggregate>()->elements) {
+                for (const LChoice& c : el.choices) {
+                    const Lx* index = std::get_if<Lx>(&c.kind);
+                    if (!std::holds_alternative<lx::FieldChoice>(c.kind) &&
+                        !std::holds_alternative<lx::OthersChoice>(c.kind) && !(index && literal_init(*index)))
+                        return false;
+                }
+                if (!literal_init(el.value)) return false;
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+namespace {
+
+// Whether `v` holds only scalars, arrays and records of them (no access value, no reference).
+bool plain_composite(const Value& v) {
+    if (v.is_int() || v.is_real()) return true;
+    if (v.is_record()) return std::all_of(v.fields().begin(), v.fields().end(), plain_composite);
+    if (!v.is_array()) return false;
+    const ArrayElems& e = v.array().elems;
+    return !e.is_vals() || std::all_of(e.vals.begin(), e.vals.end(), plain_composite);
+}
+
+}  // namespace
+
+bool FunctionTranslator::frame_elab(uint32_t b, uint64_t k, const op::Elab& e) {
+    const auto* o = db_.decls[e.decl].get_if<sema::ObjectData>();
+    if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) || e.shape ||
+        chain_ || bound_ || !frame_paths_on_ || ctx_.interp.has_return_identifiers || !code_.slots)
+        return false;
+    // Held in the frame, not by this code.
+    const std::optional<uint32_t> slot = code_.slots->find(e.decl);
+    if (!slot || arrays_.contains(*slot) || records_.contains(*slot) || word_arrays_.contains(*slot)) return false;
+    const sema::TypeKind kind = sema::base_kind(db_, o->type);
+    if ((kind != sema::TypeKind::Array && kind != sema::TypeKind::Record) ||
+        !type_is_static(ctx_.interp.statics, db_, o->type) || (e.init && !literal_init(*e.init)))
+        return false;
+    // As the interpreter elaborates it; anything that fails here is left to it.
+    EvalResult v = e.init ? eval_expr(ctx_, *e.init, frame_) : default_value(ctx_, o->type, frame_);
+    if (v && e.init) v = fit_to_subtype(ctx_, std::move(*v), o->type, frame_);
+    if (!v || !plain_composite(*v) || (v->is_array() && v->array().length() == 0)) return false;
+    if (!frame_paths_) frame_paths_ = std::make_shared<ProcessUnit>();
+    std::vector<Value>& constants = frame_paths_->constants;
+    uint32_t n = 0;
+    while (n < constants.size() && !same_constant(constants[n], *v)) ++n;
+    if (n == constants.size()) constants.push_back(std::move(*v));
+    reason_.clear();
+    drive_through_frame(b, k, OpKind::SigParamDrive,
+                        {JitOperand::imm(static_cast<int64_t>(k)), JitOperand::imm(n), JitOperand::imm(6)});
     return true;
 }
 

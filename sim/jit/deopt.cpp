@@ -21,6 +21,7 @@
 #include "sim/jit/flat.h"
 #include "sim/jit/param_drives.h"
 #include "sim/jit/runtime.h"
+#include "sim/jit/translate.h"
 #include "sim/jit/writes.h"
 #include "vhdl-sema/db.h"
 
@@ -195,10 +196,10 @@ Value* frame_composite(Frame& f, uint64_t slot) {
     if (!f.scope || slot >= f.scope->slots.size() || !f.scope->slots[slot]) return nullptr;
     Value* v = &*f.scope->slots[slot];
     if (v->is_by_ref()) {
-        auto* r = dynamic_cast<FrozenVarRef*>(&v->var_ref());
-        const auto* l = r && r->name && r->scope ? r->name->get_if<lx::Local>() : nullptr;
-        if (!l || l->slot >= r->scope->slots.size() || !r->scope->slots[l->slot]) return nullptr;
-        v = &*r->scope->slots[l->slot];
+        const FrozenVarRef& r = frozen_ref(v->var_ref());
+        const auto* l = r.name && r.scope ? r.name->get_if<lx::Local>() : nullptr;
+        if (!l || l->slot >= r.scope->slots.size() || !r.scope->slots[l->slot]) return nullptr;
+        v = &*r.scope->slots[l->slot];
     }
     return v->is_array() ? v : nullptr;
 }
@@ -223,6 +224,28 @@ bool store_frame_element(Frame& f, uint32_t slot, const int64_t* at, uint64_t n,
     return true;
 }
 
+// The byte-array element at index `i` of the array of vectors `v`, when it holds `n` bytes.
+const Array* byte_row(const Value& v, int64_t i, uint64_t n) {
+    if (!v.is_array() || !v.array().elems.is_vals()) return nullptr;
+    const Array& a = v.array();
+    const std::optional<uint64_t> k = position_in(a, i);
+    if (!k || !a.elems.vals[*k].is_array()) return nullptr;
+    const Array& r = a.elems.vals[*k].array();
+    return r.elems.is_bytes() && r.length() == n ? &r : nullptr;
+}
+
+// `x(i) := v` of a byte-array element of the array of vectors in slot `slot` of `f`: the `n`
+// bytes at `data` stored in place, the value unshared first; false (nothing changed) when `i` is
+// outside or the element has another length or form.
+bool store_frame_row(Frame& f, uint32_t slot, int64_t i, const uint8_t* data, uint64_t n) {
+    Value* x = frame_composite(f, slot);
+    if (!x || !byte_row(*x, i, n)) return false;
+    Array& a = array_make_mut(*x);
+    Array& r = array_make_mut(a.elems.vals[*position_in(a, i)]);
+    if (n != 0) std::memmove(r.elems.bytes.data(), data, n);
+    return true;
+}
+
 }  // namespace
 
 // A signal assignment of resumable procedure code, operation `op` of the entry's frame, driving
@@ -233,7 +256,10 @@ bool store_frame_element(Frame& f, uint32_t slot, const int64_t* at, uint64_t n,
 // operation `op` is a variable assignment into an object the frame holds, which it makes; with 3
 // the scalar drives a signal parameter through entry `entry` after `delay` fs (the handle form of
 // `vexa_rt_sig_param_drive8`); with 4 operation `op` is an assignment of an integer element of
-// a composite the frame holds, `value` stored at the indexes `entry` and `delay` (one or two).
+// a composite the frame holds, `value` stored at the indexes `entry` and `delay` (one or two);
+// with 5 an assignment of a byte-array element of an array of vectors the frame holds, the
+// `delay` bytes at address `value` stored at index `entry`; with 6 operation `op` is the
+// declaration of a composite local, the unit's constant `value` its first value.
 extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t value, uint64_t whole,
                                         uint64_t entry, uint64_t delay, uint64_t) noexcept {
     if (whole == 3) return drive_signal_param(ctx, entry, Value::of_int(static_cast<int64_t>(value)),
@@ -242,8 +268,9 @@ extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t va
     Frame* f = st && st->deopt && st->deopt->filled ? st->deopt->frame : nullptr;
     const CodeOp* o = f && f->code && op < f->code->ops.size() ? &f->code->ops[op] : nullptr;
     const op::SigAssign* a = o && whole != 2 ? o->get_if<op::SigAssign>() : nullptr;
-    const op::VarAssign* store = o && (whole == 2 || whole == 4) ? o->get_if<op::VarAssign>() : nullptr;
-    if ((!a && !store) || f->pc != op + 1 || !st->exec) {
+    const op::VarAssign* store = o && (whole == 2 || whole == 4 || whole == 5) ? o->get_if<op::VarAssign>() : nullptr;
+    const op::Elab* elab = o && whole == 6 ? o->get_if<op::Elab>() : nullptr;
+    if ((!a && !store && !elab) || f->pc != op + 1 || !st->exec) {
         ctx->bail_out = 1;
         return 1;
     }
@@ -254,7 +281,19 @@ extern "C" uint64_t vexa_rt_frame_drive(RtContext* ctx, uint64_t op, uint64_t va
         std::array<const Lx*, 2> at{};
         uint64_t n = 0;
         const lx::Local* root = store && whole == 4 ? element_root(store->target, at, n) : nullptr;
-        if (whole == 4) {
+        if (elab) {
+            // The unit's constant `value` is the declared object's first value.
+            if (!st->unit || value >= st->unit->constants.size() || !f->scope) return 1;
+            st->effect = true;
+            scope_set_decl(*f->scope, elab->decl, st->unit->constants[value]);
+        } else if (whole == 5) {
+            // The element's index or length wrong: the interpreter makes the assignment and reports it.
+            const auto* x = store->target.get_if<lx::Index>();
+            const auto* l = x && x->indexes.size() == 1 ? x->prefix->get_if<lx::Local>() : nullptr;
+            if (!l || !store_frame_row(*f, l->slot, static_cast<int64_t>(entry), reinterpret_cast<const uint8_t*>(value),
+                                       delay))
+                return 1;
+        } else if (whole == 4) {
             // An index outside: the interpreter makes the assignment and reports it.
             const int64_t where[2] = {static_cast<int64_t>(entry), static_cast<int64_t>(delay)};
             if (!root || !store_frame_element(*f, root->slot, where, n, static_cast<int64_t>(value))) return 1;
@@ -388,7 +427,8 @@ extern "C" uint64_t vexa_rt_sig_param_drive_rec(RtContext* ctx, uint64_t entry, 
 // changes nothing, and the interpreter goes on from the frame as last filled. With `bound` 1, 2
 // or 3 the expression names an array: its left bound, right bound or ascending flag; with
 // `bound` 4 `ordinal` is a slot of the frame, whose integer is read; with 5 or 6 an integer element of
-// the composite in that slot at index `i` (and `j`), one or two levels deep.
+// the composite in that slot at index `i` (and `j`), one or two levels deep; with 7 the byte-array
+// element at index `i` of the array of vectors in that slot, its `op` bytes copied to address `j`.
 extern "C" uint64_t vexa_rt_frame_read(RtContext* ctx, uint64_t op, uint64_t ordinal, uint64_t depth, uint64_t bound,
                                        uint64_t i, uint64_t j) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
@@ -409,6 +449,16 @@ extern "C" uint64_t vexa_rt_frame_read(RtContext* ctx, uint64_t op, uint64_t ord
             if (row->elems.is_bytes()) return row->elems.bytes[k];
             if (row->elems.is_words()) return static_cast<uint64_t>(row->elems.words[k]);
             return static_cast<uint64_t>(row->elems.vals[k].int_value());
+        }
+        ctx->bail_out = 1;
+        return 0;
+    }
+    if (bound == 7) {
+        const Value* v = f ? frame_composite(*f, ordinal) : nullptr;
+        const Array* row = v && !runtime_fault_injected(ctx) ? byte_row(*v, static_cast<int64_t>(i), op) : nullptr;
+        if (row) {
+            if (op != 0) std::memcpy(reinterpret_cast<uint8_t*>(j), row->elems.bytes.data(), op);
+            return 0;
         }
         ctx->bail_out = 1;
         return 0;

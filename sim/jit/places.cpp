@@ -7,6 +7,7 @@
 #include "sim/code.h"
 #include "sim/jit/flat.h"
 #include "sim/jit/records.h"
+#include "sim/jit/translate_real.h"
 #include "sim/lower.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
@@ -340,6 +341,16 @@ std::optional<uint32_t> translate_place_read(PlaceHost& h, uint32_t b, const Lx&
     return t;
 }
 
+std::optional<uint32_t> translate_place_real_read(PlaceHost& h, uint32_t b, const Lx& e) {
+    auto path = place_access_path(h, b, e, 4, false);
+    if (!path) return std::nullopt;
+    std::array<JitOperand, 6> args{JitOperand::imm(path->first), JitOperand::imm(0)};
+    for (size_t k = 0; k < path->second.size(); ++k) args[2 + k] = JitOperand::var(path->second[k]);
+    const uint32_t t = h.place_new_var();
+    h.place_emit(b, inst::Rt{rt(OpKind::PathInt), t, args});
+    return t;
+}
+
 bool translate_place_store(PlaceHost& h, uint32_t b, const Lx& target, const Lx& value) {
     const sema::Db& db = h.place_db();
     if (!target.ty.valid() || !is_path_place(h, target, true)) return false;
@@ -349,6 +360,16 @@ bool translate_place_store(PlaceHost& h, uint32_t b, const Lx& target, const Lx&
         if (!v) return false;
         h.place_emit(b, inst::Check{*v, range->first, range->second, target.ty.value, true});
         auto path = place_access_path(h, b, target, 3, true);
+        if (!path) return false;
+        std::array<JitOperand, 6> args{JitOperand::imm(path->first), JitOperand::imm(0), JitOperand::var(*v)};
+        for (size_t k = 0; k < path->second.size(); ++k) args[3 + k] = JitOperand::var(path->second[k]);
+        h.place_emit(b, inst::Rt{rt(OpKind::PathSetInt), std::nullopt, args});
+        return true;
+    }
+    if (is_real_class(db, target.ty)) {
+        // The checked REAL word, stored as its bits.
+        std::optional<uint32_t> v = h.place_real(b, value, target.ty);
+        auto path = v ? place_access_path(h, b, target, 3, true) : std::nullopt;
         if (!path) return false;
         std::array<JitOperand, 6> args{JitOperand::imm(path->first), JitOperand::imm(0), JitOperand::var(*v)};
         for (size_t k = 0; k < path->second.size(); ++k) args[3 + k] = JitOperand::var(path->second[k]);

@@ -103,6 +103,8 @@ std::optional<ByteValue> translate_place_bytes(PlaceHost& h, uint32_t b, const L
 
 // The integer, enumeration or physical value of path place `e` (`PathInt`); none otherwise.
 std::optional<uint32_t> translate_place_read(PlaceHost& h, uint32_t b, const Lx& e);
+// The REAL value of path place `e` as its binary64 bits (`PathInt`); none when it is not a path place.
+std::optional<uint32_t> translate_place_real_read(PlaceHost& h, uint32_t b, const Lx& e);
 
 // `target := value` for a path place, a record local of the frame or a package variable: a
 // scalar checked against the target's subtype (`PathSetInt`), a byte array (`PathSet8`) or a

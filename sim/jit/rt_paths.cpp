@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "sim/jit/records.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/translate.h"
+#include "sim/jit/translate_real.h"
 #include "sim/text.h"
 #include "sim/value_parts.h"
 #include "vhdl-sema/db.h"
@@ -105,10 +107,18 @@ std::optional<Value> walk_steps(RtState& st, Value v, const PathEntry& e, size_t
     return v;
 }
 
-// The integer that entry `e` names, read where its root is stored (a package variable, a frame
-// slot holding its value) without copying the values on the way; none where the copying walk
-// decides (an access step, a reference, an index outside its array, no integer).
-std::optional<int64_t> int_in_place(RtState& st, const PathEntry& e, const uint64_t* words, size_t nwords) {
+// What entry `e` names where its root is stored (a package variable, a frame slot holding its
+// value, a whole local of the caller a slot references), found without copying the values on the
+// way: the value there, or the array of bytes or words and the position when the last step
+// indexes one; neither where the copying walk decides (an access step, an index outside its
+// array, a step that does not apply).
+struct InPlace {
+    const Value* v = nullptr;
+    const Array* packed = nullptr;
+    uint64_t pos = 0;
+};
+
+InPlace find_in_place(RtState& st, const PathEntry& e, const uint64_t* words, size_t nwords) {
     const Value* v = nullptr;
     if (e.root_kind == PathRoot::Slot) {
         const auto& slots = st.frame->scope->slots;
@@ -127,23 +137,22 @@ std::optional<int64_t> int_in_place(RtState& st, const PathEntry& e, const uint6
     for (size_t k = 0; v && k < e.steps.size(); ++k) {
         const PathStep& s = e.steps[k];
         if (s.kind == PathStep::Kind::Field) {
-            if (!v->is_record() || s.index >= v->fields().size()) return std::nullopt;
+            if (!v->is_record() || s.index >= v->fields().size()) return {};
             v = &v->fields()[s.index];
             continue;
         }
-        if (s.kind != PathStep::Kind::Index || !v->is_array()) return std::nullopt;
+        if (s.kind != PathStep::Kind::Index || !v->is_array()) return {};
         const Array& a = v->array();
         const std::optional<uint64_t> pos = position_of(a, next < nwords ? static_cast<int64_t>(words[next]) : 0);
         ++next;
-        if (!pos) return std::nullopt;
+        if (!pos) return {};
         if (a.elems.is_bytes() || a.elems.is_words()) {
-            if (k + 1 != e.steps.size()) return std::nullopt;
-            return a.elems.is_bytes() ? int64_t{a.elems.bytes[*pos]} : a.elems.words[*pos];
+            if (k + 1 != e.steps.size()) return {};
+            return {nullptr, &a, *pos};
         }
         v = &a.elems.vals[*pos];
     }
-    if (!v || !v->is_int()) return std::nullopt;
-    return v->int_value();
+    return {v, nullptr, 0};
 }
 
 std::optional<Value> resolve(RtState& st, const PathEntry& e, const uint64_t* words, size_t nwords) {
@@ -179,6 +188,41 @@ Value* stored_root(RtState& st, const PathEntry& e) {
     }
     if (!v || v->is_by_ref() || v->is_signal() || v->is_protected() || v->is_uninit()) return nullptr;
     return v;
+}
+
+// `nv` (an integer or a REAL) stored in place into the scalar that entry `e` names, when it holds
+// one of the same kind; the values on the way unshared first, `effect` set just before. False,
+// nothing changed, where the copying store decides.
+bool scalar_store_in_place(RtState& st, const PathEntry& e, const Value& nv, const uint64_t* words, size_t nwords) {
+    const InPlace at = find_in_place(st, e, words, nwords);
+    const bool fits = at.packed ? nv.is_int() && (at.packed->elems.is_words() ||
+                                                  (nv.int_value() >= 0 && nv.int_value() <= 255))
+                                : at.v && at.v->tag() == nv.tag() && (nv.is_int() || nv.is_real());
+    if (!fits) return false;
+    Value* v = stored_root(st, e);
+    if (!v) return false;
+    st.effect = true;
+    size_t next = 0;
+    for (const PathStep& s : e.steps) {
+        if (s.kind == PathStep::Kind::Field) {
+            v = &record_make_mut(*v)[s.index];
+            continue;
+        }
+        Array& a = array_make_mut(*v);
+        const uint64_t pos = *position_of(a, next < nwords ? static_cast<int64_t>(words[next]) : 0);
+        ++next;
+        if (a.elems.is_words()) {
+            a.elems.words[pos] = nv.int_value();
+            return true;
+        }
+        if (a.elems.is_bytes()) {
+            a.elems.bytes[pos] = static_cast<uint8_t>(nv.int_value());
+            return true;
+        }
+        v = &a.elems.vals[pos];
+    }
+    *v = nv;
+    return true;
 }
 
 // `nv` into the part of the object that entry `e` names, where the object is stored. Everything
@@ -415,10 +459,17 @@ extern "C" uint64_t vexa_rt_path_int(RtContext* ctx, uint64_t entry, uint64_t, u
                                      uint64_t i2, uint64_t i3) noexcept {
     return with_entry(ctx, entry, [&](RtState& st, const PathEntry& e) -> uint64_t {
         const uint64_t words[] = {i0, i1, i2, i3};
-        if (std::optional<int64_t> i = int_in_place(st, e, words, 4)) return static_cast<uint64_t>(*i);
+        const InPlace at = find_in_place(st, e, words, 4);
+        if (at.packed)
+            return at.packed->elems.is_bytes() ? at.packed->elems.bytes[at.pos]
+                                               : static_cast<uint64_t>(at.packed->elems.words[at.pos]);
+        if (at.v && at.v->is_int()) return static_cast<uint64_t>(at.v->int_value());
+        if (at.v && at.v->is_real()) return std::bit_cast<uint64_t>(at.v->real_value());
         std::optional<Value> v = resolve(st, e, words, 4);
         if (v && v->is_int()) return static_cast<uint64_t>(v->int_value());
         if (v && v->is_access()) return line_word(*v);
+        // A REAL place (its path's type floating): the value's binary64 bits.
+        if (v && v->is_real()) return std::bit_cast<uint64_t>(v->real_value());
         return bail(ctx);
     });
 }
@@ -544,6 +595,10 @@ extern "C" uint64_t vexa_rt_path_set_int(RtContext* ctx, uint64_t entry, uint64_
         if (e.type.valid() && st.exec->interp.db &&
             sema::base_kind(*st.exec->interp.db, e.type) == sema::TypeKind::Access)
             v = static_cast<int64_t>(value) < 0 ? Value::access(std::nullopt) : Value::access_of_key(value);
+        // A REAL place takes the word as binary64 bits.
+        if (e.type.valid() && st.exec->interp.db && is_real_class(*st.exec->interp.db, e.type))
+            v = Value::of_real(std::bit_cast<double>(value));
+        if (scalar_store_in_place(st, e, v, words, 3)) return 0;
         return assign_path_value(ctx, e, std::move(v), words, 3);
     });
 }

@@ -292,6 +292,7 @@ public:
     }
     std::optional<Value> place_constant(const Lx& e) override;
     std::optional<uint32_t> place_real(uint32_t b, const Lx& e, TypeId t) override { return checked_real(b, e, t); }
+    std::optional<uint32_t> real_part(const Lx& e) override { return translate_place_real_read(*this, real_block_, e); }
     // The REAL word of `e`, checked against subtype `t`.
     std::optional<uint32_t> checked_real(uint32_t b, const Lx& e, TypeId t) {
         std::optional<uint32_t> v = real_expr(b, e);
@@ -3188,7 +3189,9 @@ bool Translator::elab_constant(uint32_t b, const op::Elab& e) {
     const bool other = !record && !e.init && place_frame_local(*slot);
     if (!record && !other) {
         const auto* arr = db->types[sema::base_type(*db, o->type)].get_if<sema::ArrayDef>();
-        if (!arr || arr->indexes.size() != 1 || !word_type(arr->element) || !array_slot(*slot)) return false;
+        // An array of scalars in a byte-array slot, or of byte arrays (std_logic_vector rows) in the frame.
+        const bool rows = arr && is_byte_value_type(*db, arr->element) && place_frame_local(*slot);
+        if (!arr || arr->indexes.size() != 1 || (!rows && (!word_type(arr->element) || !array_slot(*slot)))) return false;
     }
     // Only a subtype whose bounds need nothing of the run (no generic, no call): computing them
     // here runs nothing the interpreter would not.

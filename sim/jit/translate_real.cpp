@@ -97,6 +97,9 @@ std::optional<uint32_t> translate_real_expr(RealHost& h, const Lx& e) {
         }
         case LxTag::Signal:
             return h.real_signal(e);
+        case LxTag::Field:
+        case LxTag::Index:
+            return h.real_part(e);
         case LxTag::Local: {
             std::optional<uint32_t> v = h.real_local(e.get_if<lx::Local>()->slot);
             if (!v) return std::nullopt;

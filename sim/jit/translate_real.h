@@ -50,6 +50,12 @@ public:
         (void)e;
         return std::nullopt;
     }
+    // The word of REAL part `e` of a variable (a record field, an element) read now; none when
+    // it is not read here.
+    virtual std::optional<uint32_t> real_part(const Lx& e) {
+        (void)e;
+        return std::nullopt;
+    }
 
 protected:
     ~RealHost() = default;

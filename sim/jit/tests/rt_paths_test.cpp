@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -113,7 +114,7 @@ TEST_F(PathRuntime, ReadsGiveWordsAndFetchesOrBailOut) {
     };
     const Case cases[] = {
         {"an integer field", a, 0, false, 5},
-        {"a real field", b, 0, true, 0},
+        {"a real field gives its bits", b, 0, false, std::bit_cast<int64_t>(1.5)},
         {"an access value gives its key", line, 0, false, static_cast<int64_t>(line_key("l"))},
         {"a null access value", null, 0, false, -1},
         {"a character through the access value", ch, 2, false, 'i'},
@@ -140,6 +141,12 @@ TEST_F(PathRuntime, ReadsGiveWordsAndFetchesOrBailOut) {
     fresh();
     EXPECT_EQ(vexa_rt_path_fetch(&rc_, a, 0, 0, 0, 0, 0), 0u);
     EXPECT_EQ(rc_.bail_out, 1);
+}
+
+// Element `k` of array `v`, in whichever form it holds its elements.
+int64_t element(const Value& v, size_t k) {
+    const ArrayElems& e = v.array().elems;
+    return e.is_bytes() ? e.bytes[k] : e.is_words() ? e.words[k] : e.vals[k].int_value();
 }
 
 TEST_F(PathRuntime, StoresFitTheirValueFirstAndChangeNothingWhenTheyBailOut) {
@@ -189,6 +196,38 @@ TEST_F(PathRuntime, StoresFitTheirValueFirstAndChangeNothingWhenTheyBailOut) {
     }
     EXPECT_EQ(line_text(*interp_, slot("l")).codes, "oi");
     EXPECT_EQ(slot("r").fields()[1].real_value(), 1.5);
+
+    // Scalars stored in place; a copy of the object taken before keeps its values.
+    const sema::Db& db = *interp_->db;
+    const TypeId real = db.types[sema::base_type(db, type_of("r"))].get_if<sema::RecordDef>()->elements[1].type;
+    struct Store {
+        const char* name;
+        uint64_t entry, value, index;
+        const char* object;
+        std::function<bool(const Value&)> stored;
+    };
+    const Store stores[] = {
+        {"an integer field", entry("r", {{Step::Field, 0}}), 9, 0, "r",
+         [](const Value& v) { return v.fields()[0].int_value() == 9; }},
+        {"a real field as its bits", entry("r", {{Step::Field, 1}}, real), std::bit_cast<uint64_t>(2.25), 0, "r",
+         [](const Value& v) { return v.fields()[1].real_value() == 2.25; }},
+        {"an element of an integer array held as bytes", entry("iv", {{Step::Index, 0}}), 700, 1, "iv",
+         [](const Value& v) { return element(v, 1) == 700 && element(v, 2) == 3; }},
+        {"an element of an integer array held as words", entry("iv", {{Step::Index, 0}}), 8, 2, "iv",
+         [](const Value& v) { return element(v, 1) == 700 && element(v, 2) == 8; }},
+        {"a bit of a descending bit vector", entry("bv", {{Step::Index, 0}}), 1, 2, "bv",
+         [](const Value& v) { return element(v, 5) == 1 && element(v, 6) == 1 && element(v, 7) == 0; }},
+    };
+    for (const Store& c : stores) {
+        SCOPED_TRACE(c.name);
+        const Value before = slot(c.object);
+        fresh();
+        vexa_rt_path_set_int(&rc_, c.entry, 0, c.value, c.index, 0, 0);
+        EXPECT_EQ(rc_.bail_out, 0);
+        EXPECT_TRUE(st_.effect);
+        EXPECT_TRUE(c.stored(slot(c.object)));
+        EXPECT_FALSE(c.stored(before));
+    }
 }
 
 TEST_F(PathRuntime, LineFunctions) {
