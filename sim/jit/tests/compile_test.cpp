@@ -1023,6 +1023,107 @@ TEST_F(FunctionCompile, ProcessesTakeRecordResultsIntoTheirArea) {
     }
 }
 
+// Processes calling functions that return integer arrays: the result is written into an area of
+// the process's code (left bound, direction, elements), by the callee's direct form or, for a
+// callee without code, by the runtime from the interpreter's value; assigned to a local, passed
+// on to another call, read by element. Errors (an index outside the result, another length, a
+// failing callee) are the interpreter's, also under VEXA_JIT_FAULT.
+TEST_F(FunctionCompile, ProcessesTakeIntegerArrayResultsIntoTheirArea) {
+    constexpr const char* kDecls = R"(
+  function shifted(w : integer_vector; by : integer) return integer_vector is
+    variable r : integer_vector(w'range);
+  begin
+    for i in w'range loop r(i) := w(i) + by; end loop;
+    return r;
+  end function;
+  function down(w : integer_vector) return integer_vector is
+    variable r : integer_vector(10 downto 7) := (others => 0);
+  begin
+    for i in 0 to 3 loop r(10 - i) := w(w'left + i) * 3 - i; end loop;
+    return r;
+  end function;
+  function total(w : integer_vector) return integer is
+    variable s : integer := w'left;
+  begin
+    for i in w'range loop s := s + w(i); end loop;
+    return s;
+  end function;
+  function slowed(w : integer_vector; k : integer) return integer_vector is
+    constant t : string := integer'image(k);
+    variable r : integer_vector(w'range) := w;
+  begin
+    r(r'left) := w(w'right) * 2 + t'length + 10 / (7 - k);
+    return r;
+  end function;
+  function grown(w : integer_vector; k : integer) return integer_vector is
+    variable r : integer_vector(0 to w'length) := (others => k);
+  begin
+    return r;
+  end function;)";
+    struct Row {
+        const char* name;
+        const char* stmt;  // in a loop of i from 1 to 6, w and s reported after it
+        uint64_t slow;     // calls of `slowed` the interpreter made for the process's code
+        uint64_t waits = 1;  // the process's final wait reached by its compiled code
+    };
+    const Row rows[] = {
+        {"assigned whole", "w := shifted(w, i);", 0},
+        {"descending, passed on to another call", "w := shifted(down(w), -i);", 0},
+        {"read by element and passed to a scalar function", "s := s + down(w)(7 + i mod 4) + total(down(shifted(w, i)));", 0},
+        {"a callee without code", "w := slowed(w, i);", 6},
+        // down(w)(i + 6) at i = 5 is outside 10 downto 7.
+        {"an index outside the result", "s := s + down(w)(i + 6);", 0, 0},
+        // grown's length 5 into w's 4 at the first pass: the interpreter reports it.
+        {"another length", "v5 := grown(w, i); s := s + v5(4); w := grown(w, i);", 0, 0},
+        // The interpreter's call fails at i = 6 with a division by zero.
+        {"an error of a callee without code", "w := slowed(w, i + 1);", 6, 0},
+    };
+    const auto* stmts = R"(
+    for i in 1 to 6 loop
+      {}
+      report integer'image(w(0)) & " " & integer'image(w(3)) & " " & integer'image(s);
+    end loop;)";
+    for (const Row& r : rows) {
+        for (const uint32_t fault : {0u, 1u, 2u, 3u}) {
+            SCOPED_TRACE(fmt::format("{}, fault {}", r.name, fault));
+            auto design = [&] {
+                build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                                  "  p: process\n    variable w : integer_vector(0 to 3) := (1, 2, 3, 4);\n"
+                                  "    variable v5 : integer_vector(0 to 4);\n    variable s : integer := 0;\n"
+                                  "  begin\n{}\n    wait;\n  end process;\nend architecture;\n",
+                                  kDecls, fmt::format(fmt::runtime(stmts), r.stmt)),
+                      {"p"});
+            };
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            design();
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.stats = true;
+            s.fault = fault;
+            use(s);
+            (void)jit::take_jit_stats();
+            design();
+            EXPECT_EQ(run(), want);
+            uint64_t handed = 0, slow = 0, waits = 0;
+            for (const jit::JitStatRow& row : jit::take_jit_stats()) {
+                if (row.kind == static_cast<int64_t>(OpKind::ExecOp) || row.kind == static_cast<int64_t>(OpKind::EvalOp))
+                    handed += row.count;
+                if (row.name == "slowed" && row.kind == -14) slow += row.count;
+                if (row.name == "p" && row.kind == static_cast<int64_t>(OpKind::Suspend)) waits += row.count;
+            }
+            if (fault == 0) {
+                EXPECT_EQ(handed, 0u);
+                EXPECT_EQ(slow, r.slow);
+                EXPECT_EQ(waits, r.waits);
+            }
+        }
+    }
+}
+
 // A direct call from a process deeper than its calls may nest goes to the interpreter, counted
 // under VEXA_JIT_STATS with kind -16 (the callee has code) at position 0.
 TEST_F(FunctionCompile, CallsTheInterpreterMakesForCompiledCodeAreCounted) {
