@@ -359,6 +359,8 @@ private:
     // A word field (of a field) of the record a call returns, the record written into the
     // scratch area by the call; none for anything else.
     std::optional<uint32_t> record_call_field(uint32_t b, const Lx& e);
+    // The address of a word or integer-array field (`field`) of the record a call returns.
+    std::optional<uint32_t> record_call_part(uint32_t b, const Lx& e, const FlatField*& field);
     // Calls of functions returning integer arrays, their results written into the scratch area:
     // the call in block b (its area and element count; `length` the count needed, UINT32_MAX
     // any); an element of the result; the result assigned to integer-array local `slot`.
@@ -811,6 +813,16 @@ std::optional<uint32_t> Translator::word_address(uint32_t b, uint32_t slot, uint
 
 std::optional<uint32_t> Translator::record_call_field(uint32_t b, const Lx& e) {
     if (!word_type(e.ty)) return std::nullopt;
+    const FlatField* field = nullptr;
+    std::optional<uint32_t> addr = record_call_part(b, e, field);
+    if (!addr) return std::nullopt;
+    if (field->kind != FlatKind::Int) return std::nullopt;
+    const uint32_t out = new_var();
+    emit(b, inst::Load64{out, *addr});
+    return out;
+}
+
+std::optional<uint32_t> Translator::record_call_part(uint32_t b, const Lx& e, const FlatField*& field) {
     std::vector<uint32_t> fields;
     const Lx* root = &e;
     while (const auto* f = root->get_if<lx::Field>()) {
@@ -822,14 +834,14 @@ std::optional<uint32_t> Translator::record_call_field(uint32_t b, const Lx& e) {
     if (!l || l->size == 0) return std::nullopt;
     uint64_t off = 0;
     const FlatLayout* at = l.get();
-    const FlatField* field = nullptr;
+    field = nullptr;
     for (auto k = fields.rbegin(); k != fields.rend(); ++k) {
         if (!at || *k >= at->fields.size()) return std::nullopt;
         field = &at->fields[*k];
         off += field->offset;
         at = field->kind == FlatKind::Record ? field->record.get() : nullptr;
     }
-    if (!field || field->kind != FlatKind::Int) return std::nullopt;
+    if (!field || (field->kind != FlatKind::Int && field->kind != FlatKind::Ints)) return std::nullopt;
     const size_t mark = insts(b).size();
     const uint32_t area = f_.area_size;
     std::optional<uint32_t> room = bytes_area(static_cast<uint32_t>(l->size));
@@ -845,9 +857,7 @@ std::optional<uint32_t> Translator::record_call_field(uint32_t b, const Lx& e) {
         addr = new_var();
         emit(b, inst::Bin{JitBinOp::WrapAdd, addr, p, constant(b, static_cast<int64_t>(off))});
     }
-    const uint32_t out = new_var();
-    emit(b, inst::Load64{out, addr});
-    return out;
+    return addr;
 }
 
 std::optional<WordArrayResult> Translator::word_array_call(uint32_t b, const Lx& e, uint32_t length) {
@@ -871,23 +881,42 @@ std::optional<WordArrayResult> Translator::word_array_call(uint32_t b, const Lx&
 }
 
 std::optional<uint32_t> Translator::word_call_element(uint32_t b, const lx::Index& x) {
-    if (x.indexes.size() != 1 || !x.prefix->get_if<lx::Call>()) return std::nullopt;
+    if (x.indexes.size() != 1 || (!x.prefix->get_if<lx::Call>() && x.prefix->tag() != LxTag::Field))
+        return std::nullopt;
     const size_t mark = insts(b).size();
     const uint32_t area = f_.area_size;
-    std::optional<WordArrayResult> r = word_array_call(b, *x.prefix, UINT32_MAX);
-    std::optional<uint32_t> i = r ? expr(b, x.indexes[0]) : std::nullopt;
+    uint32_t left = 0, asc = 0, elements = 0, len = 0;
+    std::optional<uint32_t> i;
+    if (x.prefix->tag() == LxTag::Field) {
+        // An integer-array field of a record result: its bounds are the layout's.
+        const FlatField* field = nullptr;
+        std::optional<uint32_t> at = record_call_part(b, *x.prefix, field);
+        if (at && field->kind == FlatKind::Ints && field->length <= UINT32_MAX) {
+            i = expr(b, x.indexes[0]);
+            elements = *at;
+            left = constant(b, field->left);
+            asc = constant(b, field->ascending ? 1 : 0);
+            len = constant(b, static_cast<int64_t>(field->length));
+        }
+    } else if (std::optional<WordArrayResult> r = word_array_call(b, *x.prefix, UINT32_MAX)) {
+        i = expr(b, x.indexes[0]);
+        // The area: the left bound, the ascending flag, then the elements.
+        left = new_var();
+        asc = new_var();
+        const uint32_t flag = new_var();
+        elements = new_var();
+        emit(b, inst::Load64{left, r->at});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, flag, r->at, constant(b, 8)});
+        emit(b, inst::Load64{asc, flag});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, elements, r->at, constant(b, 16)});
+        len = constant(b, r->length);
+    }
     if (!i) {
         insts(b).resize(mark);
         f_.area_size = area;
         return std::nullopt;
     }
-    // The area: the left bound, the ascending flag, then the elements.
-    const uint32_t left = new_var(), asc = new_var(), flag = new_var(), elements = new_var();
-    emit(b, inst::Load64{left, r->at});
-    emit(b, inst::Bin{JitBinOp::WrapAdd, flag, r->at, constant(b, 8)});
-    emit(b, inst::Load64{asc, flag});
-    emit(b, inst::Bin{JitBinOp::WrapAdd, elements, r->at, constant(b, 16)});
-    uint32_t off = view_position(b, {elements, left, constant(b, r->length), asc}, *i);
+    uint32_t off = view_position(b, {elements, left, len, asc}, *i);
     for (int k = 0; k < 3; ++k) {
         const uint32_t twice = new_var();
         emit(b, inst::Bin{JitBinOp::WrapAdd, twice, off, off});

@@ -970,8 +970,13 @@ TEST_F(FunctionCompile, ProcessesTakeRecordResultsIntoTheirArea) {
     };
     const Row rows[] = {
         {"assigned whole", "q := moved(q, i);", 0},
+        // The result is written into q in place; r, which shares q's value, keeps the old one.
+        {"assigned whole, a copy kept", "r := q; q := moved(q, i); q.x := q.x + r.x + r.v(1);", 0},
         {"passed on to another call", "q := moved(moved(q, i), -2 * i);", 0},
         {"read by field", "q := moved(q, i); q.x := q.x + moved(q, 2 * i).x - moved(q, 1).n;", 0},
+        {"read by element of a field", "q := moved(q, i); q.n := q.n + moved(q, i).v(i mod 2);", 0},
+        // v(i) at i = 2 is outside 0 to 1.
+        {"an element outside a field", "q.x := q.x + moved(q, i).v(i);", 0, 0},
         {"a callee without code", "q := slowed(q, i);", 6},
         // The callee's check of n fails at i = 3: the interpreter makes the call and reports.
         {"a field outside its subtype", "q := lowered(q, i);", 0, 0},
@@ -988,7 +993,7 @@ TEST_F(FunctionCompile, ProcessesTakeRecordResultsIntoTheirArea) {
             SCOPED_TRACE(fmt::format("{}, fault {}", r.name, fault));
             auto design = [&] {
                 build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
-                                  "  p: process\n    variable q : pair_t := (1, 3, (2, 5));\n  begin\n{}\n"
+                                  "  p: process\n    variable q, r : pair_t := (1, 3, (2, 5));\n  begin\n{}\n"
                                   "    wait;\n  end process;\nend architecture;\n",
                                   kDecls, fmt::format(fmt::runtime(stmts), r.stmt)),
                       {"p"});
@@ -1119,6 +1124,127 @@ TEST_F(FunctionCompile, ProcessesTakeIntegerArrayResultsIntoTheirArea) {
                 EXPECT_EQ(handed, 0u);
                 EXPECT_EQ(slow, r.slow);
                 EXPECT_EQ(waits, r.waits);
+            }
+        }
+    }
+}
+
+// Function bodies calling functions that return records and integer arrays: `return g(x)` writes
+// straight into the caller's own result area, other uses (an argument of another call, a field,
+// an element, an integer-array local) into scratch bytes. The outer functions run compiled;
+// errors inside (an index outside a result, a field outside its subtype) give the whole call to
+// the interpreter, which reports them, also under VEXA_JIT_FAULT. `compiled`: the functions with
+// code (without these calls none of the outer ones compiles).
+TEST_F(FunctionCompile, FunctionBodiesTakeCompositeResultsOfTheirCalls) {
+    constexpr const char* kDecls = R"(
+  type pair_t is record
+    x : integer;
+    n : natural;
+    v : integer_vector(0 to 1);
+  end record;
+  function moved(p : pair_t; by : integer) return pair_t is
+  begin
+    return (p.x + by, p.n + 1, (p.v(1), p.v(0) + by));
+  end function;
+  function twice(p : pair_t; by : integer) return pair_t is
+  begin
+    return moved(moved(p, by), -1);
+  end function;
+  function lowered(p : pair_t; by : integer) return pair_t is
+  begin
+    return moved((p.x, p.n - by, (p.v(0), p.v(1))), 0);
+  end function;
+  function weighed(p : pair_t; by : integer) return integer is
+  begin
+    return moved(p, by).x + moved(p, -by).n + twice(p, 2).v(1);
+  end function;
+  function shifted(w : integer_vector; by : integer) return integer_vector is
+    variable r : integer_vector(w'range);
+  begin
+    for i in w'range loop r(i) := w(i) + by; end loop;
+    return r;
+  end function;
+  function total(w : integer_vector) return integer is
+    variable s : integer := 0;
+  begin
+    for i in w'range loop s := s + w(i); end loop;
+    return s;
+  end function;
+  function shifted2(w : integer_vector; by : integer) return integer_vector is
+  begin
+    return shifted(shifted(w, by), -1);
+  end function;
+  function kept(w : integer_vector; by : integer) return integer_vector is
+    variable r : integer_vector(0 to 3);
+  begin
+    r := shifted(w, by);
+    r(1) := r(1) + shifted(w, 1)(w'left) + total(shifted(r, -by));
+    return r;
+  end function;
+  function picked(w : integer_vector; k : integer) return integer is
+  begin
+    return shifted(w, 1)(k) + weighed((k, 1, (2, 3)), k);
+  end function;)";
+    const Case rows[] = {
+        {"record results", kDecls, R"(
+    for i in 1 to 5 loop
+      q := twice(q, i);
+      s := s + weighed(q, i);
+      report integer'image(s) & " " & integer'image(q.x) & " " & integer'image(q.n) & " " & integer'image(q.v(1));
+    end loop;)",
+         {"moved", "twice", "weighed"}},
+        {"integer-array results", kDecls, R"(
+    for i in 1 to 5 loop
+      w := shifted2(w, i);
+      w := kept(w, i);
+      s := s + picked(w, i mod 4);
+      report integer'image(w(0)) & " " & integer'image(w(1)) & " " & integer'image(w(3)) & " " & integer'image(s);
+    end loop;)",
+         {"kept", "moved", "picked", "shifted", "shifted2", "total", "twice", "weighed"}},
+        // picked(w, 4) reads outside shifted's 0 to 3.
+        {"an index outside a result", kDecls, R"(
+    for i in 1 to 5 loop
+      s := s + picked(w, i);
+      report integer'image(s);
+    end loop;)",
+         {"moved", "picked", "shifted", "twice", "weighed"}},
+        // n goes below 0 at the third pass.
+        {"a field outside its subtype", kDecls, R"(
+    for i in 1 to 5 loop
+      q := lowered(q, i);
+      report integer'image(q.n);
+    end loop;)",
+         {"lowered", "moved"}},
+    };
+    for (const Case& c : rows) {
+        for (const uint32_t fault : {0u, 1u, 2u, 3u}) {
+            SCOPED_TRACE(fmt::format("{}, fault {}", c.name, fault));
+            auto design = [&] {
+                build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                                  "  p: process\n    variable w : integer_vector(0 to 3) := (1, 2, 3, 4);\n"
+                                  "    variable q : pair_t := (1, 3, (2, 5));\n    variable s : integer := 0;\n"
+                                  "  begin\n{}\n    wait;\n  end process;\nend architecture;\n",
+                                  c.decls, c.stmts),
+                      {"p"});
+            };
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            design();
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.fault = fault;
+            use(s);
+            design();
+            EXPECT_EQ(run(), want);
+            if (fault == 0) {
+                Lines compiled;
+                for (const auto& info : interp_->jit_units->compiled_units) compiled.push_back(info->name);
+                std::sort(compiled.begin(), compiled.end());
+                compiled.erase(std::unique(compiled.begin(), compiled.end()), compiled.end());
+                EXPECT_EQ(compiled, c.compiled);
             }
         }
     }
