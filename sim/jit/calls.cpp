@@ -251,10 +251,13 @@ struct DirectCall {
     uint32_t len = 0;
 };
 
-// The caller's area a record result is written into, and its layout.
+// The caller's area a record result is written into, and its layout; with no layout, an
+// integer array's of `length` elements (UINT32_MAX: the callee's code tells), the area taken
+// here when `at` is UINT32_MAX.
 struct RecordArea {
     std::shared_ptr<const FlatLayout> layout;
     uint32_t at = 0;
+    uint32_t length = UINT32_MAX;
 };
 
 // The entry kind (`EntryParams`) of formal `i` of `plan` when it is an integer array (5) or a
@@ -461,9 +464,11 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     // A record or integer-array result goes into an area only a call that gives one makes; the
     // callee's code must write it by the caller's layout.
     if (area) {
-        if (u.state != FunctionUnitState::State::Never &&
-            (!u.slot || !u.result || !u.result->layout || !same_layout(u.result->layout.get(), area->layout.get())))
-            return std::nullopt;
+        const bool fits =
+            u.result && (area->layout ? u.result->layout && same_layout(u.result->layout.get(), area->layout.get())
+                                      : !u.result->layout && (area->length == UINT32_MAX ||
+                                                              u.result->length == area->length));
+        if (u.state != FunctionUnitState::State::Never && (!u.slot || !fits)) return std::nullopt;
         if (words + 1 > args.size()) return std::nullopt;
     } else if (u.result) {
         return std::nullopt;
@@ -482,6 +487,19 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     if (slot != &kNoCodeSlot && array_result != (written != units.result_lengths.end())) return std::nullopt;
     for (const uint32_t w : object_words) args[words++] = w;
     DirectCall r;
+    // An integer-array result: its element count, and its area when the caller left it to here.
+    uint32_t at = area ? area->at : 0;
+    if (area && !area->layout) {
+        r.len = slot != &kNoCodeSlot ? u.result->length : area->length;
+        if (r.len == UINT32_MAX || r.len > kMaxFlatRecordSize / 8) return std::nullopt;
+        if (at == UINT32_MAX) {
+            BytesHost* b = h.call_bytes();
+            std::optional<uint32_t> off = b ? b->bytes_area(16 + 8 * r.len) : std::nullopt;
+            if (!off) return std::nullopt;
+            at = h.call_new_var();
+            h.call_emit(jit::inst::Area{at, *off});
+        }
+    }
     if (array_result) {
         r.len = written->second;
         std::optional<uint32_t> off = bytes->bytes_area(std::max<uint32_t>(r.len, 1));
@@ -490,7 +508,7 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
         h.call_emit(jit::inst::Area{args[words], *off});
         ++words;
     }
-    if (area) args[words++] = area->at;
+    if (area) args[words++] = at;
     const auto site = static_cast<uint32_t>(units.call_sites.size());
     units.call_sites.push_back(plan);
     units.site_slots.push_back(slot);
@@ -504,9 +522,12 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
         units.site_params.resize(site);
         units.site_params.push_back(std::move(composite));
     }
-    if (area) {
+    if (area && area->layout) {
         units.site_records.resize(site);
         units.site_records.push_back(area->layout);
+    } else if (area) {
+        units.site_word_results.resize(site, UINT32_MAX);
+        units.site_word_results.push_back(r.len);
     }
     for (size_t i = 0; i < n; ++i) h.call_emit(jit::inst::DArg{static_cast<uint8_t>(i), args[i]});
     const uint32_t depth = h.call_depth();
@@ -515,7 +536,7 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     const uint32_t out = h.call_new_var();
     h.call_emit(jit::inst::DCall{site, static_cast<int64_t>(reinterpret_cast<uintptr_t>(slot)), out,
                                  static_cast<uint8_t>(words), 1, 0, h.call_position(), std::nullopt});
-    r.out = array_result ? args[words - 1] : out;
+    r.out = array_result ? args[words - 1] : area && !area->layout ? at : out;
     return r;
 }
 
@@ -553,6 +574,14 @@ bool translate_record_call(CallHost& h, const lx::Call& c, TypeId ty, std::share
     if (!layout) return false;
     const RecordArea area{std::move(layout), at};
     return direct_call(h, c, ty, false, &area).has_value();
+}
+
+std::optional<WordArrayResult> translate_word_array_call(CallHost& h, const lx::Call& c, TypeId ty, uint32_t length,
+                                                         uint32_t at) {
+    const RecordArea area{nullptr, at, length};
+    std::optional<DirectCall> r = direct_call(h, c, ty, false, &area);
+    if (!r) return std::nullopt;
+    return WordArrayResult{r->out, r->len};
 }
 
 }  // namespace vexa::sim

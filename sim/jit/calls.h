@@ -157,5 +157,17 @@ std::optional<ByteValue> translate_array_call(CallHost& h, const lx::Call& c, Ty
 // from a process's code, writing the interpreter's value there. False when it is not translated.
 bool translate_record_call(CallHost& h, const lx::Call& c, TypeId ty, std::shared_ptr<const FlatLayout> layout,
                            uint32_t at);
+// Call `c` of a function returning a one-dimensional integer array (of type `ty`): the area its
+// result is written into (left bound, ascending flag, then the elements, eight bytes each) and
+// its element count. `length`: the count the caller needs (UINT32_MAX: any the callee's code
+// writes); `at`: the caller's area, or UINT32_MAX for one taken here from the host's bytes. A
+// callee without code the runtime makes from a process's code when the count is given. None
+// when it is not translated.
+struct WordArrayResult {
+    uint32_t at = 0;
+    uint32_t length = 0;
+};
+std::optional<WordArrayResult> translate_word_array_call(CallHost& h, const lx::Call& c, TypeId ty, uint32_t length,
+                                                         uint32_t at = UINT32_MAX);
 
 }  // namespace vexa::sim

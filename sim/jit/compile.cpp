@@ -259,13 +259,32 @@ public:
     // An integer-array parameter passes its own words; a record parameter, or a record field of
     // one, the address of its image.
     std::optional<WordArrayArg> call_word_array(const Lx& e) override {
+        // The result of another call, in its area.
+        if (e.get_if<lx::Call>()) {
+            const uint32_t b = call_block_;
+            std::optional<WordArrayResult> r = word_array_call(b, e, UINT32_MAX);
+            if (!r) return std::nullopt;
+            WordArrayArg w{address(b, r->at, constant(b, 16)), new_var(), new_var(), constant(b, r->length), r->length};
+            emit(b, inst::Load64{w.left, r->at});
+            emit(b, inst::Load64{w.asc, address(b, r->at, constant(b, 8))});
+            return w;
+        }
         const ArrayParam* a = word_array(e);
         if (!a) return std::nullopt;
         return WordArrayArg{a->ptr, a->left, a->asc, a->len, a->n};
     }
-    std::optional<RecordArg> call_record(const Lx& e, TypeId) override {
+    std::optional<RecordArg> call_record(const Lx& e, TypeId t) override {
         std::optional<FlatPlace> at = flat_place(e);
-        if (!at || !at->layout) return std::nullopt;
+        if (!at) {
+            // An aggregate or another call's result: its image built in scratch bytes.
+            const uint32_t b = call_block_;
+            std::shared_ptr<const FlatLayout> l = record_layout(ctx_, frame_, layouts_, t);
+            std::optional<uint32_t> p = l && l->size > 0 ? record_image(b, e, *l) : std::nullopt;
+            call_block_ = b;
+            if (!p) return std::nullopt;
+            return RecordArg{*p, std::move(l)};
+        }
+        if (!at->layout) return std::nullopt;
         std::shared_ptr<const FlatLayout> l;
         if (!at->field) l = records_.at(e.get_if<lx::Local>()->slot).layout;
         else l = at->field->record;
@@ -664,6 +683,21 @@ private:
     // The flat image of record value `e` by `layout` in the scratch area (aggregates field by
     // field, constant records from their image): its address; none when it is not built.
     std::optional<uint32_t> record_image(uint32_t b, const Lx& e, const FlatLayout& layout);
+    // Calls of functions returning records and integer arrays, their results written into areas
+    // of this code: a record's image by `layout` at `at`; an integer array's area (`length`
+    // elements, UINT32_MAX any) at `at`, or in new scratch bytes for UINT32_MAX; a word field of
+    // a record result; an element of an integer-array result; an integer-array local assigned
+    // a result.
+    bool record_call(uint32_t b, const lx::Call& c, TypeId ty, const std::shared_ptr<const FlatLayout>& layout,
+                     uint32_t at);
+    std::optional<WordArrayResult> word_array_call(uint32_t b, const Lx& e, uint32_t length,
+                                                   uint32_t at = UINT32_MAX);
+    std::optional<uint32_t> record_call_field(uint32_t b, const Lx& e);
+    // The address of a word or integer-array field (`field`) of a record a call returns, in an
+    // area the call writes here.
+    std::optional<uint32_t> record_call_part(uint32_t b, const Lx& e, const FlatField*& field);
+    std::optional<uint32_t> word_call_element(uint32_t b, const lx::Index& x);
+    bool word_call_store(uint32_t b, const op::VarAssign& s);
     class RecordImageHost;
     // The blocks of a drive through the frame: filled for the next operation, driven, on.
     void drive_through_frame(uint32_t b, uint64_t k, JitOperand value, int64_t whole);
@@ -828,6 +862,7 @@ private:
     bool composite_result(TypeId t);
     bool record_return(uint32_t b, const Lx& value);
     bool word_return(uint32_t b, const Lx& value, TypeId ty);
+    bool word_call_return(uint32_t b, const Lx& value, const ScalarRangeInfo& r, std::pair<int64_t, int64_t> elements);
     // An integer-array variable or constant: its elements in the scratch area, eight bytes each,
     // its bounds computed where it is declared (a length other than the translated call's gives
     // the call up there); stores into one of its elements.
@@ -1807,6 +1842,11 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
             frame_record_field(e))
             return frame_read(b, e);
         if (array_param(*x->prefix) || word_array(*x->prefix)) return element_read(b, *x, e.ty);
+        if ((x->prefix->get_if<lx::Call>() || x->prefix->tag() == LxTag::Field) && word_type(db_, e.ty)) {
+            const size_t mark = f_.blocks[b].insts.size();
+            if (std::optional<uint32_t> v = word_call_element(b, *x)) return v;
+            f_.blocks[b].insts.resize(mark);
+        }
         if (!records_.empty() && x->prefix->tag() == LxTag::Field) return flat_read(b, e);
         if (x->prefix->get_if<lx::Name>() || x->prefix->get_if<lx::Global>() || x->prefix->get_if<lx::Const>())
             return table_read(b, *x, e.ty);
@@ -1893,6 +1933,8 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     }
     if (e.tag() == LxTag::Field && resumable_ && !inline_ && word_type(db_, e.ty) && frame_record_field(e))
         return frame_read(b, e);
+    if (e.tag() == LxTag::Field)
+        if (std::optional<uint32_t> v = record_call_field(b, e)) return v;
     if (e.tag() == LxTag::Field && !records_.empty()) return flat_read(b, e);
     object_variable_refusal(e);
     return std::nullopt;
@@ -2591,7 +2633,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
                     go(*after, k + 1, k);
                     return true;
                 }
-                if (!array_store(b, a) && !word_store(b, a)) {
+                if (!array_store(b, a) && !word_store(b, a) && !word_call_store(b, a)) {
                     object_variable_refusal(a.target);
                     return false;
                 }
@@ -2838,6 +2880,11 @@ bool FunctionTranslator::composite_result(TypeId t) {
 
 bool FunctionTranslator::record_return(uint32_t b, const Lx& value) {
     const FlatLayout& l = *composite_->layout;
+    // Another function's record result, written by its code into this one's area.
+    if (const auto* c = value.get_if<lx::Call>(); c && record_call(b, *c, value.ty, composite_->layout, *result_at_)) {
+        f_.blocks[b].term = term::Return{constant(b, 0)};
+        return true;
+    }
     std::optional<uint32_t> from;
     // A record parameter, or a record field of one, of the same layout: its image as it is.
     if (std::optional<FlatPlace> at = flat_place(value); at && at->layout && same_layout(at->layout, &l))
@@ -2856,6 +2903,7 @@ bool FunctionTranslator::word_return(uint32_t b, const Lx& value, TypeId ty) {
     auto r = cached_scalar_range(ctx_, ty, frame_);
     std::optional<std::pair<int64_t, int64_t>> elements = element_range(ty);
     if (!r || !elements) return false;
+    if (value.get_if<lx::Call>()) return word_call_return(b, value, *r, *elements);
     const ArrayParam* a = word_array(value);
     const auto* agg = a ? nullptr : value.get_if<lx::Aggregate>();
     uint32_t n = 0;
@@ -2907,6 +2955,30 @@ bool FunctionTranslator::word_return(uint32_t b, const Lx& value, TypeId ty) {
     }
     emit(b, inst::Store64{*result_at_, left});
     emit(b, inst::Store64{address(b, *result_at_, constant(b, 8)), asc});
+    f_.blocks[b].term = term::Return{constant(b, 0)};
+    return true;
+}
+
+// Another function's integer-array result, written by its code into this one's area; a static
+// result subtype gives its bounds.
+bool FunctionTranslator::word_call_return(uint32_t b, const Lx& value, const ScalarRangeInfo& r,
+                                          std::pair<int64_t, int64_t> elements) {
+    std::optional<std::pair<int64_t, int64_t>> own = element_range(value.ty);
+    if (!own || own->first < elements.first || own->second > elements.second)
+        return refuse("an integer-array result of a wider element subtype");
+    uint32_t want = composite_->length;
+    if (want == UINT32_MAX && r.fast_kind == 2 && r.fast_b >= 0 && r.fast_b < UINT32_MAX)
+        want = static_cast<uint32_t>(r.fast_b);
+    std::optional<WordArrayResult> res = word_array_call(b, value, want, *result_at_);
+    if (!res) return refuse("an integer-array result this code does not build");
+    if (r.fast_kind == 2 && static_cast<uint64_t>(r.fast_b) != res->length)
+        return refuse("a result of another length than its subtype");
+    composite_->length = res->length;
+    composite_->size = 16 + uint64_t(res->length) * 8;
+    if (r.fast_kind == 2) {
+        emit(b, inst::Store64{*result_at_, constant(b, r.fast_a)});
+        emit(b, inst::Store64{address(b, *result_at_, constant(b, 8)), constant(b, r.fast_dir == 0 ? 1 : 0)});
+    }
     f_.blocks[b].term = term::Return{constant(b, 0)};
     return true;
 }
@@ -4123,6 +4195,10 @@ public:
         added_path = true;
         return 0;
     }
+    bool place_record_call(uint32_t b, const lx::Call& c, TypeId ty, const std::shared_ptr<const FlatLayout>& layout,
+                           uint32_t at) override {
+        return t_.record_call(b, c, ty, layout, at);
+    }
     bool added_path = false;
 
 private:
@@ -4138,6 +4214,125 @@ std::optional<uint32_t> FunctionTranslator::record_image(uint32_t b, const Lx& e
     f_.blocks[b].insts.resize(mark);
     f_.area_size = std::max(area, tables_end_);
     return std::nullopt;
+}
+
+bool FunctionTranslator::record_call(uint32_t b, const lx::Call& c, TypeId ty,
+                                     const std::shared_ptr<const FlatLayout>& layout, uint32_t at) {
+    const size_t mark = f_.blocks[b].insts.size();
+    call_block_ = b;
+    call_why_ = {};
+    if (translate_record_call(*this, c, ty, layout, at) && call_block_ == b) return true;
+    f_.blocks[b].insts.resize(mark);
+    refuse(called_why(c.func));
+    return false;
+}
+
+std::optional<WordArrayResult> FunctionTranslator::word_array_call(uint32_t b, const Lx& e, uint32_t length,
+                                                                   uint32_t at) {
+    const auto* c = e.get_if<lx::Call>();
+    if (!c || !e.ty.valid() || !word_array_type(e.ty)) return std::nullopt;
+    const size_t mark = f_.blocks[b].insts.size();
+    const uint32_t area = f_.area_size;
+    call_block_ = b;
+    call_why_ = {};
+    std::optional<WordArrayResult> r = translate_word_array_call(*this, *c, e.ty, length, at);
+    if (r && call_block_ == b) return r;
+    f_.blocks[b].insts.resize(mark);
+    f_.area_size = std::max(area, tables_end_);
+    refuse(called_why(c->func));
+    return std::nullopt;
+}
+
+std::optional<uint32_t> FunctionTranslator::record_call_field(uint32_t b, const Lx& e) {
+    if (!word_type(db_, e.ty)) return std::nullopt;
+    const FlatField* field = nullptr;
+    std::optional<uint32_t> at = record_call_part(b, e, field);
+    if (!at) return std::nullopt;
+    if (field->kind != FlatKind::Int) return std::nullopt;
+    const uint32_t out = new_var();
+    emit(b, inst::Load64{out, *at});
+    return out;
+}
+
+std::optional<uint32_t> FunctionTranslator::record_call_part(uint32_t b, const Lx& e, const FlatField*& field) {
+    std::vector<uint32_t> fields;
+    const Lx* root = &e;
+    while (const auto* f = root->get_if<lx::Field>()) {
+        fields.push_back(f->field);
+        root = f->prefix.get();
+    }
+    const auto* c = root->get_if<lx::Call>();
+    std::shared_ptr<const FlatLayout> l = c ? record_layout(ctx_, frame_, layouts_, root->ty) : nullptr;
+    if (!l || l->size == 0) return std::nullopt;
+    uint64_t off = 0;
+    const FlatLayout* in = l.get();
+    field = nullptr;
+    for (auto k = fields.rbegin(); k != fields.rend(); ++k) {
+        if (!in || *k >= in->fields.size()) return std::nullopt;
+        field = &in->fields[*k];
+        off += field->offset;
+        in = field->kind == FlatKind::Record ? field->record.get() : nullptr;
+    }
+    if (!field || (field->kind != FlatKind::Int && field->kind != FlatKind::Ints)) return std::nullopt;
+    const size_t mark = f_.blocks[b].insts.size();
+    const uint32_t area = f_.area_size;
+    std::optional<uint32_t> room = bytes_area(static_cast<uint32_t>(l->size));
+    const uint32_t p = new_var();
+    if (room) emit(b, inst::Area{p, *room});
+    if (!room || !record_call(b, *c, root->ty, l, p)) {
+        f_.blocks[b].insts.resize(mark);
+        f_.area_size = std::max(area, tables_end_);
+        return std::nullopt;
+    }
+    return off ? address(b, p, constant(b, static_cast<int64_t>(off))) : p;
+}
+
+std::optional<uint32_t> FunctionTranslator::word_call_element(uint32_t b, const lx::Index& x) {
+    if (x.indexes.size() != 1) return std::nullopt;
+    // An element of an integer-array field of a record result: the field's bounds are its layout's.
+    if (x.prefix->tag() == LxTag::Field) {
+        const FlatField* field = nullptr;
+        std::optional<uint32_t> at = record_call_part(b, *x.prefix, field);
+        std::optional<uint32_t> i = at && field->kind == FlatKind::Ints ? expr(b, x.indexes[0]) : std::nullopt;
+        if (!i || field->length > UINT32_MAX) return std::nullopt;
+        ArrayParam a;
+        a.ptr = *at;
+        a.left = constant(b, field->left);
+        a.asc = constant(b, field->ascending ? 1 : 0);
+        a.len = constant(b, static_cast<int64_t>(field->length));
+        a.n = static_cast<uint32_t>(field->length);
+        return word_element(b, a, *i);
+    }
+    if (!x.prefix->get_if<lx::Call>()) return std::nullopt;
+    std::optional<WordArrayResult> r = word_array_call(b, *x.prefix, UINT32_MAX);
+    std::optional<uint32_t> i = r ? expr(b, x.indexes[0]) : std::nullopt;
+    if (!i) return std::nullopt;
+    // The area: the left bound, the ascending flag, then the elements.
+    ArrayParam a;
+    a.left = new_var();
+    a.asc = new_var();
+    emit(b, inst::Load64{a.left, r->at});
+    emit(b, inst::Load64{a.asc, address(b, r->at, constant(b, 8))});
+    a.len = constant(b, r->length);
+    a.n = r->length;
+    a.ptr = address(b, r->at, constant(b, 16));
+    return word_element(b, a, *i);
+}
+
+// An integer-array local (its length fixed where it is declared) takes a call's elements; the
+// callee writes them into an area of its own first, as it may read the local.
+bool FunctionTranslator::word_call_store(uint32_t b, const op::VarAssign& s) {
+    const auto* l = s.target.get_if<lx::Local>();
+    auto it = l && s.value.get_if<lx::Call>() ? word_arrays_.find(l->slot) : word_arrays_.end();
+    if (it == word_arrays_.end() || !it->second.local) return false;
+    const ArrayParam a = it->second;
+    std::optional<std::pair<int64_t, int64_t>> mine = element_range(s.target.ty), own = element_range(s.value.ty);
+    if (!mine || !own || own->first < mine->first || own->second > mine->second) return false;
+    std::optional<WordArrayResult> r = word_array_call(b, s.value, a.n);
+    if (!r) return false;
+    if (a.n > 0)
+        emit(b, inst::MemMove{a.ptr, address(b, r->at, constant(b, 16)), constant(b, static_cast<int64_t>(a.n) * 8)});
+    return true;
 }
 
 void FunctionTranslator::drive_through_frame(uint32_t b, uint64_t k, JitOperand value, int64_t whole) {

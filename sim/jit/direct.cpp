@@ -309,14 +309,22 @@ namespace {
 
 // A constant record, or a constant one-dimensional array of integer words, given a parameter of
 // the caller or a field of one: passed by the address of its flat image or of its elements (calls).
-bool words_parameter(const sema::Db& db, const sema::ObjectData& o, const Lx* actual) {
+bool words_parameter(const sema::Db& db, const sema::ObjectData& o, const Lx* actual, bool any_actual = false) {
     while (actual && actual->tag() == LxTag::Field) actual = &*actual->get_if<lx::Field>()->prefix;
-    if (!actual || !actual->get_if<lx::Local>() || o.cls != sema::ObjectClass::Constant || o.mode != sema::Mode::In)
+    if ((!any_actual && (!actual || !actual->get_if<lx::Local>())) || o.cls != sema::ObjectClass::Constant ||
+        o.mode != sema::Mode::In)
         return false;
     const sema::TypeDef& d = db.types[sema::base_type(db, o.type)];
     if (d.kind() == sema::TypeKind::Record) return true;
     const auto* a = d.get_if<sema::ArrayDef>();
     return a && a->indexes.size() == 1 && word_valued(db, a->element);
+}
+
+// A call's result or an aggregate given to a constant record or integer-array formal: the
+// caller's code builds it in an area of its own and passes that.
+bool result_parameter(const sema::Db& db, const sema::ObjectData& o, const Lx* actual) {
+    return actual && (actual->get_if<lx::Call>() || actual->get_if<lx::Aggregate>()) &&
+           words_parameter(db, o, nullptr, true);
 }
 
 }  // namespace
@@ -404,7 +412,8 @@ std::optional<std::string> function_call_refusal(ExecCtx& ctx, const lx::Call& c
         if (!o) return std::nullopt;
         if (db.types[sema::base_type(db, o->type)].get_if<sema::AccessDef>()) return "an access parameter";
         if (!word_valued(db, o->type) && !is_byte_array_type(db, o->type) &&
-            !words_parameter(db, *o, argument_expr(call.args[i])))
+            !words_parameter(db, *o, argument_expr(call.args[i])) &&
+            !result_parameter(db, *o, argument_expr(call.args[i])))
             return fmt::format("a parameter of type {}", sema::type_display_name(db, o->type));
     }
     return std::nullopt;

@@ -124,4 +124,71 @@ Value read_flat_record(const FlatLayout& layout, const uint8_t* at, uint64_t siz
     return Value::record(std::move(out));
 }
 
+bool flat_record_shaped(const FlatLayout& layout, const Value& v) {
+    if (!v.is_record() || v.fields().size() != layout.fields.size()) return false;
+    for (size_t k = 0; k < layout.fields.size(); ++k) {
+        const FlatField& f = layout.fields[k];
+        const Value& e = v.fields()[k];
+        switch (f.kind) {
+            case FlatKind::Int:
+                if (!e.is_int()) return false;
+                break;
+            case FlatKind::Real:
+                if (!e.is_real()) return false;
+                break;
+            case FlatKind::Bytes:
+            case FlatKind::Ints: {
+                if (!e.is_array()) return false;
+                const Array& a = e.array();
+                if (a.length() != f.length || a.left != f.left || (a.dir == Dir::To) != (f.ascending != 0)) return false;
+                if (a.elems.is_vals() && !a.elems.vals.empty() && !a.elems.vals[0].is_int()) return false;
+                break;
+            }
+            case FlatKind::Record:
+                if (!f.record || !flat_record_shaped(*f.record, e)) return false;
+                break;
+        }
+    }
+    return true;
+}
+
+void read_flat_record_into(const FlatLayout& layout, const uint8_t* at, Value& v) {
+    std::vector<Value>& fields = record_make_mut(v);
+    for (size_t k = 0; k < layout.fields.size(); ++k) {
+        const FlatField& f = layout.fields[k];
+        const uint8_t* p = at + f.offset;
+        Value& e = fields[k];
+        switch (f.kind) {
+            case FlatKind::Int:
+                e = Value::of_int(static_cast<int64_t>(get64(p)));
+                break;
+            case FlatKind::Real:
+                e = Value::of_real(std::bit_cast<double>(get64(p)));
+                break;
+            case FlatKind::Bytes:
+            case FlatKind::Ints: {
+                Array& a = array_make_mut(e);
+                ArrayElems& el = a.elems;
+                const bool bytes = f.kind == FlatKind::Bytes;
+                // Integer elements held one byte each may not fit: they take a word each.
+                if (!bytes && el.is_bytes()) {
+                    el.words.assign(el.bytes.begin(), el.bytes.end());
+                    el.bytes = std::vector<uint8_t>();
+                    el.kind = ArrayElems::Kind::Words;
+                }
+                for (uint64_t i = 0; i < f.length; ++i) {
+                    const auto x = bytes ? int64_t{p[i]} : static_cast<int64_t>(get64(p + 8 * i));
+                    if (el.is_bytes()) el.bytes[i] = static_cast<uint8_t>(x);
+                    else if (el.is_words()) el.words[i] = x;
+                    else el.vals[i] = Value::of_int(x);
+                }
+                break;
+            }
+            case FlatKind::Record:
+                read_flat_record_into(*f.record, p, e);
+                break;
+        }
+    }
+}
+
 }  // namespace vexa::sim

@@ -25,4 +25,11 @@ bool write_flat_record(const FlatLayout& layout, const Value& v, uint8_t* at, ui
 // The record value of the flat image at `at`.
 Value read_flat_record(const FlatLayout& layout, const uint8_t* at, uint64_t size);
 
+// Whether record `v` has the shape of the images of `layout` (fields of its kinds, arrays of its
+// bounds), so that `read_flat_record_into` can rewrite it.
+bool flat_record_shaped(const FlatLayout& layout, const Value& v);
+// The image at `at` written into record `v` (shaped as `flat_record_shaped` checks) in place: the
+// value read_flat_record gives, in the storage `v` already holds where no other value shares it.
+void read_flat_record_into(const FlatLayout& layout, const uint8_t* at, Value& v);
+
 }  // namespace vexa::sim

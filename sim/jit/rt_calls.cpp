@@ -154,6 +154,27 @@ uint64_t slow_call(RtContext* ctx, RtState* st, uint64_t site, uint64_t args, ui
             *reinterpret_cast<uint64_t*>(result) = 0;
             return 0;
         }
+        // An integer-array result: its left bound, ascending flag and elements, of the length the
+        // caller took.
+        if (site < units.site_word_results.size() && units.site_word_results[site] != UINT32_MAX) {
+            const uint32_t n = units.site_word_results[site];
+            if (!r || !r->is_array() || r->array().length() != n) return bail(ctx);
+            const Array& a = r->array();
+            auto* out = reinterpret_cast<uint8_t*>(in[words]);
+            const int64_t head[2] = {a.left, a.dir == Dir::To ? 1 : 0};
+            if (a.elems.is_vals())
+                for (uint32_t i = 0; i < n; ++i)
+                    if (!a.elems.vals[i].is_int()) return bail(ctx);
+            std::memcpy(out, head, sizeof head);
+            for (uint32_t i = 0; i < n; ++i) {
+                const int64_t w = a.elems.is_words() ? a.elems.words[i]
+                                  : a.elems.is_bytes() ? int64_t{a.elems.bytes[i]}
+                                                       : a.elems.vals[i].int_value();
+                std::memcpy(out + 16 + 8 * uint64_t{i}, &w, 8);
+            }
+            *reinterpret_cast<uint64_t*>(result) = 0;
+            return 0;
+        }
         if (!r || !r->is_int()) return bail(ctx);
         *reinterpret_cast<uint64_t*>(result) = static_cast<uint64_t>(r->int_value());
         return 0;

@@ -225,6 +225,17 @@ bool scalar_store_in_place(RtState& st, const PathEntry& e, const Value& nv, con
     return true;
 }
 
+// The record that entry `e` names where it is stored, reached by field steps only; null for any
+// other entry.
+Value* stored_record(RtState& st, const PathEntry& e) {
+    Value* v = stored_root(st, e);
+    for (const PathStep& s : e.steps) {
+        if (!v || s.kind != PathStep::Kind::Field || !v->is_record() || s.index >= v->fields().size()) return nullptr;
+        v = &record_make_mut(*v)[s.index];
+    }
+    return v && v->is_record() ? v : nullptr;
+}
+
 // `nv` into the part of the object that entry `e` names, where the object is stored. Everything
 // that can fail is decided on copies first (a wrong kind, an index outside its array, a null
 // access, another length leave the statement to the interpreter); `effect` is set just before
@@ -614,8 +625,14 @@ extern "C" uint64_t vexa_rt_path_set8(RtContext* ctx, uint64_t entry_asc, uint64
 
 extern "C" uint64_t vexa_rt_path_set_rec(RtContext* ctx, uint64_t entry, uint64_t, uint64_t src, uint64_t i0,
                                          uint64_t i1, uint64_t i2) noexcept {
-    return with_entry(ctx, entry, [&](RtState&, const PathEntry& e) -> uint64_t {
+    return with_entry(ctx, entry, [&](RtState& st, const PathEntry& e) -> uint64_t {
         if (!e.layout) return bail(ctx);
+        // A record of the layout's shape takes the image in place.
+        if (Value* r = stored_record(st, e); r && flat_record_shaped(*e.layout, *r)) {
+            st.effect = true;
+            read_flat_record_into(*e.layout, reinterpret_cast<const uint8_t*>(src), *r);
+            return 0;
+        }
         const uint64_t words[] = {i0, i1, i2};
         Value v = read_flat_record(*e.layout, reinterpret_cast<const uint8_t*>(src), e.layout->size);
         return assign_fitted(ctx, e, std::move(v), words, 3);

@@ -360,6 +360,14 @@ private:
     // A word field (of a field) of the record a call returns, the record written into the
     // scratch area by the call; none for anything else.
     std::optional<uint32_t> record_call_field(uint32_t b, const Lx& e);
+    // The address of a word or integer-array field (`field`) of the record a call returns.
+    std::optional<uint32_t> record_call_part(uint32_t b, const Lx& e, const FlatField*& field);
+    // Calls of functions returning integer arrays, their results written into the scratch area:
+    // the call in block b (its area and element count; `length` the count needed, UINT32_MAX
+    // any); an element of the result; the result assigned to integer-array local `slot`.
+    std::optional<WordArrayResult> word_array_call(uint32_t b, const Lx& e, uint32_t length);
+    std::optional<uint32_t> word_call_element(uint32_t b, const lx::Index& x);
+    bool word_call_assign(uint32_t b, uint32_t slot, const Lx& value);
     std::optional<uint32_t> bound(uint32_t b, uint32_t slot, uint8_t which);
     // The value of an integer expression in a new variable, or none when it is not one that
     // compiled code computes.
@@ -706,6 +714,20 @@ std::optional<std::array<uint32_t, 4>> Translator::word_view_vars(uint32_t slot)
 // A whole integer-array local: the word view its loop keeps, else one taken for the call (the
 // callee reads the elements and changes nothing).
 std::optional<WordArrayArg> Translator::call_word_array(const Lx& e) {
+    // The result of another call, in its area.
+    if (e.get_if<lx::Call>()) {
+        std::optional<uint32_t> n = place_static_length(e.ty);
+        std::optional<WordArrayResult> r = word_array_call(call_block_, e, n.value_or(UINT32_MAX));
+        if (!r) return std::nullopt;
+        const uint32_t b = call_block_;
+        WordArrayArg a{new_var(), new_var(), new_var(), constant(b, r->length), r->length};
+        const uint32_t flag = new_var();
+        emit(b, inst::Load64{a.left, r->at});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, flag, r->at, constant(b, 8)});
+        emit(b, inst::Load64{a.asc, flag});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, a.ptr, r->at, constant(b, 16)});
+        return a;
+    }
     const auto* l = e.get_if<lx::Local>();
     if (!l || jit::jit_settings().noviews || !word_array_slot(l->slot) || l->slot >= frame_.scope->slots.size())
         return std::nullopt;
@@ -792,6 +814,16 @@ std::optional<uint32_t> Translator::word_address(uint32_t b, uint32_t slot, uint
 
 std::optional<uint32_t> Translator::record_call_field(uint32_t b, const Lx& e) {
     if (!word_type(e.ty)) return std::nullopt;
+    const FlatField* field = nullptr;
+    std::optional<uint32_t> addr = record_call_part(b, e, field);
+    if (!addr) return std::nullopt;
+    if (field->kind != FlatKind::Int) return std::nullopt;
+    const uint32_t out = new_var();
+    emit(b, inst::Load64{out, *addr});
+    return out;
+}
+
+std::optional<uint32_t> Translator::record_call_part(uint32_t b, const Lx& e, const FlatField*& field) {
     std::vector<uint32_t> fields;
     const Lx* root = &e;
     while (const auto* f = root->get_if<lx::Field>()) {
@@ -803,14 +835,14 @@ std::optional<uint32_t> Translator::record_call_field(uint32_t b, const Lx& e) {
     if (!l || l->size == 0) return std::nullopt;
     uint64_t off = 0;
     const FlatLayout* at = l.get();
-    const FlatField* field = nullptr;
+    field = nullptr;
     for (auto k = fields.rbegin(); k != fields.rend(); ++k) {
         if (!at || *k >= at->fields.size()) return std::nullopt;
         field = &at->fields[*k];
         off += field->offset;
         at = field->kind == FlatKind::Record ? field->record.get() : nullptr;
     }
-    if (!field || field->kind != FlatKind::Int) return std::nullopt;
+    if (!field || (field->kind != FlatKind::Int && field->kind != FlatKind::Ints)) return std::nullopt;
     const size_t mark = insts(b).size();
     const uint32_t area = f_.area_size;
     std::optional<uint32_t> room = bytes_area(static_cast<uint32_t>(l->size));
@@ -826,9 +858,117 @@ std::optional<uint32_t> Translator::record_call_field(uint32_t b, const Lx& e) {
         addr = new_var();
         emit(b, inst::Bin{JitBinOp::WrapAdd, addr, p, constant(b, static_cast<int64_t>(off))});
     }
-    const uint32_t out = new_var();
+    return addr;
+}
+
+std::optional<WordArrayResult> Translator::word_array_call(uint32_t b, const Lx& e, uint32_t length) {
+    const auto* c = e.get_if<lx::Call>();
+    if (!c || jit::jit_settings().noviews || !ctx_.interp.db || !e.ty.valid()) return std::nullopt;
+    const sema::Db& db = *ctx_.interp.db;
+    const auto* a = db.types[sema::base_type(db, e.ty)].get_if<sema::ArrayDef>();
+    if (!a || a->indexes.size() != 1 || !word_type(a->element) || is_byte_array_type(db, e.ty)) return std::nullopt;
+    const uint32_t before = call_block_;
+    const size_t mark = insts(b).size();
+    const uint32_t area = f_.area_size;
+    call_block_ = b;
+    std::optional<WordArrayResult> r = translate_word_array_call(*this, *c, e.ty, length);
+    if (!r || call_block_ != b) {
+        insts(b).resize(mark);
+        f_.area_size = area;
+        r.reset();
+    }
+    call_block_ = before;
+    return r;
+}
+
+std::optional<uint32_t> Translator::word_call_element(uint32_t b, const lx::Index& x) {
+    if (x.indexes.size() != 1 || (!x.prefix->get_if<lx::Call>() && x.prefix->tag() != LxTag::Field))
+        return std::nullopt;
+    const size_t mark = insts(b).size();
+    const uint32_t area = f_.area_size;
+    uint32_t left = 0, asc = 0, elements = 0, len = 0;
+    std::optional<uint32_t> i;
+    if (x.prefix->tag() == LxTag::Field) {
+        // An integer-array field of a record result: its bounds are the layout's.
+        const FlatField* field = nullptr;
+        std::optional<uint32_t> at = record_call_part(b, *x.prefix, field);
+        if (at && field->kind == FlatKind::Ints && field->length <= UINT32_MAX) {
+            i = expr(b, x.indexes[0]);
+            elements = *at;
+            left = constant(b, field->left);
+            asc = constant(b, field->ascending ? 1 : 0);
+            len = constant(b, static_cast<int64_t>(field->length));
+        }
+    } else if (std::optional<WordArrayResult> r = word_array_call(b, *x.prefix, UINT32_MAX)) {
+        i = expr(b, x.indexes[0]);
+        // The area: the left bound, the ascending flag, then the elements.
+        left = new_var();
+        asc = new_var();
+        const uint32_t flag = new_var();
+        elements = new_var();
+        emit(b, inst::Load64{left, r->at});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, flag, r->at, constant(b, 8)});
+        emit(b, inst::Load64{asc, flag});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, elements, r->at, constant(b, 16)});
+        len = constant(b, r->length);
+    }
+    if (!i) {
+        insts(b).resize(mark);
+        f_.area_size = area;
+        return std::nullopt;
+    }
+    uint32_t off = view_position(b, {elements, left, len, asc}, *i);
+    for (int k = 0; k < 3; ++k) {
+        const uint32_t twice = new_var();
+        emit(b, inst::Bin{JitBinOp::WrapAdd, twice, off, off});
+        off = twice;
+    }
+    const uint32_t addr = new_var(), out = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapAdd, addr, elements, off});
     emit(b, inst::Load64{out, addr});
     return out;
+}
+
+// The local keeps its bounds; its length, which the call must give, is checked before the call
+// (the callee only reads what it is passed, so the words stay where they are).
+bool Translator::word_call_assign(uint32_t b, uint32_t slot, const Lx& value) {
+    if (!value.get_if<lx::Call>() || jit::jit_settings().noviews || !word_array_slot(slot) ||
+        slot >= frame_.scope->slots.size())
+        return false;
+    // Its length now, or its subtype's before it is elaborated (checked before the call).
+    const std::optional<Value>& v = frame_.scope->slots[slot];
+    if (v && !v->is_array()) return false;
+    std::optional<uint64_t> len;
+    if (v) len = v->array().length();
+    else if (std::optional<uint32_t> k = place_static_length(real_db().decls[code_.slots->order[slot]].get_if<sema::ObjectData>()->type))
+        len = *k;
+    if (!len || *len > kMaxFlatRecordSize / 8) return false;
+    const auto n = static_cast<uint32_t>(*len);
+    const size_t mark = insts(b).size();
+    const uint32_t area = f_.area_size;
+    std::array<uint32_t, 4> w{};  // address, left, length, ascending
+    if (std::optional<std::array<uint32_t, 4>> kept = word_view_vars(slot)) {
+        w = *kept;
+    } else {
+        w = {new_var(), new_var(), new_var(), new_var()};
+        emit(b, inst::View{slot, w[0], w[1], w[3], w[2], false, true});
+    }
+    const uint32_t other = new_var();
+    emit(b, inst::Bin{JitBinOp::Ne, other, w[2], constant(b, n)});
+    emit(b, inst::FailIf{other, rt(OpKind::LengthError), {}});
+    std::optional<WordArrayResult> r = word_array_call(b, value, n);
+    if (!r) {
+        insts(b).resize(mark);
+        f_.area_size = area;
+        return false;
+    }
+    bytes_written_.push_back(slot);
+    if (n > 0) {
+        const uint32_t from = new_var();
+        emit(b, inst::Bin{JitBinOp::WrapAdd, from, r->at, constant(b, 16)});
+        emit(b, inst::MemMove{w[0], from, constant(b, static_cast<int64_t>(n) * 8)});
+    }
+    return true;
 }
 
 std::optional<uint32_t> Translator::element(uint32_t b, uint32_t slot, uint32_t index) {
@@ -1225,6 +1365,7 @@ std::optional<uint32_t> Translator::expr_by_kind(uint32_t b, const Lx& e) {
         const size_t mark = insts(b).size();
         if (std::optional<uint32_t> v = element_read(b, *x, e.ty)) return v;
         insts(b).resize(mark);
+        if (std::optional<uint32_t> v = word_call_element(b, *x)) return v;
         return translate_place_read(*this, b, e);
     }
     if (e.tag() == LxTag::Field)
@@ -2662,7 +2803,7 @@ bool Translator::op_block(uint64_t k) {
             }
             if (array_slot(l->slot)) {
                 if (!fill_block(b, l->slot, a.value) && !bytes_assign(b, l->slot, a.value) &&
-                    !place_store(b, a.target, a.value) && !designated_copy(b, l->slot, a.target.ty, a.value) &&
+                    !word_call_assign(b, l->slot, a.value) && !place_store(b, a.target, a.value) && !designated_copy(b, l->slot, a.target.ty, a.value) &&
                     !concat_assign(b, l->slot, a.target.ty, a.value) &&
                     !constant_assign(b, l->slot, a.target.ty, a.value) && !assign_eval(b, k, a))
                     break;

@@ -320,6 +320,10 @@ struct JitUnits {
     // A site of a function returning a record into an area of its caller, by site number (absent
     // or null: no such result): the layout a call its callee's code does not make writes by.
     std::vector<std::shared_ptr<const FlatLayout>> site_records;
+    // A site of a function returning an integer array into an area of its caller, by site number
+    // (absent or UINT32_MAX: no such result): the element count a call its callee's code does not
+    // make writes (left bound and ascending flag first, a word each).
+    std::vector<uint32_t> site_word_results;
     // Versions of functions returning byte arrays for the values of the scalar arguments a call
     // site fixes (their result lengths follow from them): by body code, declaration scope and
     // those (parameter, value) pairs.

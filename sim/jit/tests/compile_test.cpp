@@ -970,8 +970,13 @@ TEST_F(FunctionCompile, ProcessesTakeRecordResultsIntoTheirArea) {
     };
     const Row rows[] = {
         {"assigned whole", "q := moved(q, i);", 0},
+        // The result is written into q in place; r, which shares q's value, keeps the old one.
+        {"assigned whole, a copy kept", "r := q; q := moved(q, i); q.x := q.x + r.x + r.v(1);", 0},
         {"passed on to another call", "q := moved(moved(q, i), -2 * i);", 0},
         {"read by field", "q := moved(q, i); q.x := q.x + moved(q, 2 * i).x - moved(q, 1).n;", 0},
+        {"read by element of a field", "q := moved(q, i); q.n := q.n + moved(q, i).v(i mod 2);", 0},
+        // v(i) at i = 2 is outside 0 to 1.
+        {"an element outside a field", "q.x := q.x + moved(q, i).v(i);", 0, 0},
         {"a callee without code", "q := slowed(q, i);", 6},
         // The callee's check of n fails at i = 3: the interpreter makes the call and reports.
         {"a field outside its subtype", "q := lowered(q, i);", 0, 0},
@@ -988,7 +993,7 @@ TEST_F(FunctionCompile, ProcessesTakeRecordResultsIntoTheirArea) {
             SCOPED_TRACE(fmt::format("{}, fault {}", r.name, fault));
             auto design = [&] {
                 build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
-                                  "  p: process\n    variable q : pair_t := (1, 3, (2, 5));\n  begin\n{}\n"
+                                  "  p: process\n    variable q, r : pair_t := (1, 3, (2, 5));\n  begin\n{}\n"
                                   "    wait;\n  end process;\nend architecture;\n",
                                   kDecls, fmt::format(fmt::runtime(stmts), r.stmt)),
                       {"p"});
@@ -1018,6 +1023,228 @@ TEST_F(FunctionCompile, ProcessesTakeRecordResultsIntoTheirArea) {
                 EXPECT_EQ(handed, 0u);
                 EXPECT_EQ(slow, r.slow);
                 EXPECT_EQ(waits, r.waits);
+            }
+        }
+    }
+}
+
+// Processes calling functions that return integer arrays: the result is written into an area of
+// the process's code (left bound, direction, elements), by the callee's direct form or, for a
+// callee without code, by the runtime from the interpreter's value; assigned to a local, passed
+// on to another call, read by element. Errors (an index outside the result, another length, a
+// failing callee) are the interpreter's, also under VEXA_JIT_FAULT.
+TEST_F(FunctionCompile, ProcessesTakeIntegerArrayResultsIntoTheirArea) {
+    constexpr const char* kDecls = R"(
+  function shifted(w : integer_vector; by : integer) return integer_vector is
+    variable r : integer_vector(w'range);
+  begin
+    for i in w'range loop r(i) := w(i) + by; end loop;
+    return r;
+  end function;
+  function down(w : integer_vector) return integer_vector is
+    variable r : integer_vector(10 downto 7) := (others => 0);
+  begin
+    for i in 0 to 3 loop r(10 - i) := w(w'left + i) * 3 - i; end loop;
+    return r;
+  end function;
+  function total(w : integer_vector) return integer is
+    variable s : integer := w'left;
+  begin
+    for i in w'range loop s := s + w(i); end loop;
+    return s;
+  end function;
+  function slowed(w : integer_vector; k : integer) return integer_vector is
+    constant t : string := integer'image(k);
+    variable r : integer_vector(w'range) := w;
+  begin
+    r(r'left) := w(w'right) * 2 + t'length + 10 / (7 - k);
+    return r;
+  end function;
+  function grown(w : integer_vector; k : integer) return integer_vector is
+    variable r : integer_vector(0 to w'length) := (others => k);
+  begin
+    return r;
+  end function;)";
+    struct Row {
+        const char* name;
+        const char* stmt;  // in a loop of i from 1 to 6, w and s reported after it
+        uint64_t slow;     // calls of `slowed` the interpreter made for the process's code
+        uint64_t waits = 1;  // the process's final wait reached by its compiled code
+    };
+    const Row rows[] = {
+        {"assigned whole", "w := shifted(w, i);", 0},
+        {"descending, passed on to another call", "w := shifted(down(w), -i);", 0},
+        {"read by element and passed to a scalar function", "s := s + down(w)(7 + i mod 4) + total(down(shifted(w, i)));", 0},
+        {"a callee without code", "w := slowed(w, i);", 6},
+        // down(w)(i + 6) at i = 5 is outside 10 downto 7.
+        {"an index outside the result", "s := s + down(w)(i + 6);", 0, 0},
+        // grown's length 5 into w's 4 at the first pass: the interpreter reports it.
+        {"another length", "v5 := grown(w, i); s := s + v5(4); w := grown(w, i);", 0, 0},
+        // The interpreter's call fails at i = 6 with a division by zero.
+        {"an error of a callee without code", "w := slowed(w, i + 1);", 6, 0},
+    };
+    const auto* stmts = R"(
+    for i in 1 to 6 loop
+      {}
+      report integer'image(w(0)) & " " & integer'image(w(3)) & " " & integer'image(s);
+    end loop;)";
+    for (const Row& r : rows) {
+        for (const uint32_t fault : {0u, 1u, 2u, 3u}) {
+            SCOPED_TRACE(fmt::format("{}, fault {}", r.name, fault));
+            auto design = [&] {
+                build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                                  "  p: process\n    variable w : integer_vector(0 to 3) := (1, 2, 3, 4);\n"
+                                  "    variable v5 : integer_vector(0 to 4);\n    variable s : integer := 0;\n"
+                                  "  begin\n{}\n    wait;\n  end process;\nend architecture;\n",
+                                  kDecls, fmt::format(fmt::runtime(stmts), r.stmt)),
+                      {"p"});
+            };
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            design();
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.stats = true;
+            s.fault = fault;
+            use(s);
+            (void)jit::take_jit_stats();
+            design();
+            EXPECT_EQ(run(), want);
+            uint64_t handed = 0, slow = 0, waits = 0;
+            for (const jit::JitStatRow& row : jit::take_jit_stats()) {
+                if (row.kind == static_cast<int64_t>(OpKind::ExecOp) || row.kind == static_cast<int64_t>(OpKind::EvalOp))
+                    handed += row.count;
+                if (row.name == "slowed" && row.kind == -14) slow += row.count;
+                if (row.name == "p" && row.kind == static_cast<int64_t>(OpKind::Suspend)) waits += row.count;
+            }
+            if (fault == 0) {
+                EXPECT_EQ(handed, 0u);
+                EXPECT_EQ(slow, r.slow);
+                EXPECT_EQ(waits, r.waits);
+            }
+        }
+    }
+}
+
+// Function bodies calling functions that return records and integer arrays: `return g(x)` writes
+// straight into the caller's own result area, other uses (an argument of another call, a field,
+// an element, an integer-array local) into scratch bytes. The outer functions run compiled;
+// errors inside (an index outside a result, a field outside its subtype) give the whole call to
+// the interpreter, which reports them, also under VEXA_JIT_FAULT. `compiled`: the functions with
+// code (without these calls none of the outer ones compiles).
+TEST_F(FunctionCompile, FunctionBodiesTakeCompositeResultsOfTheirCalls) {
+    constexpr const char* kDecls = R"(
+  type pair_t is record
+    x : integer;
+    n : natural;
+    v : integer_vector(0 to 1);
+  end record;
+  function moved(p : pair_t; by : integer) return pair_t is
+  begin
+    return (p.x + by, p.n + 1, (p.v(1), p.v(0) + by));
+  end function;
+  function twice(p : pair_t; by : integer) return pair_t is
+  begin
+    return moved(moved(p, by), -1);
+  end function;
+  function lowered(p : pair_t; by : integer) return pair_t is
+  begin
+    return moved((p.x, p.n - by, (p.v(0), p.v(1))), 0);
+  end function;
+  function weighed(p : pair_t; by : integer) return integer is
+  begin
+    return moved(p, by).x + moved(p, -by).n + twice(p, 2).v(1);
+  end function;
+  function shifted(w : integer_vector; by : integer) return integer_vector is
+    variable r : integer_vector(w'range);
+  begin
+    for i in w'range loop r(i) := w(i) + by; end loop;
+    return r;
+  end function;
+  function total(w : integer_vector) return integer is
+    variable s : integer := 0;
+  begin
+    for i in w'range loop s := s + w(i); end loop;
+    return s;
+  end function;
+  function shifted2(w : integer_vector; by : integer) return integer_vector is
+  begin
+    return shifted(shifted(w, by), -1);
+  end function;
+  function kept(w : integer_vector; by : integer) return integer_vector is
+    variable r : integer_vector(0 to 3);
+  begin
+    r := shifted(w, by);
+    r(1) := r(1) + shifted(w, 1)(w'left) + total(shifted(r, -by));
+    return r;
+  end function;
+  function picked(w : integer_vector; k : integer) return integer is
+  begin
+    return shifted(w, 1)(k) + weighed((k, 1, (2, 3)), k);
+  end function;)";
+    const Case rows[] = {
+        {"record results", kDecls, R"(
+    for i in 1 to 5 loop
+      q := twice(q, i);
+      s := s + weighed(q, i);
+      report integer'image(s) & " " & integer'image(q.x) & " " & integer'image(q.n) & " " & integer'image(q.v(1));
+    end loop;)",
+         {"moved", "twice", "weighed"}},
+        {"integer-array results", kDecls, R"(
+    for i in 1 to 5 loop
+      w := shifted2(w, i);
+      w := kept(w, i);
+      s := s + picked(w, i mod 4);
+      report integer'image(w(0)) & " " & integer'image(w(1)) & " " & integer'image(w(3)) & " " & integer'image(s);
+    end loop;)",
+         {"kept", "moved", "picked", "shifted", "shifted2", "total", "twice", "weighed"}},
+        // picked(w, 4) reads outside shifted's 0 to 3.
+        {"an index outside a result", kDecls, R"(
+    for i in 1 to 5 loop
+      s := s + picked(w, i);
+      report integer'image(s);
+    end loop;)",
+         {"moved", "picked", "shifted", "twice", "weighed"}},
+        // n goes below 0 at the third pass.
+        {"a field outside its subtype", kDecls, R"(
+    for i in 1 to 5 loop
+      q := lowered(q, i);
+      report integer'image(q.n);
+    end loop;)",
+         {"lowered", "moved"}},
+    };
+    for (const Case& c : rows) {
+        for (const uint32_t fault : {0u, 1u, 2u, 3u}) {
+            SCOPED_TRACE(fmt::format("{}, fault {}", c.name, fault));
+            auto design = [&] {
+                build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                                  "  p: process\n    variable w : integer_vector(0 to 3) := (1, 2, 3, 4);\n"
+                                  "    variable q : pair_t := (1, 3, (2, 5));\n    variable s : integer := 0;\n"
+                                  "  begin\n{}\n    wait;\n  end process;\nend architecture;\n",
+                                  c.decls, c.stmts),
+                      {"p"});
+            };
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            design();
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.fault = fault;
+            use(s);
+            design();
+            EXPECT_EQ(run(), want);
+            if (fault == 0) {
+                Lines compiled;
+                for (const auto& info : interp_->jit_units->compiled_units) compiled.push_back(info->name);
+                std::sort(compiled.begin(), compiled.end());
+                compiled.erase(std::unique(compiled.begin(), compiled.end()), compiled.end());
+                EXPECT_EQ(compiled, c.compiled);
             }
         }
     }
