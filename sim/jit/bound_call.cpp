@@ -48,7 +48,7 @@ struct Out {
 
 }  // namespace
 
-std::optional<uint32_t> translate_bound_call(ProcCallHost& h, uint32_t b, const op::Call& call, uint32_t general) {
+std::optional<BoundCallBlocks> translate_bound_call(ProcCallHost& h, uint32_t b, const op::Call& call) {
     ExecCtx& ctx = h.proc_ctx();
     const JitSettings& s = jit_settings();
     if (!s.enabled || s.dbody == 0 || !ctx.interp.db || ctx.interp.has_return_identifiers || ctx.interp.vhdl2019 ||
@@ -157,7 +157,7 @@ std::optional<uint32_t> translate_bound_call(ProcCallHost& h, uint32_t b, const 
     for (size_t k = 0; k < words.size(); ++k) args[1 + k] = words[k];
     const uint32_t r = h.proc_new_var();
     h.proc_emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::BoundCall)}, r, args});
-    const uint32_t fast = h.proc_new_block();
+    const uint32_t general = h.proc_new_block(), fast = h.proc_new_block();
     h.proc_end(b, term::Branch{r, general, fast});
     // The out words, each checked against its actual's subtype before any is stored.
     std::vector<uint32_t> taken;
@@ -169,7 +169,7 @@ std::optional<uint32_t> translate_bound_call(ProcCallHost& h, uint32_t b, const 
         taken.push_back(w);
     }
     for (size_t k = 0; k < outs.size(); ++k) h.proc_store(fast, outs[k].var, outs[k].slot, taken[k]);
-    return fast;
+    return BoundCallBlocks{fast, general};
 }
 
 void add_bound_call_symbols(jit::RuntimeSymbols& s) {

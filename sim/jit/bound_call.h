@@ -55,12 +55,16 @@ struct BoundCallSite {
 };
 
 // The bound call of `call` in block b: the scalar words, `BoundCall`, and after it the final
-// words of the scalar out and inout actuals stored into the host's variables. The runtime goes
-// on at block `general` when it does not make the call (no version, an argument that does not
-// bind as the interpreter binds it), having changed nothing. None, with nothing emitted, when the
-// call has no composite out or inout parameter given a shared place or another parameter that
-// this call cannot pass.
-std::optional<uint32_t> translate_bound_call(ProcCallHost& h, uint32_t b, const op::Call& call, uint32_t general);
+// words of the scalar out and inout actuals stored into the host's variables (block `cont`).
+// The code goes on at block `general`, which the host ends, when the runtime does not make the
+// call (no version, an argument that does not bind as the interpreter binds it), having changed
+// nothing. None, with nothing emitted, when the call has no composite out or inout parameter
+// given a shared place or another parameter that this call cannot pass.
+struct BoundCallBlocks {
+    uint32_t cont = 0;
+    uint32_t general = 0;
+};
+std::optional<BoundCallBlocks> translate_bound_call(ProcCallHost& h, uint32_t b, const op::Call& call);
 
 // Adds `vexa_rt_bound_call` to the runtime table.
 void add_bound_call_symbols(jit::RuntimeSymbols& s);

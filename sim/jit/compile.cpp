@@ -2455,10 +2455,9 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
     // Composite out and inout actuals that name shared places: the callee's version for them.
     if (procedure_ && !inline_ && !chain_) {
         const size_t mark = f_.blocks[b].insts.size();
-        const uint32_t general = new_block();
-        f_.blocks[general].term = term::GiveUp{};
-        if (std::optional<uint32_t> next = translate_bound_call(*this, b, c, general)) {
-            go(*next, k + 1, k);
+        if (std::optional<BoundCallBlocks> bc = translate_bound_call(*this, b, c)) {
+            f_.blocks[bc->general].term = term::GiveUp{};
+            go(bc->cont, k + 1, k);
             return true;
         }
         f_.blocks[b].insts.resize(mark);

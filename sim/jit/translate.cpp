@@ -2471,18 +2471,16 @@ bool Translator::procedure_call(uint32_t b, uint64_t k, const op::Call& call) {
     insts(b).resize(mark);
     f_.blocks[g].term = term::GiveUp{};
     // Composite out and inout actuals that name shared places: the callee's version for them.
-    const uint32_t bound_general = new_block();
-    if (std::optional<uint32_t> next = translate_bound_call(*this, b, call, bound_general)) {
-        go(*next, k + 1, k);
-        if (frame_form()) general(bound_general);
-        else f_.blocks[bound_general].term = term::Jump{leave_at(k, false)};
+    if (std::optional<BoundCallBlocks> bc = translate_bound_call(*this, b, call)) {
+        go(bc->cont, k + 1, k);
+        if (frame_form()) general(bc->general);
+        else f_.blocks[bc->general].term = term::Jump{leave_at(k, false)};
         if (jit::jit_settings().why_ops)
             why_line(fmt::format("[jit] {}: operation {} calls {} through its bound version\n", name_, k,
                                  callee_name(call)));
         return true;
     }
     insts(b).resize(mark);
-    f_.blocks[bound_general].term = term::GiveUp{};
     if (!frame_form()) return false;
     ++interpreted_;
     handed_back_[k] = 1;
