@@ -811,6 +811,7 @@ TEST_F(DirectCode, BoundVersionsForCompiledCallers) {
         {"an element at a run-time index", "for i in 0 to 2 loop add(bd.cells(i), i); end loop;", {}},
         {"a local record", "add(r, 4); add(r, 5);", {}},
         {"one variable to two parameters", "both(sa, sa);", {}},
+        {"an in parameter of a callee that does not wait", "look(sa, n); look(bd.cells(1), n);", {}},
         {"a scalar out parameter after the place", "count(sa, 3, n); count(sa, n, n);", {"count|0=gA"}},
         {"from a procedure's code, its place passed on", "twice(sa); twice(bd.cells(0)); twice(sa);",
          {"add|0=gA", "add|0=gB.1(0)", "twice|0=gA", "twice|0=gB.1(0)"}},
@@ -833,6 +834,7 @@ TEST_F(DirectCode, BoundVersionsForCompiledCallers) {
   procedure both(a : inout stat_t; b : inout stat_t);
   procedure count(r : inout stat_t; k : natural; c : out integer);
   procedure twice(r : inout stat_t);
+  procedure look(s : in stat_t; v : out integer);
 end package;
 package body pk is
   procedure add(r : inout stat_t; k : natural) is
@@ -854,6 +856,10 @@ package body pk is
   begin
     add(r, 1);
     add(r, 2);
+  end procedure;
+  procedure look(s : in stat_t; v : out integer) is
+  begin
+    v := s.t + s.h(1);
   end procedure;
 end package body;
 use work.pk.all;
