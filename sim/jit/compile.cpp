@@ -2453,9 +2453,10 @@ bool FunctionTranslator::case_block(uint32_t b, uint64_t k, const op::Case& c) {
 bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& c) {
     const std::string callee(db_.text(db_.decls[c.proc].name));
     // Composite out and inout actuals that name shared places: the callee's version for them,
-    // from code that goes on after the callee's effects (the direct form may still give up and
-    // have the interpreter make the whole call again).
-    if (procedure_ && resumable_ && !inline_ && !chain_) {
+    // from code that runs on a frame and goes on after the callee's effects (the direct form
+    // may still give up and have the interpreter make the whole call again; the frame form may
+    // run without a frame when the fast tier enters it).
+    if (procedure_ && resumable_ && !framed_ && !inline_ && !chain_) {
         const size_t mark = f_.blocks[b].insts.size();
         if (std::optional<BoundCallBlocks> bc = translate_bound_call(*this, b, c)) {
             f_.blocks[bc->general].term = term::GiveUp{};

@@ -812,6 +812,7 @@ TEST_F(DirectCode, BoundVersionsForCompiledCallers) {
         {"a local record", "add(r, 4); add(r, 5);", {}},
         {"one variable to two parameters", "both(sa, sa);", {}},
         {"an in parameter of a callee that does not wait", "look(sa, n); look(bd.cells(1), n);", {}},
+        {"from a procedure's code that fails after the call", "bump(2, n); bump(4, n);", {}},
         {"a scalar out parameter after the place", "count(sa, 3, n); count(sa, n, n);", {"count|0=gA"}},
         {"from a procedure's code, its place passed on", "twice(sa); twice(bd.cells(0)); twice(sa);",
          {"add|0=gA", "add|0=gB.1(0)", "twice|0=gA", "twice|0=gB.1(0)"}},
@@ -835,6 +836,7 @@ TEST_F(DirectCode, BoundVersionsForCompiledCallers) {
   procedure count(r : inout stat_t; k : natural; c : out integer);
   procedure twice(r : inout stat_t);
   procedure look(s : in stat_t; v : out integer);
+  procedure bump(k : natural; c : out natural);
 end package;
 package body pk is
   procedure add(r : inout stat_t; k : natural) is
@@ -860,6 +862,13 @@ package body pk is
   procedure look(s : in stat_t; v : out integer) is
   begin
     v := s.t + s.h(1);
+  end procedure;
+  procedure bump(k : natural; c : out natural) is
+    variable v : integer;
+  begin
+    add(sa, k);
+    v := 100 - k * 30;
+    c := v;
   end procedure;
 end package body;
 use work.pk.all;
