@@ -31,6 +31,7 @@ struct Frame;
 struct Lx;
 class CallHost;
 struct FunctionUnitState;
+struct BoundPlace;
 namespace op {
 struct Call;
 }
@@ -107,6 +108,8 @@ public:
     // Whether the host's code goes on after an effect its callee made: a form that must end
     // without any (the direct form) takes no callee whose hand-overs the interpreter makes.
     virtual bool proc_goes_on_after_effects() const { return true; }
+    // The places the version the host translates binds (its parameters' slots); null for none.
+    virtual const std::vector<BoundPlace>* proc_bound_places() const { return nullptr; }
 
 protected:
     ~ProcCallHost() = default;

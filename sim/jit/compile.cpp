@@ -29,6 +29,7 @@
 #include "sim/interp/var_ref.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/calls.h"
+#include "sim/jit/bound_call.h"
 #include "sim/jit/callx.h"
 #include "sim/jit/deopt.h"
 #include "sim/jit/direct.h"
@@ -181,7 +182,8 @@ public:
     FunctionTranslator(ExecCtx& ctx, Frame& frame, JitUnits& units, uint32_t unit, const std::string& name)
         : ctx_(ctx), db_(*ctx.interp.db), frame_(frame), code_(*frame.code), units_(units), unit_(unit),
           name_(name), f_(own_) {
-        bound_ = units.translating;
+        // Only the version's own body binds its places, not a callee compiled meanwhile.
+        if (units.translating && units.translating->frame == &frame) bound_ = units.translating;
     }
     FunctionTranslator(ExecCtx& ctx, InlineBody& body, JitUnits& units)
         : ctx_(ctx), db_(*ctx.interp.db), frame_(body.frame), code_(*body.frame.code), units_(units),
@@ -391,6 +393,7 @@ public:
     }
     bool proc_other_object() const override;
     void proc_refused(DeclId callee, std::string why) override { call_why_ = {callee, std::move(why)}; }
+    const std::vector<BoundPlace>* proc_bound_places() const override { return bound_ ? &bound_->places : nullptr; }
     std::optional<std::vector<uint32_t>> proc_own_object(const FunctionUnitState& callee, bool outs) override {
         // Out words are checked after the call: one outside its actual's subtype would give up
         // after a callee that changed the object.
@@ -2501,6 +2504,19 @@ bool FunctionTranslator::case_block(uint32_t b, uint64_t k, const op::Case& c) {
 
 bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& c) {
     const std::string callee(db_.text(db_.decls[c.proc].name));
+    // Composite out and inout actuals that name shared places: the callee's version for them,
+    // from code that runs on a frame and goes on after the callee's effects (the direct form
+    // may still give up and have the interpreter make the whole call again; the frame form may
+    // run without a frame when the fast tier enters it).
+    if (procedure_ && resumable_ && !framed_ && !inline_ && !chain_) {
+        const size_t mark = f_.blocks[b].insts.size();
+        if (std::optional<BoundCallBlocks> bc = translate_bound_call(*this, b, c)) {
+            f_.blocks[bc->general].term = term::GiveUp{};
+            go(bc->cont, k + 1, k);
+            return true;
+        }
+        f_.blocks[b].insts.resize(mark);
+    }
     if (std::optional<std::string> why = direct_call_refusal(ctx_, c, call_region(), object_ && !inline_))
         return refuse(fmt::format("a call of {}: {}", callee, *why));
     // A byte-array actual this code cannot pass as its words.
@@ -3428,7 +3444,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
     const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
     procedure_ = sub && sub->purity == sema::Purity::Procedure && !sub->return_type;
     resumable_ = !chain_ && (framed_ || (procedure_ && jit::jit_settings().dbody != 0 &&
-                             (may_wait(ctx_, *code_.subprogram) || framed_procedure(ctx_, frame_))));
+                             (may_wait(ctx_, *code_.subprogram) || framed_procedure(ctx_, frame_) || bound_)));
     // A method runs in its object's scope; impure functions and methods take the form when
     // their bodies read and write only what it reaches (locals, parameters, the object's scalar
     // variables, the time).

@@ -672,18 +672,27 @@ void attach_bound_version(ExecCtx& ctx, const op::Call& call, const Frame& calle
         units.version_sites.emplace(site, nullptr);
         return;
     }
+    const std::string caller_name = caller.code && caller.code->subprogram
+                                        ? std::string(ctx.interp.db->text(ctx.interp.db->decls[*caller.code->subprogram].name))
+                                        : ctx.process.name();
+    BoundVersion* v = bound_version(ctx, callee, std::move(places), caller_name);
+    units.version_sites.emplace(site, v);
+    if (v && v->made) callee.jit_unit = &v->state;
+}
+
+BoundVersion* bound_version(ExecCtx& ctx, Frame& callee, std::vector<BoundPlace> places,
+                            const std::string& caller_name) {
+    if (!ctx.interp.jit_units || !ctx.interp.db || places.empty() || !callee.code || !callee.code->subprogram)
+        return nullptr;
+    JitUnits& units = *ctx.interp.jit_units;
+    const DeclId proc = *callee.code->subprogram;
     std::string key = bound_version_key(proc, places);
     // Versions of a body declared in several scopes (instances) are their own.
     const std::string cache_key = fmt::format("{}@{}", static_cast<const void*>(callee.decl_scope.get()), key);
     auto [it, fresh] = units.versions.try_emplace(cache_key);
-    if (!fresh) {
-        units.version_sites.emplace(site, it->second.get());
-        if (it->second->made) callee.jit_unit = &it->second->state;
-        return;
-    }
+    if (!fresh) return it->second.get();
     it->second = std::make_shared<BoundVersion>();
     BoundVersion& v = *it->second;
-    units.version_sites.emplace(site, &v);
     v.key = std::move(key);
     v.places = std::move(places);
     v.state.unit = units.next_unit++;
@@ -696,24 +705,21 @@ void attach_bound_version(ExecCtx& ctx, const op::Call& call, const Frame& calle
     if (t.next < kUnitSlots && !units.translating) {
         uint64_t* slot = &t.table[t.next++];
         units.translating = &v;
+        v.frame = &callee;
         v.made = compile_bound_version(ctx, callee, units, v.state, slot, v.places.size());
+        v.frame = nullptr;
         units.translating = nullptr;
     }
-    if (v.made) {
-        callee.jit_unit = &v.state;
-        return;
-    }
+    if (v.made) return &v;
     v.state.state = FunctionUnitState::State::Never;
-    if (s.why) {
+    if (jit::jit_settings().why) {
         const sema::Db& db = *ctx.interp.db;
-        const std::string caller_name = caller.code && caller.code->subprogram
-                                            ? std::string(db.text(db.decls[*caller.code->subprogram].name))
-                                            : ctx.process.name();
         std::fflush(stdout);
         fmt::print(stderr, "[jit] {}: a call of {}: its version for the shared variables passed\n", caller_name,
                    db.text(db.decls[proc].name));
         std::fflush(stderr);
     }
+    return &v;
 }
 
 }  // namespace vexa::sim

@@ -84,6 +84,8 @@ struct BoundVersion {
     FunctionUnitState state;
     // The path table of its reads of the bound places, which its entries run with.
     std::shared_ptr<ProcessUnit> paths;
+    // The callee's frame while the version is translated (its translator binds the places).
+    const Frame* frame = nullptr;
 };
 
 // What the translation of a read of a bound place needs from the translator.
@@ -148,5 +150,12 @@ std::vector<BoundPlace> collect_bound_places(ExecCtx& ctx, const op::Call& call,
 // not translate) is never tried again, and refuses its calls under `VEXA_JIT_WHY` with "its
 // version for the shared variables passed". Nothing for a call that binds nothing.
 void attach_bound_version(ExecCtx& ctx, const op::Call& call, const Frame& caller, Frame& callee);
+
+// The version of the procedure that frame `callee` runs (its parameters bound) for `places`, not
+// empty: from the cache, else made now (once per key and callee scope). Null when the JIT keeps
+// no units; a version that could not be made has `made` false, and its first refusal writes the
+// `VEXA_JIT_WHY` line that names `caller_name`.
+BoundVersion* bound_version(ExecCtx& ctx, Frame& callee, std::vector<BoundPlace> places,
+                            const std::string& caller_name);
 
 }  // namespace vexa::sim

@@ -28,6 +28,7 @@
 #include "sim/signal_bytes.h"
 #include "sim/text.h"
 #include "sim/interp/step_inline.h"
+#include "sim/jit/bound_call.h"
 #include "sim/jit/callx.h"
 #include "sim/jit/chain.h"
 #include "sim/jit/sig_handles.h"
@@ -1246,6 +1247,7 @@ jit::RuntimeSymbols runtime_symbols() {
     add_callx_symbols(s);
     add_chain_symbols(s);
     add_sig_handle_symbols(s);
+    add_bound_call_symbols(s);
     return s;
 }
 

@@ -29,6 +29,7 @@
 #include "sim/interp/types.h"
 #include "sim/jit/signals.h"
 #include "sim/jit/calls.h"
+#include "sim/jit/bound_call.h"
 #include "sim/jit/callx.h"
 #include "sim/jit/chain_call.h"
 #include "sim/jit/inline.h"
@@ -2611,6 +2612,17 @@ bool Translator::procedure_call(uint32_t b, uint64_t k, const op::Call& call) {
     }
     insts(b).resize(mark);
     f_.blocks[g].term = term::GiveUp{};
+    // Composite out and inout actuals that name shared places: the callee's version for them.
+    if (std::optional<BoundCallBlocks> bc = translate_bound_call(*this, b, call)) {
+        go(bc->cont, k + 1, k);
+        if (frame_form()) general(bc->general);
+        else f_.blocks[bc->general].term = term::Jump{leave_at(k, false)};
+        if (jit::jit_settings().why_ops)
+            why_line(fmt::format("[jit] {}: operation {} calls {} through its bound version\n", name_, k,
+                                 callee_name(call)));
+        return true;
+    }
+    insts(b).resize(mark);
     if (!frame_form()) return false;
     ++interpreted_;
     handed_back_[k] = 1;

@@ -26,6 +26,7 @@ namespace vexa::sim {
 
 struct CallPlan;
 struct BoundVersion;
+struct BoundCallSite;
 struct ProcessUnit;
 
 // What the translator tells about a unit.
@@ -346,6 +347,8 @@ struct JitUnits {
     // its address): kept while any code may run.
     std::deque<PathEntry> object_paths;
     std::vector<ProcCallSite> proc_sites;
+    // The sites of calls from compiled code that bind shared places (bound_call.h).
+    std::vector<std::shared_ptr<BoundCallSite>> bound_sites;
     // The chain forms of procedures that may wait, by the procedure's unit.
     std::unordered_map<uint32_t, ChainForm> chain_forms;
     std::vector<DirectSiteEntry> direct_sites;

@@ -791,6 +791,162 @@ end architecture;
     }
 }
 
+// Compiled callers (the process's code in its frame and direct forms, a procedure's code) call a
+// procedure that does not wait through its version for the shared places their composite inout
+// actuals name: one version per callee and place, made at the first call and run by every call
+// with that key; actuals that do not bind (a run-time index, a local, one variable given twice)
+// and a full slot table leave the call to the interpreter. Output equals the interpreter's.
+TEST_F(DirectCode, BoundVersionsForCompiledCallers) {
+    struct Row {
+        const char* name;
+        const char* stmts;              // of process p
+        std::vector<std::string> keys;  // the versions made: callee, then the key's places
+        bool full = false;              // the slot table full before the run
+        const char* why = nullptr;
+    };
+    const Row rows[] = {
+        {"the same variable twice", "add(sa, 1); add(sa, 2);", {"add|0=gA"}},
+        {"two elements of a field, one twice", "add(bd.cells(1), 1); add(bd.cells(2), 2); add(bd.cells(1), 3);",
+         {"add|0=gB.1(1)", "add|0=gB.1(2)"}},
+        {"an element at a run-time index", "for i in 0 to 2 loop add(bd.cells(i), i); end loop;", {}},
+        {"a local record", "add(r, 4); add(r, 5);", {}},
+        {"one variable to two parameters", "both(sa, sa);", {}},
+        {"an in parameter of a callee that does not wait", "look(sa, n); look(bd.cells(1), n);", {}},
+        {"from a procedure's code that fails after the call", "bump(2, n); bump(4, n);", {}},
+        {"a scalar out parameter after the place", "count(sa, 3, n); count(sa, n, n);", {"count|0=gA"}},
+        {"from a procedure's code, its place passed on", "twice(sa); twice(bd.cells(0)); twice(sa);",
+         {"add|0=gA", "add|0=gB.1(0)", "twice|0=gA", "twice|0=gB.1(0)"}},
+        {"a range failure in the version", "add(sa, 30); add(sa, 30);", {"add|0=gA"}},
+        {"a full slot table", "add(sa, 1); add(sa, 2);", {}, true,
+         "[jit] p: a call of add: its version for the shared variables passed\n"},
+    };
+    for (const uint8_t dbody : {uint8_t{1}, uint8_t{2}}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(fmt::format("{}, dbody {}", row.name, dbody));
+            design_.overrides.compat = true;
+            const std::string design = fmt::format(R"(package pk is
+  type hist_t is array (0 to 3) of integer;
+  type stat_t is record n : natural range 0 to 40; t : integer; h : hist_t; end record;
+  type stats_t is array (0 to 2) of stat_t;
+  type board_t is record id : integer; cells : stats_t; end record;
+  shared variable sa : stat_t := (0, 0, (1, 2, 3, 4));
+  shared variable bd : board_t := (7, (others => (0, 0, (4, 3, 2, 1))));
+  procedure add(r : inout stat_t; k : natural);
+  procedure both(a : inout stat_t; b : inout stat_t);
+  procedure count(r : inout stat_t; k : natural; c : out integer);
+  procedure twice(r : inout stat_t);
+  procedure look(s : in stat_t; v : out integer);
+  procedure bump(k : natural; c : out natural);
+end package;
+package body pk is
+  procedure add(r : inout stat_t; k : natural) is
+  begin
+    r.n := r.n + k;
+    r.t := r.t + r.h(k mod 4) * 10 + k;
+  end procedure;
+  procedure both(a : inout stat_t; b : inout stat_t) is
+  begin
+    a.t := a.t + 1;
+    b.t := b.t * 2;
+  end procedure;
+  procedure count(r : inout stat_t; k : natural; c : out integer) is
+  begin
+    r.t := r.t + k;
+    c := r.t + r.n;
+  end procedure;
+  procedure twice(r : inout stat_t) is
+  begin
+    add(r, 1);
+    add(r, 2);
+  end procedure;
+  procedure look(s : in stat_t; v : out integer) is
+  begin
+    v := s.t + s.h(1);
+  end procedure;
+  procedure bump(k : natural; c : out natural) is
+    variable v : integer;
+  begin
+    add(sa, k);
+    v := 100 - k * 30;
+    c := v;
+  end procedure;
+end package body;
+use work.pk.all;
+entity top is end entity;
+architecture a of top is begin
+  p: process
+    variable r : stat_t := (0, 0, (5, 6, 7, 8));
+    variable n : integer := 0;
+  begin
+    {}
+    report integer'image(sa.t) & " " & integer'image(sa.n) & " " & integer'image(bd.cells(0).t) & " " &
+           integer'image(bd.cells(1).t) & " " & integer'image(bd.cells(2).t) & " " & integer'image(r.t) & " " &
+           integer'image(n);
+    wait;
+  end process;
+end architecture;
+)",
+                                                   row.stmts);
+            JitSettings off;
+            off.enabled = false;
+            use(off);
+            build(design, {"p"});
+            const Lines interpreted = run();
+            JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.why = true;
+            s.dbody = dbody;
+            use(s);
+            build(design, {"p"});
+            ::testing::internal::CaptureStderr();
+            if (row.full) {
+                if (!interp_->jit_units) interp_->jit_units = std::make_unique<JitUnits>();
+                UnitSlotTable& t = interp_->jit_units->slots;
+                if (!t.table) t.table = std::make_unique<uint64_t[]>(kUnitSlots);
+                t.next = kUnitSlots;
+            }
+            const Lines compiled = run();
+            const std::string err = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(compiled, interpreted) << err;
+            ASSERT_TRUE(interp_->jit_units);
+            const sema::Db& db = *interp_->db;
+            // The callee's name, then each place with its global as the letter of its name.
+            auto text_of = [&](const std::string& key) {
+                const size_t bar = key.find('|');
+                std::string out(db.text(db.decls[DeclId{static_cast<uint32_t>(std::stoul(key.substr(0, bar)))}].name));
+                const std::regex global("g([0-9]+)");
+                std::string rest = key.substr(bar);
+                std::smatch m;
+                while (std::regex_search(rest, m, global)) {
+                    const DeclId d{static_cast<uint32_t>(std::stoul(m[1].str()))};
+                    out += m.prefix().str() + (db.text(db.decls[d].name) == "sa" ? "gA" : "gB");
+                    rest = m.suffix().str();
+                }
+                return out + rest;
+            };
+            std::vector<std::string> made;
+            size_t refused = 0;
+            for (const auto& [cache_key, v] : interp_->jit_units->versions) {
+                if (!v->made) {
+                    ++refused;
+                    continue;
+                }
+                made.push_back(text_of(v->key));
+                // Its calls ran its code.
+                EXPECT_GE(v->state.runs, 1u) << v->key;
+            }
+            std::sort(made.begin(), made.end());
+            EXPECT_EQ(made, row.keys) << err;
+            EXPECT_EQ(refused, row.why ? 1u : 0u) << err;
+            if (row.why) {
+                EXPECT_NE(err.find(row.why), std::string::npos) << err;
+                EXPECT_EQ(err.find(row.why), err.rfind(row.why)) << err;
+            }
+        }
+    }
+}
+
 // The resumable form reads elements of the composites its frame holds at indexes known only at
 // run time through the runtime (`PathInt`), not by handing the operation to the interpreter: an
 // inout record parameter given a variable (the frame holds a reference), an in array parameter,
