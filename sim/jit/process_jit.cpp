@@ -14,6 +14,7 @@
 #include "sim/interp/subprograms.h"
 #include "sim/interp/switches.h"
 #include "sim/jit/chain.h"
+#include "sim/jit/chain_frames.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/signals.h"
 #include "sim/jit/translate.h"
@@ -698,6 +699,23 @@ enum class EntryStep : uint8_t { Done, Again };
     // Left inside calls other than at a wait: the interpreter has no frames for them, and making
     // the call again would repeat what they did.
     if (!st.chain_stack.empty()) [[unlikely]] {
+        // A callee that left its words: the interpreter goes on in its frame, the body's frame
+        // after the call.
+        if (chain_left(st) && st.chain_stack.size() == 1 && !st.synced_exit) {
+            const uint32_t pos = rc.position & ~kLoopLeaveBit;
+            if (pos > 0) frame.pc = pos - 1;
+            write_unit_words(u, frame, live.words);
+            std::expected<void, std::string> pushed = push_left_chain(p, ctx, st.chain_stack.back());
+            st.chain_stack.clear();
+            if (!pushed) {
+                error = std::move(pushed.error());
+                return done(TierUp::Fail);
+            }
+            if (j.stats) jit::count_jit_stat(p.info.name(), -1, static_cast<int64_t>(frame.pc - 1));
+            count_run(p);
+            out = TierUp::Interpret;
+            return EntryStep::Done;
+        }
         st.chain_stack.clear();
         error = "internal error: compiled code left inside a chain of calls (please report)";
         return done(TierUp::Fail);
