@@ -23,6 +23,7 @@ struct ParkedChain {
     std::vector<RtState::ChainRecord> records;
     std::vector<uint8_t> arena;  // the bytes from the arena's base to its cursor
     uint64_t resume = 0;         // where the process's code is entered again
+    uint64_t call = 0;           // the process's operation that called into the chain
     bool parked = false;
 };
 

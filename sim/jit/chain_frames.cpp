@@ -6,6 +6,7 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/process.h"
 #include "sim/interp/subprograms.h"
+#include "sim/jit/chain.h"
 #include "sim/jit/compile.h"
 #include "sim/jit/deopt.h"
 #include "sim/jit/sig_handles.h"
@@ -15,20 +16,24 @@
 
 namespace vexa::sim {
 
-std::expected<void, std::string> push_left_chain(ProcessState& p, ExecCtx& ctx, const RtState::ChainRecord& left) {
+bool parked_chain_leaves(const ParkedChain& c) {
+    return c.parked && c.records.size() == 1 && c.records[0].second == kChainLeaves;
+}
+
+std::expected<void, std::string> push_left_chain(ProcessState& p, Interp& interp, const RtState::ChainRecord& left) {
     auto wrong = [](std::string_view what) {
         return std::unexpected(fmt::format("internal error: a call chain left by compiled code {} (please report)", what));
     };
-    if (p.frames.size() != 1 || !ctx.interp.db || !ctx.interp.jit_units) return wrong("has no frame to go on in");
+    if (p.frames.size() != 1 || !interp.db || !interp.jit_units) return wrong("has no frame to go on in");
     Frame& caller = p.frames.front();
-    const sema::Db& db = *ctx.interp.db;
+    const sema::Db& db = *interp.db;
     const auto* call = caller.pc < caller.code->ops.size() ? caller.code->ops[caller.pc].get_if<op::Call>() : nullptr;
     if (!call || call->object) return wrong("is not at its call");
     const auto* sub = db.decls[call->proc].get_if<sema::SubprogramData>();
     if (!sub || !sub->body.body || sub->params.size() != call->args.size()) return wrong("is not at its call");
-    std::expected<Rc<Code>, std::string> code = subprogram_code(ctx.interp, call->proc);
+    std::expected<Rc<Code>, std::string> code = subprogram_code(interp, call->proc);
     if (!code) return std::unexpected(std::move(code.error()));
-    JitUnits& units = *ctx.interp.jit_units;
+    JitUnits& units = *interp.jit_units;
     const FunctionUnitState& u = function_unit(units, code->get(), caller.decl_scope.get());
     auto form = units.chain_forms.find(u.unit);
     const size_t n = sub->params.size();
@@ -37,7 +42,7 @@ std::expected<void, std::string> push_left_chain(ProcessState& p, ExecCtx& ctx, 
         return wrong("has no words for its frame");
     const ChainForm& f = form->second;
     const std::vector<uint64_t>& w = left.words;
-    Frame callee = new_call_frame(*code, caller.decl_scope, ctx.interp, call->proc, sub->body.body->region, caller);
+    Frame callee = new_call_frame(*code, caller.decl_scope, interp, call->proc, sub->body.body->region, caller);
     if (callee.call_path && callee.call_path.unique()) callee.call_path->offset = call->pos;
     callee.procedure_depth = caller.procedure_depth + 1;
     const SlotMap& layout = *callee.code->slots;

@@ -11,11 +11,16 @@
 namespace vexa::sim {
 
 class ProcessState;
-struct ExecCtx;
+struct Interp;
+struct ParkedChain;
 
-// Pushes the callee's frame of the chain record `left` on `p`'s frames, whose body frame stands
-// at the call; the body frame then stands after it. An error (nothing changed) when the call, the
-// callee's chain form or the words do not fit.
-std::expected<void, std::string> push_left_chain(ProcessState& p, ExecCtx& ctx, const RtState::ChainRecord& left);
+// Pushes the callee's frame of the chain record `left` (at operation `left.tag`) on `p`'s frames,
+// whose body frame stands at the call; the body frame then stands after it. An error (nothing
+// changed) when the call, the callee's chain form or the words do not fit.
+std::expected<void, std::string> push_left_chain(ProcessState& p, Interp& interp, const RtState::ChainRecord& left);
+
+// Whether the chain `c` parked resumes where its code may leave, after a wait without a
+// condition: its frames can be made now (`push_left_chain` at the resume point).
+bool parked_chain_leaves(const ParkedChain& c);
 
 }  // namespace vexa::sim

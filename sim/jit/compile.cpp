@@ -4832,7 +4832,7 @@ bool FunctionTranslator::chain_finish() {
                     if (auto r = param_ranges.find(c->src); r != param_ranges.end()) copies[c->dst] = r->second;
         param_ranges.insert(copies.begin(), copies.end());
         for (size_t k = 0; k < nb; ++k) {
-            if (!after[k]) continue;
+            if (!after[k] || (chain_leaves_ && !reached[k])) continue;
             // The interpreter makes again an operation that fails or gives up, on the frame
             // made from the words, except the test of a wait's condition after a resume.
             if (chain_leaves_ && !chain_retests_.contains(static_cast<uint32_t>(k))) continue;
