@@ -204,8 +204,8 @@ public:
     void set_chain() { chain_ = true; }
     uint32_t chain_outs() const { return static_cast<uint32_t>(outs_.size()); }
     std::string chain_refusal() const { return failure_text(); }
-    // Where the interpreter's frame of a chain form that left takes each word (`ChainLeave`);
-    // empty when the form never leaves after an effect.
+    // Where the interpreter's frame of a chain form that leaves takes each local and loop state
+    // from (`ChainLeaveWord`); empty when the form never leaves.
     std::vector<ChainLeaveWord> chain_leave_words() const;
     const std::vector<uint64_t>& chain_left() const { return chain_left_; }
     // A version for the shared places its call binds (direct.h): reads of those parameters'
@@ -649,8 +649,8 @@ private:
     // A chain form whose locals are all words: any operation it cannot make, or that fails, is
     // left to the interpreter on a frame made from its words (`chain_leave`).
     bool chain_leaves_ = false;
-    std::vector<uint64_t> chain_left_;    // the operations left so
-    std::string chain_first_leave_;       // why the first of them is
+    std::vector<uint64_t> chain_left_;    // the operations it leaves at
+    std::string chain_first_leave_;       // why it leaves at the first of them
     std::set<uint32_t> chain_retests_;    // the blocks that test a wait's condition again
     bool chain_leaves_possible() const;
     // Whether block `b` from instruction `mark` on, or any block from `first` on, needs a frame.
@@ -4575,40 +4575,40 @@ namespace {
 
 // Runtime operations that need nothing but their words (no frame, no process table).
 bool chain_plain_op(uint8_t op) {
-        switch (static_cast<OpKind>(op)) {
-            case OpKind::SigHRead:
-            case OpKind::SigHEvent:
-            case OpKind::SigHDrive:
-            case OpKind::SensAdd:
-            case OpKind::SensMake:
-            case OpKind::RangeError:
-            case OpKind::RangeErrorTy:
-            case OpKind::ArithError:
-            case OpKind::IndexError:
-            case OpKind::IndexFail:
-            case OpKind::IndexFailConst:
-            case OpKind::IndexCheckTy:
-            case OpKind::LengthError:
-            case OpKind::SliceError:
-            case OpKind::SliceSetError:
-            case OpKind::ConvertError:
-            case OpKind::LocateError:
-            case OpKind::Pow:
-            case OpKind::IeeeOff:
-            case OpKind::ReportBytes:
-            case OpKind::Map8:
-            case OpKind::Not8:
-            case OpKind::Copy8:
-            case OpKind::Arith8:
-            case OpKind::Cmp8:
-            case OpKind::Reduce8:
-            case OpKind::BytesCmp:
-            case OpKind::AllocSlow:
-            case OpKind::Fill64:
-                return true;
-            default:
-                return false;
-        }
+    switch (static_cast<OpKind>(op)) {
+        case OpKind::SigHRead:
+        case OpKind::SigHEvent:
+        case OpKind::SigHDrive:
+        case OpKind::SensAdd:
+        case OpKind::SensMake:
+        case OpKind::RangeError:
+        case OpKind::RangeErrorTy:
+        case OpKind::ArithError:
+        case OpKind::IndexError:
+        case OpKind::IndexFail:
+        case OpKind::IndexFailConst:
+        case OpKind::IndexCheckTy:
+        case OpKind::LengthError:
+        case OpKind::SliceError:
+        case OpKind::SliceSetError:
+        case OpKind::ConvertError:
+        case OpKind::LocateError:
+        case OpKind::Pow:
+        case OpKind::IeeeOff:
+        case OpKind::ReportBytes:
+        case OpKind::Map8:
+        case OpKind::Not8:
+        case OpKind::Copy8:
+        case OpKind::Arith8:
+        case OpKind::Cmp8:
+        case OpKind::Reduce8:
+        case OpKind::BytesCmp:
+        case OpKind::AllocSlow:
+        case OpKind::Fill64:
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool chain_frame_term(const JitTerm& t) {
