@@ -157,7 +157,7 @@ bool CacheKey::operator==(const CacheKey& o) const {
            blocks_equal(a.blocks, b.blocks) && a.frame_backed == b.frame_backed &&
            a.replay_entry == b.replay_entry && a.resume_anywhere == b.resume_anywhere &&
            a.entry == b.entry && a.result_words == b.result_words && a.result_real == b.result_real &&
-           a.giveup_op == b.giveup_op && a.giveup_var == b.giveup_var;
+           a.giveup_op == b.giveup_op && a.giveup_var == b.giveup_var && a.chain_leave == b.chain_leave;
 }
 
 uint64_t hash_compile_request(const CacheKey& key) {
@@ -180,7 +180,7 @@ uint64_t hash_compile_request(const CacheKey& key) {
     mix(f.area_size);
     h = hash_blocks(h, f.blocks);
     mix((f.frame_backed ? 1 : 0) | (f.replay_entry ? 2 : 0) | (f.resume_anywhere ? 4 : 0) |
-        (f.result_real ? 8 : 0));
+        (f.result_real ? 8 : 0) | (f.chain_leave ? 16 : 0));
     mix(f.entry);
     mix(f.result_words);
     mix(uint64_t{f.giveup_op} << 32 | f.giveup_var);

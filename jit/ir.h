@@ -207,6 +207,9 @@ struct JitFunc {
     // variable `giveup_var` (a method putting back what it wrote through access values).
     uint8_t giveup_op = 0;
     uint32_t giveup_var = 0;
+    // A procedure body inside a call chain: giving up keeps every word and the last position on
+    // the chain stack (`vexa_rt_chain_leave`), where the interpreter's frame is made from them.
+    bool chain_leave = false;
 };
 
 enum class JitStatus : int32_t {

@@ -361,6 +361,10 @@ std::expected<Function*, std::string> Lowering::build(const std::string& symbol)
         b_.SetInsertPoint(giveup_);
         if (f_.giveup_op != 0) call_op(f_.giveup_op, {var(f_.giveup_var), zero(), zero(), zero(), zero(), zero()});
         if (f_.frame_backed) store_saved(frame_);
+        if (f_.chain_leave) {
+            store_saved(save_area_);
+            call_named("vexa_rt_chain_leave", {as_word(save_area_), b_.getInt64(static_cast<int64_t>(f_.saved_vars.size()))});
+        }
         b_.CreateRet(b_.getInt32(1));
     } catch (const Unsupported& u) {
         fn_->eraseFromParent();
@@ -836,6 +840,8 @@ void Lowering::lower_dresume(const inst::DResume& x) {
 
     // The chain's words are gone: nothing can make the rest of the call, and the process fails.
     b_.SetInsertPoint(failure);
+    b_.CreateStore(b_.getInt32(x.file), field_ptr(ctx_, rt_offset::kFile));
+    b_.CreateStore(b_.getInt32(x.pos), field_ptr(ctx_, rt_offset::kPosition));
     if (has_named("vexa_rt_chain_lost")) call_named("vexa_rt_chain_lost", {});
     else call_op(rt_op::kLocateError, {zero(), zero(), zero(), zero(), zero(), zero()});
     b_.CreateBr(giveup_);

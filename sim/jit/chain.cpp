@@ -39,12 +39,14 @@ std::optional<uint64_t> unpark_chain(ParkedChain& from, RtState& st, jit::ByteAr
 std::optional<int64_t> chain_entry(ParkedChain& parked, RtState& st, jit::ByteArena* arena, uint8_t* base,
                                    int64_t pc) {
     if (!parked.parked) return pc;
+    const bool leaves = !parked.records.empty() && parked.records.back().second == kChainLeaves;
     jit::ByteArena none;
     const std::optional<uint64_t> at = unpark_chain(parked, st, arena ? *arena : none, arena ? base : nullptr);
     if (!at) return std::nullopt;
     // What the chain did before it suspended cannot be made again: nothing in this entry may
-    // leave the chain to the interpreter as an entry without effects would (an injected fault).
-    st.effect = true;
+    // leave the chain to the interpreter as an entry without effects would (an injected fault),
+    // unless the chain's code leaves on a frame made from its words.
+    if (!leaves) st.effect = true;
     return static_cast<int64_t>(*at);
 }
 
@@ -73,6 +75,7 @@ void add_chain_symbols(jit::RuntimeSymbols& s) {
     s.named.push_back({"vexa_rt_chain_wait", reinterpret_cast<uint64_t>(&vexa_rt_chain_wait)});
     s.named.push_back({"vexa_rt_body_suspend", reinterpret_cast<uint64_t>(&vexa_rt_body_suspend)});
     s.named.push_back({"vexa_rt_chain_lost", reinterpret_cast<uint64_t>(&vexa_rt_chain_lost)});
+    s.named.push_back({"vexa_rt_chain_leave", reinterpret_cast<uint64_t>(&vexa_rt_chain_leave)});
 }
 
 }  // namespace vexa::sim
@@ -131,8 +134,28 @@ extern "C" uint64_t vexa_rt_body_suspend(RtContext* ctx, uint64_t resume) noexce
 extern "C" uint64_t vexa_rt_chain_lost(RtContext* ctx) noexcept {
     RtState& st = runtime_state(ctx);
     ctx->bail_out = 1;
-    if (st.failed) return 0;
+    if (st.failed || chain_left(st)) return 0;
     st.failed = true;
     st.error = "internal error: compiled code gave up inside a chain of calls it had resumed (please report)";
     return 0;
+}
+
+extern "C" uint64_t vexa_rt_chain_leave(RtContext* ctx, uint64_t words, uint64_t count) noexcept {
+    RtState& st = runtime_state(ctx);
+    const uint32_t pos = ctx->position;
+    if (pos == 0 || st.fault) return 0;
+    try {
+        RtState::ChainRecord& r = st.chain_stack.emplace_back();
+        const auto* w = reinterpret_cast<const uint64_t*>(words);
+        if (static_cast<int64_t>(count) > 0) r.words.assign(w, w + count);
+        r.tag = pos - 1;
+        r.second = kChainLeftMark;
+        st.failed = false;
+        st.error.clear();
+        return 0;
+    } catch (...) {
+        st.fault = std::current_exception();
+        ctx->bail_out = 1;
+        return 0;
+    }
 }

@@ -23,6 +23,7 @@ struct ParkedChain {
     std::vector<RtState::ChainRecord> records;
     std::vector<uint8_t> arena;  // the bytes from the arena's base to its cursor
     uint64_t resume = 0;         // where the process's code is entered again
+    uint64_t call = 0;           // the process's operation that called into the chain
     bool parked = false;
 };
 
@@ -37,8 +38,8 @@ void park_chain(RtState& st, const jit::ByteArena& arena, const uint8_t* base, P
 std::optional<uint64_t> unpark_chain(ParkedChain& from, RtState& st, jit::ByteArena& arena, uint8_t* base);
 
 // The block a process's entry starts at: `pc` when nothing is parked, else the parked chain put
-// back (`unpark_chain`) and its resume point, the entry marked as one with effects; none when the
-// chain cannot be put back.
+// back (`unpark_chain`) and its resume point, the entry marked as one with effects unless the
+// chain resumes where it may leave (`kChainLeaves`); none when the chain cannot be put back.
 std::optional<int64_t> chain_entry(ParkedChain& parked, RtState& st, jit::ByteArena* arena, uint8_t* base, int64_t pc);
 
 // After an entry that suspended: parks the chain the state holds, if any (`park_chain`); whether
@@ -48,6 +49,17 @@ bool park_suspended_chain(RtState& st, const jit::ByteArena* arena, const uint8_
 // The process's wait made of the wait a chain of calls asked for: timeout, sensitivity set and
 // whether it never wakes; a condition is tested again by the chain's own code when it resumes.
 WaitRequest chain_wait_request(const RtState::ChainWait& w);
+
+// The mark of a chain record that a callee's give-up left (`vexa_rt_chain_leave`): its tag is
+// the operation it left at, its words every word of the code.
+inline constexpr uint64_t kChainLeftMark = ~uint64_t{0};
+// The second word of a chain record whose code resumes where it may leave to the interpreter's
+// frame (`vexa_rt_chain_leave`): the resumed entry has made no effect yet.
+inline constexpr uint64_t kChainLeaves = 1;
+// Whether the state's last chain record is one a callee's give-up left.
+inline bool chain_left(const RtState& st) {
+    return !st.chain_stack.empty() && st.chain_stack.back().second == kChainLeftMark;
+}
 
 // Binds the call-chain runtime functions.
 void add_chain_symbols(jit::RuntimeSymbols& s);
@@ -66,6 +78,11 @@ uint64_t vexa_rt_chain_wait(vexa::jit::RtContext* ctx, uint64_t timeout, uint64_
 // at block `resume`. 2 then, with the suspended flag set; 0 when no wait is kept. Both bail out.
 uint64_t vexa_rt_body_suspend(vexa::jit::RtContext* ctx, uint64_t resume) noexcept;
 // A resumed callee that neither finished nor suspended again: the process fails (on the callee's
-// own error when it failed), since the rest of the call has no frame to run on. 0, bailing out.
+// own error when it failed), unless the callee left its words for the interpreter's frame
+// (`chain_left`). 0, bailing out.
 uint64_t vexa_rt_chain_lost(vexa::jit::RtContext* ctx) noexcept;
+// A chain form gives up at the operation of the last position (none: 0, nothing is kept): its
+// `count` words at `words` go on the chain stack with that operation, and a failure it met is
+// dropped, since the interpreter makes that operation again and meets it there. 0.
+uint64_t vexa_rt_chain_leave(vexa::jit::RtContext* ctx, uint64_t words, uint64_t count) noexcept;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "jit/backend.h"
 #include "jit/rt_context.h"
@@ -31,6 +32,7 @@
 #include "sim/jit/calls.h"
 #include "sim/jit/bound_call.h"
 #include "sim/jit/callx.h"
+#include "sim/jit/chain.h"
 #include "sim/jit/deopt.h"
 #include "sim/jit/direct.h"
 #include "sim/jit/flat.h"
@@ -204,6 +206,10 @@ public:
     void set_chain() { chain_ = true; }
     uint32_t chain_outs() const { return static_cast<uint32_t>(outs_.size()); }
     std::string chain_refusal() const { return failure_text(); }
+    // Where the interpreter's frame of a chain form that leaves takes each local and loop state
+    // from (`ChainLeaveWord`); empty when the form never leaves.
+    std::vector<ChainLeaveWord> chain_leave_words() const;
+    const std::vector<uint64_t>& chain_left() const { return chain_left_; }
     // A version for the shared places its call binds (direct.h): reads of those parameters'
     // fields and elements read the places.
     BoundVersion* bound_ = nullptr;
@@ -662,6 +668,15 @@ private:
     bool chain_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
     // The words kept at each suspension, or a refusal when the code reaches what needs a frame.
     bool chain_finish();
+    // A chain form whose locals are all words: any operation it cannot make, or that fails, is
+    // left to the interpreter on a frame made from its words (`chain_leave`).
+    bool chain_leaves_ = false;
+    std::vector<uint64_t> chain_left_;    // the operations it leaves at
+    std::string chain_first_leave_;       // why it leaves at the first of them
+    std::set<uint32_t> chain_retests_;    // the blocks that test a wait's condition again
+    bool chain_leaves_possible() const;
+    // Whether block `b` from instruction `mark` on, or any block from `first` on, needs a frame.
+    bool chain_needs_frame(uint32_t b, size_t mark, size_t first) const;
     // The resumable form's signal assignments: the block that fills the frame for the next
     // operation, the assignment, and the block that drives.
     struct FrameDrive {
@@ -3685,6 +3700,11 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 emit(entry, inst::Bin{JitBinOp::Or, none, none, other});
             }
     };
+    if (chain_) {
+        chain_leaves_ = chain_leaves_possible();
+        // A give-up before the first operation leaves nothing: the interpreter makes the call.
+        if (chain_leaves_) f_.blocks[entry].insts.insert(f_.blocks[entry].insts.begin(), inst::Pos{0});
+    }
     if (!body_ops() || !emit_deopts()) {
         if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, failure_text()));
         return std::nullopt;
@@ -3812,9 +3832,17 @@ bool FunctionTranslator::body_ops() {
     for (uint64_t k = 0; k < n; ++k) {
         const uint32_t b = op_blk(k);
         if (budget_) emit(b, inst::Bin{JitBinOp::WrapSub, *budget_, *budget_, constant(b, 1)});
+        // A chain form that leaves tells the operation it is at.
+        if (chain_leaves_) emit(b, inst::Pos{static_cast<uint32_t>(k + 1)});
         const size_t mark = f_.blocks[b].insts.size();
+        const size_t first_block = f_.blocks.size();
         marks_[k] = mark;
-        if (op_block(k)) {
+        bool made = op_block(k);
+        if (made && chain_leaves_ && chain_needs_frame(b, mark, first_block)) {
+            made = false;
+            refuse("a chain form reaches what needs a frame");
+        }
+        if (made) {
             const CodeOpTag tag = code_.ops[k].tag();
             if (tag != CodeOpTag::Elab && tag != CodeOpTag::Jump && tag != CodeOpTag::FastFor &&
                 tag != CodeOpTag::Return && tag != CodeOpTag::SigAssign && tag != CodeOpTag::Wait &&
@@ -3824,6 +3852,16 @@ bool FunctionTranslator::body_ops() {
             continue;
         }
         f_.blocks[b].insts.resize(mark);
+        if (chain_leaves_ && code_.ops[k].tag() != CodeOpTag::End) {
+            // The interpreter makes the rest of the call from here (blocks the operation made
+            // are left unreached).
+            failed_ = k;
+            if (chain_left_.empty()) chain_first_leave_ = failure_text();
+            reason_.clear();
+            f_.blocks[b].term = term::GiveUp{};
+            chain_left_.push_back(k);
+            continue;
+        }
         if (resumable_ && !inline_ && !framed_ && frame_op(b, k)) {
             if (jit::jit_settings().why_ops) {
                 failed_ = k;
@@ -4660,7 +4698,8 @@ bool FunctionTranslator::chain_wait(uint32_t b, uint64_t k, const op::Wait& w) {
         if (std::optional<uint32_t> t = chain_trigger(*w.until)) trigger = 8 | static_cast<int64_t>(uint64_t{*t} << 32);
     const uint32_t flags = constant(b, (timed ? 1 : w.forever ? 2 : 0) | trigger);
     if (!w.until || w.forever) {
-        f_.blocks[b].term = term::Suspend{std::array<uint32_t, 3>{*t, set, flags}, next, 0};
+        f_.blocks[b].term =
+            term::Suspend{std::array<uint32_t, 3>{*t, set, flags}, next, chain_leaves_ ? int64_t{kChainLeaves} : 0};
         return true;
     }
     // A condition: tested at each resume, waited for again on the same set while false, with the
@@ -4674,8 +4713,13 @@ bool FunctionTranslator::chain_wait(uint32_t b, uint64_t k, const op::Wait& w) {
     }
     const uint32_t r = new_block();
     f_.blocks[b].term = term::Suspend{std::array<uint32_t, 3>{*t, set, flags}, r, 0};
+    const size_t retest_first = f_.blocks.size();
+    if (chain_leaves_) emit(r, inst::Pos{0});
     std::optional<uint32_t> c = expr(r, *w.until);
     if (!c) return false;
+    // The interpreter cannot test the condition again after a resume: these blocks never leave.
+    chain_retests_.insert(r);
+    for (size_t i = retest_first; i < f_.blocks.size(); ++i) chain_retests_.insert(static_cast<uint32_t>(i));
     const uint32_t again = new_block();
     if (!timed) {
         f_.blocks[r].term = term::Branch{*c, next, again};
@@ -4750,60 +4794,150 @@ bool FunctionTranslator::chain_drive(uint32_t b, uint64_t k, const op::SigAssign
     return true;
 }
 
-bool FunctionTranslator::chain_finish() {
-    // Runtime operations that need nothing but their words (no frame, no process table).
-    auto plain = [](uint8_t op) {
-        switch (static_cast<OpKind>(op)) {
-            case OpKind::SigHRead:
-            case OpKind::SigHEvent:
-            case OpKind::SigHDrive:
-            case OpKind::SensAdd:
-            case OpKind::SensMake:
-            case OpKind::RangeError:
-            case OpKind::RangeErrorTy:
-            case OpKind::ArithError:
-            case OpKind::IndexError:
-            case OpKind::IndexFail:
-            case OpKind::IndexFailConst:
-            case OpKind::IndexCheckTy:
-            case OpKind::LengthError:
-            case OpKind::SliceError:
-            case OpKind::SliceSetError:
-            case OpKind::ConvertError:
-            case OpKind::LocateError:
-            case OpKind::Pow:
-            case OpKind::IeeeOff:
-            case OpKind::ReportBytes:
-            case OpKind::Map8:
-            case OpKind::Not8:
-            case OpKind::Copy8:
-            case OpKind::Arith8:
-            case OpKind::Cmp8:
-            case OpKind::Reduce8:
-            case OpKind::BytesCmp:
-            case OpKind::AllocSlow:
-            case OpKind::Fill64:
-                return true;
-            default:
-                return false;
+namespace {
+
+// Runtime operations that need nothing but their words (no frame, no process table).
+bool chain_plain_op(uint8_t op) {
+    switch (static_cast<OpKind>(op)) {
+        case OpKind::SigHRead:
+        case OpKind::SigHEvent:
+        case OpKind::SigHDrive:
+        case OpKind::SensAdd:
+        case OpKind::SensMake:
+        case OpKind::RangeError:
+        case OpKind::RangeErrorTy:
+        case OpKind::ArithError:
+        case OpKind::IndexError:
+        case OpKind::IndexFail:
+        case OpKind::IndexFailConst:
+        case OpKind::IndexCheckTy:
+        case OpKind::LengthError:
+        case OpKind::SliceError:
+        case OpKind::SliceSetError:
+        case OpKind::ConvertError:
+        case OpKind::LocateError:
+        case OpKind::Pow:
+        case OpKind::IeeeOff:
+        case OpKind::ReportBytes:
+        case OpKind::Map8:
+        case OpKind::Not8:
+        case OpKind::Copy8:
+        case OpKind::Arith8:
+        case OpKind::Cmp8:
+        case OpKind::Reduce8:
+        case OpKind::BytesCmp:
+        case OpKind::AllocSlow:
+        case OpKind::Fill64:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool chain_frame_term(const JitTerm& t) {
+    return std::holds_alternative<term::Deopted>(t) || std::holds_alternative<term::Stopped>(t) ||
+           std::holds_alternative<term::BodySuspend>(t);
+}
+
+bool chain_frame_inst(const JitInst& i) {
+    const auto* rt = std::get_if<inst::Rt>(&i);
+    const auto* fail = std::get_if<inst::FailIf>(&i);
+    return (rt && !chain_plain_op(static_cast<uint8_t>(rt->op))) ||
+           (fail && !chain_plain_op(static_cast<uint8_t>(fail->op))) || std::holds_alternative<inst::Sync>(i) ||
+           std::holds_alternative<inst::Deopt>(i) || std::holds_alternative<inst::Stopping>(i) ||
+           std::holds_alternative<inst::DResume>(i) || std::holds_alternative<inst::View>(i) ||
+           std::holds_alternative<inst::SigAddr>(i) || std::holds_alternative<inst::SigLoad8>(i) ||
+           std::holds_alternative<inst::SigLoad64>(i) || std::holds_alternative<inst::SigEdge>(i) ||
+           std::holds_alternative<inst::Arg>(i) || std::holds_alternative<inst::DNative>(i) ||
+           std::holds_alternative<inst::DCall>(i);
+}
+
+// The blocks reached from `entry` (resume points through their suspensions).
+std::vector<uint8_t> reached_blocks(const JitFunc& f) {
+    std::vector<uint8_t> seen(f.blocks.size(), 0);
+    std::vector<uint32_t> work{f.entry};
+    while (!work.empty()) {
+        const uint32_t k = work.back();
+        work.pop_back();
+        if (k >= seen.size() || seen[k]) continue;
+        seen[k] = 1;
+        const JitTerm& t = f.blocks[k].term;
+        if (const auto* j = std::get_if<term::Jump>(&t)) work.push_back(j->to);
+        if (const auto* br = std::get_if<term::Branch>(&t)) {
+            work.push_back(br->then);
+            work.push_back(br->other);
         }
+        if (const auto* su = std::get_if<term::Suspend>(&t)) work.push_back(su->resume);
+    }
+    return seen;
+}
+
+}  // namespace
+
+bool FunctionTranslator::chain_needs_frame(uint32_t b, size_t mark, size_t first) const {
+    const auto any = [](const JitBlock& block, size_t from) {
+        if (chain_frame_term(block.term)) return true;
+        for (size_t i = from; i < block.insts.size(); ++i)
+            if (chain_frame_inst(block.insts[i])) return true;
+        return false;
     };
-    for (const JitBlock& block : f_.blocks) {
-        if (std::holds_alternative<term::Deopted>(block.term) || std::holds_alternative<term::Stopped>(block.term) ||
-            std::holds_alternative<term::BodySuspend>(block.term))
-            return refuse("a chain form cannot leave to the interpreter");
-        for (const JitInst& i : block.insts) {
-            const auto* rt = std::get_if<inst::Rt>(&i);
-            const auto* fail = std::get_if<inst::FailIf>(&i);
-            if ((rt && !plain(static_cast<uint8_t>(rt->op))) || (fail && !plain(static_cast<uint8_t>(fail->op))) || std::holds_alternative<inst::Sync>(i) ||
-                std::holds_alternative<inst::Deopt>(i) || std::holds_alternative<inst::Stopping>(i) ||
-                std::holds_alternative<inst::DResume>(i) || std::holds_alternative<inst::View>(i) ||
-                std::holds_alternative<inst::SigAddr>(i) || std::holds_alternative<inst::SigLoad8>(i) ||
-                std::holds_alternative<inst::SigLoad64>(i) || std::holds_alternative<inst::SigEdge>(i) ||
-                std::holds_alternative<inst::Arg>(i) || std::holds_alternative<inst::DNative>(i) ||
-                std::holds_alternative<inst::DCall>(i))
-                return refuse("a chain form reaches what needs a frame");
+    if (any(f_.blocks[b], mark)) return true;
+    for (size_t k = first; k < f_.blocks.size(); ++k)
+        if (any(f_.blocks[k], 0)) return true;
+    return false;
+}
+
+bool FunctionTranslator::chain_leaves_possible() const {
+    // Every local a word the frame takes back: scalars declared plainly.
+    for (const CodeOp& op : code_.ops) {
+        const auto* e = op.get_if<op::Elab>();
+        if (e && (!e->plain || !slot_type(e->plain->first))) return false;
+    }
+    return !inline_;
+}
+
+std::vector<ChainLeaveWord> FunctionTranslator::chain_leave_words() const {
+    std::vector<ChainLeaveWord> out;
+    if (!chain_leaves_) return out;
+    std::map<uint32_t, uint64_t> declared, loop_set;
+    for (uint64_t j = 0; j < code_.ops.size(); ++j) {
+        if (const auto* e = code_.ops[j].get_if<op::Elab>(); e && e->plain) declared.try_emplace(e->plain->first, j);
+        if (const auto* fi = code_.ops[j].get_if<op::ForInit>()) loop_set.try_emplace(fi->state, j);
+    }
+    for (const auto& [slot, var] : slots_) {
+        auto d = declared.find(slot);
+        out.push_back({kDeoptSlot, slot, var, 0, d == declared.end() ? 0 : d->second + 1});
+    }
+    for (const auto& [key, var] : loops_) {
+        if (key.second != 0) continue;
+        auto l = loop_set.find(key.first);
+        auto step = loops_.find({key.first, 1});
+        if (l == loop_set.end() || step == loops_.end()) continue;
+        out.push_back({kDeoptLoop, key.first, var, step->second, l->second + 1});
+    }
+    return out;
+}
+
+bool FunctionTranslator::chain_finish() {
+    const std::vector<uint8_t> reached = reached_blocks(f_);
+    for (size_t k = 0; k < f_.blocks.size(); ++k) {
+        const JitBlock& block = f_.blocks[k];
+        // Blocks of operations left to the interpreter stay unreached.
+        if (chain_leaves_ && !reached[k]) continue;
+        if (chain_frame_term(block.term)) return refuse("a chain form cannot leave to the interpreter");
+        for (const JitInst& i : block.insts)
+            if (chain_frame_inst(i)) return refuse("a chain form reaches what needs a frame");
+    }
+    if (chain_leaves_) {
+        bool waits = false;
+        for (size_t k = 0; k < f_.blocks.size(); ++k)
+            waits = waits || (reached[k] && std::holds_alternative<term::Suspend>(f_.blocks[k].term));
+        // Leaving before any wait, it would only make the call the interpreter makes.
+        if (!waits) {
+            reason_.clear();
+            return refuse(chain_first_leave_);
         }
+        f_.chain_leave = true;
     }
     // Nothing may fail or leave once the code made an effect (a wait, a drive): the interpreter
     // could neither make the rest of the call nor report the failure where it lies. Failures
@@ -4921,7 +5055,10 @@ bool FunctionTranslator::chain_finish() {
                     if (auto r = param_ranges.find(c->src); r != param_ranges.end()) copies[c->dst] = r->second;
         param_ranges.insert(copies.begin(), copies.end());
         for (size_t k = 0; k < nb; ++k) {
-            if (!after[k]) continue;
+            if (!after[k] || (chain_leaves_ && !reached[k])) continue;
+            // The interpreter makes again an operation that fails or gives up, on the frame
+            // made from the words, except the test of a wait's condition after a resume.
+            if (chain_leaves_ && !chain_retests_.contains(static_cast<uint32_t>(k))) continue;
             if (std::holds_alternative<term::GiveUp>(f_.blocks[k].term))
                 return refuse("a chain form that may leave after a wait or a drive");
             // Checks of what the block computes from constants pass or fail at translation; a
@@ -5507,10 +5644,15 @@ bool compile_chain_form(ExecCtx& ctx, Frame& callee, JitUnits& units, ChainForm&
         fmt::print(stderr, "[jit] {}: {} blocks, resumable\n", name, func->blocks.size());
         std::fflush(stderr);
     }
+    if (s.why_ops && func->chain_leave && !t.chain_left().empty())
+        why_text(fmt::format("[jit] {}: the interpreter goes on from operation {}\n", name,
+                             fmt::join(t.chain_left(), ", ")));
     *slot.slot = code->address;
     c.slot = slot.slot;
     c.words = static_cast<uint32_t>(func->saved_vars.size());
     c.outs = t.chain_outs();
+    c.leaves = func->chain_leave;
+    c.leave = t.chain_leave_words();
     c.code = std::move(code);
     return true;
 }

@@ -14,6 +14,7 @@
 #include "sim/interp/subprograms.h"
 #include "sim/interp/switches.h"
 #include "sim/jit/chain.h"
+#include "sim/jit/chain_frames.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/signals.h"
 #include "sim/jit/translate.h"
@@ -222,8 +223,33 @@ void catch_up(ProcessState& p, ProcessJit& j) {
     if (j.unit && !p.frames.empty()) write_unit_words(*j.unit, p.frames.front(), live->words);
 }
 
+// A process suspended in a chain of compiled calls that may leave: its frames made now, the
+// callee's at the operation after its wait, so that the code can go. False when they cannot be.
+bool unpark_to_frames(ProcessState& p) {
+    ProcessRun* live = p.jit ? p.jit->run.get() : nullptr;
+    if (!live || !live->parked.parked) return true;
+    ParkedChain& c = live->parked;
+    if (!parked_chain_leaves(c) || !p.jit->unit || p.frames.size() != 1 || !p.interp) return false;
+    Frame& frame = p.frames.front();
+    const uint64_t pc = frame.pc;
+    frame.pc = c.call;
+    write_unit_words(*p.jit->unit, frame, live->words);
+    // Its tag is the block the callee resumes at: the operation after the wait.
+    const RtState::ChainRecord left = c.records[0];
+    if (!push_left_chain(p, *p.interp, left)) {
+        frame.pc = pc;
+        return false;
+    }
+    live->frame_behind = false;
+    c.records.clear();
+    c.arena.clear();
+    c.parked = false;
+    return true;
+}
+
 // The process runs interpreted from here on, without tier-up checks.
 void drop_process_jit(ProcessState& p) {
+    (void)unpark_to_frames(p);
     // The frame of a process suspended in a call chain stays at the call: its chain is its state.
     VEXA_CHECK(!p.jit || !p.jit->run || !p.jit->run->parked.parked,
                "a process's code is dropped while it is suspended in a chain of compiled calls");
@@ -460,9 +486,9 @@ bool drop_if_failing(ProcessState& p, bool bailed) {
     if (j.runs < UINT32_MAX) ++j.runs;
     if (bailed && j.bailouts < UINT32_MAX) ++j.bailouts;
     if (j.runs < 64 || j.runs >= 2 * static_cast<uint64_t>(j.bailouts)) return false;
-    // A process suspended in a chain of compiled calls needs its code to resume: the rule looks
-    // again at a later entry.
-    if (j.run && j.run->parked.parked) return false;
+    // A process suspended in a chain of compiled calls needs its code to resume unless its frames
+    // can be made: the rule looks again at a later entry.
+    if (j.run && j.run->parked.parked && !unpark_to_frames(p)) return false;
     if (j.unit->form == TranslateForm::Direct && !j.frame_form_only) {
         catch_up(p, j);
         j.frame_form_only = true;
@@ -690,14 +716,33 @@ enum class EntryStep : uint8_t { Done, Again };
         live.words_current = live.keeps_words;
         if (st.frame_deferred) live.frame_behind = true;
         // Suspended inside calls: the frame stays at the call, the code resumes from its words.
-        if (!st.chain_stack.empty()) [[unlikely]]
+        if (!st.chain_stack.empty()) [[unlikely]] {
             live.words_current = park_suspended_chain(st, rc.arena, live.arena_base, live.parked);
+            live.parked.call = (rc.position & ~kLoopLeaveBit) - 1;
+        }
         count_run(p);
         return done(TierUp::Wait);
     }
     // Left inside calls other than at a wait: the interpreter has no frames for them, and making
     // the call again would repeat what they did.
     if (!st.chain_stack.empty()) [[unlikely]] {
+        // A callee that left its words: the interpreter goes on in its frame, the body's frame
+        // after the call.
+        if (chain_left(st) && st.chain_stack.size() == 1 && !st.synced_exit) {
+            const uint32_t pos = rc.position & ~kLoopLeaveBit;
+            if (pos > 0) frame.pc = pos - 1;
+            write_unit_words(u, frame, live.words);
+            std::expected<void, std::string> pushed = push_left_chain(p, ctx.interp, st.chain_stack.back());
+            st.chain_stack.clear();
+            if (!pushed) {
+                error = std::move(pushed.error());
+                return done(TierUp::Fail);
+            }
+            if (j.stats) jit::count_jit_stat(p.info.name(), -1, static_cast<int64_t>(frame.pc - 1));
+            count_run(p);
+            out = TierUp::Interpret;
+            return EntryStep::Done;
+        }
         st.chain_stack.clear();
         error = "internal error: compiled code left inside a chain of calls (please report)";
         return done(TierUp::Fail);

@@ -14,6 +14,7 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/signals.h"
 #include "sim/jit/callx.h"
+#include "sim/jit/chain.h"
 #include "sim/jit/chain_call.h"
 #include "sim/jit/compile.h"
 #include "sim/jit/deopt.h"
@@ -74,7 +75,8 @@ uint64_t slow_call(RtContext* ctx, RtState* st, uint64_t site, uint64_t args, ui
         // A chain call whose callee gave up: the interpreter makes the call, unless the callee
         // made an effect first, which would happen twice.
         if (site & kChainSiteBit) {
-            if (!st->effect) return bail(ctx);
+            // Left with its words: the interpreter goes on in a frame made from them.
+            if (!st->effect || chain_left(*st)) return bail(ctx);
             st->failed = true;
             st->error = std::string(kStoppedAfterEffect);
             return bail(ctx);

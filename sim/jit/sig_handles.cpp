@@ -91,6 +91,12 @@ uint64_t pin_signal_value(const Value& v) {
     return reinterpret_cast<uint64_t>(at);
 }
 
+std::optional<Value> pinned_signal(uint64_t h) {
+    auto it = t_pins.refs.find(handle_ref(h));
+    if (it == t_pins.refs.end()) return std::nullopt;
+    return it->second;
+}
+
 uint64_t pin_signal_path(const PinnedPath& p) {
     for (const PinnedPath& q : t_pins.paths)
         if (same_path(p, q)) return reinterpret_cast<uint64_t>(&q);

@@ -37,6 +37,8 @@ struct PinnedPath {
 uint64_t pin_signal_handle(const Rc<SignalRef>& r);
 // The handle of the signal that Signal value `v` holds.
 uint64_t pin_signal_value(const Value& v);
+// The Signal value behind handle `h`; none when no pin made it.
+std::optional<Value> pinned_signal(uint64_t h);
 // The address of a pinned copy of `p`, 8-aligned (bit 0 is free for a flag); equal paths share one.
 uint64_t pin_signal_path(const PinnedPath& p);
 // Drops every pinned reference and path of this thread.

@@ -186,15 +186,28 @@ struct FunctionUnitState {
     std::shared_ptr<const CompositeResult> result;
     int8_t byte_result = -1;  // a function returning a byte array: 1, 0 when not, -1 not looked up
 };
+// A local or loop state of a chain form's frame: `kind` as a deopt word's (deopt.h), its slot or
+// loop state `index`, the word `var` holding it (and `step` a loop's step), taken from operation
+// `from` on (before it, the interpreter has not declared it yet).
+struct ChainLeaveWord {
+    uint64_t kind = 0;
+    uint32_t index = 0;
+    uint32_t var = 0;
+    uint32_t step = 0;
+    uint64_t from = 0;
+};
 // The chain form of a procedure that may wait (chain_call.h): its own unit and slot, the words
 // its suspensions keep and the out words it returns; `tried` once it was translated (`slot`
-// non-null when it compiled).
+// non-null when it compiled). A form that leaves (`leaves`) gives the interpreter its frame from
+// the words, the parameters first, then `leave`.
 struct ChainForm {
     bool tried = false;
+    bool leaves = false;
     uint32_t unit = 0;
     uint64_t* slot = nullptr;
     uint32_t words = 0;
     uint32_t outs = 0;
+    std::vector<ChainLeaveWord> leave;
     std::shared_ptr<const jit::CompiledCode> code;  // kept for the run
 };
 

@@ -1,5 +1,7 @@
 #include "sim/jit/chain.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "jit/backend.h"
@@ -74,27 +76,79 @@ TEST(CallChainWait, ANegativeTimeoutFailsWithoutAWait) {
     EXPECT_EQ(rc.suspended, 0);
 }
 
-// A resumed callee that gave up: the process fails, on the callee's own error when it has one.
+// A resumed callee that gave up: the process fails, on the callee's own error when it has one,
+// unless the callee left its words for the interpreter's frame.
 TEST(CallChainWait, AChainLostAfterItsResumeFailsTheProcess) {
     struct Row {
-        bool failed;
+        bool failed, left;
         const char* error;
     };
     const Row rows[] = {
-        {false, "internal error: compiled code gave up inside a chain of calls it had resumed (please report)"},
-        {true, "index 5 is out of range"},
+        {false, false, "internal error: compiled code gave up inside a chain of calls it had resumed (please report)"},
+        {true, false, "index 5 is out of range"},
+        {false, true, ""},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.failed);
+        SCOPED_TRACE(r.error);
         RtState st;
         st.failed = r.failed;
         if (r.failed) st.error = r.error;
+        if (r.left) st.chain_stack.push_back({{1, 2}, 3, kChainLeftMark});
         RtContext rc;
         rc.state = &st;
         EXPECT_EQ(vexa_rt_chain_lost(&rc), 0u);
         EXPECT_EQ(rc.bail_out, 1);
-        EXPECT_TRUE(st.failed);
+        EXPECT_EQ(st.failed, !r.left);
         EXPECT_EQ(st.error, r.error);
+    }
+}
+
+// A chain form's give-up: at a position it keeps every word with the operation (the failure it
+// met is the interpreter's to meet again there); before the first operation, or after a fault
+// the caller throws again, nothing.
+TEST(CallChainLeave, AGiveUpKeepsItsWordsAtItsOperation) {
+    auto made = new_jit_module(runtime_symbols(), JitSettings{});
+    ASSERT_TRUE(made.has_value());
+    struct Row {
+        const char* what;
+        uint32_t pos;
+        bool failed, fault;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"at operation 4", 5, false, false, true},
+        {"a failure there", 5, true, false, true},
+        {"before any operation", 0, false, false, false},
+        {"after a fault", 5, false, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        JitFunc g;
+        g.name = "leaves";
+        g.param_words = 2;
+        g.var_count = 4;
+        g.saved_vars = {0, 1, 2, 3};
+        g.resume_anywhere = true;
+        g.chain_leave = true;
+        g.blocks.push_back({{inst::Pos{r.pos}, inst::Const{2, 42}, inst::Bin{JitBinOp::WrapAdd, 3, 0, 2}}, term::GiveUp{}});
+        std::shared_ptr<const CompiledCode> code = (*made)->compile_cached(g);
+        ASSERT_TRUE(code);
+        RtState st;
+        st.failed = r.failed;
+        if (r.failed) st.error = "value 6 is out of range";
+        if (r.fault) st.fault = std::make_exception_ptr(std::runtime_error("thrown"));
+        RtContext rc;
+        rc.state = &st;
+        std::vector<uint64_t> words{7, 9};
+        const EntryResult e = call_compiled_entry(*code, &rc, words.data(), words.size(), -1);
+        EXPECT_EQ(e.status, static_cast<int32_t>(JitStatus::GaveUp));
+        EXPECT_EQ(chain_left(st), r.kept);
+        EXPECT_EQ(st.failed, r.failed && !r.kept);
+        if (!r.kept) continue;
+        ASSERT_EQ(st.chain_stack.size(), 1u);
+        EXPECT_EQ(st.chain_stack[0].tag, 4u);
+        EXPECT_EQ(st.chain_stack[0].words, (std::vector<uint64_t>{7, 9, 42, 49}));
+        EXPECT_TRUE(st.error.empty());
     }
 }
 
@@ -240,6 +294,7 @@ TEST(CallChainPark, AnEntryStartsWhereItsParkedChainResumes) {
         size_t records, bytes;
         bool arena_at_entry, stack_left;
         std::optional<int64_t> at;
+        uint64_t second = 0;
     };
     const Row rows[] = {
         {"nothing parked: the frame's pc", 0, 0, true, false, 11},
@@ -247,13 +302,14 @@ TEST(CallChainPark, AnEntryStartsWhereItsParkedChainResumes) {
         {"a chain without bytes, no arena", 1, 0, false, false, 5},
         {"bytes but no arena to put them in", 1, 8, false, false, std::nullopt},
         {"records left on the state", 1, 0, true, true, std::nullopt},
+        {"a chain that resumes where it may leave", 1, 0, true, false, 5, kChainLeaves},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         std::vector<uint8_t> room(32, 0);
         jit::ByteArena arena{room.data(), room.data() + room.size()};
         RtState st;
-        for (size_t i = 0; i < r.records; ++i) st.chain_stack.push_back({{i, i + 1}, 40 + i, 0});
+        for (size_t i = 0; i < r.records; ++i) st.chain_stack.push_back({{i, i + 1}, 40 + i, r.second});
         st.chain_resume = 5;
         arena.cur = room.data() + r.bytes;
         for (size_t i = 0; i < r.bytes; ++i) room[i] = static_cast<uint8_t>(i + 1);
@@ -268,8 +324,9 @@ TEST(CallChainPark, AnEntryStartsWhereItsParkedChainResumes) {
         const std::optional<int64_t> at =
             chain_entry(parked, st, r.arena_at_entry ? &arena : nullptr, room.data(), 11);
         EXPECT_EQ(at, r.at);
-        // A chain put back cannot be left to the interpreter: the entry counts as one with effects.
-        EXPECT_EQ(st.effect, at && r.records > 0);
+        // A chain put back that cannot be left to the interpreter: the entry counts as one with
+        // effects.
+        EXPECT_EQ(st.effect, at && r.records > 0 && r.second != kChainLeaves);
         if (!at || r.records == 0) continue;
         ASSERT_EQ(st.chain_stack.size(), r.records);
         for (size_t i = 0; i < r.records; ++i) {

@@ -1,0 +1,84 @@
+#include "sim/jit/chain_frames.h"
+
+#include <fmt/format.h>
+
+#include "sim/code.h"
+#include "sim/interp/interp.h"
+#include "sim/interp/process.h"
+#include "sim/interp/subprograms.h"
+#include "sim/jit/chain.h"
+#include "sim/jit/compile.h"
+#include "sim/jit/deopt.h"
+#include "sim/jit/sig_handles.h"
+#include "sim/jit/units.h"
+#include "sim/lower.h"
+#include "vhdl-sema/db.h"
+
+namespace vexa::sim {
+
+bool parked_chain_leaves(const ParkedChain& c) {
+    return c.parked && c.records.size() == 1 && c.records[0].second == kChainLeaves;
+}
+
+std::expected<void, std::string> push_left_chain(ProcessState& p, Interp& interp, const RtState::ChainRecord& left) {
+    auto wrong = [](std::string_view what) {
+        return std::unexpected(fmt::format("internal error: a call chain left by compiled code {} (please report)", what));
+    };
+    if (p.frames.size() != 1 || !interp.db || !interp.jit_units) return wrong("has no frame to go on in");
+    Frame& caller = p.frames.front();
+    const sema::Db& db = *interp.db;
+    const auto* call = caller.pc < caller.code->ops.size() ? caller.code->ops[caller.pc].get_if<op::Call>() : nullptr;
+    if (!call || call->object) return wrong("is not at its call");
+    const auto* sub = db.decls[call->proc].get_if<sema::SubprogramData>();
+    if (!sub || !sub->body.body || sub->params.size() != call->args.size()) return wrong("is not at its call");
+    std::expected<Rc<Code>, std::string> code = subprogram_code(interp, call->proc);
+    if (!code) return std::unexpected(std::move(code.error()));
+    JitUnits& units = *interp.jit_units;
+    const FunctionUnitState& u = function_unit(units, code->get(), caller.decl_scope.get());
+    auto form = units.chain_forms.find(u.unit);
+    const size_t n = sub->params.size();
+    if (form == units.chain_forms.end() || !form->second.leaves || left.words.size() != form->second.words ||
+        left.words.size() <= n || left.tag >= (*code)->ops.size())
+        return wrong("has no words for its frame");
+    const ChainForm& f = form->second;
+    const std::vector<uint64_t>& w = left.words;
+    Frame callee = new_call_frame(*code, caller.decl_scope, interp, call->proc, sub->body.body->region, caller);
+    if (callee.call_path && callee.call_path.unique()) callee.call_path->offset = call->pos;
+    callee.procedure_depth = caller.procedure_depth + 1;
+    const SlotMap& layout = *callee.code->slots;
+    for (size_t i = 0; i < n; ++i) {
+        const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
+        if (!o) return wrong("has no words for its frame");
+        const auto slot = static_cast<uint32_t>(i);
+        if (o->cls == sema::ObjectClass::Signal) {
+            std::optional<Value> s = pinned_signal(w[i]);
+            if (!s) return wrong("has no words for its frame");
+            scope_set_slot(*callee.scope, slot, std::move(*s));
+            continue;
+        }
+        scope_set_slot(*callee.scope, slot, Value::of_int(static_cast<int64_t>(w[i])));
+        if (o->mode == sema::Mode::In) continue;
+        // The actual, a variable of the process, takes the formal's value at the return.
+        const auto* a = std::get_if<lx::ActualArg>(&call->args[i].kind);
+        if (!a || !a->actual || slot >= layout.order.size()) return wrong("is not at its call");
+        callee.copy_back.push_back(CopyBack{layout.order[slot], slot, a->actual.get(), {}});
+    }
+    const uint64_t at = left.tag;
+    for (const ChainLeaveWord& l : f.leave) {
+        if (at < l.from || l.var >= w.size() || l.step >= w.size()) continue;
+        if (l.kind == kDeoptSlot) {
+            if (l.index >= callee.scope->slots.size()) return wrong("has no words for its frame");
+            callee.scope->slots[l.index] = Value::of_int(static_cast<int64_t>(w[l.var]));
+        } else {
+            if (l.index >= callee.loop_states.size()) return wrong("has no words for its frame");
+            callee.loop_states[l.index].last = static_cast<int64_t>(w[l.var]);
+            callee.loop_states[l.index].step = static_cast<int64_t>(w[l.step]);
+        }
+    }
+    callee.pc = at;
+    caller.pc += 1;
+    p.frames.push_back(std::move(callee));
+    return {};
+}
+
+}  // namespace vexa::sim

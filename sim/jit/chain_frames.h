@@ -1,0 +1,26 @@
+#pragma once
+// The interpreter's frames of a call chain that compiled code leaves: when a procedure body's
+// chain form gives up at an operation (one it cannot make, one that fails, after a resume or
+// not), the process's body frame stands after the call and the callee's frame, made from the
+// words the chain form left (`vexa_rt_chain_leave`), goes on top of it at that operation.
+
+#include <string>
+
+#include "sim/jit/runtime.h"
+
+namespace vexa::sim {
+
+class ProcessState;
+struct Interp;
+struct ParkedChain;
+
+// Pushes the callee's frame of the chain record `left` (at operation `left.tag`) on `p`'s frames,
+// whose body frame stands at the call; the body frame then stands after it. An error (nothing
+// changed) when the call, the callee's chain form or the words do not fit.
+std::expected<void, std::string> push_left_chain(ProcessState& p, Interp& interp, const RtState::ChainRecord& left);
+
+// Whether the chain `c` parked resumes where its code may leave, after a wait without a
+// condition: its frames can be made now (`push_left_chain` at the resume point).
+bool parked_chain_leaves(const ParkedChain& c);
+
+}  // namespace vexa::sim
