@@ -66,6 +66,12 @@ struct ProcessRun {
     // The body frame's scope, as the lean entry's wait looked at it first: 0 not yet, 1 no
     // protected object's, 2 a protected object's.
     uint8_t body_scope = 0;
+    // The body frame's code as the direct entry last saw it, its operation count and the
+    // position (`rc.position`) of its body's end once an entry ended there (0: not yet): the
+    // entry reads no line of the code itself.
+    uint32_t op_count = 0;
+    uint32_t end_position = 0;
+    const Code* seen_code = nullptr;
     // The words, then the signal entries, the driver table and the renewed list, as they fit.
     alignas(16) uint64_t packed[kPackedWords];
     std::vector<uint64_t> word_store;
@@ -880,6 +886,19 @@ TierUp enter_compiled_hot(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64
 
 namespace {
 
+[[gnu::noinline]] void see_body_code(ProcessRun& live, const Code& code) {
+    live.seen_code = &code;
+    live.op_count = static_cast<uint32_t>(std::min<size_t>(code.ops.size(), UINT32_MAX));
+    live.end_position = 0;
+}
+
+// Whether position `pos` lies at the body's `End`, kept when it does.
+[[gnu::noinline]] bool ends_body(ProcessRun& live, const Code& code, uint32_t pos) {
+    if (pos - 1 >= code.ops.size() || code.ops[pos - 1].tag() != CodeOpTag::End) return false;
+    live.end_position = pos;
+    return true;
+}
+
 // The direct entry: `enter_compiled_hot`'s entry with the lean exits. copy_wait: a wait's
 // request is copied even when it needs no record.
 template <bool copy_wait>
@@ -889,8 +908,11 @@ template <bool copy_wait>
     Frame& frame = p.frames.front();
     const ProcessUnit& u = *j.unit;
     const uint64_t pc = frame.pc;
+    const Code* const code = &*frame.code;
+    if (live.seen_code != code) [[unlikely]]
+        see_body_code(live, *code);
     if (!live.words_current || live.tables.unit != &u || live.tables.process != &p || live.parked.parked ||
-        pc >= frame.code->ops.size() || vprof_on()) [[unlikely]]
+        pc >= live.op_count || vprof_on()) [[unlikely]]
         return LeanExit::Declined;
     p.jit_branches = true;
     RtState& st = live.state;
@@ -932,7 +954,7 @@ template <bool copy_wait>
     if (!waits) {
         const bool ends = !st.synced_exit && (pos & kLoopLeaveBit) == 0 && pos > 0 && !rc.bail_out && keeps &&
                           !j.stats && p.info.has_sensitivity && p.info.sensitivity && !ks.stop_requested &&
-                          pos - 1 < frame.code->ops.size() && frame.code->ops[pos - 1].tag() == CodeOpTag::End;
+                          (pos == live.end_position || ends_body(live, *code, pos));
         if (!ends) return LeanExit::Other;
     }
     if (u.waited_word && p.waited && words[*u.waited_word] == 0) {
