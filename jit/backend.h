@@ -194,6 +194,16 @@ struct EntryResult {
 EntryResult call_compiled_entry(const CompiledCode& code, RtContext* ctx, uint64_t* frame,
                                 uint64_t frame_words, int64_t resume);
 
+// `call_compiled_entry` at a position (`at` >= 0), inline in its caller.
+inline EntryResult call_compiled_at(const CompiledCode& code, RtContext* ctx, uint64_t* frame, uint64_t frame_words,
+                                    int64_t at) {
+    if (frame_words < code.resume_min) return {};
+    uint64_t result[4] = {0, 0, 0, 0};
+    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
+    const int32_t status = reinterpret_cast<Entry>(code.address)(ctx, frame, result, at);
+    return {status, result[0]};
+}
+
 // Whether this process has mapped the generator module (a test looks).
 bool llvm_module_mapped();
 

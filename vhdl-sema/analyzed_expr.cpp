@@ -156,17 +156,12 @@ ExprId AnalyzedRange::record_value() const {
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-thread_local const ExprStore* t_layer = nullptr;
-}  // namespace
-
-ExprLayerScope::ExprLayerScope(const ExprStore* layer) : saved_(t_layer) {
-    VEXA_CHECK(!layer || layer->is_layer(), "an installed expression layer lies over a store");
-    t_layer = layer;
+namespace detail {
+thread_local constinit const ExprStore* t_expr_layer = nullptr;
+void expr_layer_over_no_store() {
+    ::vexa::internal_error(__FILE__, __LINE__, "an installed expression layer lies over a store");
 }
-ExprLayerScope::~ExprLayerScope() {
-    t_layer = saved_;
-}
+}  // namespace detail
 
 ExprStore ExprStore::layer_over(const ExprStore& below) {
     ExprStore layer;
@@ -181,9 +176,9 @@ const ExprStore& ExprStore::other(bool lower) const {
         VEXA_CHECK(below_->mark() == base_, "the store below a layer does not grow");
         return *below_;
     }
-    VEXA_CHECK(t_layer && t_layer->below_ == this,
+    VEXA_CHECK(detail::t_expr_layer && detail::t_expr_layer->below_ == this,
                "an expression composed after analysis is read within its elaboration's layer");
-    return *t_layer;
+    return *detail::t_expr_layer;
 }
 
 template <class T>

@@ -331,10 +331,19 @@ private:
 
 // Installs `layer` (none: no layer) as the one that reads through its analysed store on this
 // thread go to for ids above that store, until the scope ends; the previous one then comes back.
+namespace detail {
+extern thread_local constinit const ExprStore* t_expr_layer;
+[[noreturn]] void expr_layer_over_no_store();
+}  // namespace detail
 class ExprLayerScope {
 public:
-    explicit ExprLayerScope(const ExprStore* layer);
-    ~ExprLayerScope();
+    // Inline: a process activation installs its layer each time.
+    explicit ExprLayerScope(const ExprStore* layer) : saved_(detail::t_expr_layer) {
+        if (layer && !layer->is_layer()) [[unlikely]]
+            detail::expr_layer_over_no_store();
+        detail::t_expr_layer = layer;
+    }
+    ~ExprLayerScope() { detail::t_expr_layer = saved_; }
     ExprLayerScope(const ExprLayerScope&) = delete;
     ExprLayerScope& operator=(const ExprLayerScope&) = delete;
 

@@ -94,7 +94,6 @@ namespace {
 namespace {
 
 ProcessOutcome compiled_activation(ProcessState& p, kernel::KernelState& kernel);
-ProcessOutcome lean_activation(ProcessState& p, kernel::KernelState& kernel);
 struct CompiledStart;
 ProcessOutcome run_activation(ProcessState& p, kernel::KernelState& kernel, const CompiledStart* entered);
 
@@ -109,7 +108,7 @@ ProcessOutcome run_activation(ProcessState& p, kernel::KernelState& kernel, cons
         prefetch_compiled_entry(p.jit.get(), p.jit_run);
         if (p.started && p.frames.size() == 1 && (p.jit_branches || p.jit_countdown <= 0) &&
             (!p.wait || !p.wait->condition_code || p.wait->has_trigger)) [[likely]]
-            return lean_activation(p, kernel);
+            return direct_activation(p, kernel);
     }
     return run_activation(p, kernel, nullptr);
 }
@@ -155,15 +154,6 @@ inline void no_wait_trigger(kernel::KernelState& k) {
     const uint32_t running = idx(k.current_process);
     if (running < k.waits.size() && k.waits[running].trigger)
         kernel::set_wait_trigger(k, kernel::OptionalIndex{});
-}
-
-// The outcome of a wait that the process makes.
-[[gnu::always_inline]] inline ProcessOutcome wait_outcome(const WaitRequest& r) {
-    if (r.forever) return ProcessOutcome::forever();
-    if (r.has_sensitivity)
-        return r.has_timeout ? ProcessOutcome::on_for(r.sensitivity, r.timeout)
-                             : ProcessOutcome::on(r.sensitivity);
-    return r.has_timeout ? ProcessOutcome::after(r.timeout) : ProcessOutcome::forever();
 }
 
 // The wait recorded; the outcome, or none with `error` set. Inline in the activation loop, so
@@ -648,24 +638,12 @@ struct CompiledStart {
     return after_compiled_start(p, ctx, up, steps, check_at, full_limit, wait, error);
 }
 
-// `compiled_activation` through the lean entry: a wait or the body's end of a process with a
-// sensitivity list goes back to the kernel with no more than its outcome made.
-[[gnu::always_inline]] inline ProcessOutcome lean_activation(ProcessState& p, kernel::KernelState& kernel) {
-    ExecCtx ctx{kernel, *p.interp, p.info};
-    p.wait.reset();
-    p.interpret_next = false;
-    const uint64_t full_limit = activation_limit();
-    p.interp->step_work = 0;
-    LeanEntry e;
-    const LeanExit exit = enter_compiled_lean(p, ctx, std::max<uint64_t>(1, std::min(kStopCheckSteps, full_limit)), e);
-    if (exit == LeanExit::Wait) [[likely]] {
-        // A wait without a condition in the body's frame needs no record: the interpreter drops
-        // such a record at the next activation, and nothing else reads it.
-        if (!e.wait.condition_code && e.plain_scope && !p.info.sensitivity_written) [[likely]] {
-            p.waited = true;
-            end_activation_work(p, ctx, e.steps, full_limit, full_limit);
-            return wait_outcome(e.wait);
-        }
+}  // namespace
+
+ProcessOutcome finish_direct_activation(ProcessState& p, ExecCtx& ctx, LeanExit exit, const DirectEntry& e,
+                                        uint64_t budget, uint64_t full_limit) {
+    kernel::KernelState& kernel = ctx.kernel;
+    if (exit == LeanExit::Wait) {
         const char* why = nullptr;
         std::optional<ProcessOutcome> w = suspend(p, ctx, e.wait, why);
         end_activation_work(p, ctx, e.steps, full_limit, full_limit);
@@ -673,13 +651,11 @@ struct CompiledStart {
             return *w;
         return fail_located(p, kernel, why);
     }
-    if (exit == LeanExit::End) {
-        end_activation_work(p, ctx, e.steps, full_limit, full_limit);
-        return ProcessOutcome::on(*p.info.sensitivity);
-    }
-    if (exit == LeanExit::Other) return finish_lean_activation(p, ctx, e, full_limit);
+    if (exit == LeanExit::Other) return finish_lean_activation(p, ctx, lean_entry_of(e, budget), full_limit);
     return compiled_activation(p, kernel);
 }
+
+namespace {
 
 }  // namespace
 

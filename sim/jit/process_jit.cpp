@@ -67,6 +67,12 @@ struct ProcessRun {
     // The body frame's scope, as the lean entry's wait looked at it first: 0 not yet, 1 no
     // protected object's, 2 a protected object's.
     uint8_t body_scope = 0;
+    // The body frame's code as the direct entry last saw it, its operation count and the
+    // position (`rc.position`) of its body's end once an entry ended there (0: not yet): the
+    // entry reads no line of the code itself.
+    uint32_t op_count = 0;
+    uint32_t end_position = 0;
+    const Code* seen_code = nullptr;
     // The words, then the signal entries, the driver table and the renewed list, as they fit.
     alignas(16) uint64_t packed[kPackedWords];
     std::vector<uint64_t> word_store;
@@ -923,69 +929,151 @@ TierUp enter_compiled_hot(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64
     return run_unit(p, ctx, steps, check_at, limit, wait, error, false);
 }
 
-LeanExit enter_compiled_lean(ProcessState& p, ExecCtx& ctx, uint64_t budget, LeanEntry& e) {
+namespace {
+
+[[gnu::noinline]] void see_body_code(ProcessRun& live, const Code& code) {
+    live.seen_code = &code;
+    live.op_count = static_cast<uint32_t>(std::min<size_t>(code.ops.size(), UINT32_MAX));
+    live.end_position = 0;
+}
+
+// Whether position `pos` lies at the body's `End`, kept when it does.
+[[gnu::noinline]] bool ends_body(ProcessRun& live, const Code& code, uint32_t pos) {
+    if (pos - 1 >= code.ops.size() || code.ops[pos - 1].tag() != CodeOpTag::End) return false;
+    live.end_position = pos;
+    return true;
+}
+
+// The direct entry: `enter_compiled_hot`'s entry with the lean exits. copy_wait: a wait's
+// request is copied even when it needs no record.
+template <bool copy_wait>
+[[gnu::always_inline]] inline LeanExit direct_entry(ProcessState& p, ExecCtx& ctx, uint64_t budget, DirectEntry& e) {
     ProcessJit& j = *p.jit;
     ProcessRun& live = *j.run;
     Frame& frame = p.frames.front();
     const ProcessUnit& u = *j.unit;
-    if (!live.words_current || live.tables.unit != &u || live.tables.process != &p ||
-        frame.pc >= frame.code->ops.size() || live.parked.parked || vprof_on()) [[unlikely]]
+    const uint64_t pc = frame.pc;
+    const Code* const code = &*frame.code;
+    if (live.seen_code != code) [[unlikely]]
+        see_body_code(live, *code);
+    if (!live.words_current || live.tables.unit != &u || live.tables.process != &p || live.parked.parked ||
+        pc >= live.op_count || vprof_on()) [[unlikely]]
         return LeanExit::Declined;
     p.jit_branches = true;
     RtState& st = live.state;
     jit::RtContext& rc = live.rc;
+    kernel::KernelState& ks = ctx.kernel;
     set_entry_context(live, ctx, frame);
-    refresh_entries(live, ctx.kernel);
-    rc.cycle = ctx.kernel.cycle;
+    refresh_entries(live, ks);
+    // What `call_entry` resets, for an entry with no chain parked.
+    live.frame_behind = false;
+    st.frame_deferred = false;
+    st.synced_exit = false;
+    st.moved = false;
+    st.waiting = false;
+    st.failed = false;
+    st.calls = 0;
+    st.effect = false;
+    rc.bail_out = 0;
+    rc.position = 0;
+    rc.suspended = 0;
+    rc.cycle = ks.cycle;
+    rc.now = ks.now;
+    if (rc.arena) rc.arena->cur = live.arena_base;
+    uint64_t* const words = live.words;
+    if (u.waited_word) words[*u.waited_word] = p.waited ? 1 : 0;
     live.words_current = false;
-    live.words[u.budget_word] = budget;
-    e.budget = budget;
-    e.entry_pc = frame.pc;
-    st.defer_frame = live.keeps_words;
-    const jit::EntryResult r = call_entry(p, ctx, j, live, u);
+    words[u.budget_word] = budget;
+    e.entry_pc = pc;
+    const bool keeps = live.keeps_words;
+    st.defer_frame = keeps;
+    const jit::EntryResult r =
+        jit::call_compiled_at(*j.code, &rc, words, live.word_count, static_cast<int64_t>(pc));
     st.defer_frame = false;
     e.status = r.status;
     e.first = r.first;
-    // The two common exits; anything else is `after_entry`'s, from the same state.
     if (st.fault || st.failed || !st.chain_stack.empty()) [[unlikely]]
         return LeanExit::Other;
     const bool waits = r.status == static_cast<int32_t>(jit::JitStatus::Suspended) && st.waiting;
     const uint32_t pos = rc.position;
-    // The counts of `VEXA_JIT_STATS` are the general exit's.
-    const bool ends = !waits && !st.synced_exit && (pos & kLoopLeaveBit) == 0 && pos > 0 && !rc.bail_out &&
-                      live.keeps_words && !j.stats && p.info.has_sensitivity && p.info.sensitivity &&
-                      !ctx.kernel.stop_requested && pos - 1 < frame.code->ops.size() &&
-                      frame.code->ops[pos - 1].tag() == CodeOpTag::End;
-    if (!waits && !ends) return LeanExit::Other;
-    // A body's end that compiled code passed keeps the interpreter's rule.
-    if (u.waited_word && p.waited && live.words[*u.waited_word] == 0) {
+    if (!waits) {
+        const bool ends = !st.synced_exit && (pos & kLoopLeaveBit) == 0 && pos > 0 && !rc.bail_out && keeps &&
+                          !j.stats && p.info.has_sensitivity && p.info.sensitivity && !ks.stop_requested &&
+                          (pos == live.end_position || ends_body(live, *code, pos));
+        if (!ends) return LeanExit::Other;
+    }
+    if (u.waited_word && p.waited && words[*u.waited_word] == 0) {
         p.waited = false;
         p.body_passes = 0;
     }
-    const auto left = static_cast<int64_t>(live.words[u.budget_word]);
+    const auto left = static_cast<int64_t>(words[u.budget_word]);
     uint64_t steps = budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
     steps += std::exchange(ctx.interp.step_work, 0);
     if (waits) {
-        e.wait = st.wait;
-        if (live.body_scope == 0) [[unlikely]] {
-            const Frame& body = p.frames.front();
-            live.body_scope = body.decl_scope && body.decl_scope->protected_type ? 2 : 1;
-        }
+        if (live.body_scope == 0) [[unlikely]]
+            live.body_scope = frame.decl_scope && frame.decl_scope->protected_type ? 2 : 1;
+        // A wait without a condition in the body's frame needs no record: the interpreter drops
+        // such a record at the next activation, and nothing else reads it.
         e.plain_scope = live.body_scope == 1 && p.frames.size() == 1;
-        live.words_current = live.keeps_words;
+        e.plain = !st.wait.condition_code && e.plain_scope && !p.info.sensitivity_written;
+        if (e.plain) e.outcome = wait_outcome(st.wait);
+        if (copy_wait || !e.plain) e.wait = st.wait;
+        live.words_current = keeps;
         if (st.frame_deferred) live.frame_behind = true;
         e.steps = steps;
-        count_run(p);
+        count_run(p);  // may drop the code: last
         return LeanExit::Wait;
     }
     live.frame_behind = true;
     // An entry that gave its first operation back did no work.
-    if (pos - 1 == e.entry_pc && !st.effect) steps = 0;
+    if (pos - 1 == pc && !st.effect) steps = 0;
     frame.pc = p.restart_pc;
     live.words_current = true;
     e.steps = steps;
     count_run(p);
     return LeanExit::End;
+}
+
+}  // namespace
+
+kernel::ProcessOutcome direct_activation(ProcessState& p, kernel::KernelState& kernel) {
+    ExecCtx ctx{kernel, *p.interp, p.info};
+    p.wait.reset();
+    p.interpret_next = false;
+    const uint64_t step_limit = step_budget();
+    const uint64_t full_limit = step_limit > UINT64_MAX / 2 ? UINT64_MAX : step_limit * 2;
+    p.interp->step_work = 0;
+    const uint64_t budget = std::max<uint64_t>(1, std::min(kStopCheckSteps, full_limit));
+    DirectEntry e;
+    const LeanExit exit = direct_entry<false>(p, ctx, budget, e);
+    // The activation's work counts for the run, and toward compiling again when the drop rule
+    // just took the code (the body's frame alone: nothing else counts).
+    if (exit == LeanExit::Wait && e.plain) [[likely]] {
+        p.waited = true;
+        p.interp->run_work += e.steps;
+        if (!p.jit_run && p.jit) [[unlikely]]
+            count_activation_work(*p.jit, e.steps - full_limit, 0 - full_limit);
+        return e.outcome;
+    }
+    if (exit == LeanExit::End) {
+        p.interp->run_work += e.steps;
+        if (!p.jit_run && p.jit) [[unlikely]]
+            count_activation_work(*p.jit, e.steps - full_limit, 0 - full_limit);
+        return kernel::ProcessOutcome::on(*p.info.sensitivity);
+    }
+    return finish_direct_activation(p, ctx, exit, e, budget, full_limit);
+}
+
+LeanExit enter_compiled_lean(ProcessState& p, ExecCtx& ctx, uint64_t budget, LeanEntry& e) {
+    DirectEntry d;
+    const LeanExit exit = direct_entry<true>(p, ctx, budget, d);
+    e = lean_entry_of(d, budget);
+    e.steps = d.steps;
+    if (exit == LeanExit::Wait) {
+        e.wait = d.wait;
+        e.plain_scope = d.plain_scope;
+    }
+    return exit;
 }
 
 TierUp finish_lean_entry(ProcessState& p, ExecCtx& ctx, const LeanEntry& e, uint64_t& steps, uint64_t& check_at,

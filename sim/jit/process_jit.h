@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "kernel/kernel_design.h"
 #include "sim/interp/statements.h"
 
 namespace vexa::sim {
@@ -86,6 +87,45 @@ struct LeanEntry {
     bool plain_scope = false;  // Wait: the body's frame alone, not a protected object's
 };
 LeanExit enter_compiled_lean(ProcessState& p, ExecCtx& ctx, uint64_t budget, LeanEntry& e);
+// The outcome of a wait that the process makes.
+[[gnu::always_inline]] inline kernel::ProcessOutcome wait_outcome(const WaitRequest& r) {
+    using kernel::ProcessOutcome;
+    if (r.forever) return ProcessOutcome::forever();
+    if (r.has_sensitivity)
+        return r.has_timeout ? ProcessOutcome::on_for(r.sensitivity, r.timeout) : ProcessOutcome::on(r.sensitivity);
+    return r.has_timeout ? ProcessOutcome::after(r.timeout) : ProcessOutcome::forever();
+}
+
+// An activation of a process with compiled code whose last entry left its words current, from
+// the kernel's call: the lean entry's checks and exits in one frame, the code called straight
+// (declined when the profiler is on). A wait without a condition in the body's frame and the
+// body's end of a process with a sensitivity list return from it; every other exit goes on in
+// `finish_direct_activation`.
+kernel::ProcessOutcome direct_activation(ProcessState& p, kernel::KernelState& kernel);
+// What the direct entry left for the general rules.
+struct DirectEntry {
+    int32_t status = 0;
+    uint64_t first = 0;
+    uint64_t entry_pc = 0;
+    uint64_t steps = 0;  // Wait, End: the operations it ran
+    bool plain_scope = false;  // Wait: the body's frame alone, not a protected object's
+    bool plain = false;  // Wait: a wait that needs no record (`outcome` made), else `wait` copied
+    kernel::ProcessOutcome outcome;
+    WaitRequest wait;
+};
+inline LeanEntry lean_entry_of(const DirectEntry& d, uint64_t budget) {
+    LeanEntry e;
+    e.status = d.status;
+    e.first = d.first;
+    e.budget = budget;
+    e.entry_pc = d.entry_pc;
+    return e;
+}
+// The direct activation after an exit other than its two returns (in the interpreter's
+// activation code): a wait that needs its record, any other exit, or a declined entry.
+kernel::ProcessOutcome finish_direct_activation(ProcessState& p, ExecCtx& ctx, LeanExit exit, const DirectEntry& e,
+                                                uint64_t budget, uint64_t full_limit);
+
 // After `LeanExit::Other`: what `enter_compiled_hot` does after its entry, from the same exit.
 TierUp finish_lean_entry(ProcessState& p, ExecCtx& ctx, const LeanEntry& e, uint64_t& steps, uint64_t& check_at,
                          uint64_t limit, WaitRequest& wait, std::string& error);

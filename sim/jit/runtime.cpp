@@ -33,6 +33,7 @@
 #include "sim/jit/chain.h"
 #include "sim/jit/sig_handles.h"
 #include "sim/jit/compile.h"
+#include "sim/jit/drive_inline.h"
 #include "sim/jit/bytes_rt.h"
 #include "sim/jit/process_jit.h"
 #include "sim/jit/signals.h"
@@ -1105,6 +1106,8 @@ extern "C" uint64_t vexa_rt_drive_int(RtContext* ctx, uint64_t s, uint64_t v, ui
                                       uint64_t) noexcept {
     try {
         if (injected_fault(ctx)) return 0;
+        if (drive_int_common(ctx, s, static_cast<int64_t>(v), static_cast<int64_t>(d))) [[likely]]
+            return 0;
         return drive_int(ctx, s, static_cast<int64_t>(v), static_cast<int64_t>(d));
     } catch (...) {
         return keep_fault(ctx);
@@ -1186,15 +1189,14 @@ namespace {
 
 }  // namespace
 
-// One statement operation run by the interpreter over the words compiled code keeps: 0 to go on
-// at `next`, 2 suspended at a wait, 1 to leave (the frame's pc tells where the interpreter goes
-// on; a failure is kept in the state).
-extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint64_t b, uint64_t c,
-                                 uint64_t next, uint64_t spill, uint64_t) noexcept {
+namespace {
+
+// `vexa_rt_sync` after its fault check and beyond its commonest case.
+[[gnu::noinline]] uint64_t sync_general(RtContext* ctx, uint64_t op, uint64_t at, uint64_t b, uint64_t c,
+                                        uint64_t next, uint64_t spill) noexcept {
     try {
-        if (injected_fault(ctx)) return 0;
         uint64_t* words = reinterpret_cast<uint64_t*>(spill);
-        // The commonest sync, a wait that needs nothing evaluated, makes its request here.
+        // A wait that needs nothing evaluated makes its request here.
         if (op == static_cast<uint64_t>(OpKind::Suspend)) {
             RtState& st = state_of(ctx);
             Frame& frame = *st.frame;
@@ -1230,6 +1232,33 @@ extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint6
     } catch (...) {
         return keep_fault(ctx);
     }
+}
+
+}  // namespace
+
+// One statement operation run by the interpreter over the words compiled code keeps: 0 to go on
+// at `next`, 2 suspended at a wait, 1 to leave (the frame's pc tells where the interpreter goes
+// on; a failure is kept in the state).
+extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint64_t b, uint64_t c,
+                                 uint64_t next, uint64_t spill, uint64_t) noexcept {
+    if (injected_fault(ctx)) return 0;
+    // The commonest sync: a wait whose request this place made before, in an entry that writes
+    // the frame later. Nothing here can throw.
+    if (op == static_cast<uint64_t>(OpKind::Suspend)) {
+        RtState& st = state_of(ctx);
+        Frame& frame = *st.frame;
+        if (st.defer_frame && st.plain_wait_at == at + 1 && st.plain_wait_code == &*frame.code &&
+            st.plain_wait_process == &st.exec->process && !st.stats && !st.exec->interp.trace_ops) [[likely]] {
+            st.wait = st.plain_wait;
+            st.frame_deferred = true;
+            st.synced_exit = true;
+            st.effect = true;
+            frame.pc = at + 1;
+            st.waiting = true;
+            return 2;
+        }
+    }
+    return sync_general(ctx, op, at, b, c, next, spill);
 }
 
 namespace vexa::sim {

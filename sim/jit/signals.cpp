@@ -17,6 +17,7 @@
 #include "sim/interp/types.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/bytes_rt.h"
+#include "sim/jit/drive_inline.h"
 #include "sim/jit/records.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/static_eval.h"
@@ -1848,33 +1849,9 @@ namespace {
 }  // namespace
 
 uint64_t drive_int(jit::RtContext* ctx, uint64_t s, int64_t v, int64_t d) {
-    // The common drive first, without the record lookup's generality: a scalar of the process's
-    // own driver, a value in its subtype, a delay that is not negative and no transport drive
-    // of zero delay.
-    RtState& st = *static_cast<RtState*>(ctx->state);
-    const std::vector<DrivenSignal>& driven = st.unit->driven;
-    if (s < driven.size()) [[likely]] {
-        const uint32_t id = ctx->driver_table[2 * s];
-        const DrivenSignal& r = driven[s];
-        if (id != UINT32_MAX && (r.layout == 0 || r.layout == 1) && d >= 0 && v >= r.lo && v <= r.hi &&
-            (d != 0 || r.mechanism != 2)) [[likely]] {
-            kernel::KernelState& k = st.exec->kernel;
-            const kernel::DriverId driver{id};
-            st.effect = true;
-            if (d == 0 && r.layout == 0) {
-                kernel::drive_zero_delay_byte(k, driver, static_cast<uint8_t>(v));
-                return 0;
-            }
-            uint8_t word[8];
-            std::memcpy(word, &v, 8);  // least significant byte first
-            const std::span<const uint8_t> bytes(word, r.layout == 0 ? 1 : 8);
-            if (d == 0)
-                kernel::drive_zero_delay(k, driver, bytes);
-            else
-                kernel::schedule_value(k, driver, bytes, static_cast<uint64_t>(d), mechanism_of(r));
-            return 0;
-        }
-    }
+    // The common drive first, without the record lookup's generality.
+    if (drive_int_common(ctx, s, v, d)) [[likely]]
+        return 0;
     return drive_int_checked(ctx, s, v, d);
 }
 
