@@ -2275,6 +2275,14 @@ bool FunctionTranslator::line_copy_local(uint32_t b, const op::Elab& e) {
 
 std::optional<std::pair<uint32_t, uint32_t>> FunctionTranslator::line_copy_bytes(uint32_t b, const Lx& e) {
     if (const LineCopy* c = line_copy(e)) return std::pair{c->ptr, c->len};
+    // A whole byte-array parameter by its own length: the translation does not rely on it.
+    if (const auto* l = e.get_if<lx::Local>(); l && l->slot < params_)
+        if (auto it = arrays_.find(l->slot); it != arrays_.end() && !it->second.local) {
+            const uint32_t ptr = new_var(), len = new_var();
+            emit(b, inst::Copy{ptr, it->second.ptr});
+            emit(b, inst::Copy{len, it->second.len});
+            return std::pair{ptr, len};
+        }
     const auto* sl = e.get_if<lx::Slice>();
     const LineCopy* c = sl ? line_copy(*sl->prefix) : nullptr;
     const auto* ex = c ? std::get_if<lx::Explicit>(&sl->range->kind) : nullptr;
@@ -2355,6 +2363,45 @@ bool FunctionTranslator::line_call(uint32_t b, const op::Call& c) {
         if (!w) return undo();
         words[k - 2] = JitOperand::var(*w);
     }
+    auto append = [&](uint32_t text_at, JitOperand len) {
+        std::array<JitOperand, 6> args{};
+        args[0] = JitOperand::var(key);
+        args[1] = JitOperand::var(text_at);
+        args[2] = len;
+        args[3] = words[0];
+        args[4] = words[1];
+        const uint32_t after = new_var();
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::LineAppend)}, after, args});
+        emit(b, inst::Copy{key, after});
+    };
+    // A concatenation written without a field: its parts one after the other.
+    const auto* cat = cls == TextioClass::String ? text->get_if<lx::Concat>() : nullptr;
+    const bool unfielded = c.args.size() == 2 || std::all_of(c.args.begin() + 2, c.args.end(), [](const LArg& a) {
+        const auto* y = std::get_if<lx::ActualArg>(&a.kind);
+        return y && !y->actual;
+    });
+    if (cat && unfielded && cat->parts.size() <= 16) {
+        std::vector<std::pair<uint32_t, JitOperand>> parts;
+        for (const auto& [part, array] : cat->parts) {
+            if (!array) {
+                std::optional<uint32_t> v = word_type(db_, part.ty) ? expr(b, part) : std::nullopt;
+                std::optional<uint32_t> off = v ? bytes_area(1) : std::nullopt;
+                if (!off) return undo();
+                const uint32_t dst = new_var();
+                emit(b, inst::Area{dst, *off});
+                emit(b, inst::Store8{dst, constant(b, 0), *v});
+                parts.emplace_back(dst, JitOperand::imm(1));
+            } else if (std::optional<std::pair<uint32_t, uint32_t>> v = line_copy_bytes(b, part)) {
+                parts.emplace_back(v->first, JitOperand::var(v->second));
+            } else if (std::optional<ByteValue> w = bytes_in(b, [&] { return translate_bytes_value(*this, part); })) {
+                parts.emplace_back(w->ptr, JitOperand::imm(w->len));
+            } else {
+                return undo();
+            }
+        }
+        for (const auto& [at, len] : parts) append(at, len);
+        return true;
+    }
     std::optional<std::pair<uint32_t, JitOperand>> bytes;
     if (cls == TextioClass::String) {
         if (std::optional<std::pair<uint32_t, uint32_t>> v = line_copy_bytes(b, *text))
@@ -2381,15 +2428,7 @@ bool FunctionTranslator::line_call(uint32_t b, const op::Call& c) {
         }
     }
     if (!bytes) return undo();
-    std::array<JitOperand, 6> args{};
-    args[0] = JitOperand::var(key);
-    args[1] = JitOperand::var(bytes->first);
-    args[2] = bytes->second;
-    args[3] = words[0];
-    args[4] = words[1];
-    const uint32_t after = new_var();
-    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::LineAppend)}, after, args});
-    emit(b, inst::Copy{key, after});
+    append(bytes->first, bytes->second);
     return true;
 }
 
@@ -3752,7 +3791,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         // operation it translates reads them.
         if (resumable_ && !word_parameter(db_, sub->params[i])) continue;
         // A LINE by its word.
-        if (!resumable_ && !chain_ && !inline_ && !method && o && o->cls == sema::ObjectClass::Variable &&
+        if (!resumable_ && !chain_ && !inline_ && !bound_ && !method && o && o->cls == sema::ObjectClass::Variable &&
             (o->mode == sema::Mode::In || (procedure_ && o->mode == sema::Mode::Inout)) && line_type(o->type) && v &&
             v->is_access()) {
             lines_.insert(i);

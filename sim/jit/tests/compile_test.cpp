@@ -1982,6 +1982,12 @@ TEST_F(FunctionCompile, LineParametersTakeTheDirectForm) {
     write(l, text(1 to n));
     write(l, text(n + 1 to n));
   end procedure;
+  procedure frame_text(variable l : inout line) is
+    constant text : string(1 to l'length) := l.all;
+  begin
+    deallocate(l);
+    write(l, '[' & text(1 to 2) & "--" & text & ']');
+  end procedure;
   procedure pick(variable l : in line; i : integer; variable c : out character) is
   begin
     c := l.all(i);
@@ -1994,7 +2000,7 @@ TEST_F(FunctionCompile, LineParametersTakeTheDirectForm) {
     const Row rows[] = {
         {"writes, a null LINE, DEALLOCATE twice",
          R"(for k in 1 to 40 loop
-      add_mark(l, "ax"); count_x(l, n); t := t + n; count_x(other, n); t := t + n;
+      add_mark(l, "ax"); add_mark(l, "xyz"); count_x(l, n); t := t + n; count_x(other, n); t := t + n;
       if k mod 9 = 0 then reset_line(l, k); end if;
     end loop;
     report l.all & integer'image(t);)",
@@ -2002,9 +2008,10 @@ TEST_F(FunctionCompile, LineParametersTakeTheDirectForm) {
         {"a local copied from a LINE, cut by slices",
          R"(for k in 1 to 30 loop
       add_mark(l, "xyz"); cut(l, l'length - 1);
+      if k mod 10 = 0 then frame_text(l); end if;
     end loop;
     report l.all;)",
-         {"add_mark", "cut"}},
+         {"add_mark", "cut", "frame_text"}},
         {"an element past the end", R"(add_mark(l, "ab"); pick(l, 2, c); report "" & c; pick(l, 5, c);)", {}},
         {"a slice past the end", R"(add_mark(l, "ab"); cut(l, 4); cut(l, 9);)", {}},
         {"a null LINE's length", R"(deallocate(l); cut(l, 0);)", {}},
@@ -2031,7 +2038,10 @@ TEST_F(FunctionCompile, LineParametersTakeTheDirectForm) {
             use(s);
             build(design, {"p"});
             EXPECT_EQ(run(), want);
-            if (fault == 0 && !r.compiled.empty()) EXPECT_EQ(ran_compiled(), r.compiled);
+            if (fault != 0 || r.compiled.empty()) continue;
+            EXPECT_EQ(ran_compiled(), r.compiled);
+            // Strings of several lengths written whole take the same code.
+            for (const auto& [key, f] : interp_->jit_units->functions) EXPECT_EQ(f.fallbacks, 0u);
         }
     }
     // A byte-array local beyond the scratch area, in a function the interpreter calls.

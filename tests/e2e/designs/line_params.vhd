@@ -64,6 +64,12 @@ architecture a of line_params is
       end if;
     end loop;
   end procedure;
+  procedure frame_text(variable l : inout line) is
+    constant text : string(1 to l'length) := l.all;
+  begin
+    deallocate(l);
+    write(l, '[' & text(1 to 2) & "--" & text & ']');
+  end procedure;
   procedure cut(variable l : inout line; n : natural) is
     constant text : string(1 to l'length) := l.all;
   begin
@@ -91,6 +97,7 @@ begin
         prefix_lines(l, "> ");
         tail_char(l, 1, c);
         cut(l, l'length - 2);
+        frame_text(l);
         writeline(output, l);
         wait for 1 ns;
       end if;
