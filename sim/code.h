@@ -352,10 +352,11 @@ enum class OpKind : uint8_t {
     SigHRec = 118, SigHEvent, SigHDrivePath, SigHDrive8, SigHDriveRec, SensAdd, SensMake,
     PathSet8 = 125, PathSetRec, Fill64, PathRec, RealArith, RealCmp, RealOfInt, IntOfReal,
     RealCheck = 133, RealImage, PhysReal, WriteLine, TimeImage, DriveNull, ObjectPathInt,
-    ObjectPathSetInt = 140, UndoMark, UndoBack, UndoKeep, SigImage, BoundCall,
+    ObjectPathSetInt = 140, UndoMark, UndoBack, UndoKeep, SigImage, BoundCall, LineMark, LineBack,
+    LineKeep = 148, LineAppend, LineDrop, LineByte,
 };
 // clang-format on
-inline constexpr int kOpKindCount = 145;
+inline constexpr int kOpKindCount = 151;
 // The operation's name; "" for 0 and numbers past the last.
 std::string_view op_kind_name(OpKind k);
 // The member name of an attribute kind ("LastValue"), as refusals quote it.

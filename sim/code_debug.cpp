@@ -56,7 +56,8 @@ constexpr std::array<std::string_view, kOpKindCount + 1> kOpKindNames = {
     "RealCmp",        "RealOfInt",    "IntOfReal",    "RealCheck",      "RealImage",
     "PhysReal",       "WriteLine",    "TimeImage",      "DriveNull",      "ObjectPathInt",
     "ObjectPathSetInt", "UndoMark",   "UndoBack",     "UndoKeep",     "SigImage",
-    "BoundCall"};
+    "BoundCall",      "LineMark",     "LineBack",     "LineKeep",     "LineAppend",
+    "LineDrop",       "LineByte"};
 
 // An owned child that may be absent prints as an optional.
 void optional_box(DebugWriter& w, const platform::Box<Lx>& b) {

@@ -24,6 +24,7 @@
 #include "sim/interp/native.h"
 #include "sim/interp/protected.h"
 #include "sim/interp/switches.h"
+#include "sim/interp/textio.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
@@ -615,6 +616,11 @@ private:
         const uint32_t first = f_.var_count;
         f_.var_count += static_cast<uint32_t>(outs_.size());
         for (size_t i = 0; i < outs_.size(); ++i) emit(b, inst::Copy{first + static_cast<uint32_t>(i), outs_[i]});
+        if (line_mark_) {
+            std::array<JitOperand, 6> args{};
+            args[0] = JitOperand::var(*line_mark_);
+            emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::LineKeep)}, new_var(), args});
+        }
         if (object_) store_fields(b);
         f_.blocks[b].term = term::Return{first};
     }
@@ -986,6 +992,44 @@ private:
     // The block the code goes on in.
     std::optional<uint32_t> object_path_write(uint32_t b, const op::VarAssign& a);
     std::optional<uint32_t> undo_mark_;  // the variable of the mark this method took at entry
+    // LINE parameters (in, and inout of a procedure) held in their words: the access key,
+    // negative for null. Their WRITE and DEALLOCATE are logged from the mark taken at entry
+    // (`line_mark_`), which a give-up puts back and the return keeps.
+    std::set<uint32_t> lines_;
+    std::optional<uint32_t> line_mark_;
+    bool line_type(TypeId t) const {
+        const auto* a = t.valid() ? db_.types[sema::base_type(db_, t)].get_if<sema::AccessDef>() : nullptr;
+        return a && is_byte_value_type(db_, a->designated);
+    }
+    // The LINE parameter `e` names, itself or through `.all`.
+    std::optional<uint32_t> line_slot(const Lx& e) const {
+        const Lx* x = &e;
+        if (const auto* d = x->get_if<lx::Deref>()) x = &*d->operand;
+        const auto* l = x->get_if<lx::Local>();
+        if (!l || !lines_.contains(l->slot)) return std::nullopt;
+        return l->slot;
+    }
+    // Byte-array locals holding a copy of what a LINE parameter designated at their
+    // elaboration (`constant s : string(1 to l'length) := l.all`), of a length known at run time:
+    // the copy's address, its length and its left bound (ascending).
+    struct LineCopy {
+        uint32_t ptr = 0, len = 0, left = 0;
+    };
+    std::map<uint32_t, LineCopy> line_copies_;
+    const LineCopy* line_copy(const Lx& e) const {
+        const auto* l = e.get_if<lx::Local>();
+        auto it = l ? line_copies_.find(l->slot) : line_copies_.end();
+        return it == line_copies_.end() ? nullptr : &it->second;
+    }
+    bool line_copy_local(uint32_t b, const op::Elab& e);
+    // The bytes of a line copy or of a slice of one (address and count in variables); a slice
+    // outside the copy gives up. None for anything else.
+    std::optional<std::pair<uint32_t, uint32_t>> line_copy_bytes(uint32_t b, const Lx& e);
+    // 'length, an element and the null tests of a LINE parameter; none for anything else.
+    std::optional<uint32_t> line_expr(uint32_t b, const Lx& e);
+    // DEALLOCATE and TEXTIO's WRITE of a string, a character or an integer on a LINE parameter;
+    // false when `c` is not such a call (nothing emitted).
+    bool line_call(uint32_t b, const op::Call& c);
     std::set<uint32_t> heap_assigned_;    // the object's variables assigned only through access values
     bool quiet_ = false;  // nothing it does before a read can have an effect
     // Whether operation `op` may report, assert or change something outside this call (calls
@@ -1835,6 +1879,9 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         if (std::optional<uint32_t> v = frame_path_read(b, e)) return v;
     if (object_ && !inline_ && (e.tag() == LxTag::Field || e.tag() == LxTag::Index || e.tag() == LxTag::Deref))
         if (std::optional<uint32_t> v = object_path_read(b, e)) return v;
+    if (!lines_.empty() && (e.tag() == LxTag::Attr || e.tag() == LxTag::Index || e.tag() == LxTag::Binary ||
+                            e.tag() == LxTag::Convert || line_slot(e)))
+        if (std::optional<uint32_t> v = line_expr(b, e); v || line_slot(e)) return v;
     if (const auto* l = e.get_if<lx::Local>()) {
         std::optional<uint32_t> v = slot_var(l->slot);
         if (!v) return std::nullopt;
@@ -1850,8 +1897,10 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     if (const auto* p = e.get_if<lx::ProgNode>()) {
         const size_t mark = f_.blocks[b].insts.size();
         if (std::optional<uint32_t> v = prog(b, p->prog)) return v;
-        // A program over a signal parameter's slot: the expression it replaced reads it.
-        if ((!resumable_ && !chain_) || inline_ || !p->replaced) return std::nullopt;
+        // A program over a signal parameter's slot or a LINE's: the expression it replaced
+        // reads it.
+        if (((!resumable_ && !chain_) || inline_ || !p->replaced) && (lines_.empty() || !p->replaced))
+            return std::nullopt;
         f_.blocks[b].insts.resize(mark);
         return expr(b, *p->replaced);
     }
@@ -2166,6 +2215,291 @@ std::optional<uint32_t> FunctionTranslator::null_test(uint32_t b, const lx::Bina
     const uint32_t t = new_var();
     emit(b, inst::Bin{x.op == PredefOp::Eq ? JitBinOp::Eq : JitBinOp::Ne, t, *w, constant(b, kNullLine)});
     return t;
+}
+
+std::optional<uint32_t> FunctionTranslator::line_expr(uint32_t b, const Lx& e) {
+    auto rt = [&](OpKind op, std::initializer_list<JitOperand> words) {
+        std::array<JitOperand, 6> args{};
+        std::copy(words.begin(), words.end(), args.begin());
+        const uint32_t t = new_var();
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(op)}, t, args});
+        return t;
+    };
+    if (const auto* at = e.get_if<lx::Attr>()) {
+        const auto* p = std::get_if<platform::Box<Lx>>(&at->prefix);
+        const bool length = p && *p && !at->arg && at->attr == AttrKind::Length;
+        if (const LineCopy* c = length ? line_copy(**p) : nullptr) {
+            const uint32_t t = new_var();
+            emit(b, inst::Copy{t, c->len});
+            return t;
+        }
+        std::optional<uint32_t> slot = length ? line_slot(**p) : std::nullopt;
+        if (!slot) return std::nullopt;
+        // A null LINE leaves to the interpreter, which reports it.
+        return rt(OpKind::LineLen, {JitOperand::var(*slot)});
+    }
+    if (const auto* x = e.get_if<lx::Index>()) {
+        if (const LineCopy* c = x->indexes.size() == 1 ? line_copy(*x->prefix) : nullptr) {
+            std::optional<uint32_t> i = expr(b, x->indexes[0]);
+            if (!i) return std::nullopt;
+            const uint32_t pos = new_var(), below = new_var(), above = new_var(), bad = new_var(), v = new_var();
+            emit(b, inst::Bin{JitBinOp::WrapSub, pos, *i, c->left});
+            emit(b, inst::Bin{JitBinOp::Lt, below, pos, constant(b, 0)});
+            emit(b, inst::Bin{JitBinOp::Ge, above, pos, c->len});
+            emit(b, inst::Bin{JitBinOp::Or, bad, below, above});
+            emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::IndexError)}, {}});
+            emit(b, inst::Load8{v, c->ptr, pos});
+            return v;
+        }
+        std::optional<uint32_t> slot = x->indexes.size() == 1 ? line_slot(*x->prefix) : std::nullopt;
+        std::optional<uint32_t> i = slot ? expr(b, x->indexes[0]) : std::nullopt;
+        if (!i) return std::nullopt;
+        return rt(OpKind::LineByte, {JitOperand::var(*slot), JitOperand::var(*i)});
+    }
+    // `character(s(i))` of an element of a line copy: a conversion to the element's own type.
+    if (const auto* cv = e.get_if<lx::Convert>()) {
+        const Lx* operand = &*cv->operand;
+        if (const auto* p = operand->get_if<lx::ProgNode>(); p && p->replaced) operand = &*p->replaced;
+        const auto* x = operand->get_if<lx::Index>();
+        if (!x || !line_copy(*x->prefix) || !e.ty.valid() || !operand->ty.valid() ||
+            sema::base_type(db_, e.ty) != sema::base_type(db_, operand->ty))
+            return std::nullopt;
+        std::optional<std::pair<int64_t, int64_t>> range = static_range(e.ty);
+        std::optional<uint32_t> v = range ? line_expr(b, *operand) : std::nullopt;
+        if (v) emit(b, inst::Check{*v, range->first, range->second, e.ty.value, true});
+        return v;
+    }
+    if (const auto* x = e.get_if<lx::Binary>()) {
+        if (x->op != PredefOp::Eq && x->op != PredefOp::Ne) return std::nullopt;
+        auto null = [](const Lx& y) {
+            const auto* c = y.get_if<lx::Const>();
+            return c && c->value.is_access() && !c->value.access_key();
+        };
+        const Lx* other = null(*x->b) ? &*x->a : null(*x->a) ? &*x->b : nullptr;
+        const auto* l = other ? other->get_if<lx::Local>() : nullptr;
+        if (!l || !lines_.contains(l->slot)) return std::nullopt;
+        const uint32_t t = new_var();
+        emit(b, inst::Bin{x->op == PredefOp::Eq ? JitBinOp::Lt : JitBinOp::Ge, t, l->slot, constant(b, 0)});
+        return t;
+    }
+    return std::nullopt;
+}
+
+bool FunctionTranslator::line_copy_local(uint32_t b, const op::Elab& e) {
+    const auto* o = db_.decls[e.decl].get_if<sema::ObjectData>();
+    if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) ||
+        !is_byte_value_type(db_, o->type) || resumable_ || inline_ || framed_ || !code_.slots || !e.init ||
+        e.init->tag() != LxTag::Deref)
+        return false;
+    std::optional<uint32_t> line = line_slot(*e.init);
+    std::optional<uint32_t> slot = line ? code_.slots->find(e.decl) : std::nullopt;
+    if (!slot || *slot < params_ || arrays_.contains(*slot)) return false;
+    auto info = cached_scalar_range(ctx_, o->type, frame_);
+    if (!info || info->elem_check != 0) return false;
+    // An ascending index constraint computed here, within a static index subtype.
+    const RunTypes& types = ctx_.interp.run_types;
+    const TypeRow& row = types[o->type];
+    const RunConstraint* rc = types.constraint_of(row);
+    const sema::RangeId r = rc && rc->kind == RunConstraintKind::Index && rc->index_count == 1
+                                ? types.index_range(*rc, 0)
+                                : sema::RangeId::none();
+    if (!r.valid()) return false;
+    const LRange range = lower_range(LowerCtx{db_, code_.slots.get(), nullptr}, r);
+    const auto* ex = std::get_if<lx::Explicit>(&range.kind);
+    std::optional<std::pair<int64_t, int64_t>> in = static_range(row.index);
+    if (!ex || ex->dir != Dir::To || !in) return false;
+    const size_t mark = f_.blocks[b].insts.size();
+    std::optional<uint32_t> left = expr(b, ex->left);
+    std::optional<uint32_t> right = left ? expr(b, ex->right) : std::nullopt;
+    if (!right) {
+        f_.blocks[b].insts.resize(mark);
+        return false;
+    }
+    std::array<JitOperand, 6> args{};
+    args[0] = JitOperand::var(*line);
+    // A null LINE gives up: the interpreter reports it.
+    const uint32_t len = new_var(), ptr = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::LineFetch)}, len, args});
+    emit(b, inst::Alloc{ptr, len});
+    args[0] = JitOperand::var(ptr);
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ImageCopy)}, new_var(), args});
+    if (!arena_mark_) arena_mark_ = new_var();
+    // The constraint's length must be the value's, its bounds inside the index subtype.
+    const uint32_t span = new_var(), count = new_var(), empty = new_var(), n = new_var(), zero = constant(b, 0);
+    emit(b, inst::Bin{JitBinOp::WrapSub, span, *right, *left});
+    emit(b, inst::Bin{JitBinOp::WrapAdd, count, span, constant(b, 1)});
+    emit(b, inst::Bin{JitBinOp::Lt, empty, count, zero});
+    emit(b, inst::Select{n, empty, zero, count});
+    const uint32_t bad = new_var(), full = new_var(), lo = new_var(), hi = new_var(), out = new_var();
+    emit(b, inst::Bin{JitBinOp::Ne, bad, n, len});
+    emit(b, inst::Bin{JitBinOp::Gt, full, n, zero});
+    emit(b, inst::Bin{JitBinOp::Lt, lo, *left, constant(b, in->first)});
+    emit(b, inst::Bin{JitBinOp::Gt, hi, *right, constant(b, in->second)});
+    emit(b, inst::Bin{JitBinOp::Or, out, lo, hi});
+    emit(b, inst::Bin{JitBinOp::And, out, out, full});
+    emit(b, inst::Bin{JitBinOp::Or, bad, bad, out});
+    emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
+    line_copies_[*slot] = LineCopy{ptr, len, *left};
+    return true;
+}
+
+std::optional<std::pair<uint32_t, uint32_t>> FunctionTranslator::line_copy_bytes(uint32_t b, const Lx& e) {
+    if (const LineCopy* c = line_copy(e)) return std::pair{c->ptr, c->len};
+    // A whole byte-array parameter by its own length: the translation does not rely on it.
+    if (const auto* l = e.get_if<lx::Local>(); l && l->slot < params_)
+        if (auto it = arrays_.find(l->slot); it != arrays_.end() && !it->second.local) {
+            const uint32_t ptr = new_var(), len = new_var();
+            emit(b, inst::Copy{ptr, it->second.ptr});
+            emit(b, inst::Copy{len, it->second.len});
+            return std::pair{ptr, len};
+        }
+    const auto* sl = e.get_if<lx::Slice>();
+    const LineCopy* c = sl ? line_copy(*sl->prefix) : nullptr;
+    const auto* ex = c ? std::get_if<lx::Explicit>(&sl->range->kind) : nullptr;
+    if (!ex || ex->dir != Dir::To) return std::nullopt;
+    const size_t mark = f_.blocks[b].insts.size();
+    std::optional<uint32_t> from = expr(b, ex->left);
+    std::optional<uint32_t> to = from ? expr(b, ex->right) : std::nullopt;
+    if (!to) {
+        f_.blocks[b].insts.resize(mark);
+        return std::nullopt;
+    }
+    // A null slice reads nothing; another must lie inside the copy.
+    const uint32_t zero = constant(b, 0), span = new_var(), count = new_var(), empty = new_var(), n = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapSub, span, *to, *from});
+    emit(b, inst::Bin{JitBinOp::WrapAdd, count, span, constant(b, 1)});
+    emit(b, inst::Bin{JitBinOp::Lt, empty, count, constant(b, 1)});
+    emit(b, inst::Select{n, empty, zero, count});
+    const uint32_t first = new_var(), last = new_var(), below = new_var(), above = new_var(), bad = new_var(),
+                   full = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapSub, first, *from, c->left});
+    emit(b, inst::Bin{JitBinOp::WrapSub, last, *to, c->left});
+    emit(b, inst::Bin{JitBinOp::Lt, below, first, zero});
+    emit(b, inst::Bin{JitBinOp::Ge, above, last, c->len});
+    emit(b, inst::Bin{JitBinOp::Or, bad, below, above});
+    emit(b, inst::Bin{JitBinOp::Gt, full, n, zero});
+    emit(b, inst::Bin{JitBinOp::And, bad, bad, full});
+    emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::SliceError)}, {}});
+    const uint32_t start = new_var(), at = new_var();
+    emit(b, inst::Select{start, empty, zero, first});
+    emit(b, inst::Bin{JitBinOp::WrapAdd, at, c->ptr, start});
+    return std::pair{at, n};
+}
+
+bool FunctionTranslator::line_call(uint32_t b, const op::Call& c) {
+    const auto* sub = db_.decls[c.proc].get_if<sema::SubprogramData>();
+    if (!sub || c.object || c.args.empty()) return false;
+    const auto* line = std::get_if<lx::ActualArg>(&c.args[0].kind);
+    const auto* l = line && line->actual ? line->actual->get_if<lx::Local>() : nullptr;
+    if (!l || !lines_.contains(l->slot) || !writable_param(l->slot)) return false;
+    const std::string_view name = db_.text(db_.decls[c.proc].name);
+    const uint32_t key = l->slot;
+    if (sub->body.kind == sema::SubprogramImplKind::Predefined && name == "deallocate" && c.args.size() == 1) {
+        std::array<JitOperand, 6> args{};
+        args[0] = JitOperand::var(key);
+        const uint32_t after = new_var();
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::LineDrop)}, after, args});
+        emit(b, inst::Copy{key, after});
+        return true;
+    }
+    // WRITE of the system's own TEXTIO.
+    const sema::FileId file = sema::decl_file(db_, c.proc);
+    if (name != "write" || sub->params.size() != 4 || c.args.size() < 2 || c.args.size() > 4 ||
+        sub->body.kind == sema::SubprogramImplKind::Body ||
+        (sub->body.kind != sema::SubprogramImplKind::Predefined &&
+         std::find(db_.native_package_files.begin(), db_.native_package_files.end(), file) ==
+             db_.native_package_files.end()))
+        return false;
+    const auto* value = db_.decls[sub->params[1]].get_if<sema::ObjectData>();
+    if (!value) return false;
+    const TextioClass cls = textio_type_class(db_, value->type);
+    const Lx* text = nullptr;
+    if (const auto* v = std::get_if<lx::ValueArg>(&c.args[1].kind)) text = &v->value;
+    if (const auto* a = std::get_if<lx::ActualArg>(&c.args[1].kind); a && a->actual) text = &*a->actual;
+    if (!text) return false;
+    const size_t mark = f_.blocks[b].insts.size();
+    const uint32_t area = f_.area_size;
+    auto undo = [&] {
+        f_.blocks[b].insts.resize(mark);
+        f_.area_size = std::max(area, tables_end_);
+        return false;
+    };
+    // JUSTIFIED and FIELD: their values, or the defaults RIGHT and 0.
+    std::array<JitOperand, 2> words{JitOperand::imm(0), JitOperand::imm(0)};
+    for (size_t k = 2; k < c.args.size(); ++k) {
+        if (const auto* a = std::get_if<lx::ActualArg>(&c.args[k].kind); a && !a->actual) continue;
+        const auto* v = std::get_if<lx::ValueArg>(&c.args[k].kind);
+        std::optional<uint32_t> w = v ? expr(b, v->value) : std::nullopt;
+        if (!w) return undo();
+        words[k - 2] = JitOperand::var(*w);
+    }
+    auto append = [&](uint32_t text_at, JitOperand len) {
+        std::array<JitOperand, 6> args{};
+        args[0] = JitOperand::var(key);
+        args[1] = JitOperand::var(text_at);
+        args[2] = len;
+        args[3] = words[0];
+        args[4] = words[1];
+        const uint32_t after = new_var();
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::LineAppend)}, after, args});
+        emit(b, inst::Copy{key, after});
+    };
+    // A concatenation written without a field: its parts one after the other.
+    const auto* cat = cls == TextioClass::String ? text->get_if<lx::Concat>() : nullptr;
+    const bool unfielded = c.args.size() == 2 || std::all_of(c.args.begin() + 2, c.args.end(), [](const LArg& a) {
+        const auto* y = std::get_if<lx::ActualArg>(&a.kind);
+        return y && !y->actual;
+    });
+    if (cat && unfielded && cat->parts.size() <= 16) {
+        std::vector<std::pair<uint32_t, JitOperand>> parts;
+        for (const auto& [part, array] : cat->parts) {
+            if (!array) {
+                std::optional<uint32_t> v = word_type(db_, part.ty) ? expr(b, part) : std::nullopt;
+                std::optional<uint32_t> off = v ? bytes_area(1) : std::nullopt;
+                if (!off) return undo();
+                const uint32_t dst = new_var();
+                emit(b, inst::Area{dst, *off});
+                emit(b, inst::Store8{dst, constant(b, 0), *v});
+                parts.emplace_back(dst, JitOperand::imm(1));
+            } else if (std::optional<std::pair<uint32_t, uint32_t>> v = line_copy_bytes(b, part)) {
+                parts.emplace_back(v->first, JitOperand::var(v->second));
+            } else if (std::optional<ByteValue> w = bytes_in(b, [&] { return translate_bytes_value(*this, part); })) {
+                parts.emplace_back(w->ptr, JitOperand::imm(w->len));
+            } else {
+                return undo();
+            }
+        }
+        for (const auto& [at, len] : parts) append(at, len);
+        return true;
+    }
+    std::optional<std::pair<uint32_t, JitOperand>> bytes;
+    if (cls == TextioClass::String) {
+        if (std::optional<std::pair<uint32_t, uint32_t>> v = line_copy_bytes(b, *text))
+            bytes = std::pair{v->first, JitOperand::var(v->second)};
+        else if (std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, *text); }))
+            bytes = std::pair{v->ptr, JitOperand::imm(v->len)};
+    } else if (cls == TextioClass::Character || cls == TextioClass::Integer) {
+        std::optional<uint32_t> v = word_type(db_, text->ty) ? expr(b, *text) : std::nullopt;
+        std::optional<uint32_t> off = v ? bytes_area(cls == TextioClass::Character ? 1 : 24) : std::nullopt;
+        if (off) {
+            const uint32_t dst = new_var();
+            emit(b, inst::Area{dst, *off});
+            if (cls == TextioClass::Character) {
+                emit(b, inst::Store8{dst, constant(b, 0), *v});
+                bytes = std::pair{dst, JitOperand::imm(1)};
+            } else {
+                const uint32_t len = new_var();
+                std::array<JitOperand, 6> args{};
+                args[0] = JitOperand::var(dst);
+                args[1] = JitOperand::var(*v);
+                emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ImageInt)}, len, args});
+                bytes = std::pair{dst, JitOperand::var(len)};
+            }
+        }
+    }
+    if (!bytes) return undo();
+    append(bytes->first, bytes->second);
+    return true;
 }
 
 std::optional<uint32_t> FunctionTranslator::object_path_write(uint32_t b, const op::VarAssign& a) {
@@ -2518,6 +2852,10 @@ bool FunctionTranslator::case_block(uint32_t b, uint64_t k, const op::Case& c) {
 }
 
 bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& c) {
+    if (!lines_.empty() && line_call(b, c)) {
+        go(b, k + 1, k);
+        return true;
+    }
     const std::string callee(db_.text(db_.decls[c.proc].name));
     // Composite out and inout actuals that name shared places: the callee's version for them,
     // from code that runs on a frame and goes on after the callee's effects (the direct form
@@ -2676,6 +3014,11 @@ bool FunctionTranslator::op_block(uint64_t k) {
         case CodeOpTag::Elab: {
             const auto& e = *op.get_if<op::Elab>();
             if (!e.plain && array_alias(b, k, e)) {
+                next();
+                return true;
+            }
+            if (e.plain && !e.shape && !lines_.empty() && !word_type(db_, e.plain->second) &&
+                line_copy_local(b, e)) {
                 next();
                 return true;
             }
@@ -3562,6 +3905,13 @@ std::optional<JitFunc> FunctionTranslator::run() {
         // The resumable form leaves signal, file, array and record parameters in the frame: no
         // operation it translates reads them.
         if (resumable_ && !word_parameter(db_, sub->params[i])) continue;
+        // A LINE by its word.
+        if (!resumable_ && !chain_ && !inline_ && !bound_ && !method && o && o->cls == sema::ObjectClass::Variable &&
+            (o->mode == sema::Mode::In || (procedure_ && o->mode == sema::Mode::Inout)) && line_type(o->type) && v &&
+            v->is_access()) {
+            lines_.insert(i);
+            continue;
+        }
         if (!slot_type(i) || !v || !v->is_int()) {
             if (jit::jit_settings().why)
                 why_text(fmt::format("[jit] {} not compiled: parameter {} is not a scalar\n", name_,
@@ -3630,6 +3980,14 @@ std::optional<JitFunc> FunctionTranslator::run() {
     f_.name = name_;
     f_.var_count = words;
     f_.param_words = words;
+    if (!lines_.empty()) {
+        no_deopt_ = true;
+        if (procedure_) {
+            line_mark_ = new_var();
+            f_.giveup_op = static_cast<uint8_t>(OpKind::LineBack);
+            f_.giveup_var = *line_mark_;
+        }
+    }
     if (!heap_assigned_.empty()) {
         undo_mark_ = new_var();
         f_.giveup_op = static_cast<uint8_t>(OpKind::UndoBack);
@@ -3732,10 +4090,11 @@ std::optional<JitFunc> FunctionTranslator::run() {
     }
     fixed_lengths();
     const bool word_params = std::any_of(word_arrays_.begin(), word_arrays_.end(), [](const auto& w) { return !w.second.local; });
-    if (word_params || !records_.empty()) {
+    if (word_params || !records_.empty() || !lines_.empty()) {
         auto p = std::make_shared<EntryParams>();
         p->kinds.assign(params_, 0);
         p->layouts.resize(params_);
+        for (const uint32_t slot : lines_) p->kinds[slot] = kLineEntry;
         for (const auto& [slot, a] : word_arrays_)
             if (!a.local) p->kinds[slot] = 5;
         for (const auto& [slot, r] : records_) {
@@ -3749,6 +4108,10 @@ std::optional<JitFunc> FunctionTranslator::run() {
     if (undo_mark_) {
         auto& insts = f_.blocks[entry].insts;
         insts.insert(insts.begin(), inst::Rt{RtOp{static_cast<uint8_t>(OpKind::UndoMark)}, *undo_mark_, {}});
+    }
+    if (line_mark_) {
+        auto& insts = f_.blocks[entry].insts;
+        insts.insert(insts.begin(), inst::Rt{RtOp{static_cast<uint8_t>(OpKind::LineMark)}, *line_mark_, {}});
     }
     for (const WrittenArray& w : written_arrays_) {
         // The code works on a copy of the field's bytes from here on.
@@ -5757,6 +6120,12 @@ uint64_t compiled_depth() {
 // of another length than the layout's).
 bool marshal_parameter(const Value& v, uint8_t kind, const FlatLayout* layout, std::array<uint64_t, 64>& args,
                        size_t i, size_t& words) {
+    if (kind == kLineEntry) {
+        if (!v.is_access()) return false;
+        const std::optional<uint64_t> key = v.access_key();
+        args[i] = key ? *key : static_cast<uint64_t>(kNullLine);
+        return true;
+    }
     jit::ByteArena* arena = thread_byte_arena();
     if (kind == 3) {
         if (!layout || !v.is_record() || !arena) return false;
@@ -5950,6 +6319,8 @@ FunctionEntry& prepare_entry(FunctionEntry& e, ExecCtx& ctx, Frame& callee) {
     rc.scope = &callee;
     rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
     rc.now = ctx.kernel.now;
+    // Locals and copies in the byte arena (the entry puts its cursor back).
+    rc.arena = thread_byte_arena();
     return e;
 }
 
@@ -6144,9 +6515,11 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     const sema::Db& db = *ctx.interp.db;
     std::optional<std::vector<std::optional<Value>>> copies;
     uint64_t copied = 0;  // the parameters given copies, one bit each
+    const EntryParams* entry = u.entry.get();
+    auto line = [&](size_t i) { return entry && i < entry->kinds.size() && entry->kinds[i] == kLineEntry; };
     for (size_t i = 0; i < params; ++i) {
         const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>();
-        if (!o || o->mode == sema::Mode::In || word_parameter(db, sub.params[i])) continue;
+        if (!o || o->mode == sema::Mode::In || word_parameter(db, sub.params[i]) || line(i)) continue;
         if (!slots[i]) return false;
         EvalResult v = slots[i]->is_by_ref() ? read_var_ref(ctx, slots[i]->var_ref()) : EvalResult(*slots[i]);
         if (!v || !byte_array_value(*v)) return false;
@@ -6162,6 +6535,11 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     const ArenaMark arena_mark(true);
     if (!parameter_words(ctx, copies ? *copies : slots, params, args, words, u.entry.get())) return false;
     if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return false;
+    // Two LINE parameters naming one LINE (or two null ones) would each see the other's writes
+    // in the interpreter: it makes such calls.
+    for (size_t i = 0; i < params; ++i)
+        for (size_t j = i + 1; j < params && line(i); ++j)
+            if (line(j) && args[i] == args[j]) return false;
     args[params] = compiled_depth();
     if (args[params] == 0) return false;
     FunctionEntry& e = function_entry(ctx, callee);
@@ -6181,8 +6559,20 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     size_t out = 0;
     for (size_t i = 0; i < params && out < kProcedureResultWords; ++i) {
         const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>();
-        if (o && o->mode != sema::Mode::In && word_parameter(db, sub.params[i]))
+        if (!o || o->mode == sema::Mode::In) continue;
+        if (word_parameter(db, sub.params[i])) {
             slots[i] = Value::of_int(static_cast<int64_t>(result[out++]));
+        } else if (line(i)) {
+            // A LINE: its word as an access value, through the reference the slot may hold.
+            const uint64_t w = result[out++];
+            Value v = static_cast<int64_t>(w) < 0 ? Value::access(std::nullopt) : Value::access_of_key(w);
+            if (slots[i] && slots[i]->is_by_ref()) {
+                auto r = assign_through_ref(ctx, frozen_ref(slots[i]->var_ref()), std::move(v));
+                VEXA_CHECK(r.has_value(), "internal error: an inout LINE written back to its variable");
+            } else {
+                slots[i] = std::move(v);
+            }
+        }
     }
     // The byte arrays the code wrote: through the reference, or as the slot's value the call's
     // copy-back writes to the actual.

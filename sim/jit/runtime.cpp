@@ -39,6 +39,7 @@
 #include "sim/jit/signals.h"
 #include "sim/jit/rt_calls.h"
 #include "sim/jit/rt_paths.h"
+#include "sim/jit/rt_lines.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/translate_real.h"
 #include "sim/jit/writes.h"
@@ -1272,6 +1273,7 @@ jit::RuntimeSymbols runtime_symbols() {
     s.table.push_back({static_cast<uint8_t>(OpKind::Drive8), "vexa_rt_drive8", reinterpret_cast<uint64_t>(&vexa_rt_drive8)});
     add_byte_runtime_rows(s);
     add_path_runtime_rows(s);
+    add_line_log_rows(s);
     add_call_symbols(s);
     add_callx_symbols(s);
     add_chain_symbols(s);

@@ -127,6 +127,8 @@ struct FlatLayout;
 // parameter: 0 by the value (a scalar, a byte array), 3 a record's flat image in the byte arena
 // (its address), 5 an integer array copied into the arena, eight bytes per element (its address,
 // then its left and right bounds, ascending flag and length among the byte arrays' words).
+// 7: a LINE by its word (the access key, negative for null).
+inline constexpr uint8_t kLineEntry = 7;
 struct EntryParams {
     std::vector<uint8_t> kinds;
     std::vector<std::shared_ptr<const FlatLayout>> layouts;  // of the kind-3 parameters

@@ -2173,5 +2173,136 @@ TEST_F(FunctionCompile, ProcedureWaitsSuspendFromCompiledCode) {
     }
 }
 
+// LINE parameters of procedures in the direct form, and a local copied from one: the LINEs the
+// process holds end as the interpreter leaves them, also when an injected bail-out makes the
+// code give up after a WRITE or DEALLOCATE (the log puts them back) and where the interpreter
+// reports an error. A function whose byte-array local lies in the arena, entered from the
+// interpreter, takes it there.
+TEST_F(FunctionCompile, LineParametersTakeTheDirectForm) {
+    constexpr const char* kProcs = R"(
+  procedure add_mark(variable l : inout line; constant s : string) is
+  begin
+    if l = null then write(l, string'("<")); end if;
+    write(l, s);
+    write(l, '>');
+  end procedure;
+  procedure count_x(variable l : in line; variable n : out natural) is
+  begin
+    n := 0;
+    if l /= null then
+      for i in 1 to l'length loop
+        if l(i) = 'x' then n := n + 1; end if;
+      end loop;
+    end if;
+  end procedure;
+  procedure reset_line(variable l : inout line; k : integer) is
+  begin
+    deallocate(l);
+    deallocate(l);
+    write(l, k, right, 5);
+    write(l, '|');
+  end procedure;
+  procedure cut(variable l : inout line; n : natural) is
+    constant text : string(1 to l'length) := l.all;
+  begin
+    deallocate(l);
+    write(l, text(1 to n));
+    write(l, text(n + 1 to n));
+  end procedure;
+  procedure frame_text(variable l : inout line) is
+    constant text : string(1 to l'length) := l.all;
+  begin
+    deallocate(l);
+    write(l, '[' & text(1 to 2) & "--" & text & ']');
+  end procedure;
+  procedure pick(variable l : in line; i : integer; variable c : out character) is
+  begin
+    c := l.all(i);
+  end procedure;)";
+    struct Row {
+        const char* name;
+        const char* stmts;
+        std::vector<std::string> compiled;  // the units whose code ran to its end
+    };
+    const Row rows[] = {
+        {"writes, a null LINE, DEALLOCATE twice",
+         R"(for k in 1 to 40 loop
+      add_mark(l, "ax"); add_mark(l, "xyz"); count_x(l, n); t := t + n; count_x(other, n); t := t + n;
+      if k mod 9 = 0 then reset_line(l, k); end if;
+    end loop;
+    report l.all & integer'image(t);)",
+         {"add_mark", "count_x", "reset_line"}},
+        {"a local copied from a LINE, cut by slices",
+         R"(for k in 1 to 30 loop
+      add_mark(l, "xyz"); cut(l, l'length - 1);
+      if k mod 10 = 0 then frame_text(l); end if;
+    end loop;
+    report l.all;)",
+         {"add_mark", "cut", "frame_text"}},
+        {"an element past the end", R"(add_mark(l, "ab"); pick(l, 2, c); report "" & c; pick(l, 5, c);)", {}},
+        {"a slice past the end", R"(add_mark(l, "ab"); cut(l, 4); cut(l, 9);)", {}},
+        {"a null LINE's length", R"(deallocate(l); cut(l, 0);)", {}},
+        {"the element of a null LINE", R"(pick(l, 1, c);)", {}},
+    };
+    for (const Row& r : rows) {
+        const std::string design = fmt::format(
+            "use std.textio.all;\nentity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+            "  p: process\n    variable l, other : line;\n    variable n, t : natural := 0;\n"
+            "    variable c : character;\n  begin\n    {}\n    wait;\n  end process;\nend architecture;\n",
+            kProcs, r.stmts);
+        for (const uint32_t fault : {0u, 1u, 2u, 3u, 4u}) {
+            SCOPED_TRACE(fmt::format("{} (fault {})", r.name, fault));
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            build(design, {"p"});
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.fault = fault;
+            s.skip = {"p"};
+            use(s);
+            build(design, {"p"});
+            EXPECT_EQ(run(), want);
+            if (fault != 0 || r.compiled.empty()) continue;
+            EXPECT_EQ(ran_compiled(), r.compiled);
+            // Strings of several lengths written whole take the same code.
+            for (const auto& [key, f] : interp_->jit_units->functions) EXPECT_EQ(f.fallbacks, 0u);
+        }
+    }
+    // A byte-array local beyond the scratch area, in a function the interpreter calls.
+    const std::string wide = R"(entity top is end entity;
+architecture a of top is
+  function count_a(s : string) return natural is
+    variable buf : string(1 to 600) := (others => 'a');
+    variable n : natural := 0;
+  begin
+    buf(1 to s'length) := s;
+    for i in buf'range loop
+      if buf(i) = 'a' then n := n + 1; end if;
+    end loop;
+    return n;
+  end function;
+begin
+  p: process
+    variable t : natural := 0;
+  begin
+    for k in 1 to 20 loop t := t + count_a("xyz"); end loop;
+    report integer'image(t);
+    wait;
+  end process;
+end architecture;
+)";
+    jit::JitSettings s;
+    s.hot = 0;
+    s.background = false;
+    s.skip = {"p"};
+    use(s);
+    build(wide, {"p"});
+    EXPECT_EQ(run(), Lines{"0 (delta 0) t.vhd:18:12: note: 11940"});
+    EXPECT_EQ(ran_compiled(), Lines{"count_a"});
+}
+
 }  // namespace
 }  // namespace vexa::sim
