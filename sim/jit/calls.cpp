@@ -249,6 +249,10 @@ namespace {
 struct DirectCall {
     uint32_t out = 0;
     uint32_t len = 0;
+    // An open result (`JitUnits::open_results`): `out` holds the address of its bytes in the
+    // byte arena, `open_len` their count, `mark` the arena's cursor before the call.
+    bool open = false;
+    uint32_t open_len = 0, mark = 0;
 };
 
 // The caller's area a record result is written into, and its layout.
@@ -484,18 +488,24 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     DirectCall r;
     if (array_result) {
         r.len = written->second;
-        std::optional<uint32_t> off = bytes->bytes_area(std::max<uint32_t>(r.len, 1));
+        r.open = units.open_results.contains(u.unit);
+        // An open result: the word its address is written to.
+        std::optional<uint32_t> off = bytes->bytes_area(r.open ? 8 : std::max<uint32_t>(r.len, 1));
         if (!off) return std::nullopt;
         args[words] = h.call_new_var();
         h.call_emit(jit::inst::Area{args[words], *off});
         ++words;
+        if (r.open) {
+            r.mark = h.call_new_var();
+            h.call_emit(jit::inst::Mark{r.mark});
+        }
     }
     if (area) args[words++] = area->at;
     const auto site = static_cast<uint32_t>(units.call_sites.size());
     units.call_sites.push_back(plan);
     units.site_slots.push_back(slot);
     units.site_results.resize(site);
-    units.site_results.push_back(array_result ? r.len : UINT32_MAX);
+    units.site_results.push_back(!array_result ? UINT32_MAX : r.open ? kOpenSiteResult : r.len);
     if (own) {
         units.site_own_object.resize(site);
         units.site_own_object.push_back(1);
@@ -516,6 +526,12 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     h.call_emit(jit::inst::DCall{site, static_cast<int64_t>(reinterpret_cast<uintptr_t>(slot)), out,
                                  static_cast<uint8_t>(words), 1, 0, h.call_position(), std::nullopt});
     r.out = array_result ? args[words - 1] : out;
+    if (r.open) {
+        const uint32_t at = h.call_new_var();
+        h.call_emit(jit::inst::Load64{at, r.out});
+        r.open_len = out;
+        r.out = at;
+    }
     return r;
 }
 
@@ -545,7 +561,25 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
 std::optional<ByteValue> translate_array_call(CallHost& h, const lx::Call& c, TypeId ty) {
     std::optional<DirectCall> r = direct_call(h, c, ty, true);
     if (!r) return std::nullopt;
-    return ByteValue{r->out, r->len};
+    if (!r->open) return ByteValue{r->out, r->len};
+    // A use of one length: another is given to the interpreter; the bytes are copied out of
+    // the arena, which is released at once.
+    std::optional<uint32_t> off = h.call_bytes()->bytes_area(std::max<uint32_t>(r->len, 1));
+    if (!off) return std::nullopt;
+    const uint32_t n = h.call_new_var(), other = h.call_new_var(), to = h.call_new_var();
+    h.call_emit(jit::inst::Const{n, r->len});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::Ne, other, r->open_len, n});
+    h.call_emit(jit::inst::FailIf{other, jit::RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
+    h.call_emit(jit::inst::Area{to, *off});
+    if (r->len > 0) h.call_emit(jit::inst::MemMove{to, r->out, n});
+    h.call_emit(jit::inst::Release{r->mark});
+    return ByteValue{to, r->len};
+}
+
+std::optional<OpenBytes> translate_open_array_call(CallHost& h, const lx::Call& c, TypeId ty) {
+    std::optional<DirectCall> r = direct_call(h, c, ty, true);
+    if (!r || !r->open) return std::nullopt;
+    return OpenBytes{r->out, r->open_len, r->mark};
 }
 
 bool translate_record_call(CallHost& h, const lx::Call& c, TypeId ty, std::shared_ptr<const FlatLayout> layout,

@@ -152,6 +152,19 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
 // the callee's code into the caller's scratch area; none when it is not translated.
 struct ByteValue;
 std::optional<ByteValue> translate_array_call(CallHost& h, const lx::Call& c, TypeId ty);
+
+// The result of a call whose callee's returns have several lengths (`JitUnits::open_results`):
+// the variables of its address in the byte arena and of its length, and of the arena's cursor
+// before the call (its user releases the arena there when done with the bytes).
+struct OpenBytes {
+    uint32_t ptr = 0, len = 0, mark = 0;
+};
+// Such a call made by compiled code; none when the callee's results are not open or the call is
+// not made so.
+std::optional<OpenBytes> translate_open_array_call(CallHost& h, const lx::Call& c, TypeId ty);
+
+// The byte-array result word of a call site whose callee places its result in the arena.
+inline constexpr uint32_t kOpenSiteResult = UINT32_MAX - 1;
 // Call `c` of a function returning a record of flat layout `layout`, its image written at `at`
 // (an area of the caller's) by the callee's direct form; a callee without code the runtime makes
 // from a process's code, writing the interpreter's value there. False when it is not translated.

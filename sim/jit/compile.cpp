@@ -810,6 +810,10 @@ private:
     uint64_t return_op_ = 0;
     // Returns of another length than the kept one made give-ups; false when one may not give up.
     bool settle_byte_returns();
+    // Returns of several lengths, nothing shown before any of them (no method, no inline, resumable
+    // or frame form): each places its bytes in the arena and returns their length
+    // (`JitUnits::open_results`); false when the code does not return so.
+    bool open_byte_returns();
     bool array_returns_ = false;  // a frame form's byte-array result: its returns handed over
     // A record or integer-array result of the direct form: the variable of the address of the
     // area it is written to (the last argument word), and how it is written there.
@@ -3642,11 +3646,22 @@ std::optional<JitFunc> FunctionTranslator::run() {
     apply_inline_splits(f_, inlines_);
     if (resumable_) resumable_entry();
     if (result_at_ && composite_->length == UINT32_MAX) return std::nullopt;  // no return reached
+    // Returns of several lengths first: an open return releases the arena before it places its
+    // result there.
+    bool open = false;
+    if (result_to_) {
+        if (!result_len_) return std::nullopt;  // no return reached
+        open = open_byte_returns();
+        if (!open && !settle_byte_returns()) {
+            if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, failure_text()));
+            return std::nullopt;
+        }
+    }
     if (arena_mark_) {
         auto& first = f_.blocks[f_.entry].insts;
         first.insert(first.begin(), inst::Mark{*arena_mark_});
         for (JitBlock& block : f_.blocks)
-            if (std::holds_alternative<term::Return>(block.term))
+            if (std::holds_alternative<term::Return>(block.term) && !open)
                 block.insts.push_back(inst::Release{*arena_mark_});
     }
     if (chain_ && !chain_finish()) {
@@ -3654,14 +3669,49 @@ std::optional<JitFunc> FunctionTranslator::run() {
         return std::nullopt;
     }
     if (result_to_) {
-        if (!result_len_) return std::nullopt;  // no return reached
-        if (!settle_byte_returns()) {
-            if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, failure_text()));
-            return std::nullopt;
-        }
         units_.result_lengths[unit_] = *result_len_;
+        if (open) units_.open_results.insert(unit_);
+        else units_.open_results.erase(unit_);
     }
     return std::move(f_);
+}
+
+bool FunctionTranslator::open_byte_returns() {
+    const auto last = std::max_element(byte_returns_.begin(), byte_returns_.end(),
+                                       [](const ByteReturn& x, const ByteReturn& y) { return x.k < y.k; });
+    if (last == byte_returns_.end() || inline_ || resumable_ || framed_ || object_ || chain_) return false;
+    const bool several = std::any_of(byte_returns_.begin(), byte_returns_.end(),
+                                     [&](const ByteReturn& r) { return r.len != last->len; });
+    if (!several) return false;
+    // A caller whose use of the result fails (another length than its target's) gives its
+    // operation to the interpreter, which makes the call again: nothing the call does may show.
+    for (const ByteReturn& r : byte_returns_)
+        if (!clean_before(r.k) || may_show(code_.ops[r.k])) return false;
+    // Each return: [release the locals' arena] place the bytes, write their address, return their
+    // length.
+    for (const ByteReturn& r : byte_returns_) {
+        auto& insts = f_.blocks[r.block].insts;
+        const auto* len = r.mark < insts.size() ? std::get_if<inst::Const>(&insts[r.mark]) : nullptr;
+        const auto* copy = r.mark + 1 < insts.size() ? std::get_if<inst::MemMove>(&insts[r.mark + 1]) : nullptr;
+        if (!len || !copy || copy->dst != *result_to_ || !std::holds_alternative<term::Return>(f_.blocks[r.block].term))
+            return false;
+    }
+    for (const ByteReturn& r : byte_returns_) {
+        auto& insts = f_.blocks[r.block].insts;
+        const uint32_t len = std::get<inst::Const>(insts[r.mark]).dst;
+        const uint32_t src = std::get<inst::MemMove>(insts[r.mark + 1]).src;
+        const uint32_t at = new_var();
+        std::vector<JitInst> place;
+        if (arena_mark_) place.push_back(inst::Release{*arena_mark_});
+        place.push_back(inst::Alloc{at, len});
+        place.push_back(inst::MemMove{at, src, len});
+        place.push_back(inst::Store64{*result_to_, at});
+        insts.erase(insts.begin() + static_cast<std::ptrdiff_t>(r.mark + 1));
+        insts.insert(insts.begin() + static_cast<std::ptrdiff_t>(r.mark + 1), place.begin(), place.end());
+        f_.blocks[r.block].term = term::Return{len};
+    }
+    result_len_ = last->len;
+    return true;
 }
 
 bool FunctionTranslator::settle_byte_returns() {
@@ -5014,6 +5064,7 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
         translate_function(ctx, callee, units, u.unit, name, &layout, false, &arrays, &leaves, &u);
     if (func && interpreted && units.result_lengths.contains(u.unit)) {
         units.result_lengths.erase(u.unit);
+        units.open_results.erase(u.unit);
         units.units_compiling.erase(u.unit);
         u.state = State::Counting;
         u.array_direct = true;
@@ -5154,6 +5205,7 @@ bool compile_chain_form(ExecCtx& ctx, Frame& callee, JitUnits& units, ChainForm&
     units.units_compiling.erase(c.unit);
     units.entry_params.erase(c.unit);
     units.result_lengths.erase(c.unit);
+    units.open_results.erase(c.unit);
     if (!func) {
         if (s.why_ops) why_text(fmt::format("[jit] {}: no chain form: {}\n", name, t.chain_refusal()));
         return false;

@@ -1,0 +1,65 @@
+-- Functions whose returns differ in length, their results assigned, reported and concatenated.
+entity open_results is
+  generic (bad : integer := 0);
+end entity;
+architecture a of open_results is
+  function word(n : natural) return string is
+  begin
+    if n = 0 then return ""; end if;
+    if n = 1 then return "a"; end if;
+    if n mod 3 = 0 then return "three-ish"; end if;
+    return "other";
+  end function;
+  function big(n : natural) return string is
+    variable r : string(1 to 5000) := (others => 'b');
+  begin
+    if n = 0 then return "none"; end if;
+    r(n) := 'X';
+    return r;
+  end function;
+  function bits(n : natural) return bit_vector is
+  begin
+    if n mod 2 = 0 then return "10"; end if;
+    return "0110";
+  end function;
+begin
+  process
+    variable s0 : string(1 to 0);
+    variable s1 : string(1 to 1) := "-";
+    variable s5 : string(1 to 5) := "-----";
+    variable s9 : string(1 to 9) := (others => '-');
+    variable b4 : string(1 to 4) := "----";
+    variable b5000 : string(1 to 5000);
+    variable v2 : bit_vector(3 downto 2);
+    variable v4 : bit_vector(0 to 3);
+    variable sum : integer := 0;
+  begin
+    for i in 0 to 400 loop
+      if i = 0 then
+        s0 := word(i);
+        b4 := big(i);
+      elsif i = 1 then
+        s1 := word(i);
+      elsif i mod 3 = 0 then
+        s9 := word(i);
+      else
+        s5 := word(i);
+      end if;
+      if i mod 2 = 0 then v2 := bits(i); else v4 := bits(i); end if;
+      if i > 0 and i <= 5000 then
+        b5000 := big(i);
+        sum := sum + character'pos(b5000(i)) + character'pos(b5000(1));
+      end if;
+      if i mod 50 = 0 then
+        report "[" & word(i) & "] [" & s1 & s5 & s9 & "] " & integer'image(sum) & " " & b4;
+        report word(i + 1);
+      end if;
+    end loop;
+    report "v2 " & bit'image(v2(3)) & bit'image(v2(2)) & " v4 " & bit'image(v4(1)) & bit'image(v4(3));
+    report "[" & word(4) & "|" & word(3) & "|" & word(0) & "|" & word(1) & "]";
+    if bad = 1 then s5 := word(3); end if;
+    if bad = 2 then b4 := big(7); end if;
+    if bad = 3 then v2 := bits(1); end if;
+    wait;
+  end process;
+end architecture;
