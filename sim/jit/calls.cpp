@@ -562,6 +562,10 @@ std::optional<ByteValue> translate_array_call(CallHost& h, const lx::Call& c, Ty
     std::optional<DirectCall> r = direct_call(h, c, ty, true);
     if (!r) return std::nullopt;
     if (!r->open) return ByteValue{r->out, r->len};
+    if (r->len == kOpenOnlyLength) {
+        h.call_refused(c.func, "its result has a length of its own only at run time");
+        return std::nullopt;
+    }
     // A use of one length: another is given to the interpreter; the bytes are copied out of
     // the arena, which is released at once.
     std::optional<uint32_t> off = h.call_bytes()->bytes_area(std::max<uint32_t>(r->len, 1));

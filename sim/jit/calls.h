@@ -165,6 +165,9 @@ std::optional<OpenBytes> translate_open_array_call(CallHost& h, const lx::Call& 
 
 // The byte-array result word of a call site whose callee places its result in the arena.
 inline constexpr uint32_t kOpenSiteResult = UINT32_MAX - 1;
+// The length callers of one length take from a function whose open results have none of their
+// own (every return passes another call's on): none, such callers refuse the call.
+inline constexpr uint32_t kOpenOnlyLength = UINT32_MAX;
 // Call `c` of a function returning a record of flat layout `layout`, its image written at `at`
 // (an area of the caller's) by the callee's direct form; a callee without code the runtime makes
 // from a process's code, writing the interpreter's value there. False when it is not translated.

@@ -326,8 +326,13 @@ public:
     std::optional<ByteValue> bytes_call(const Lx& e) override {
         call_block_ = bytes_block_;
         const size_t mark = f_.blocks[call_block_].insts.size();
-        std::optional<ByteValue> v = translate_array_call(*this, *e.get_if<lx::Call>(), e.ty);
-        if (!v) f_.blocks[call_block_].insts.resize(mark);
+        const auto& c = *e.get_if<lx::Call>();
+        call_why_ = {};
+        std::optional<ByteValue> v = translate_array_call(*this, c, e.ty);
+        if (!v) {
+            f_.blocks[call_block_].insts.resize(mark);
+            refuse(called_why(c.func));
+        }
         bytes_block_ = call_block_;
         return v;
     }
@@ -422,6 +427,9 @@ private:
     std::map<uint32_t, uint32_t> alias_slots_;  // by declaration
     // Stores into a byte-array local: one element, or the whole array.
     bool array_store(uint32_t b, const op::VarAssign& a);
+    // `a := f(...)` where f's results are open (`JitUnits::open_results`), the length checked
+    // at run time.
+    bool open_store(uint32_t b, const Lx& value, const ArrayParam& a);
     // `(others => x)` stored into `n` bytes at `to` (x an element computed here); false when
     // `value` is no such aggregate or x is not translated.
     bool others_fill(uint32_t b, const Lx& value, uint32_t to, uint32_t n);
@@ -810,10 +818,15 @@ private:
     uint64_t return_op_ = 0;
     // Returns of another length than the kept one made give-ups; false when one may not give up.
     bool settle_byte_returns();
-    // Returns of several lengths, nothing shown before any of them (no method, no inline, resumable
-    // or frame form): each places its bytes in the arena and returns their length
-    // (`JitUnits::open_results`); false when the code does not return so.
+    // Open results (`JitUnits::open_results`) of an unconstrained result subtype, nothing shown
+    // before any return (no method, no inline, resumable or frame form): each return places its
+    // bytes in the arena and returns their length; false when the code does not return so.
     bool open_byte_returns();
+    // `return f(...)` where f's results are open: this code's result is f's, left in the arena.
+    bool open_return(uint32_t b, const Lx& value, TypeId ty);
+    bool open_calls_ = false;  // some return is such a call
+    // Whether result subtype `ty` leaves the length to each return.
+    bool unconstrained_result(TypeId ty) const;
     bool array_returns_ = false;  // a frame form's byte-array result: its returns handed over
     // A record or integer-array result of the direct form: the variable of the address of the
     // area it is written to (the last argument word), and how it is written there.
@@ -2794,7 +2807,35 @@ bool FunctionTranslator::op_block(uint64_t k) {
     }
 }
 
+bool FunctionTranslator::open_return(uint32_t b, const Lx& value, TypeId ty) {
+    const auto* c = value.get_if<lx::Call>();
+    if (!c || !unconstrained_result(ty) || inline_ || resumable_ || framed_ || object_ || chain_ ||
+        !clean_before(return_op_) || may_show(code_.ops[return_op_]))
+        return false;
+    const size_t mark = f_.blocks[b].insts.size();
+    const uint32_t area = f_.area_size;
+    call_block_ = bytes_block_ = b;
+    call_why_ = {};
+    std::optional<OpenBytes> v = translate_open_array_call(*this, *c, value.ty);
+    if (!v || call_block_ != b) {
+        f_.blocks[b].insts.resize(mark);
+        f_.area_size = area;
+        return false;
+    }
+    // The callee's bytes stay in the arena: this code's caller releases it.
+    emit(b, inst::Store64{*result_to_, v->ptr});
+    f_.blocks[b].term = term::Return{v->len};
+    open_calls_ = true;
+    return true;
+}
+
+bool FunctionTranslator::unconstrained_result(TypeId ty) const {
+    auto r = cached_scalar_range(ctx_, ty, frame_);
+    return r && r->fast_kind == 1 && r->dir == ScalarRangeInfo::kNoRange;
+}
+
 bool FunctionTranslator::array_return(uint32_t b, const Lx& value, TypeId ty) {
+    if (open_return(b, value, ty)) return true;
     std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, value); });
     if (!v) return false;
     // Every return gives the same length; a static subtype's own (another is the interpreter's
@@ -3290,6 +3331,26 @@ std::optional<ByteValue> FunctionTranslator::slice_place(uint32_t b, const lx::S
     return ByteValue{p, n};
 }
 
+bool FunctionTranslator::open_store(uint32_t b, const Lx& value, const ArrayParam& a) {
+    const auto* c = value.get_if<lx::Call>();
+    if (!c || inline_) return false;
+    const size_t mark = f_.blocks[b].insts.size();
+    call_block_ = bytes_block_ = b;
+    call_why_ = {};
+    std::optional<OpenBytes> v = translate_open_array_call(*this, *c, value.ty);
+    if (!v || call_block_ != b) {
+        f_.blocks[b].insts.resize(mark);
+        return false;
+    }
+    // Another length than the variable's: the interpreter makes the call and reports it.
+    const uint32_t other = new_var();
+    emit(b, inst::Bin{JitBinOp::Ne, other, v->len, a.len});
+    emit(b, inst::FailIf{other, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
+    if (a.n > 0) emit(b, inst::MemMove{a.ptr, v->ptr, a.len});
+    emit(b, inst::Release{v->mark});
+    return true;
+}
+
 bool FunctionTranslator::array_store(uint32_t b, const op::VarAssign& s) {
     const Lx& target = s.target;
     if (const auto* x = target.get_if<lx::Slice>()) {
@@ -3313,9 +3374,22 @@ bool FunctionTranslator::array_store(uint32_t b, const op::VarAssign& s) {
         if (!it->second.local) it->second.fixed = true;
         const ArrayParam a = it->second;
         if (others_fill(b, s.value, a.ptr, a.n)) return true;
+        const size_t mark = f_.blocks[b].insts.size();
+        const uint32_t area = f_.area_size;
         std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, s.value); });
-        if (!v) return false;
-        if (v->len != a.n) return refuse("a byte-array store of another length");
+        if (!v || v->len != a.n) {
+            const std::string reason = reason_;
+            if (v) {
+                f_.blocks[b].insts.resize(mark);
+                f_.area_size = area;
+            }
+            if (open_store(b, s.value, a)) {
+                reason_ = reason;
+                return true;
+            }
+            if (!v) return false;
+            return refuse("a byte-array store of another length");
+        }
         if (a.n > 0) emit(b, inst::MemMove{a.ptr, v->ptr, a.len});
         return true;
     }
@@ -3650,9 +3724,10 @@ std::optional<JitFunc> FunctionTranslator::run() {
     // result there.
     bool open = false;
     if (result_to_) {
-        if (!result_len_) return std::nullopt;  // no return reached
+        if (!result_len_ && !open_calls_) return std::nullopt;  // no return reached
         open = open_byte_returns();
-        if (!open && !settle_byte_returns()) {
+        if (!open && open_calls_) refuse("results of run-time length and returns that may not give up");
+        if (!open && (open_calls_ || !settle_byte_returns())) {
             if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, failure_text()));
             return std::nullopt;
         }
@@ -3669,7 +3744,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         return std::nullopt;
     }
     if (result_to_) {
-        units_.result_lengths[unit_] = *result_len_;
+        units_.result_lengths[unit_] = result_len_.value_or(kOpenOnlyLength);
         if (open) units_.open_results.insert(unit_);
         else units_.open_results.erase(unit_);
     }
@@ -3679,8 +3754,13 @@ std::optional<JitFunc> FunctionTranslator::run() {
 bool FunctionTranslator::open_byte_returns() {
     const auto last = std::max_element(byte_returns_.begin(), byte_returns_.end(),
                                        [](const ByteReturn& x, const ByteReturn& y) { return x.k < y.k; });
-    if (last == byte_returns_.end() || inline_ || resumable_ || framed_ || object_ || chain_) return false;
-    const bool several = std::any_of(byte_returns_.begin(), byte_returns_.end(),
+    const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+    if ((last == byte_returns_.end() && !open_calls_) || inline_ || resumable_ || framed_ || object_ || chain_ ||
+        !sub || !sub->return_type || !unconstrained_result(*sub->return_type))
+        return false;
+    // Results longer than a function's scratch area too: its callers take them from the arena.
+    const bool several = open_calls_ || last->len > kFunctionAreaBytes ||
+                         std::any_of(byte_returns_.begin(), byte_returns_.end(),
                                      [&](const ByteReturn& r) { return r.len != last->len; });
     if (!several) return false;
     // A caller whose use of the result fails (another length than its target's) gives its
@@ -3710,7 +3790,7 @@ bool FunctionTranslator::open_byte_returns() {
         insts.insert(insts.begin() + static_cast<std::ptrdiff_t>(r.mark + 1), place.begin(), place.end());
         f_.blocks[r.block].term = term::Return{len};
     }
-    result_len_ = last->len;
+    if (last != byte_returns_.end()) result_len_ = last->len;
     return true;
 }
 
