@@ -331,10 +331,19 @@ public:
         std::optional<ByteValue> v = translate_array_call(*this, c, e.ty);
         if (!v) {
             f_.blocks[call_block_].insts.resize(mark);
+            if (call_why_.second.empty()) call_why_ = {c.func, byte_call_why(c)};
             refuse(called_why(c.func));
         }
         bytes_block_ = call_block_;
         return v;
+    }
+    // Why a call returning a byte array is not made here when the call translation gave no reason.
+    std::string byte_call_why(const lx::Call& c) const {
+        const auto* sub = db_.decls[c.func].get_if<sema::SubprogramData>();
+        if (c.object) return "a method of another object";
+        if (sub && sub->is_predefined()) return "a predefined function this code does not make";
+        if (sub && sub->purity != sema::Purity::Pure) return "an impure function";
+        return "";
     }
 
     std::optional<ByteValue> bytes_slice(const lx::Slice& x) override { return slice_place(bytes_block_, x); }
