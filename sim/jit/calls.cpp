@@ -586,6 +586,69 @@ std::optional<OpenBytes> translate_open_array_call(CallHost& h, const lx::Call& 
     return OpenBytes{r->out, r->open_len, r->mark};
 }
 
+std::optional<OpenBytes> translate_open_bytes(CallHost& h, const Lx& e) {
+    if (const auto* c = e.get_if<lx::Call>()) return translate_open_array_call(h, *c, e.ty);
+    const auto* cat = e.get_if<lx::Concat>();
+    BytesHost* bh = cat ? h.call_bytes() : nullptr;
+    if (!bh || !is_byte_value_type(h.call_ctx().interp.db ? *h.call_ctx().interp.db : bh->bytes_db(), e.ty))
+        return std::nullopt;
+    // Each part: its address and length variables, or an element's byte (`len` 0).
+    struct Part {
+        uint32_t ptr = 0, len = 0;
+        bool element = false;
+    };
+    std::vector<Part> parts;
+    std::optional<uint32_t> mark;
+    for (const auto& [x, whole] : cat->parts) {
+        if (!whole) {
+            std::optional<uint32_t> v = h.call_arg(x);
+            if (!v) return std::nullopt;
+            parts.push_back({*v, 0, true});
+            continue;
+        }
+        if (x.get_if<lx::Call>() || x.get_if<lx::Concat>()) {
+            const uint32_t b = h.call_block();
+            const size_t at = h.call_func().blocks[b].insts.size();
+            if (std::optional<OpenBytes> o = translate_open_bytes(h, x)) {
+                if (!mark) mark = o->mark;
+                parts.push_back({o->ptr, o->len, false});
+                continue;
+            }
+            if (h.call_block() != b) return std::nullopt;
+            h.call_func().blocks[b].insts.resize(at);
+            bh = h.call_bytes();
+        }
+        std::optional<ByteValue> v = translate_bytes_value(*bh, x);
+        if (!v || h.call_bytes_failed()) return std::nullopt;
+        const uint32_t n = h.call_new_var();
+        h.call_emit(jit::inst::Const{n, v->len});
+        parts.push_back({v->ptr, n, false});
+    }
+    // Only with a part of run-time length; the byte translation takes the others.
+    if (!mark) return std::nullopt;
+    uint32_t total = h.call_new_var();
+    h.call_emit(jit::inst::Const{total, 0});
+    const uint32_t one = h.call_new_var();
+    h.call_emit(jit::inst::Const{one, 1});
+    for (const Part& p : parts) {
+        const uint32_t t = h.call_new_var();
+        h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapAdd, t, total, p.element ? one : p.len});
+        total = t;
+    }
+    const uint32_t dst = h.call_new_var(), zero = h.call_new_var();
+    h.call_emit(jit::inst::Const{zero, 0});
+    h.call_emit(jit::inst::Alloc{dst, total});
+    uint32_t at = dst;
+    for (const Part& p : parts) {
+        if (p.element) h.call_emit(jit::inst::Store8{at, zero, p.ptr});
+        else h.call_emit(jit::inst::MemMove{at, p.ptr, p.len});
+        const uint32_t next = h.call_new_var();
+        h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapAdd, next, at, p.element ? one : p.len});
+        at = next;
+    }
+    return OpenBytes{dst, total, *mark};
+}
+
 bool translate_record_call(CallHost& h, const lx::Call& c, TypeId ty, std::shared_ptr<const FlatLayout> layout,
                            uint32_t at) {
     if (!layout) return false;

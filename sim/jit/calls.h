@@ -162,6 +162,9 @@ struct OpenBytes {
 // Such a call made by compiled code; none when the callee's results are not open or the call is
 // not made so.
 std::optional<OpenBytes> translate_open_array_call(CallHost& h, const lx::Call& c, TypeId ty);
+// Such a call, or a concatenation with one among its parts (placed one after another in the
+// arena); none for anything else.
+std::optional<OpenBytes> translate_open_bytes(CallHost& h, const Lx& e);
 
 // The byte-array result word of a call site whose callee places its result in the arena.
 inline constexpr uint32_t kOpenSiteResult = UINT32_MAX - 1;

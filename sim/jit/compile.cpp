@@ -2817,18 +2817,20 @@ bool FunctionTranslator::op_block(uint64_t k) {
 }
 
 bool FunctionTranslator::open_return(uint32_t b, const Lx& value, TypeId ty) {
-    const auto* c = value.get_if<lx::Call>();
-    if (!c || !unconstrained_result(ty) || inline_ || resumable_ || framed_ || object_ || chain_ ||
-        !clean_before(return_op_) || may_show(code_.ops[return_op_]))
+    if ((!value.get_if<lx::Call>() && !value.get_if<lx::Concat>()) || !unconstrained_result(ty) || inline_ ||
+        resumable_ || framed_ || object_ || chain_ || !clean_before(return_op_) || may_show(code_.ops[return_op_]))
         return false;
     const size_t mark = f_.blocks[b].insts.size();
     const uint32_t area = f_.area_size;
+    const std::string reason = reason_;
     call_block_ = bytes_block_ = b;
     call_why_ = {};
-    std::optional<OpenBytes> v = translate_open_array_call(*this, *c, value.ty);
-    if (!v || call_block_ != b) {
+    sites_ = false;
+    std::optional<OpenBytes> v = translate_open_bytes(*this, value);
+    if (!v || call_block_ != b || sites_) {
         f_.blocks[b].insts.resize(mark);
-        f_.area_size = area;
+        f_.area_size = std::max(area, tables_end_);
+        reason_ = reason;
         return false;
     }
     // The callee's bytes stay in the arena: this code's caller releases it.
@@ -3341,14 +3343,18 @@ std::optional<ByteValue> FunctionTranslator::slice_place(uint32_t b, const lx::S
 }
 
 bool FunctionTranslator::open_store(uint32_t b, const Lx& value, const ArrayParam& a) {
-    const auto* c = value.get_if<lx::Call>();
-    if (!c || inline_) return false;
+    if ((!value.get_if<lx::Call>() && !value.get_if<lx::Concat>()) || inline_) return false;
     const size_t mark = f_.blocks[b].insts.size();
+    const uint32_t area = f_.area_size;
+    const std::string reason = reason_;
     call_block_ = bytes_block_ = b;
     call_why_ = {};
-    std::optional<OpenBytes> v = translate_open_array_call(*this, *c, value.ty);
-    if (!v || call_block_ != b) {
+    sites_ = false;
+    std::optional<OpenBytes> v = translate_open_bytes(*this, value);
+    if (!v || call_block_ != b || sites_) {
         f_.blocks[b].insts.resize(mark);
+        f_.area_size = std::max(area, tables_end_);
+        reason_ = reason;
         return false;
     }
     // Another length than the variable's: the interpreter makes the call and reports it.

@@ -1505,15 +1505,16 @@ void Translator::proc_bytes_back(uint32_t b, const Lx& actual, const ByteCopy& c
 }
 
 bool Translator::open_bytes_assign(uint32_t b, uint32_t slot, const Lx& value) {
-    const auto* c = value.get_if<lx::Call>();
-    if (!c) return false;
+    if (!value.get_if<lx::Call>() && !value.get_if<lx::Concat>()) return false;
     const size_t mark = insts(b).size();
     const uint32_t area = f_.area_size;
+    const size_t sites = byte_sites_.size();
     bytes_block_ = call_block_ = b;
-    std::optional<OpenBytes> v = translate_open_array_call(*this, *c, value.ty);
+    std::optional<OpenBytes> v = translate_open_bytes(*this, value);
     if (!v || call_block_ != b) {
         insts(b).resize(mark);
         f_.area_size = area;
+        byte_sites_.resize(sites);
         return false;
     }
     // Another length than the variable's is the interpreter's length error.

@@ -965,6 +965,16 @@ constexpr const char* kOpenDecls = R"(
   begin
     r := long(n);
     return r(1 to 4);
+  end function;
+  function wrap(n : natural) return string is
+  begin
+    return "<" & word(n) & '>';
+  end function;
+  function both(n : natural) return string is
+    variable r : string(1 to 12);
+  begin
+    if n mod 3 = 0 then r := "[" & word(n) & "]" & 'x'; return r; end if;
+    return wrap(n) & word(n);
   end function;)";
 
 const OpenCase kOpenCases[] = {
@@ -1011,6 +1021,18 @@ const OpenCase kOpenCases[] = {
       if head(i)(i mod 4 + 1) = 'X' then n := n + 1; end if;
     end loop;
     report integer'image(n) & head(2);)"},
+    {"concatenations with open parts", "variable s7 : string(1 to 7); variable s11 : string(1 to 11);\n"
+     "    variable n : integer := 0;", R"(
+    for i in 2 to 60 loop
+      if i mod 3 = 0 then s11 := wrap(i); else s7 := wrap(i); end if;
+      if i mod 3 = 0 then s11 := word(i) & "|" & 'y'; end if;
+      n := n + both(i)'length;
+      if i mod 20 = 0 then report both(i) & wrap(i) & integer'image(n); end if;
+    end loop;
+    report s7 & s11;)"},
+    {"another length of a concatenation", "variable s7 : string(1 to 7);", R"(
+    s7 := wrap(4);
+    s7 := wrap(3) & "";)"},
     {"another length in the process", "variable s5 : string(1 to 5);", R"(
     for i in 2 to 20 loop
       if i mod 3 /= 0 then s5 := word(i); end if;

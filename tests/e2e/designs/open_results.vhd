@@ -53,6 +53,17 @@ architecture a of open_results is
     r := long(n);
     return r(1 to 4);
   end function;
+  -- Concatenations with parts of run-time length: returned, stored, assigned.
+  function wrap(n : natural) return string is
+  begin
+    return "<" & word(n) & '>';
+  end function;
+  function both(n : natural) return string is
+    variable r : string(1 to 12);
+  begin
+    if n mod 3 = 0 then r := "[" & word(n) & "]" & 'x'; return r; end if;
+    return wrap(n) & word(n);
+  end function;
 begin
   process
     variable s0 : string(1 to 0);
@@ -64,6 +75,8 @@ begin
     variable v2 : bit_vector(3 downto 2);
     variable v4 : bit_vector(0 to 3);
     variable sum : integer := 0;
+    variable w7 : string(1 to 7) := (others => '-');
+    variable w11 : string(1 to 11) := (others => '-');
   begin
     for i in 0 to 400 loop
       if i = 0 then
@@ -82,6 +95,9 @@ begin
         sum := sum + character'pos(b5000(i)) + character'pos(b5000(1));
       end if;
       if framed(i)(2) = 't' then sum := sum + 1; end if;
+      if i > 1 and i mod 3 = 0 then w11 := wrap(i); elsif i > 1 then w7 := wrap(i); end if;
+      if i > 1 and i mod 3 = 0 then w11 := word(i) & "|" & 'y'; end if;
+      if i > 1 then sum := sum + both(i)'length; end if;
       if head(i)(i mod 4 + 1) = 'X' then sum := sum + 1; end if;
       if i > 0 and i mod 3 = 0 then s9 := relay(i); elsif i > 1 and i /= 7 then s5 := relay(i); end if;
       if i mod 50 = 0 then
@@ -89,6 +105,7 @@ begin
         report word(i + 1) & relay(i + 7) & head(i);
       end if;
     end loop;
+    report both(3) & both(4) & w7 & w11;
     report "v2 " & bit'image(v2(3)) & bit'image(v2(2)) & " v4 " & bit'image(v4(1)) & bit'image(v4(3));
     report "[" & word(4) & "|" & word(3) & "|" & word(0) & "|" & word(1) & "]";
     if bad = 1 then s5 := word(3); end if;
@@ -96,6 +113,7 @@ begin
     if bad = 3 then v2 := bits(1); end if;
     if bad = 4 then report framed(7777); end if;
     if bad = 5 then s9 := relay(7); end if;
+    if bad = 6 then w7 := wrap(3) & ""; end if;
     wait;
   end process;
 end architecture;
