@@ -5620,6 +5620,8 @@ FunctionEntry& prepare_entry(FunctionEntry& e, ExecCtx& ctx, Frame& callee) {
     rc.scope = &callee;
     rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
     rc.now = ctx.kernel.now;
+    // The thread's byte arena: the entries put its cursor back when they return (`ArenaMark`).
+    rc.arena = thread_byte_arena();
     return e;
 }
 

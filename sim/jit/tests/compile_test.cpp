@@ -966,6 +966,16 @@ constexpr const char* kOpenDecls = R"(
     r := long(n);
     return r(1 to 4);
   end function;
+  function marks(k : natural) return natural is
+    variable b : string(1 to 5000);
+    variable sum : natural := 0;
+  begin
+    for i in 1 to k loop
+      b := big(1 + i mod 4000);
+      if b(1 + i mod 4000) = 'X' then sum := sum + 1; end if;
+    end loop;
+    return sum;
+  end function;
   function wrap(n : natural) return string is
   begin
     return "<" & word(n) & '>';
@@ -999,6 +1009,9 @@ const OpenCase kOpenCases[] = {
       sum := sum + character'pos(b(i)) + character'pos(b(5000));
     end loop;
     report b4 & integer'image(sum);)"},
+    // More than the byte arena holds in one call, were each result kept.
+    {"long results released after each use", "", R"(
+    report integer'image(marks(15000));)"},
     {"bit_vector results into ascending and descending variables",
      "variable v2 : bit_vector(3 downto 2); variable v4 : bit_vector(0 to 3);", R"(
     for i in 0 to 40 loop
@@ -1081,6 +1094,38 @@ TEST_F(FunctionCompile, OpenByteArrayResultsStayInCompiledCallers) {
             EXPECT_FALSE(interp_->jit_units->open_results.empty());
         }
     }
+}
+
+// A function whose byte-array locals live in the byte arena, called by interpreted code: its
+// entry has the thread's arena (it had none, and the code crashed).
+TEST_F(FunctionCompile, ArenaLocalsOfFunctionsTheInterpreterCalls) {
+    const Case c{"arena locals", R"(
+  function cnt(k : natural) return natural is
+    variable b : string(1 to 600) := (others => 'x');
+    variable sum : natural := 0;
+  begin
+    b(1 + k mod 600) := 'y';
+    for i in b'range loop
+      if b(i) = 'y' then sum := sum + i; end if;
+    end loop;
+    return sum;
+  end function;)",
+                 R"(
+    for i in 1 to 20 loop report integer'image(cnt(i * 37)); end loop;)",
+                 {"cnt"}};
+    jit::JitSettings off;
+    off.enabled = false;
+    use(off);
+    build_case(c);
+    const Lines want = run();
+    jit::JitSettings s;
+    s.hot = 0;
+    s.background = false;
+    s.skip = {"p"};
+    use(s);
+    build_case(c);
+    EXPECT_EQ(run(), want);
+    EXPECT_EQ(ran_compiled(), c.compiled);
 }
 
 TEST_F(FunctionCompile, ProcessesCallCompiledFunctionsDirectly) {
