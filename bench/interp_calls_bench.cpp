@@ -114,6 +114,11 @@ architecture a of calls_bench is
     v := (others => d);
     return v;
   end function;
+  function tag_of(k : natural) return string is
+  begin
+    if k mod 2 = 0 then return "even!"; end if;
+    return "odd";
+  end function;
   function ones(v : std_ulogic_vector) return natural is
     variable n : natural := 0;
   begin
@@ -214,6 +219,7 @@ begin
     variable vec : std_ulogic_vector(15 downto 0) := x"A5C3";
     variable words : integer_vector(0 to 7) := (1, 2, 3, 4, 5, 6, 7, 8000);
     variable pair : pair_t := (5, (1, 2, 3, 400));
+    variable tag : string(1 to 5);
     impure function bumped(n : integer) return integer is
     begin
       seen := seen + 1;
@@ -492,6 +498,18 @@ void BM_CallByteArrayResultCompiled(benchmark::State& state) {
               true);
 }
 BENCHMARK(BM_CallByteArrayResultCompiled)->Unit(benchmark::kMillisecond);
+
+// A function whose returns differ in length, assigned to a variable of one of them: compiled,
+// its code places the result in the byte arena and the process checks and copies it.
+void BM_CallOpenByteArrayResult(benchmark::State& state) {
+    run_calls(state, "tag := tag_of(2 * (i mod 7))", kCallsPerActivation);
+}
+BENCHMARK(BM_CallOpenByteArrayResult)->Unit(benchmark::kMillisecond);
+
+void BM_CallOpenByteArrayResultCompiled(benchmark::State& state) {
+    run_calls(state, "tag := tag_of(2 * (i mod 7))", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallOpenByteArrayResultCompiled)->Unit(benchmark::kMillisecond);
 
 // Functions returning a record: `moved` only returns an aggregate (compiled, nothing of it
 // would run as code); `tallied` loops first, in the frame form when compiled, its return made by

@@ -249,6 +249,10 @@ namespace {
 struct DirectCall {
     uint32_t out = 0;
     uint32_t len = 0;
+    // An open result (`JitUnits::open_results`): `out` holds the address of its bytes in the
+    // byte arena, `open_len` their count, `mark` the arena's cursor before the call.
+    bool open = false;
+    uint32_t open_len = 0, mark = 0;
 };
 
 // The caller's area a record result is written into, and its layout; with no layout, an
@@ -502,18 +506,24 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     }
     if (array_result) {
         r.len = written->second;
-        std::optional<uint32_t> off = bytes->bytes_area(std::max<uint32_t>(r.len, 1));
+        r.open = units.open_results.contains(u.unit);
+        // An open result: the word its address is written to.
+        std::optional<uint32_t> off = bytes->bytes_area(r.open ? 8 : std::max<uint32_t>(r.len, 1));
         if (!off) return std::nullopt;
         args[words] = h.call_new_var();
         h.call_emit(jit::inst::Area{args[words], *off});
         ++words;
+        if (r.open) {
+            r.mark = h.call_new_var();
+            h.call_emit(jit::inst::Mark{r.mark});
+        }
     }
     if (area) args[words++] = at;
     const auto site = static_cast<uint32_t>(units.call_sites.size());
     units.call_sites.push_back(plan);
     units.site_slots.push_back(slot);
     units.site_results.resize(site);
-    units.site_results.push_back(array_result ? r.len : UINT32_MAX);
+    units.site_results.push_back(!array_result ? UINT32_MAX : r.open ? kOpenSiteResult : r.len);
     if (own) {
         units.site_own_object.resize(site);
         units.site_own_object.push_back(1);
@@ -537,6 +547,12 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     h.call_emit(jit::inst::DCall{site, static_cast<int64_t>(reinterpret_cast<uintptr_t>(slot)), out,
                                  static_cast<uint8_t>(words), 1, 0, h.call_position(), std::nullopt});
     r.out = array_result ? args[words - 1] : area && !area->layout ? at : out;
+    if (r.open) {
+        const uint32_t addr = h.call_new_var();
+        h.call_emit(jit::inst::Load64{addr, r.out});
+        r.open_len = out;
+        r.out = addr;
+    }
     return r;
 }
 
@@ -566,7 +582,92 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
 std::optional<ByteValue> translate_array_call(CallHost& h, const lx::Call& c, TypeId ty) {
     std::optional<DirectCall> r = direct_call(h, c, ty, true);
     if (!r) return std::nullopt;
-    return ByteValue{r->out, r->len};
+    if (!r->open) return ByteValue{r->out, r->len};
+    if (r->len == kOpenOnlyLength) {
+        h.call_refused(c.func, "its result has a length of its own only at run time");
+        return std::nullopt;
+    }
+    // A use of one length: another is given to the interpreter; the bytes are copied out of
+    // the arena, which is released at once.
+    std::optional<uint32_t> off = h.call_bytes()->bytes_area(std::max<uint32_t>(r->len, 1));
+    if (!off) return std::nullopt;
+    const uint32_t n = h.call_new_var(), other = h.call_new_var(), to = h.call_new_var();
+    h.call_emit(jit::inst::Const{n, r->len});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::Ne, other, r->open_len, n});
+    h.call_emit(jit::inst::FailIf{other, jit::RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
+    h.call_emit(jit::inst::Area{to, *off});
+    if (r->len > 0) h.call_emit(jit::inst::MemMove{to, r->out, n});
+    h.call_emit(jit::inst::Release{r->mark});
+    return ByteValue{to, r->len};
+}
+
+std::optional<OpenBytes> translate_open_array_call(CallHost& h, const lx::Call& c, TypeId ty) {
+    std::optional<DirectCall> r = direct_call(h, c, ty, true);
+    if (!r || !r->open) return std::nullopt;
+    return OpenBytes{r->out, r->open_len, r->mark};
+}
+
+std::optional<OpenBytes> translate_open_bytes(CallHost& h, const Lx& e) {
+    if (const auto* c = e.get_if<lx::Call>()) return translate_open_array_call(h, *c, e.ty);
+    const auto* cat = e.get_if<lx::Concat>();
+    BytesHost* bh = cat ? h.call_bytes() : nullptr;
+    if (!bh || !is_byte_value_type(h.call_ctx().interp.db ? *h.call_ctx().interp.db : bh->bytes_db(), e.ty))
+        return std::nullopt;
+    // Each part: its address and length variables, or an element's byte (`len` 0).
+    struct Part {
+        uint32_t ptr = 0, len = 0;
+        bool element = false;
+    };
+    std::vector<Part> parts;
+    std::optional<uint32_t> mark;
+    for (const auto& [x, whole] : cat->parts) {
+        if (!whole) {
+            std::optional<uint32_t> v = h.call_arg(x);
+            if (!v) return std::nullopt;
+            parts.push_back({*v, 0, true});
+            continue;
+        }
+        if (x.get_if<lx::Call>() || x.get_if<lx::Concat>()) {
+            const uint32_t b = h.call_block();
+            const size_t at = h.call_func().blocks[b].insts.size();
+            if (std::optional<OpenBytes> o = translate_open_bytes(h, x)) {
+                if (!mark) mark = o->mark;
+                parts.push_back({o->ptr, o->len, false});
+                continue;
+            }
+            if (h.call_block() != b) return std::nullopt;
+            h.call_func().blocks[b].insts.resize(at);
+            bh = h.call_bytes();
+        }
+        std::optional<ByteValue> v = translate_bytes_value(*bh, x);
+        if (!v || h.call_bytes_failed()) return std::nullopt;
+        const uint32_t n = h.call_new_var();
+        h.call_emit(jit::inst::Const{n, v->len});
+        parts.push_back({v->ptr, n, false});
+    }
+    // Only with a part of run-time length; the byte translation takes the others.
+    if (!mark) return std::nullopt;
+    uint32_t total = h.call_new_var();
+    h.call_emit(jit::inst::Const{total, 0});
+    const uint32_t one = h.call_new_var();
+    h.call_emit(jit::inst::Const{one, 1});
+    for (const Part& p : parts) {
+        const uint32_t t = h.call_new_var();
+        h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapAdd, t, total, p.element ? one : p.len});
+        total = t;
+    }
+    const uint32_t dst = h.call_new_var(), zero = h.call_new_var();
+    h.call_emit(jit::inst::Const{zero, 0});
+    h.call_emit(jit::inst::Alloc{dst, total});
+    uint32_t at = dst;
+    for (const Part& p : parts) {
+        if (p.element) h.call_emit(jit::inst::Store8{at, zero, p.ptr});
+        else h.call_emit(jit::inst::MemMove{at, p.ptr, p.len});
+        const uint32_t next = h.call_new_var();
+        h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapAdd, next, at, p.element ? one : p.len});
+        at = next;
+    }
+    return OpenBytes{dst, total, *mark};
 }
 
 bool translate_record_call(CallHost& h, const lx::Call& c, TypeId ty, std::shared_ptr<const FlatLayout> layout,

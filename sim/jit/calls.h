@@ -152,6 +152,25 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
 // the callee's code into the caller's scratch area; none when it is not translated.
 struct ByteValue;
 std::optional<ByteValue> translate_array_call(CallHost& h, const lx::Call& c, TypeId ty);
+
+// The result of a call whose callee's returns have several lengths (`JitUnits::open_results`):
+// the variables of its address in the byte arena and of its length, and of the arena's cursor
+// before the call (its user releases the arena there when done with the bytes).
+struct OpenBytes {
+    uint32_t ptr = 0, len = 0, mark = 0;
+};
+// Such a call made by compiled code; none when the callee's results are not open or the call is
+// not made so.
+std::optional<OpenBytes> translate_open_array_call(CallHost& h, const lx::Call& c, TypeId ty);
+// Such a call, or a concatenation with one among its parts (placed one after another in the
+// arena); none for anything else.
+std::optional<OpenBytes> translate_open_bytes(CallHost& h, const Lx& e);
+
+// The byte-array result word of a call site whose callee places its result in the arena.
+inline constexpr uint32_t kOpenSiteResult = UINT32_MAX - 1;
+// The length callers of one length take from a function whose open results have none of their
+// own (every return passes another call's on): none, such callers refuse the call.
+inline constexpr uint32_t kOpenOnlyLength = UINT32_MAX;
 // Call `c` of a function returning a record of flat layout `layout`, its image written at `at`
 // (an area of the caller's) by the callee's direct form; a callee without code the runtime makes
 // from a process's code, writing the interpreter's value there. False when it is not translated.

@@ -354,10 +354,24 @@ public:
     std::optional<ByteValue> bytes_call(const Lx& e) override {
         call_block_ = bytes_block_;
         const size_t mark = f_.blocks[call_block_].insts.size();
-        std::optional<ByteValue> v = translate_array_call(*this, *e.get_if<lx::Call>(), e.ty);
-        if (!v) f_.blocks[call_block_].insts.resize(mark);
+        const auto& c = *e.get_if<lx::Call>();
+        call_why_ = {};
+        std::optional<ByteValue> v = translate_array_call(*this, c, e.ty);
+        if (!v) {
+            f_.blocks[call_block_].insts.resize(mark);
+            if (call_why_.second.empty()) call_why_ = {c.func, byte_call_why(c)};
+            refuse(called_why(c.func));
+        }
         bytes_block_ = call_block_;
         return v;
+    }
+    // Why a call returning a byte array is not made here when the call translation gave no reason.
+    std::string byte_call_why(const lx::Call& c) const {
+        const auto* sub = db_.decls[c.func].get_if<sema::SubprogramData>();
+        if (c.object) return "a method of another object";
+        if (sub && sub->is_predefined()) return "a predefined function this code does not make";
+        if (sub && sub->purity != sema::Purity::Pure) return "an impure function";
+        return "";
     }
 
     std::optional<ByteValue> bytes_slice(const lx::Slice& x) override { return slice_place(bytes_block_, x); }
@@ -451,6 +465,9 @@ private:
     std::map<uint32_t, uint32_t> alias_slots_;  // by declaration
     // Stores into a byte-array local: one element, or the whole array.
     bool array_store(uint32_t b, const op::VarAssign& a);
+    // `a := f(...)` where f's results are open (`JitUnits::open_results`), the length checked
+    // at run time.
+    bool open_store(uint32_t b, const Lx& value, const ArrayParam& a);
     // `(others => x)` stored into `n` bytes at `to` (x an element computed here); false when
     // `value` is no such aggregate or x is not translated.
     bool others_fill(uint32_t b, const Lx& value, uint32_t to, uint32_t n);
@@ -878,6 +895,15 @@ private:
     uint64_t return_op_ = 0;
     // Returns of another length than the kept one made give-ups; false when one may not give up.
     bool settle_byte_returns();
+    // Open results (`JitUnits::open_results`) of an unconstrained result subtype, nothing shown
+    // before any return (no method, no inline, resumable or frame form): each return places its
+    // bytes in the arena and returns their length; false when the code does not return so.
+    bool open_byte_returns();
+    // `return f(...)` where f's results are open: this code's result is f's, left in the arena.
+    bool open_return(uint32_t b, const Lx& value, TypeId ty);
+    bool open_calls_ = false;  // some return is such a call
+    // Whether result subtype `ty` leaves the length to each return.
+    bool unconstrained_result(TypeId ty) const;
     bool array_returns_ = false;  // a frame form's byte-array result: its returns handed over
     // A record or integer-array result of the direct form: the variable of the address of the
     // area it is written to (the last argument word), and how it is written there.
@@ -3218,7 +3244,37 @@ bool FunctionTranslator::op_block(uint64_t k) {
     }
 }
 
+bool FunctionTranslator::open_return(uint32_t b, const Lx& value, TypeId ty) {
+    if ((!value.get_if<lx::Call>() && !value.get_if<lx::Concat>()) || !unconstrained_result(ty) || inline_ ||
+        resumable_ || framed_ || object_ || chain_ || !clean_before(return_op_) || may_show(code_.ops[return_op_]))
+        return false;
+    const size_t mark = f_.blocks[b].insts.size();
+    const uint32_t area = f_.area_size;
+    const std::string reason = reason_;
+    call_block_ = bytes_block_ = b;
+    call_why_ = {};
+    sites_ = false;
+    std::optional<OpenBytes> v = translate_open_bytes(*this, value);
+    if (!v || call_block_ != b || sites_) {
+        f_.blocks[b].insts.resize(mark);
+        f_.area_size = std::max(area, tables_end_);
+        reason_ = reason;
+        return false;
+    }
+    // The callee's bytes stay in the arena: this code's caller releases it.
+    emit(b, inst::Store64{*result_to_, v->ptr});
+    f_.blocks[b].term = term::Return{v->len};
+    open_calls_ = true;
+    return true;
+}
+
+bool FunctionTranslator::unconstrained_result(TypeId ty) const {
+    auto r = cached_scalar_range(ctx_, ty, frame_);
+    return r && r->fast_kind == 1 && r->dir == ScalarRangeInfo::kNoRange;
+}
+
 bool FunctionTranslator::array_return(uint32_t b, const Lx& value, TypeId ty) {
+    if (open_return(b, value, ty)) return true;
     std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, value); });
     if (!v) return false;
     // Every return gives the same length; a static subtype's own (another is the interpreter's
@@ -3744,6 +3800,30 @@ std::optional<ByteValue> FunctionTranslator::slice_place(uint32_t b, const lx::S
     return ByteValue{p, n};
 }
 
+bool FunctionTranslator::open_store(uint32_t b, const Lx& value, const ArrayParam& a) {
+    if ((!value.get_if<lx::Call>() && !value.get_if<lx::Concat>()) || inline_) return false;
+    const size_t mark = f_.blocks[b].insts.size();
+    const uint32_t area = f_.area_size;
+    const std::string reason = reason_;
+    call_block_ = bytes_block_ = b;
+    call_why_ = {};
+    sites_ = false;
+    std::optional<OpenBytes> v = translate_open_bytes(*this, value);
+    if (!v || call_block_ != b || sites_) {
+        f_.blocks[b].insts.resize(mark);
+        f_.area_size = std::max(area, tables_end_);
+        reason_ = reason;
+        return false;
+    }
+    // Another length than the variable's: the interpreter makes the call and reports it.
+    const uint32_t other = new_var();
+    emit(b, inst::Bin{JitBinOp::Ne, other, v->len, a.len});
+    emit(b, inst::FailIf{other, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
+    if (a.n > 0) emit(b, inst::MemMove{a.ptr, v->ptr, a.len});
+    emit(b, inst::Release{v->mark});
+    return true;
+}
+
 bool FunctionTranslator::array_store(uint32_t b, const op::VarAssign& s) {
     const Lx& target = s.target;
     if (const auto* x = target.get_if<lx::Slice>()) {
@@ -3767,9 +3847,22 @@ bool FunctionTranslator::array_store(uint32_t b, const op::VarAssign& s) {
         if (!it->second.local) it->second.fixed = true;
         const ArrayParam a = it->second;
         if (others_fill(b, s.value, a.ptr, a.n)) return true;
+        const size_t mark = f_.blocks[b].insts.size();
+        const uint32_t area = f_.area_size;
         std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, s.value); });
-        if (!v) return false;
-        if (v->len != a.n) return refuse("a byte-array store of another length");
+        if (!v || v->len != a.n) {
+            const std::string reason = reason_;
+            if (v) {
+                f_.blocks[b].insts.resize(mark);
+                f_.area_size = area;
+            }
+            if (open_store(b, s.value, a)) {
+                reason_ = reason;
+                return true;
+            }
+            if (!v) return false;
+            return refuse("a byte-array store of another length");
+        }
         if (a.n > 0) emit(b, inst::MemMove{a.ptr, v->ptr, a.len});
         return true;
     }
@@ -4125,11 +4218,23 @@ std::optional<JitFunc> FunctionTranslator::run() {
     apply_inline_splits(f_, inlines_);
     if (resumable_) resumable_entry();
     if (result_at_ && composite_->length == UINT32_MAX) return std::nullopt;  // no return reached
+    // Returns of several lengths first: an open return releases the arena before it places its
+    // result there.
+    bool open = false;
+    if (result_to_) {
+        if (!result_len_ && !open_calls_) return std::nullopt;  // no return reached
+        open = open_byte_returns();
+        if (!open && open_calls_) refuse("results of run-time length and returns that may not give up");
+        if (!open && (open_calls_ || !settle_byte_returns())) {
+            if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, failure_text()));
+            return std::nullopt;
+        }
+    }
     if (arena_mark_) {
         auto& first = f_.blocks[f_.entry].insts;
         first.insert(first.begin(), inst::Mark{*arena_mark_});
         for (JitBlock& block : f_.blocks)
-            if (std::holds_alternative<term::Return>(block.term))
+            if (std::holds_alternative<term::Return>(block.term) && !open)
                 block.insts.push_back(inst::Release{*arena_mark_});
     }
     if (chain_ && !chain_finish()) {
@@ -4137,14 +4242,54 @@ std::optional<JitFunc> FunctionTranslator::run() {
         return std::nullopt;
     }
     if (result_to_) {
-        if (!result_len_) return std::nullopt;  // no return reached
-        if (!settle_byte_returns()) {
-            if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, failure_text()));
-            return std::nullopt;
-        }
-        units_.result_lengths[unit_] = *result_len_;
+        units_.result_lengths[unit_] = result_len_.value_or(kOpenOnlyLength);
+        if (open) units_.open_results.insert(unit_);
+        else units_.open_results.erase(unit_);
     }
     return std::move(f_);
+}
+
+bool FunctionTranslator::open_byte_returns() {
+    const auto last = std::max_element(byte_returns_.begin(), byte_returns_.end(),
+                                       [](const ByteReturn& x, const ByteReturn& y) { return x.k < y.k; });
+    const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+    if ((last == byte_returns_.end() && !open_calls_) || inline_ || resumable_ || framed_ || object_ || chain_ ||
+        !sub || !sub->return_type || !unconstrained_result(*sub->return_type))
+        return false;
+    // Results longer than a function's scratch area too: its callers take them from the arena.
+    const bool several = open_calls_ || last->len > kFunctionAreaBytes ||
+                         std::any_of(byte_returns_.begin(), byte_returns_.end(),
+                                     [&](const ByteReturn& r) { return r.len != last->len; });
+    if (!several) return false;
+    // A caller whose use of the result fails (another length than its target's) gives its
+    // operation to the interpreter, which makes the call again: nothing the call does may show.
+    for (const ByteReturn& r : byte_returns_)
+        if (!clean_before(r.k) || may_show(code_.ops[r.k])) return false;
+    // Each return: [release the locals' arena] place the bytes, write their address, return their
+    // length.
+    for (const ByteReturn& r : byte_returns_) {
+        auto& insts = f_.blocks[r.block].insts;
+        const auto* len = r.mark < insts.size() ? std::get_if<inst::Const>(&insts[r.mark]) : nullptr;
+        const auto* copy = r.mark + 1 < insts.size() ? std::get_if<inst::MemMove>(&insts[r.mark + 1]) : nullptr;
+        if (!len || !copy || copy->dst != *result_to_ || !std::holds_alternative<term::Return>(f_.blocks[r.block].term))
+            return false;
+    }
+    for (const ByteReturn& r : byte_returns_) {
+        auto& insts = f_.blocks[r.block].insts;
+        const uint32_t len = std::get<inst::Const>(insts[r.mark]).dst;
+        const uint32_t src = std::get<inst::MemMove>(insts[r.mark + 1]).src;
+        const uint32_t at = new_var();
+        std::vector<JitInst> place;
+        if (arena_mark_) place.push_back(inst::Release{*arena_mark_});
+        place.push_back(inst::Alloc{at, len});
+        place.push_back(inst::MemMove{at, src, len});
+        place.push_back(inst::Store64{*result_to_, at});
+        insts.erase(insts.begin() + static_cast<std::ptrdiff_t>(r.mark + 1));
+        insts.insert(insts.begin() + static_cast<std::ptrdiff_t>(r.mark + 1), place.begin(), place.end());
+        f_.blocks[r.block].term = term::Return{len};
+    }
+    if (last != byte_returns_.end()) result_len_ = last->len;
+    return true;
 }
 
 bool FunctionTranslator::settle_byte_returns() {
@@ -5849,6 +5994,7 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
         translate_function(ctx, callee, units, u.unit, name, &layout, false, &arrays, &leaves, &u);
     if (func && interpreted && units.result_lengths.contains(u.unit)) {
         units.result_lengths.erase(u.unit);
+        units.open_results.erase(u.unit);
         units.units_compiling.erase(u.unit);
         u.state = State::Counting;
         u.array_direct = true;
@@ -5989,6 +6135,7 @@ bool compile_chain_form(ExecCtx& ctx, Frame& callee, JitUnits& units, ChainForm&
     units.units_compiling.erase(c.unit);
     units.entry_params.erase(c.unit);
     units.result_lengths.erase(c.unit);
+    units.open_results.erase(c.unit);
     if (!func) {
         if (s.why_ops) why_text(fmt::format("[jit] {}: no chain form: {}\n", name, t.chain_refusal()));
         return false;

@@ -13,6 +13,7 @@
 #include "sim/interp/calls.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/signals.h"
+#include "sim/jit/calls.h"
 #include "sim/jit/callx.h"
 #include "sim/jit/chain.h"
 #include "sim/jit/chain_call.h"
@@ -142,6 +143,19 @@ uint64_t slow_call(RtContext* ctx, RtState* st, uint64_t site, uint64_t args, ui
         // A byte-array result goes where the word after the arguments points, of the length the
         // caller took.
         const uint32_t len = site < units.site_results.size() ? units.site_results[site] : UINT32_MAX;
+        // An open result: its bytes placed in the arena, their address where that word points,
+        // their count the result word.
+        if (len == kOpenSiteResult) {
+            if (!r || !r->is_array() || !r->array().elems.is_bytes()) return bail(ctx);
+            const uint64_t n = r->array().length();
+            vexa::jit::ByteArena* arena = ctx->arena ? ctx->arena : thread_byte_arena();
+            uint8_t* at = arena ? arena_alloc(*arena, std::max<uint64_t>(n, 1)) : nullptr;
+            if (!at) return bail(ctx);
+            if (n) std::memcpy(at, r->array().elems.bytes.data(), n);
+            *reinterpret_cast<uint64_t*>(in[words]) = reinterpret_cast<uint64_t>(at);
+            *reinterpret_cast<uint64_t*>(result) = n;
+            return 0;
+        }
         if (len != UINT32_MAX) {
             if (!r || !r->is_array() || !r->array().elems.is_bytes() || r->array().length() != len) return bail(ctx);
             if (len) std::memcpy(reinterpret_cast<uint8_t*>(in[words]), r->array().elems.bytes.data(), len);

@@ -447,6 +447,9 @@ private:
     // `v := e` of a byte-array local: the bytes of `e` into the variable's own, of the same
     // length.
     bool bytes_assign(uint32_t b, uint32_t slot, const Lx& value);
+    // `slot := f(...)` where f's results are open (`JitUnits::open_results`): the length is
+    // checked at run time, the bytes copied out of the arena.
+    bool open_bytes_assign(uint32_t b, uint32_t slot, const Lx& value);
     // A byte-array expression into block b; none, with b, the area and the sites put back.
     std::optional<ByteValue> bytes_value(uint32_t b, const Lx& e);
     // 1 when `v` is not zero, else 0.
@@ -1644,6 +1647,34 @@ void Translator::proc_bytes_back(uint32_t b, const Lx& actual, const ByteCopy& c
     bytes_written_.push_back(slot);
 }
 
+bool Translator::open_bytes_assign(uint32_t b, uint32_t slot, const Lx& value) {
+    if (!value.get_if<lx::Call>() && !value.get_if<lx::Concat>()) return false;
+    const size_t mark = insts(b).size();
+    const uint32_t area = f_.area_size;
+    const size_t sites = byte_sites_.size();
+    bytes_block_ = call_block_ = b;
+    std::optional<OpenBytes> v = translate_open_bytes(*this, value);
+    if (!v || call_block_ != b) {
+        insts(b).resize(mark);
+        f_.area_size = area;
+        byte_sites_.resize(sites);
+        return false;
+    }
+    // Another length than the variable's is the interpreter's length error.
+    std::array<uint32_t, 4> w{};
+    for (uint32_t& x : w) x = new_var();
+    const auto [ptr, left, len, asc] = w;
+    emit(b, inst::View{slot, ptr, left, asc, len, true});
+    const uint32_t other = new_var();
+    emit(b, inst::Bin{JitBinOp::Ne, other, len, v->len});
+    emit(b, inst::FailIf{other, rt(OpKind::LengthError), {}});
+    emit(b, inst::MemMove{ptr, v->ptr, len});
+    emit(b, inst::Release{v->mark});
+    view_refresh(b, slot, w);
+    bytes_written_.push_back(slot);
+    return true;
+}
+
 bool Translator::bytes_assign(uint32_t b, uint32_t slot, const Lx& value) {
     const sema::Db& db = real_db();
     std::optional<uint32_t> target_len = bytes_local_length(slot);
@@ -1658,7 +1689,7 @@ bool Translator::bytes_assign(uint32_t b, uint32_t slot, const Lx& value) {
         insts(b).resize(mark);
         f_.area_size = area;
         byte_sites_.resize(sites);
-        return false;
+        return open_bytes_assign(b, slot, value);
     }
     // The variable's own bytes, unshared, are written in place; its view words (when the unit
     // keeps them) take the address it has now.
@@ -3840,6 +3871,14 @@ std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_
             return Piece{at, JitOperand::var(len)};
         }
         if (im.arg) return std::nullopt;
+        // A call whose results are open: its bytes in the arena, of the length it returned.
+        if (const auto* c = p.get_if<lx::Call>(); c && is_byte_value_type(db, p.ty)) {
+            const size_t mark = insts(b).size();
+            bytes_block_ = call_block_ = b;
+            std::optional<OpenBytes> v = translate_open_array_call(*this, *c, p.ty);
+            if (v && call_block_ == b) return Piece{v->ptr, JitOperand::var(v->len)};
+            insts(b).resize(mark);
+        }
         if (std::optional<ByteValue> v = place_bytes(b, p)) return Piece{v->ptr, JitOperand::imm(v->len)};
         return std::nullopt;
     };

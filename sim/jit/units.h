@@ -356,6 +356,11 @@ struct JitUnits {
     std::unordered_map<const void*, uint32_t> fixed_version_failures;
     // The functions whose code returns a byte array: the length it writes, by unit.
     std::unordered_map<uint32_t, uint32_t> result_lengths;
+    // Those of them whose results are open (returns of several lengths, a length past a
+    // function's scratch area, another call's open result returned): each return places its
+    // bytes in the byte arena, writes their address where the caller's last argument word
+    // points and returns their length (the length above is the one callers of one length take).
+    std::unordered_set<uint32_t> open_results;
     // The entry parameters of a unit just translated (moved into its state when it compiles).
     std::unordered_map<uint32_t, std::shared_ptr<const EntryParams>> entry_params;
     // The steps of methods' reads through their object's variables (`ObjectPathInt` names one by

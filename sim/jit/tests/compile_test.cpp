@@ -910,6 +910,224 @@ TEST_F(FunctionCompile, ByteArrayResultsOfSeveralLengths) {
     }
 }
 
+// Functions whose returns differ in length place their result in the byte arena and return
+// its length: compiled callers assign it to variables of that length (checked at run time),
+// report it and concatenate it without giving the call to the interpreter. A length other than
+// the target's is the interpreter's error.
+struct OpenCase {
+    const char* name;
+    const char* vars;   // the process's variables
+    const char* stmts;  // its statements before its final wait
+};
+
+constexpr const char* kOpenDecls = R"(
+  function word(n : natural) return string is
+  begin
+    if n = 0 then return ""; end if;
+    if n = 1 then return "a"; end if;
+    if n mod 3 = 0 then return "three-ish"; end if;
+    return "other";
+  end function;
+  function big(n : natural) return string is
+    variable r : string(1 to 5000) := (others => 'b');
+  begin
+    if n = 0 then return "none"; end if;
+    r(n) := 'X';
+    return r;
+  end function;
+  function bits(n : natural) return bit_vector is
+  begin
+    if n mod 2 = 0 then return "10"; end if;
+    return "0110";
+  end function;
+  function stored(n : natural) return string is
+    variable r5 : string(1 to 5) := "-----";
+    variable r0 : string(1 to 0);
+  begin
+    if n = 0 then r0 := word(n); return "<>"; end if;
+    if n mod 3 = 0 then return "<3>"; end if;
+    r5 := word(n);
+    return "<" & r5 & ">";
+  end function;
+  function relay(n : natural) return string is
+  begin
+    if n = 7 then return "seven"; end if;
+    return word(n);
+  end function;
+  function long(n : natural) return string is
+    variable r : string(1 to 600) := (others => 'l');
+  begin
+    r(1 + n mod 600) := 'X';
+    return r;
+  end function;
+  function head(n : natural) return string is
+    variable r : string(1 to 600);
+  begin
+    r := long(n);
+    return r(1 to 4);
+  end function;
+  function marks(k : natural) return natural is
+    variable b : string(1 to 5000);
+    variable sum : natural := 0;
+  begin
+    for i in 1 to k loop
+      b := big(1 + i mod 4000);
+      if b(1 + i mod 4000) = 'X' then sum := sum + 1; end if;
+    end loop;
+    return sum;
+  end function;
+  function wrap(n : natural) return string is
+  begin
+    return "<" & word(n) & '>';
+  end function;
+  function both(n : natural) return string is
+    variable r : string(1 to 12);
+  begin
+    if n mod 3 = 0 then r := "[" & word(n) & "]" & 'x'; return r; end if;
+    return wrap(n) & word(n);
+  end function;)";
+
+const OpenCase kOpenCases[] = {
+    {"lengths 0, 1, 5 and 9 assigned, reported and concatenated",
+     "variable s1, t1 : string(1 to 1); variable s5 : string(1 to 5);\n"
+     "    variable s9 : string(1 to 9);",
+     R"(
+    for i in 0 to 60 loop
+      if i = 0 then next; elsif i = 1 then s1 := word(i); elsif i mod 3 = 0 then s9 := word(i);
+      else s5 := word(i); end if;
+    end loop;
+    for i in 0 to 60 loop
+      if i mod 20 = 0 then report "[" & word(i) & "]"; report word(i + 1); end if;
+    end loop;
+    t1 := word(1);
+    report s1 & s5 & s9 & t1;)"},
+    {"a result longer than the scratch area",
+     "variable b : string(1 to 5000); variable b4 : string(1 to 4); variable sum : integer := 0;", R"(
+    b4 := big(0);
+    for i in 1 to 200 loop
+      b := big(i);
+      sum := sum + character'pos(b(i)) + character'pos(b(5000));
+    end loop;
+    report b4 & integer'image(sum);)"},
+    // More than the byte arena holds in one call, were each result kept.
+    {"long results released after each use", "", R"(
+    report integer'image(marks(15000));)"},
+    {"bit_vector results into ascending and descending variables",
+     "variable v2 : bit_vector(3 downto 2); variable v4 : bit_vector(0 to 3);", R"(
+    for i in 0 to 40 loop
+      if i mod 2 = 0 then v2 := bits(i); else v4 := bits(i); end if;
+    end loop;
+    report bit'image(v2(3)) & bit'image(v4(1)) & bit'image(v4(3));)"},
+    {"results stored by a function body", "variable n : integer := 0;", R"(
+    for i in 0 to 60 loop
+      if stored(i)(2) = 't' then n := n + 1; end if;
+    end loop;
+    report integer'image(n) & stored(0) & stored(1) & stored(3) & stored(4);)"},
+    {"results passed on by a return", "variable s5 : string(1 to 5); variable s9 : string(1 to 9);", R"(
+    for i in 2 to 40 loop
+      if i mod 3 = 0 then s9 := relay(i); else s5 := relay(i); end if;
+      if i mod 10 = 7 then report relay(i) & relay(i + 1) & "|" & relay(0) & "|" & relay(1); end if;
+    end loop;
+    report s5 & s9;)"},
+    {"a result longer than a function's scratch area", "variable n : integer := 0;", R"(
+    for i in 0 to 40 loop
+      if head(i)(i mod 4 + 1) = 'X' then n := n + 1; end if;
+    end loop;
+    report integer'image(n) & head(2);)"},
+    {"concatenations with open parts", "variable s7 : string(1 to 7); variable s11 : string(1 to 11);\n"
+     "    variable n : integer := 0;", R"(
+    for i in 2 to 60 loop
+      if i mod 3 = 0 then s11 := wrap(i); else s7 := wrap(i); end if;
+      if i mod 3 = 0 then s11 := word(i) & "|" & 'y'; end if;
+      n := n + both(i)'length;
+      if i mod 20 = 0 then report both(i) & wrap(i) & integer'image(n); end if;
+    end loop;
+    report s7 & s11;)"},
+    {"another length of a concatenation", "variable s7 : string(1 to 7);", R"(
+    s7 := wrap(4);
+    s7 := wrap(3) & "";)"},
+    {"another length in the process", "variable s5 : string(1 to 5);", R"(
+    for i in 2 to 20 loop
+      if i mod 3 /= 0 then s5 := word(i); end if;
+    end loop;
+    s5 := word(3);)"},
+    {"another length in a long result", "variable b : string(1 to 5000);", R"(
+    b := big(3);
+    b := big(0);)"},
+    {"another length in a function body", "variable n : integer := 0;", R"(
+    for i in 2 to 20 loop
+      n := n + stored(i)'length;
+    end loop;
+    report stored(1);)"},
+};
+
+TEST_F(FunctionCompile, OpenByteArrayResultsStayInCompiledCallers) {
+    for (const OpenCase& c : kOpenCases) {
+        const std::string text =
+            fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                        "  p: process\n    {}\n  begin\n{}\n    wait;\n  end process;\nend architecture;\n",
+                        kOpenDecls, c.vars, c.stmts);
+        for (const uint32_t fault : {0u, 1u, 2u, 3u, 7u}) {
+            SCOPED_TRACE(fmt::format("{} (fault {})", c.name, fault));
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            build(text, {"p"});
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.fault = fault;
+            s.stats = true;
+            use(s);
+            (void)jit::take_jit_stats();
+            build(text, {"p"});
+            EXPECT_EQ(run(), want);
+            if (fault != 0) continue;
+            // No call given up by its callee, no operation handed to the interpreter.
+            for (const jit::JitStatRow& r : jit::take_jit_stats()) {
+                EXPECT_FALSE(r.kind == -16 || r.kind == static_cast<int64_t>(OpKind::HandOver) ||
+                             r.kind == static_cast<int64_t>(OpKind::ExecOp) ||
+                             r.kind == static_cast<int64_t>(OpKind::Eval))
+                    << r.name << " kind " << r.kind << " at " << r.operation;
+            }
+            EXPECT_FALSE(interp_->jit_units->open_results.empty());
+        }
+    }
+}
+
+// A function whose byte-array locals live in the byte arena, called by interpreted code: its
+// entry has the thread's arena (it had none, and the code crashed).
+TEST_F(FunctionCompile, ArenaLocalsOfFunctionsTheInterpreterCalls) {
+    const Case c{"arena locals", R"(
+  function cnt(k : natural) return natural is
+    variable b : string(1 to 600) := (others => 'x');
+    variable sum : natural := 0;
+  begin
+    b(1 + k mod 600) := 'y';
+    for i in b'range loop
+      if b(i) = 'y' then sum := sum + i; end if;
+    end loop;
+    return sum;
+  end function;)",
+                 R"(
+    for i in 1 to 20 loop report integer'image(cnt(i * 37)); end loop;)",
+                 {"cnt"}};
+    jit::JitSettings off;
+    off.enabled = false;
+    use(off);
+    build_case(c);
+    const Lines want = run();
+    jit::JitSettings s;
+    s.hot = 0;
+    s.background = false;
+    s.skip = {"p"};
+    use(s);
+    build_case(c);
+    EXPECT_EQ(run(), want);
+    EXPECT_EQ(ran_compiled(), c.compiled);
+}
+
 TEST_F(FunctionCompile, ProcessesCallCompiledFunctionsDirectly) {
     for (const bool background : {false, true}) {
         for (const Case& c : kProcessCases) {
