@@ -55,7 +55,8 @@ constexpr std::array<std::string_view, kOpKindCount + 1> kOpKindNames = {
     "PathSet8",       "PathSetRec",   "Fill64",       "PathRec",        "RealArith",
     "RealCmp",        "RealOfInt",    "IntOfReal",    "RealCheck",      "RealImage",
     "PhysReal",       "WriteLine",    "TimeImage",      "DriveNull",      "ObjectPathInt",
-    "ObjectPathSetInt", "UndoMark",   "UndoBack",     "UndoKeep",     "SigImage"};
+    "ObjectPathSetInt", "UndoMark",   "UndoBack",     "UndoKeep",     "SigImage",
+    "SigHTrigger",    "WaveAdd",      "SigHDriveWave"};
 
 // An owned child that may be absent prints as an optional.
 void optional_box(DebugWriter& w, const platform::Box<Lx>& b) {
