@@ -649,14 +649,25 @@ private:
     // stay the same for the call are tested once before the first statement (`chain_orders_`).
     bool chain_wave_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
     std::optional<uint32_t> chain_constant_slot(const Lx& e) const;
+    std::optional<uint32_t> chain_constant_index(uint32_t slot) const;
     bool chain_entry_checks();
+    // before < after, each a value known here, a constant slot or a variable of `chain_values_`.
+    struct ChainWord {
+        std::optional<int64_t> known;
+        std::optional<uint32_t> slot;
+        std::optional<uint32_t> var;
+    };
     struct ChainOrder {
-        std::optional<int64_t> before;
-        std::optional<uint32_t> before_slot;
-        std::optional<int64_t> after;
-        std::optional<uint32_t> after_slot;
+        ChainWord before, after;
     };
     std::vector<ChainOrder> chain_orders_;
+    // Whether `e` has the same value for the whole call: literals, static values, constants of
+    // the call and integer arithmetic of them.
+    bool chain_invariant(const Lx& e) const;
+    // The variable that holds such an expression, computed once before the first statement (its
+    // failures leave the call to the interpreter before any effect); none for another.
+    std::optional<uint32_t> chain_entry_value(const Lx& e);
+    std::vector<std::pair<const Lx*, uint32_t>> chain_values_;
     // The words kept at each suspension, or a refusal when the code reaches what needs a frame.
     bool chain_finish();
     // The resumable form's signal assignments: the block that fills the frame for the next
@@ -4418,15 +4429,24 @@ bool FunctionTranslator::chain_wait(uint32_t b, uint64_t k, const op::Wait& w) {
     const uint32_t next = op_blk(k + 1);
     const bool timed = w.timeout && !w.forever;
     std::optional<uint32_t> t;
-    if (timed && !(t = expr(b, *w.timeout))) return false;
+    // A timeout the same for the whole call computed once, before the first statement.
+    std::optional<uint32_t> entry = timed && !known_int(*w.timeout) && !chain_constant_slot(*w.timeout)
+                                        ? chain_entry_value(*w.timeout)
+                                        : std::nullopt;
+    if (entry) t = entry;
+    else if (timed && !(t = expr(b, *w.timeout))) return false;
     if (!t) t = constant(b, 0);
     if (timed) {
         // A negative timeout is the interpreter's to report: the code leaves before the wait.
         std::optional<int64_t> known = known_int(*w.timeout);
         // One that stays the same for the call is tested once, before the first statement.
+        if (!known && entry) {
+            chain_orders_.push_back({{int64_t{-1}, std::nullopt, std::nullopt}, {std::nullopt, std::nullopt, entry}});
+            known = 0;
+        }
         if (!known) {
             if (std::optional<uint32_t> slot = chain_constant_slot(*w.timeout)) {
-                chain_orders_.push_back({int64_t{-1}, std::nullopt, std::nullopt, slot});
+                chain_orders_.push_back({{int64_t{-1}, std::nullopt, std::nullopt}, {std::nullopt, slot, std::nullopt}});
                 known = 0;
             }
         }
@@ -4587,7 +4607,8 @@ std::optional<uint32_t> FunctionTranslator::chain_trigger(const Lx& until) {
 }
 
 bool FunctionTranslator::chain_drive(uint32_t b, uint64_t k, const op::SigAssign& a) {
-    if (a.waveform.size() > 1) return chain_wave_drive(b, k, a);
+    if (a.waveform.size() > 1 || (a.waveform.size() == 1 && a.waveform[0].second && !known_int(*a.waveform[0].second)))
+        return chain_wave_drive(b, k, a);
     if (a.reject || a.delay == DelayKind::Reject || a.waveform.size() != 1 || !a.waveform[0].first ||
         !word_type(db_, a.target.ty))
         return false;
@@ -4618,22 +4639,27 @@ bool FunctionTranslator::chain_drive(uint32_t b, uint64_t k, const op::SigAssign
 
 std::optional<uint32_t> FunctionTranslator::chain_constant_slot(const Lx& e) const {
     const auto* l = e.get_if<lx::Local>();
-    if (!l || chain_signals_.contains(l->slot) || !word_type(db_, e.ty)) return std::nullopt;
+    if (!l || !word_type(db_, e.ty)) return std::nullopt;
+    return chain_constant_index(l->slot);
+}
+
+std::optional<uint32_t> FunctionTranslator::chain_constant_index(uint32_t slot) const {
+    if (chain_signals_.contains(slot) || chain_reals_.contains(slot)) return std::nullopt;
     const auto* sub = db_.decls[*code_.subprogram].get_if<sema::SubprogramData>();
-    if (l->slot < params_) {
+    if (slot < params_) {
         // An in parameter is never written.
-        const auto* o = sub ? db_.decls[sub->params[l->slot]].get_if<sema::ObjectData>() : nullptr;
+        const auto* o = sub ? db_.decls[sub->params[slot]].get_if<sema::ObjectData>() : nullptr;
         if (!o || o->mode != sema::Mode::In || o->cls == sema::ObjectClass::Signal) return std::nullopt;
-        return l->slot;
+        return slot;
     }
     // A constant of the declarations, set once before the first statement.
     for (const CodeOp& op : code_.ops) {
         const auto* el = op.get_if<op::Elab>();
         if (!el) break;
-        if (!el->plain || el->plain->first != l->slot) continue;
+        if (!el->plain || el->plain->first != slot) continue;
         const auto* o = db_.decls[el->decl].get_if<sema::ObjectData>();
-        if (!o || o->cls != sema::ObjectClass::Constant) return std::nullopt;
-        return l->slot;
+        if (!o || o->cls != sema::ObjectClass::Constant || !word_type(db_, el->plain->second)) return std::nullopt;
+        return slot;
     }
     return std::nullopt;
 }
@@ -4645,10 +4671,7 @@ bool FunctionTranslator::chain_wave_drive(uint32_t b, uint64_t k, const op::SigA
     std::optional<std::pair<int64_t, int64_t>> target = static_range(a.target.ty);
     if (!target) return false;
     // A delay known here, or a word that stays the same for the whole call.
-    struct Delay {
-        std::optional<int64_t> known;
-        std::optional<uint32_t> slot;
-    };
+    using Delay = ChainWord;
     std::vector<uint32_t> values, delays;
     std::vector<Delay> order;
     for (size_t i = 0; i < a.waveform.size(); ++i) {
@@ -4665,8 +4688,9 @@ bool FunctionTranslator::chain_wave_drive(uint32_t b, uint64_t k, const op::SigA
         Delay d;
         if (!after) d.known = 0;
         else if (!(d.known = known_int(*after))) d.slot = chain_constant_slot(*after);
-        if (!d.known && !d.slot) return refuse("a waveform whose delays may not ascend");
-        std::optional<uint32_t> dv = after ? expr(b, *after) : constant(b, 0);
+        if (!d.known && !d.slot && after) d.var = chain_entry_value(*after);
+        if (!d.known && !d.slot && !d.var) return refuse("a waveform whose delays may not ascend");
+        std::optional<uint32_t> dv = d.var ? d.var : after ? expr(b, *after) : constant(b, 0);
         if (!dv) return false;
         delays.push_back(*dv);
         order.push_back(d);
@@ -4675,12 +4699,12 @@ bool FunctionTranslator::chain_wave_drive(uint32_t b, uint64_t k, const op::SigA
     // leaves the call to the interpreter before any effect.
     for (size_t i = 0; i < order.size(); ++i) {
         const Delay& d = order[i];
-        const Delay before = i == 0 ? Delay{int64_t{-1}, std::nullopt} : order[i - 1];
+        const Delay before = i == 0 ? Delay{int64_t{-1}, std::nullopt, std::nullopt} : order[i - 1];
         if (d.known && before.known) {
             if (*d.known <= *before.known) return refuse("a waveform whose delays may not ascend");
             continue;
         }
-        chain_orders_.push_back({before.known, before.slot, d.known, d.slot});
+        chain_orders_.push_back({before, d});
     }
     for (size_t i = 0; i < values.size(); ++i)
         emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::WaveAdd)}, std::nullopt,
@@ -4692,14 +4716,50 @@ bool FunctionTranslator::chain_wave_drive(uint32_t b, uint64_t k, const op::SigA
     return true;
 }
 
+bool FunctionTranslator::chain_invariant(const Lx& e) const {
+    if (!word_type(db_, e.ty)) return false;
+    if (known_int(e) || chain_constant_slot(e)) return true;
+    if (const auto* p = e.get_if<lx::ProgNode>()) {
+        for (const ProgOp& op : p->prog.code) {
+            if (std::holds_alternative<prog::Const>(op)) continue;
+            if (const auto* sl = std::get_if<prog::Slot>(&op); sl && chain_constant_index(sl->slot)) continue;
+            if (const auto* x = std::get_if<prog::Bin>(&op);
+                x && (x->op == ProgBinOp::Add || x->op == ProgBinOp::Sub || x->op == ProgBinOp::Mul || x->op == ProgBinOp::Div))
+                continue;
+            return false;
+        }
+        return true;
+    }
+    const auto* x = e.get_if<lx::Binary>();
+    if (!x || x->real) return false;
+    switch (x->op) {
+        case PredefOp::Add:
+        case PredefOp::Sub:
+        case PredefOp::Mul:
+        case PredefOp::Div:
+            return chain_invariant(*x->a) && chain_invariant(*x->b);
+        default:
+            return false;
+    }
+}
+
+std::optional<uint32_t> FunctionTranslator::chain_entry_value(const Lx& e) {
+    if (!chain_invariant(e)) return std::nullopt;
+    const uint32_t v = new_var();
+    chain_values_.push_back({&e, v});
+    return v;
+}
+
 bool FunctionTranslator::chain_entry_checks() {
-    if (chain_orders_.empty()) return true;
+    if (chain_orders_.empty() && chain_values_.empty()) return true;
     const uint64_t n = code_.ops.size();
     uint64_t first = 0;
     while (first < n && code_.ops[first].tag() == CodeOpTag::Elab) ++first;
     if (first >= n) return refuse("a waveform whose delays may not ascend");
-    // The edges into the first statement's block from the entry's side (not a loop's).
+    // The edges into the first statement's block from the entry's side (not a loop's), retargeted
+    // to the block of the checks (made first: the edges are rewritten in place).
     const uint32_t start = op_blk(first);
+    const uint32_t check = new_block(), leave = new_block();
     std::vector<uint8_t> before(f_.blocks.size(), 0);
     std::vector<uint32_t> work{f_.entry};
     before[f_.entry] = 1;
@@ -4726,16 +4786,22 @@ bool FunctionTranslator::chain_entry_checks() {
         }
     }
     if (into.empty()) return refuse("a waveform whose delays may not ascend");
-    const uint32_t check = new_block(), leave = new_block();
     for (uint32_t* to : into) *to = check;
     f_.blocks[leave].term = term::GiveUp{};
-    auto word = [&](const std::optional<int64_t>& known, const std::optional<uint32_t>& slot) -> std::optional<uint32_t> {
-        if (known) return constant(check, *known);
-        return slot_var(*slot);
+    // The values first: the orders may test them.
+    for (const auto& [e, v] : chain_values_) {
+        std::optional<uint32_t> x = expr(check, *e);
+        if (!x) return refuse("a value for the call not computed here");
+        emit(check, inst::Copy{v, *x});
+    }
+    auto word = [&](const ChainWord& w) -> std::optional<uint32_t> {
+        if (w.known) return constant(check, *w.known);
+        if (w.var) return *w.var;
+        return slot_var(*w.slot);
     };
     uint32_t bad = constant(check, 0);
     for (const ChainOrder& o : chain_orders_) {
-        std::optional<uint32_t> x = word(o.before, o.before_slot), y = word(o.after, o.after_slot);
+        std::optional<uint32_t> x = word(o.before), y = word(o.after);
         if (!x || !y) return refuse("a waveform whose delays may not ascend");
         const uint32_t ge = new_var(), any = new_var();
         emit(check, inst::Bin{JitBinOp::Ge, ge, *x, *y});
