@@ -353,10 +353,10 @@ enum class OpKind : uint8_t {
     PathSet8 = 125, PathSetRec, Fill64, PathRec, RealArith, RealCmp, RealOfInt, IntOfReal,
     RealCheck = 133, RealImage, PhysReal, WriteLine, TimeImage, DriveNull, ObjectPathInt,
     ObjectPathSetInt = 140, UndoMark, UndoBack, UndoKeep, SigImage, BoundCall, LineMark, LineBack,
-    LineKeep = 148, LineAppend, LineDrop, LineByte,
+    LineKeep = 148, LineAppend, LineDrop, LineByte, SigHTrigger, WaveAdd, SigHDriveWave,
 };
 // clang-format on
-inline constexpr int kOpKindCount = 151;
+inline constexpr int kOpKindCount = 154;
 // The operation's name; "" for 0 and numbers past the last.
 std::string_view op_kind_name(OpKind k);
 // The member name of an attribute kind ("LastValue"), as refusals quote it.

@@ -1,10 +1,12 @@
 #include "sim/jit/chain_call.h"
 
+#include <bit>
 #include <vector>
 
 #include "jit/ir.h"
 #include "sim/code.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/names.h"
 #include "sim/interp/signals.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
@@ -12,6 +14,8 @@
 #include "sim/jit/callx.h"
 #include "sim/jit/compile.h"
 #include "sim/jit/sig_handles.h"
+#include "sim/jit/static_eval.h"
+#include "sim/jit/translate_real.h"
 #include "sim/jit/units.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
@@ -29,11 +33,50 @@ struct Passed {
     Value signal;            // Signal: the actual
     int64_t first = 0;       // the word a scalar's sample frame and an out parameter start with
     uint32_t slot = 0;       // Out, Inout: the process's variable
+    std::optional<int64_t> fixed;  // In: a value the call fixes (a default, a constant)
+    bool real = false;             // In: `fixed` holds a REAL's bits
     std::optional<std::pair<int64_t, int64_t>> check;  // In, Inout: the formal's range, when tested
 };
 
 bool within(std::pair<int64_t, int64_t> inner, std::pair<int64_t, int64_t> outer) {
     return inner.first >= outer.first && inner.second <= outer.second;
+}
+
+// The value of a scalar formal's default that is the same at every call (static); none for
+// another.
+std::optional<int64_t> static_default(ExecCtx& ctx, const sema::ObjectData& formal, Frame& frame) {
+    if (!formal.default_value) return std::nullopt;
+    std::shared_ptr<const Lx> d = lowered_expr(ctx.interp, *formal.default_value);
+    if (!d) return std::nullopt;
+    std::optional<Value> v = static_scalar_value(ctx, *d, frame);
+    if (!v || !v->is_int()) return std::nullopt;
+    return v->int_value();
+}
+
+// The value of a REAL argument that is the same at every call (a literal, a constant, a static
+// default) and lies in the formal's subtype; none for another.
+std::optional<double> static_real_argument(ExecCtx& ctx, const sema::ObjectData& formal, const LArg& arg,
+                                           Frame& frame) {
+    std::optional<Value> v;
+    if (const auto* f = std::get_if<lx::FixedArg>(&arg.kind)) {
+        if (f->row == lx::kNoRow) v = f->value;
+    } else if (const auto* x = std::get_if<lx::ValueArg>(&arg.kind)) {
+        v = static_scalar_value(ctx, x->value, frame);
+    } else if (const auto* a = std::get_if<lx::ActualArg>(&arg.kind)) {
+        if (a->actual) {
+            v = static_scalar_value(ctx, *a->actual, frame);
+        } else if (formal.default_value) {
+            std::shared_ptr<const Lx> d = lowered_expr(ctx.interp, *formal.default_value);
+            if (d) v = static_scalar_value(ctx, *d, frame);
+        }
+    }
+    if (!v || !v->is_real()) return std::nullopt;
+    std::optional<RealRangeValue> r = static_real_range(ctx, formal.type, frame);
+    if (!r) return std::nullopt;
+    const double low = r->dir == Dir::To ? r->left : r->right, high = r->dir == Dir::To ? r->right : r->left;
+    const double x = v->real_value();
+    if (!(x >= low && x <= high)) return std::nullopt;
+    return x;
 }
 
 }  // namespace
@@ -83,15 +126,38 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
             p.signal = Value::of_signal(target->ref);
             continue;
         }
+        if (o->mode == sema::Mode::In && o->cls != sema::ObjectClass::Signal && is_real_class(db, o->type)) {
+            // A REAL the call fixes, as its bits.
+            std::optional<double> r = static_real_argument(ctx, *o, arg, frame);
+            if (!r) return std::nullopt;
+            p.fixed = static_cast<int64_t>(std::bit_cast<uint64_t>(*r));
+            p.real = true;
+            continue;
+        }
         if ((o->cls != sema::ObjectClass::Constant && o->cls != sema::ObjectClass::Variable) ||
             !word_valued(db, o->type))
             return std::nullopt;
         std::optional<std::pair<int64_t, int64_t>> range = h.proc_range(o->type);
         if (!range) return std::nullopt;
         p.first = range->first;
+        if (const auto* f = std::get_if<lx::FixedArg>(&arg.kind)) {
+            // Inside the formal's subtype, else the interpreter makes the call and reports it.
+            if (o->mode != sema::Mode::In || f->row != lx::kNoRow || !f->value.is_int() ||
+                f->value.int_value() < range->first || f->value.int_value() > range->second)
+                return std::nullopt;
+            p.fixed = f->value.int_value();
+            continue;
+        }
         const auto* v = std::get_if<lx::ValueArg>(&arg.kind);
         const auto* a = std::get_if<lx::ActualArg>(&arg.kind);
         p.actual = v ? &v->value : a && a->actual ? a->actual.get() : nullptr;
+        if (!p.actual && a && o->mode == sema::Mode::In) {
+            // An open actual: the formal's default, when static.
+            std::optional<int64_t> d = static_default(ctx, *o, frame);
+            if (!d || *d < range->first || *d > range->second) return std::nullopt;
+            p.fixed = *d;
+            continue;
+        }
         if (!p.actual) return std::nullopt;
         // An actual outside the formal's subtype leaves the call to the interpreter, which reports
         // it; the formal's values must all fit an out or inout actual.
@@ -129,7 +195,9 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
         Frame callee = new_call_frame(*code, frame.decl_scope, ctx.interp, call.proc, sub->body.body->region, frame);
         for (size_t i = 0; i < n; ++i)
             scope_set_slot(*callee.scope, static_cast<uint32_t>(i),
-                           passed[i].kind == Passed::Kind::Signal ? passed[i].signal : Value::of_int(passed[i].first));
+                           passed[i].kind == Passed::Kind::Signal ? passed[i].signal
+                           : passed[i].real                       ? Value::of_real(0.0)
+                                                                  : Value::of_int(passed[i].first));
         compile_chain_form(ctx, callee, units, form);
     }
     if (!form.slot) return std::nullopt;
@@ -150,6 +218,12 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
                 h.proc_emit(b, inst::Const{w, p.first});
                 break;
             case Passed::Kind::In:
+                if (p.fixed) {
+                    w = h.proc_new_var();
+                    h.proc_emit(b, inst::Const{w, *p.fixed});
+                    break;
+                }
+                [[fallthrough]];
             case Passed::Kind::Inout: {
                 std::optional<uint32_t> v = h.proc_expr(b, *p.actual);
                 if (!v) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "sim/jit/compile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -49,6 +50,7 @@
 #include "sim/jit/sig_handles.h"
 #include "sim/interp/signals.h"
 #include "sim/jit/static_eval.h"
+#include "sim/jit/translate_real.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/units.h"
 #include "sim/jit/writes.h"
@@ -676,6 +678,9 @@ private:
     bool framed_ = false;
     bool chain_ = false;
     std::set<uint32_t> chain_signals_;  // the parameters whose words are signal handles
+    std::set<uint32_t> chain_reals_;    // the REAL parameters, their words the values' bits
+    // A physical value scaled by a REAL parameter or literal (`PhysReal`).
+    std::optional<uint32_t> chain_phys_real(uint32_t b, const Lx& e);
     // The handle of signal name `e` (a signal parameter, a signal of the body's scope): a word
     // variable; none for any other expression or a part of a signal.
     std::optional<uint32_t> chain_handle(uint32_t b, const Lx& e);
@@ -688,7 +693,32 @@ private:
     // The kernel trigger of condition `until` when it is an edge of a std_logic signal of the
     // body's scope (the same signal at every call).
     std::optional<uint32_t> chain_trigger(const Lx& until);
+    // The flags word of an edge of a signal parameter's trigger, made from its handle.
+    std::optional<uint32_t> chain_param_trigger(uint32_t b, const Lx& until);
     bool chain_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
+    // A waveform of several elements on a signal parameter; delays that are not known here and
+    // stay the same for the call are tested once before the first statement (`chain_orders_`).
+    bool chain_wave_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
+    std::optional<uint32_t> chain_constant_slot(const Lx& e) const;
+    std::optional<uint32_t> chain_constant_index(uint32_t slot) const;
+    bool chain_entry_checks();
+    // before < after, each a value known here, a constant slot or a variable of `chain_values_`.
+    struct ChainWord {
+        std::optional<int64_t> known;
+        std::optional<uint32_t> slot;
+        std::optional<uint32_t> var;
+    };
+    struct ChainOrder {
+        ChainWord before, after;
+    };
+    std::vector<ChainOrder> chain_orders_;
+    // Whether `e` has the same value for the whole call: literals, static values, constants of
+    // the call and integer arithmetic of them.
+    bool chain_invariant(const Lx& e) const;
+    // The variable that holds such an expression, computed once before the first statement (its
+    // failures leave the call to the interpreter before any effect); none for another.
+    std::optional<uint32_t> chain_entry_value(const Lx& e);
+    std::vector<std::pair<const Lx*, uint32_t>> chain_values_;
     // The words kept at each suspension, or a refusal when the code reaches what needs a frame.
     bool chain_finish();
     // A chain form whose locals are all words: any operation it cannot make, or that fails, is
@@ -1119,8 +1149,9 @@ std::optional<uint32_t> FunctionTranslator::logic_call(uint32_t b, const lx::Cal
     if (!logic_area_ && !(logic_area_ = bytes_area(3))) return std::nullopt;
     const uint32_t p = new_var(), second = new_var(), out = new_var(), t = new_var();
     emit(b, inst::Area{p, *logic_area_});
-    emit(b, inst::Bin{JitBinOp::Add, second, p, constant(b, 1)});
-    emit(b, inst::Bin{JitBinOp::Add, out, p, constant(b, 2)});
+    // Addresses in the scratch area: no overflow to check.
+    emit(b, inst::Bin{JitBinOp::WrapAdd, second, p, constant(b, 1)});
+    emit(b, inst::Bin{JitBinOp::WrapAdd, out, p, constant(b, 2)});
     emit(b, inst::Store8{p, constant(b, 0), v[0]});
     if (unary) {
         emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::Not8)}, std::nullopt,
@@ -1366,7 +1397,7 @@ std::optional<TypeId> FunctionTranslator::slot_type(uint32_t slot) const {
 }
 
 std::optional<uint32_t> FunctionTranslator::slot_var(uint32_t slot) {
-    if (chain_ && chain_signals_.contains(slot)) return std::nullopt;
+    if (chain_ && (chain_signals_.contains(slot) || chain_reals_.contains(slot))) return std::nullopt;
     auto it = slots_.find(slot);
     if (it != slots_.end()) return it->second;
     if (arrays_.contains(slot) || word_arrays_.contains(slot) || records_.contains(slot)) return std::nullopt;
@@ -1896,6 +1927,8 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     if (resumable_ && !inline_ && word_type(db_, e.ty) && frame_signal(e)) return frame_read(b, e);
     if (chain_ && !inline_)
         if (std::optional<uint32_t> v = chain_read(b, e)) return v;
+    if (chain_ && !inline_ && e.tag() == LxTag::Binary)
+        if (std::optional<uint32_t> v = chain_phys_real(b, e)) return v;
     if (bound_ && resumable_ && procedure_ && !inline_ && (e.tag() == LxTag::Field || e.tag() == LxTag::Index))
         if (std::optional<uint32_t> v = bound_read(b, e)) return v;
     if (resumable_ && procedure_ && !inline_ && !chain_ && e.tag() == LxTag::Index)
@@ -3512,7 +3545,8 @@ std::optional<int64_t> known_arith(ProgBinOp op, int64_t a, int64_t b) {
 
 std::optional<int64_t> FunctionTranslator::known_slot(uint32_t slot) const {
     if (auto k = known_.find(slot); k != known_.end()) return k->second;
-    if (slot >= params_ || arrays_.contains(slot)) return std::nullopt;
+    // A chain form serves every call: its sample frame's parameters are no call's values.
+    if (slot >= params_ || arrays_.contains(slot) || chain_) return std::nullopt;
     const auto& slots = frame_.scope->slots;
     if (slot >= slots.size() || !slots[slot] || !slots[slot]->is_int()) return std::nullopt;
     return slots[slot]->int_value();
@@ -3958,6 +3992,10 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 chain_signals_.insert(i);
                 continue;
             }
+            if (o && o->mode == sema::Mode::In && is_real_class(db_, o->type)) {
+                chain_reals_.insert(i);
+                continue;
+            }
             if (!word_parameter(db_, sub->params[i])) {
                 refuse(fmt::format("parameter {} is not a scalar", db_.text(db_.decls[sub->params[i]].name)));
                 return std::nullopt;
@@ -4237,7 +4275,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
             if (std::holds_alternative<term::Return>(block.term) && !open)
                 block.insts.push_back(inst::Release{*arena_mark_});
     }
-    if (chain_ && !chain_finish()) {
+    if (chain_ && (!chain_entry_checks() || !chain_finish())) {
         if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, failure_text()));
         return std::nullopt;
     }
@@ -5160,11 +5198,27 @@ bool FunctionTranslator::chain_wait(uint32_t b, uint64_t k, const op::Wait& w) {
     const uint32_t next = op_blk(k + 1);
     const bool timed = w.timeout && !w.forever;
     std::optional<uint32_t> t;
-    if (timed && !(t = expr(b, *w.timeout))) return false;
+    // A timeout the same for the whole call computed once, before the first statement.
+    std::optional<uint32_t> entry = timed && !known_int(*w.timeout) && !chain_constant_slot(*w.timeout)
+                                        ? chain_entry_value(*w.timeout)
+                                        : std::nullopt;
+    if (entry) t = entry;
+    else if (timed && !(t = expr(b, *w.timeout))) return false;
     if (!t) t = constant(b, 0);
     if (timed) {
         // A negative timeout is the interpreter's to report: the code leaves before the wait.
         std::optional<int64_t> known = known_int(*w.timeout);
+        // One that stays the same for the call is tested once, before the first statement.
+        if (!known && entry) {
+            chain_orders_.push_back({{int64_t{-1}, std::nullopt, std::nullopt}, {std::nullopt, std::nullopt, entry}});
+            known = 0;
+        }
+        if (!known) {
+            if (std::optional<uint32_t> slot = chain_constant_slot(*w.timeout)) {
+                chain_orders_.push_back({{int64_t{-1}, std::nullopt, std::nullopt}, {std::nullopt, slot, std::nullopt}});
+                known = 0;
+            }
+        }
         if (!known || *known < 0) {
             const uint32_t negative = new_var(), leave = new_block(), go_on = new_block();
             emit(b, inst::Bin{JitBinOp::Lt, negative, *t, constant(b, 0)});
@@ -5204,7 +5258,16 @@ bool FunctionTranslator::chain_wait(uint32_t b, uint64_t k, const op::Wait& w) {
     int64_t trigger = 0;
     if (w.until && !w.forever && !w.on.empty() && !engine_switches().no_triggers)
         if (std::optional<uint32_t> t = chain_trigger(*w.until)) trigger = 8 | static_cast<int64_t>(uint64_t{*t} << 32);
-    const uint32_t flags = constant(b, (timed ? 1 : w.forever ? 2 : 0) | trigger);
+    uint32_t flags = constant(b, (timed ? 1 : w.forever ? 2 : 0) | trigger);
+    // An edge of a signal parameter: its trigger made at run time from the handle.
+    std::optional<uint32_t> param_trigger;
+    if (!trigger && w.until && !w.forever && !w.on.empty() && !engine_switches().no_triggers)
+        param_trigger = chain_param_trigger(b, *w.until);
+    if (param_trigger) {
+        const uint32_t with = new_var();
+        emit(b, inst::Bin{JitBinOp::Or, with, flags, *param_trigger});
+        flags = with;
+    }
     if (!w.until || w.forever) {
         f_.blocks[b].term =
             term::Suspend{std::array<uint32_t, 3>{*t, set, flags}, next, chain_leaves_ ? int64_t{kChainLeaves} : 0};
@@ -5242,8 +5305,53 @@ bool FunctionTranslator::chain_wait(uint32_t b, uint64_t k, const op::Wait& w) {
     emit(left_block, inst::Bin{JitBinOp::WrapSub, left, *deadline, now});
     emit(left_block, inst::Bin{JitBinOp::Eq, out, left, constant(left_block, 0)});
     f_.blocks[left_block].term = term::Branch{out, next, again};
-    f_.blocks[again].term = term::Suspend{std::array<uint32_t, 3>{left, set, constant(again, 5 | trigger)}, r, 0};
+    uint32_t again_flags = constant(again, 5 | trigger);
+    if (param_trigger) {
+        const uint32_t with = new_var();
+        emit(again, inst::Bin{JitBinOp::Or, with, again_flags, *param_trigger});
+        again_flags = with;
+    }
+    f_.blocks[again].term = term::Suspend{std::array<uint32_t, 3>{left, set, again_flags}, r, 0};
     return true;
+}
+
+std::optional<uint32_t> FunctionTranslator::chain_phys_real(uint32_t b, const Lx& e) {
+    const auto* x = e.get_if<lx::Binary>();
+    if (!x || (x->op != PredefOp::Mul && x->op != PredefOp::Div) || !word_type(db_, e.ty) ||
+        sema::base_kind(db_, e.ty) != sema::TypeKind::Physical)
+        return std::nullopt;
+    const bool left = is_real_class(db_, x->a->ty), right = is_real_class(db_, x->b->ty);
+    if (left == right || (left && x->op == PredefOp::Div)) return std::nullopt;
+    const Lx& real = left ? *x->a : *x->b;
+    std::optional<uint32_t> r;
+    if (const auto* l = real.get_if<lx::Local>(); l && chain_reals_.contains(l->slot)) {
+        r = l->slot;
+    } else if (std::optional<Value> v = static_scalar_value(ctx_, real, frame_); v && v->is_real()) {
+        r = constant(b, static_cast<int64_t>(std::bit_cast<uint64_t>(v->real_value())));
+    }
+    if (!r) return std::nullopt;
+    std::optional<uint32_t> w = expr(b, left ? *x->b : *x->a);
+    if (!w) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::PhysReal)}, t,
+                     {JitOperand::var(*w), JitOperand::var(*r), JitOperand::imm(x->op == PredefOp::Div ? 1 : 0)}});
+    return t;
+}
+
+std::optional<uint32_t> FunctionTranslator::chain_param_trigger(uint32_t b, const Lx& until) {
+    const auto* c = until.get_if<lx::Call>();
+    if (!c || c->args.size() != 1 || c->object) return std::nullopt;
+    const std::optional<std::string> package = ieee_package_name(ctx_.interp, c->func);
+    if (!package || *package != "std_logic_1164") return std::nullopt;
+    const std::optional<NativeKind> k = select_native(db_, *package, c->func);
+    if (!k || (k->tag != NativeKind::RisingEdge && k->tag != NativeKind::FallingEdge)) return std::nullopt;
+    const auto* a = std::get_if<lx::ActualArg>(&c->args[0].kind);
+    const auto* l = a && a->actual ? a->actual->get_if<lx::Local>() : nullptr;
+    if (!l || !chain_signals_.contains(l->slot)) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigHTrigger)}, t,
+                     {JitOperand::var(l->slot), JitOperand::imm(k->tag == NativeKind::RisingEdge ? 1 : 0)}});
+    return t;
 }
 
 std::optional<uint32_t> FunctionTranslator::chain_trigger(const Lx& until) {
@@ -5274,6 +5382,8 @@ std::optional<uint32_t> FunctionTranslator::chain_trigger(const Lx& until) {
 }
 
 bool FunctionTranslator::chain_drive(uint32_t b, uint64_t k, const op::SigAssign& a) {
+    if (a.waveform.size() > 1 || (a.waveform.size() == 1 && a.waveform[0].second && !known_int(*a.waveform[0].second)))
+        return chain_wave_drive(b, k, a);
     if (a.reject || a.delay == DelayKind::Reject || a.waveform.size() != 1 || !a.waveform[0].first ||
         !word_type(db_, a.target.ty))
         return false;
@@ -5312,6 +5422,10 @@ bool chain_plain_op(uint8_t op) {
         case OpKind::SigHDrive:
         case OpKind::SensAdd:
         case OpKind::SensMake:
+        case OpKind::SigHTrigger:
+        case OpKind::WaveAdd:
+        case OpKind::SigHDriveWave:
+        case OpKind::PhysReal:
         case OpKind::RangeError:
         case OpKind::RangeErrorTy:
         case OpKind::ArithError:
@@ -5426,6 +5540,181 @@ std::vector<ChainLeaveWord> FunctionTranslator::chain_leave_words() const {
     return out;
 }
 
+std::optional<uint32_t> FunctionTranslator::chain_constant_slot(const Lx& e) const {
+    const auto* l = e.get_if<lx::Local>();
+    if (!l || !word_type(db_, e.ty)) return std::nullopt;
+    return chain_constant_index(l->slot);
+}
+
+std::optional<uint32_t> FunctionTranslator::chain_constant_index(uint32_t slot) const {
+    if (chain_signals_.contains(slot) || chain_reals_.contains(slot)) return std::nullopt;
+    const auto* sub = db_.decls[*code_.subprogram].get_if<sema::SubprogramData>();
+    if (slot < params_) {
+        // An in parameter is never written.
+        const auto* o = sub ? db_.decls[sub->params[slot]].get_if<sema::ObjectData>() : nullptr;
+        if (!o || o->mode != sema::Mode::In || o->cls == sema::ObjectClass::Signal) return std::nullopt;
+        return slot;
+    }
+    // A constant of the declarations, set once before the first statement.
+    for (const CodeOp& op : code_.ops) {
+        const auto* el = op.get_if<op::Elab>();
+        if (!el) break;
+        if (!el->plain || el->plain->first != slot) continue;
+        const auto* o = db_.decls[el->decl].get_if<sema::ObjectData>();
+        if (!o || o->cls != sema::ObjectClass::Constant || !word_type(db_, el->plain->second)) return std::nullopt;
+        return slot;
+    }
+    return std::nullopt;
+}
+
+bool FunctionTranslator::chain_wave_drive(uint32_t b, uint64_t k, const op::SigAssign& a) {
+    if (a.reject || a.delay == DelayKind::Reject || !word_type(db_, a.target.ty)) return false;
+    std::optional<uint32_t> h = chain_handle(b, a.target);
+    if (!h) return false;
+    std::optional<std::pair<int64_t, int64_t>> target = static_range(a.target.ty);
+    if (!target) return false;
+    // A delay known here, or a word that stays the same for the whole call.
+    using Delay = ChainWord;
+    std::vector<uint32_t> values, delays;
+    std::vector<Delay> order;
+    for (size_t i = 0; i < a.waveform.size(); ++i) {
+        const auto& [value, after] = a.waveform[i];
+        if (!value) return refuse("a waveform with a null element");
+        std::optional<int64_t> known_value = known_int(*value);
+        std::optional<std::pair<int64_t, int64_t>> range = static_range(value->ty);
+        if (!(known_value ? *known_value >= target->first && *known_value <= target->second
+                          : range && range->first >= target->first && range->second <= target->second))
+            return refuse("a drive whose value may lie outside its target's subtype");
+        std::optional<uint32_t> v = expr(b, *value);
+        if (!v) return false;
+        values.push_back(*v);
+        Delay d;
+        if (!after) d.known = 0;
+        else if (!(d.known = known_int(*after))) d.slot = chain_constant_slot(*after);
+        if (!d.known && !d.slot && after) d.var = chain_entry_value(*after);
+        if (!d.known && !d.slot && !d.var) return refuse("a waveform whose delays may not ascend");
+        std::optional<uint32_t> dv = d.var ? d.var : after ? expr(b, *after) : constant(b, 0);
+        if (!dv) return false;
+        delays.push_back(*dv);
+        order.push_back(d);
+    }
+    // Known delays are tested here; the others once the declarations are made, where a failure
+    // leaves the call to the interpreter before any effect.
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Delay& d = order[i];
+        const Delay before = i == 0 ? Delay{int64_t{-1}, std::nullopt, std::nullopt} : order[i - 1];
+        if (d.known && before.known) {
+            if (*d.known <= *before.known) return refuse("a waveform whose delays may not ascend");
+            continue;
+        }
+        chain_orders_.push_back({before, d});
+    }
+    for (size_t i = 0; i < values.size(); ++i)
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::WaveAdd)}, std::nullopt,
+                         {JitOperand::var(values[i]), JitOperand::var(delays[i])}});
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigHDriveWave)}, std::nullopt,
+                     {JitOperand::var(*h), JitOperand::imm(0), JitOperand::imm(a.target.ty.value),
+                      JitOperand::imm(a.delay == DelayKind::Transport ? 1 : 0)}});
+    go(b, k + 1, k);
+    return true;
+}
+
+bool FunctionTranslator::chain_invariant(const Lx& e) const {
+    if (!word_type(db_, e.ty)) return false;
+    if (known_int(e) || chain_constant_slot(e)) return true;
+    if (const auto* p = e.get_if<lx::ProgNode>()) {
+        for (const ProgOp& op : p->prog.code) {
+            if (std::holds_alternative<prog::Const>(op)) continue;
+            if (const auto* sl = std::get_if<prog::Slot>(&op); sl && chain_constant_index(sl->slot)) continue;
+            if (const auto* x = std::get_if<prog::Bin>(&op);
+                x && (x->op == ProgBinOp::Add || x->op == ProgBinOp::Sub || x->op == ProgBinOp::Mul || x->op == ProgBinOp::Div))
+                continue;
+            return false;
+        }
+        return true;
+    }
+    const auto* x = e.get_if<lx::Binary>();
+    if (!x || x->real) return false;
+    switch (x->op) {
+        case PredefOp::Add:
+        case PredefOp::Sub:
+        case PredefOp::Mul:
+        case PredefOp::Div:
+            return chain_invariant(*x->a) && chain_invariant(*x->b);
+        default:
+            return false;
+    }
+}
+
+std::optional<uint32_t> FunctionTranslator::chain_entry_value(const Lx& e) {
+    if (!chain_invariant(e)) return std::nullopt;
+    const uint32_t v = new_var();
+    chain_values_.push_back({&e, v});
+    return v;
+}
+
+bool FunctionTranslator::chain_entry_checks() {
+    if (chain_orders_.empty() && chain_values_.empty()) return true;
+    const uint64_t n = code_.ops.size();
+    uint64_t first = 0;
+    while (first < n && code_.ops[first].tag() == CodeOpTag::Elab) ++first;
+    if (first >= n) return refuse("a waveform whose delays may not ascend");
+    // The edges into the first statement's block from the entry's side (not a loop's), retargeted
+    // to the block of the checks (made first: the edges are rewritten in place).
+    const uint32_t start = op_blk(first);
+    const uint32_t check = new_block(), leave = new_block();
+    std::vector<uint8_t> before(f_.blocks.size(), 0);
+    std::vector<uint32_t> work{f_.entry};
+    before[f_.entry] = 1;
+    auto retarget = [&](uint32_t& to) {
+        if (to == start) return true;
+        if (to < before.size() && !before[to]) {
+            before[to] = 1;
+            work.push_back(to);
+        }
+        return false;
+    };
+    std::vector<uint32_t*> into;
+    while (!work.empty()) {
+        const uint32_t k = work.back();
+        work.pop_back();
+        JitTerm& t = f_.blocks[k].term;
+        if (auto* j = std::get_if<term::Jump>(&t)) {
+            if (retarget(j->to)) into.push_back(&j->to);
+        } else if (auto* br = std::get_if<term::Branch>(&t)) {
+            if (retarget(br->then)) into.push_back(&br->then);
+            if (retarget(br->other)) into.push_back(&br->other);
+        } else if (std::holds_alternative<term::Suspend>(t) || std::holds_alternative<term::BodySuspend>(t)) {
+            return refuse("a waveform whose delays may not ascend");
+        }
+    }
+    if (into.empty()) return refuse("a waveform whose delays may not ascend");
+    for (uint32_t* to : into) *to = check;
+    f_.blocks[leave].term = term::GiveUp{};
+    // The values first: the orders may test them.
+    for (const auto& [e, v] : chain_values_) {
+        std::optional<uint32_t> x = expr(check, *e);
+        if (!x) return refuse("a value for the call not computed here");
+        emit(check, inst::Copy{v, *x});
+    }
+    auto word = [&](const ChainWord& w) -> std::optional<uint32_t> {
+        if (w.known) return constant(check, *w.known);
+        if (w.var) return *w.var;
+        return slot_var(*w.slot);
+    };
+    uint32_t bad = constant(check, 0);
+    for (const ChainOrder& o : chain_orders_) {
+        std::optional<uint32_t> x = word(o.before), y = word(o.after);
+        if (!x || !y) return refuse("a waveform whose delays may not ascend");
+        const uint32_t ge = new_var(), any = new_var();
+        emit(check, inst::Bin{JitBinOp::Ge, ge, *x, *y});
+        emit(check, inst::Bin{JitBinOp::Or, any, bad, ge});
+        bad = any;
+    }
+    f_.blocks[check].term = term::Branch{bad, leave, start};
+    return true;
+}
+
 bool FunctionTranslator::chain_finish() {
     const std::vector<uint8_t> reached = reached_blocks(f_);
     for (size_t k = 0; k < f_.blocks.size(); ++k) {
@@ -5471,7 +5760,8 @@ bool FunctionTranslator::chain_finish() {
         for (const JitBlock& block : f_.blocks) {
             if (const auto* su = std::get_if<term::Suspend>(&block.term)) reach(su->resume);
             for (const JitInst& i : block.insts)
-                if (const auto* rt = std::get_if<inst::Rt>(&i); rt && static_cast<OpKind>(rt->op) == OpKind::SigHDrive)
+                if (const auto* rt = std::get_if<inst::Rt>(&i);
+                    rt && (static_cast<OpKind>(rt->op) == OpKind::SigHDrive || static_cast<OpKind>(rt->op) == OpKind::SigHDriveWave))
                     successors(block.term, reach);
         }
         while (!work.empty()) {
@@ -5505,6 +5795,9 @@ bool FunctionTranslator::chain_finish() {
                     case OpKind::SigHDrive:
                     case OpKind::SensAdd:
                     case OpKind::SensMake:
+                    case OpKind::SigHTrigger:
+                    case OpKind::WaveAdd:
+                    case OpKind::SigHDriveWave:
                     case OpKind::Map8:
                     case OpKind::Not8:
                     case OpKind::Copy8:

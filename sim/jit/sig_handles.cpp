@@ -12,6 +12,7 @@
 #include "kernel/kernel_state.h"
 #include "sim/code.h"
 #include "sim/interp/signals.h"
+#include "sim/interp/switches.h"
 #include "sim/jit/runtime.h"
 #include "sim/signal_ref.h"
 
@@ -23,6 +24,7 @@ struct Pins {
     std::unordered_map<const SignalRef*, Value> refs;  // Signal values, which keep them
     std::deque<PinnedPath> paths;  // stable addresses
     std::vector<kernel::SignalPart> sensitivity;
+    std::vector<WaveValue> waveform;
 };
 thread_local Pins t_pins;
 
@@ -77,6 +79,38 @@ uint64_t drive(jit::RtContext* ctx, uint64_t h, std::span<const Place> places, T
     }
 }
 
+// The drive of the pending waveform, emptied however it ends.
+uint64_t drive_waveform(jit::RtContext* ctx, uint64_t h, std::span<const Place> places, TypeId ty, bool transport) {
+    std::vector<WaveValue>& w = t_pins.waveform;
+    struct Empty {
+        std::vector<WaveValue>& w;
+        ~Empty() { w.clear(); }
+    } empty{w};
+    RtState* st = running(ctx);
+    if (!st || !h || w.empty()) return bail(ctx);
+    try {
+        if (runtime_fault_injected(ctx)) return 0;
+        st->effect = true;
+        // The interpreter's checks of the delays, in its words.
+        for (size_t k = 0; k < w.size(); ++k) {
+            if (w[k].delay < 0)
+                return fail(ctx, *st, fmt::format("negative delay {} in a signal assignment (LRM 10.5.2.2)",
+                                                  format_delay(w[k].delay)));
+            if (k > 0 && w[k].delay <= w[k - 1].delay)
+                return fail(ctx, *st,
+                            fmt::format("the delays of a waveform's elements must ascend: {} after {} (LRM 10.5.2.2)",
+                                        format_delay(w[k].delay), format_delay(w[k - 1].delay)));
+        }
+        const kernel::DelayMechanism m =
+            transport ? kernel::DelayMechanism::transport() : kernel::DelayMechanism::inertial();
+        std::expected<void, std::string> done = drive_signal(*st->exec, *handle_ref(h), places, ty, w, m, *st->frame);
+        if (!done) return fail(ctx, *st, std::move(done.error()));
+        return 0;
+    } catch (...) {
+        return keep_fault(ctx, *st);
+    }
+}
+
 }  // namespace
 
 uint64_t pin_signal_handle(const Rc<SignalRef>& r) {
@@ -108,6 +142,7 @@ void clear_signal_pins() {
     t_pins.refs.clear();
     t_pins.paths.clear();
     t_pins.sensitivity.clear();
+    t_pins.waveform.clear();
 }
 
 std::vector<kernel::SignalPart>& pending_sensitivity() { return t_pins.sensitivity; }
@@ -122,6 +157,9 @@ void add_sig_handle_symbols(jit::RuntimeSymbols& s) {
     row(OpKind::SigHDrivePath, "vexa_rt_sig_h_drive_path", &vexa_rt_sig_h_drive_path);
     row(OpKind::SensAdd, "vexa_rt_sens_add", &vexa_rt_sens_add);
     row(OpKind::SensMake, "vexa_rt_sens_make", &vexa_rt_sens_make);
+    row(OpKind::SigHTrigger, "vexa_rt_sig_h_trigger", &vexa_rt_sig_h_trigger);
+    row(OpKind::WaveAdd, "vexa_rt_wave_add", &vexa_rt_wave_add);
+    row(OpKind::SigHDriveWave, "vexa_rt_sig_h_drive_wave", &vexa_rt_sig_h_drive_wave);
 }
 
 }  // namespace vexa::sim
@@ -184,6 +222,27 @@ extern "C" uint64_t vexa_rt_sig_h_drive_path(RtContext* ctx, uint64_t h, uint64_
                  p.transport == 1);
 }
 
+extern "C" uint64_t vexa_rt_wave_add(RtContext* ctx, uint64_t value, uint64_t delay, uint64_t, uint64_t, uint64_t,
+                                     uint64_t) noexcept {
+    try {
+        t_pins.waveform.push_back({Value::of_int(static_cast<int64_t>(value)), static_cast<int64_t>(delay)});
+        return 0;
+    } catch (...) {
+        t_pins.waveform.clear();
+        auto* st = static_cast<RtState*>(ctx->state);
+        if (!st) return bail(ctx);
+        return keep_fault(ctx, *st);
+    }
+}
+
+extern "C" uint64_t vexa_rt_sig_h_drive_wave(RtContext* ctx, uint64_t h, uint64_t path, uint64_t ty, uint64_t flags,
+                                             uint64_t, uint64_t) noexcept {
+    if (!path)
+        return drive_waveform(ctx, h, {}, TypeId{static_cast<uint32_t>(ty)}, (flags & 0xff) == 1);
+    const PinnedPath& p = *path_of(path);
+    return drive_waveform(ctx, h, p.places, p.ty, (flags & 0xff) == 1);
+}
+
 extern "C" uint64_t vexa_rt_sens_add(RtContext* ctx, uint64_t h, uint64_t path, uint64_t, uint64_t, uint64_t,
                                      uint64_t) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
@@ -224,6 +283,25 @@ extern "C" uint64_t vexa_rt_sens_add(RtContext* ctx, uint64_t h, uint64_t path, 
         return 0;
     } catch (...) {
         parts.clear();
+        return keep_fault(ctx, *st);
+    }
+}
+
+extern "C" uint64_t vexa_rt_sig_h_trigger(RtContext* ctx, uint64_t h, uint64_t kind, uint64_t, uint64_t,
+                                          uint64_t, uint64_t) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    if (!st || !st->exec || !h || engine_switches().no_triggers) return 0;
+    try {
+        const SignalRef& r = *handle_ref(h);
+        auto& k = st->exec->kernel;
+        if (r.parts || r.view || vexa::kernel::idx(r.id) >= k.signals.size()) return 0;
+        const vexa::kernel::SignalRepr& repr = k.signals[vexa::kernel::idx(r.id)].repr;
+        if (repr.kind != vexa::kernel::ReprKind::Logic || repr.count != 1) return 0;
+        vexa::kernel::TriggerLeaf leaf;
+        leaf.signal = vexa::kernel::idx(r.id);
+        leaf.kind = kind == 1 ? 1 : 0;
+        return 8 | uint64_t{vexa::kernel::intern_leaf_trigger(k, leaf)} << 32;
+    } catch (...) {
         return keep_fault(ctx, *st);
     }
 }

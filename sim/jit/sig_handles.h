@@ -69,10 +69,22 @@ uint64_t vexa_rt_sig_h_drive(vexa::jit::RtContext* ctx, uint64_t h, uint64_t val
 // Drives the part that element path `path` names with integer `value` after `delay` fs.
 uint64_t vexa_rt_sig_h_drive_path(vexa::jit::RtContext* ctx, uint64_t h, uint64_t path, uint64_t value,
                                   uint64_t delay, uint64_t, uint64_t) noexcept;
+// Adds the element of integer `value` after `delay` fs to the pending waveform. 0.
+uint64_t vexa_rt_wave_add(vexa::jit::RtContext* ctx, uint64_t value, uint64_t delay, uint64_t, uint64_t, uint64_t,
+                          uint64_t) noexcept;
+// Drives the whole signal behind `h` (the part `path` names, 0 for the whole) with the pending
+// waveform and empties it; the target of type `ty` (unused with a path), transport when `flags`
+// is 1. Delays that are negative or do not ascend fail the process with the interpreter's text.
+uint64_t vexa_rt_sig_h_drive_wave(vexa::jit::RtContext* ctx, uint64_t h, uint64_t path, uint64_t ty, uint64_t flags,
+                                  uint64_t, uint64_t) noexcept;
 // Adds the signal behind `h` (the part `path` names, 0 for the whole) to the pending sensitivity
 // set: one whole-signal entry per leaf of a composite reference, else the part's bytes. 0.
 uint64_t vexa_rt_sens_add(vexa::jit::RtContext* ctx, uint64_t h, uint64_t path, uint64_t, uint64_t, uint64_t,
                           uint64_t) noexcept;
+// The kernel trigger of an edge of the signal behind `h` (`kind` 1 rising, 0 falling) as a wait's
+// flags take it: 8 | the trigger << 32; 0 when the signal is no whole std_ulogic (no trigger).
+uint64_t vexa_rt_sig_h_trigger(vexa::jit::RtContext* ctx, uint64_t h, uint64_t kind, uint64_t, uint64_t, uint64_t,
+                               uint64_t) noexcept;
 // The kernel sensitivity set of the pending entries, interned; -1 when there are none.
 uint64_t vexa_rt_sens_make(vexa::jit::RtContext* ctx, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,
                            uint64_t) noexcept;

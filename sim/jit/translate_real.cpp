@@ -7,6 +7,7 @@
 #include "jit/runtime_symbols.h"
 #include "sim/code.h"
 #include "sim/lower.h"
+#include "sim/predefined.h"
 #include "sim/scalar.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
@@ -222,6 +223,14 @@ std::optional<uint64_t> real_operation(OpKind op, uint64_t a0, uint64_t a1, uint
             return word(static_cast<double>(static_cast<int64_t>(a0)));
         case OpKind::IntOfReal:
             return static_cast<uint64_t>(real_to_int_round(std::bit_cast<double>(a0)));
+        case OpKind::PhysReal: {
+            // A physical word `a0` times (a2 0) or divided by (a2 1) REAL `a1`, as the interpreter
+            // computes it; its errors are the interpreter's.
+            EvalResult r = eval_arith(a2 == 1 ? PredefOp::Div : PredefOp::Mul, Value::of_int(static_cast<int64_t>(a0)),
+                                      Value::of_real(x), false);
+            if (!r || !r->is_int()) return std::nullopt;
+            return static_cast<uint64_t>(r->int_value());
+        }
         default:
             // RealCheck's failure and every other operation: the interpreter's.
             return std::nullopt;

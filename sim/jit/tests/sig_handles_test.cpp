@@ -22,6 +22,7 @@ protected:
         a_ = kernel::add_signal(kd, "a", kernel::SignalRepr::integer(), kernel::ValueBuf::from_int(5));
         b_ = kernel::add_signal(kd, "b", kernel::SignalRepr::integer(), kernel::ValueBuf::from_int(6));
         v_ = kernel::add_signal(kd, "v", kernel::SignalRepr::logic(8), kernel::ValueBuf::zeros(8));
+        c_ = kernel::add_signal(kd, "c", kernel::SignalRepr::logic(1), kernel::ValueBuf::zeros(1));
         auto k = kernel::build_kernel(std::move(kd));
         ASSERT_TRUE(k.has_value());
         signals_ = std::make_unique<kernel::Kernel>(std::move(*k));
@@ -30,14 +31,19 @@ protected:
         st_.frame = &states_[0]->frames.front();
         rc_.state = &st_;
     }
-    void TearDown() override { pending_sensitivity().clear(); }
+    void TearDown() override {
+        pending_sensitivity().clear();
+        // The pending waveform is emptied by each drive; one left over ends the test's run.
+        vexa_rt_sig_h_drive_wave(&rc_, 0, 0, 0, 0, 0, 0);
+        rc_.bail_out = 0;
+    }
     // A vector of 8 logic elements, 7 downto 0.
     static Value shape() {
         uint8_t* data = nullptr;
         return new_byte_array(8, 7, Dir::Downto, data);
     }
 
-    kernel::SignalId a_{}, b_{}, v_{};
+    kernel::SignalId a_{}, b_{}, v_{}, c_{};
     std::unique_ptr<kernel::Kernel> signals_;
     std::unique_ptr<ExecCtx> ctx_;
     RtState st_;
@@ -104,6 +110,79 @@ TEST_F(SignalHandles, PinsAreSharedAndStable) {
     for (int k = 0; k < 100; ++k) pin_signal_path(PinnedPath{{Place::index(100 + k)}, nullptr, {}, 0});
     EXPECT_EQ(pin_signal_path(p), at);
     EXPECT_NE(pin_signal_path(PinnedPath{{Place::index(2)}, nullptr, {}, 0}), at);
+}
+
+// An edge of a whole std_ulogic signal gives its kernel trigger in a wait's flags; any other
+// signal, or none, gives no trigger and does not leave.
+TEST_F(SignalHandles, EdgeTriggersOfWholeLogicSignalsOnly) {
+    auto leaf = [&](kernel::SignalId s, uint8_t kind) {
+        kernel::TriggerLeaf l;
+        l.signal = kernel::idx(s);
+        l.kind = kind;
+        return 8 | uint64_t{kernel::intern_leaf_trigger(signals_->state, l)} << 32;
+    };
+    const Rc<SignalRef> c = whole_signal_ref(c_, {}, std::nullopt);
+    const Rc<SignalRef> a = whole_signal_ref(a_, {}, std::nullopt);
+    const Rc<SignalRef> v = whole_signal_ref(v_, {}, shape());
+    struct Row {
+        const char* what;
+        uint64_t h;
+        uint64_t kind;
+        uint64_t flags;
+    };
+    const Row rows[] = {
+        {"rising edge of a std_ulogic", pin_signal_handle(c), 1, leaf(c_, 1)},
+        {"falling edge of a std_ulogic", pin_signal_handle(c), 0, leaf(c_, 0)},
+        {"an integer signal", pin_signal_handle(a), 1, 0},
+        {"a vector", pin_signal_handle(v), 1, 0},
+        {"no handle", 0, 1, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(vexa_rt_sig_h_trigger(&rc_, r.h, r.kind, 0, 0, 0, 0), r.flags);
+        EXPECT_EQ(rc_.bail_out, 0);
+    }
+    EXPECT_NE(leaf(c_, 1), leaf(c_, 0));
+    EXPECT_FALSE(st_.effect);
+}
+
+// A waveform collected element by element drives once, with the interpreter's checks, and is
+// emptied however the drive ends: the next drive starts from nothing.
+TEST_F(SignalHandles, WaveformsDriveOnceAndStartEmpty) {
+    const Rc<SignalRef> a = whole_signal_ref(a_, {}, std::nullopt);
+    const uint64_t h = pin_signal_handle(a);
+    auto d = [](int64_t x) { return static_cast<uint64_t>(x); };
+    struct Row {
+        const char* what;
+        std::vector<std::pair<int64_t, int64_t>> elements;  // value, delay
+        uint64_t handle;
+        int bail;
+        bool effect;
+        const char* error;
+    };
+    const Row rows[] = {
+        // (The fixture's process has no driver: the drive itself reports that.)
+        {"three elements", {{1, 0}, {2, 1'000'000}, {3, 2'000'000}}, h, 1, true,
+         "this process has no driver for signal a (assignments through procedures are not supported yet)"},
+        {"a negative first delay", {{1, -1'000'000}, {2, 1'000'000}}, h, 1, true,
+         "negative delay -1 ns in a signal assignment (LRM 10.5.2.2)"},
+        {"delays that do not ascend", {{1, 0}, {2, 2'000'000}, {3, 2'000'000}}, h, 1, true,
+         "the delays of a waveform's elements must ascend: 2 ns after 2 ns (LRM 10.5.2.2)"},
+        {"then two elements again", {{1, 0}, {2, -5}}, h, 1, true, "negative delay -5 fs in a signal assignment (LRM 10.5.2.2)"},
+        {"no handle", {{1, 0}, {2, 5}}, 0, 1, false, ""},
+        {"nothing collected", {}, h, 1, false, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        st_.effect = st_.failed = false;
+        st_.error.clear();
+        rc_.bail_out = 0;
+        for (const auto& [value, delay] : r.elements) EXPECT_EQ(vexa_rt_wave_add(&rc_, d(value), d(delay), 0, 0, 0, 0), 0u);
+        EXPECT_EQ(vexa_rt_sig_h_drive_wave(&rc_, r.handle, 0, 0, 0, 0, 0), 0u);
+        EXPECT_EQ(rc_.bail_out, r.bail);
+        EXPECT_EQ(st_.effect, r.effect);
+        EXPECT_EQ(st_.error, r.error);
+    }
 }
 
 // A negative delay fails the process with the interpreter's text, after the effect flag is set.
