@@ -670,6 +670,29 @@ std::optional<OpenBytes> translate_open_bytes(CallHost& h, const Lx& e) {
     return OpenBytes{dst, total, *mark};
 }
 
+std::optional<CallResultField> call_result_field(ExecCtx& ctx, Frame& frame, FlatLayouts& layouts, const Lx& e) {
+    std::vector<uint32_t> fields;
+    const Lx* root = &e;
+    while (const auto* f = root->get_if<lx::Field>()) {
+        fields.push_back(f->field);
+        root = f->prefix.get();
+    }
+    CallResultField r;
+    r.call = root->get_if<lx::Call>();
+    r.ty = root->ty;
+    r.layout = r.call ? record_layout(ctx, frame, layouts, root->ty) : nullptr;
+    if (!r.layout || r.layout->size == 0) return std::nullopt;
+    const FlatLayout* in = r.layout.get();
+    for (auto k = fields.rbegin(); k != fields.rend(); ++k) {
+        if (!in || *k >= in->fields.size()) return std::nullopt;
+        r.field = &in->fields[*k];
+        r.offset += r.field->offset;
+        in = r.field->kind == FlatKind::Record ? r.field->record.get() : nullptr;
+    }
+    if (!r.field || (r.field->kind != FlatKind::Int && r.field->kind != FlatKind::Ints)) return std::nullopt;
+    return r;
+}
+
 bool translate_record_call(CallHost& h, const lx::Call& c, TypeId ty, std::shared_ptr<const FlatLayout> layout,
                            uint32_t at) {
     if (!layout) return false;

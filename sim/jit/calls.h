@@ -25,7 +25,9 @@ struct Db;
 namespace vexa::sim {
 
 struct ExecCtx;
+struct FlatField;
 struct FlatLayout;
+struct FlatLayouts;
 class BytesHost;
 struct FunctionUnitState;
 struct InlineState;
@@ -171,6 +173,17 @@ inline constexpr uint32_t kOpenSiteResult = UINT32_MAX - 1;
 // The length callers of one length take from a function whose open results have none of their
 // own (every return passes another call's on): none, such callers refuse the call.
 inline constexpr uint32_t kOpenOnlyLength = UINT32_MAX;
+// A field selected from a call's record result (`f(x).a.b`): the call, its record's layout, the
+// field and its offset in the image; none unless the selections end in an integer or
+// integer-array field of a record with a layout.
+struct CallResultField {
+    const lx::Call* call = nullptr;
+    TypeId ty{};  // the call's
+    std::shared_ptr<const FlatLayout> layout;
+    const FlatField* field = nullptr;
+    uint64_t offset = 0;
+};
+std::optional<CallResultField> call_result_field(ExecCtx& ctx, Frame& frame, FlatLayouts& layouts, const Lx& e);
 // Call `c` of a function returning a record of flat layout `layout`, its image written at `at`
 // (an area of the caller's) by the callee's direct form; a callee without code the runtime makes
 // from a process's code, writing the interpreter's value there. False when it is not translated.

@@ -828,31 +828,20 @@ std::optional<uint32_t> Translator::record_call_field(uint32_t b, const Lx& e) {
 }
 
 std::optional<uint32_t> Translator::record_call_part(uint32_t b, const Lx& e, const FlatField*& field) {
-    std::vector<uint32_t> fields;
-    const Lx* root = &e;
-    while (const auto* f = root->get_if<lx::Field>()) {
-        fields.push_back(f->field);
-        root = f->prefix.get();
-    }
-    const auto* c = root->get_if<lx::Call>();
-    std::shared_ptr<const FlatLayout> l = c ? record_layout(ctx_, frame_, layouts_, root->ty) : nullptr;
-    if (!l || l->size == 0) return std::nullopt;
-    uint64_t off = 0;
-    const FlatLayout* at = l.get();
     field = nullptr;
-    for (auto k = fields.rbegin(); k != fields.rend(); ++k) {
-        if (!at || *k >= at->fields.size()) return std::nullopt;
-        field = &at->fields[*k];
-        off += field->offset;
-        at = field->kind == FlatKind::Record ? field->record.get() : nullptr;
-    }
-    if (!field || (field->kind != FlatKind::Int && field->kind != FlatKind::Ints)) return std::nullopt;
+    std::optional<CallResultField> sel = call_result_field(ctx_, frame_, layouts_, e);
+    if (!sel) return std::nullopt;
+    field = sel->field;
+    const lx::Call* c = sel->call;
+    const std::shared_ptr<const FlatLayout>& l = sel->layout;
+    const TypeId ty = sel->ty;
+    const uint64_t off = sel->offset;
     const size_t mark = insts(b).size();
     const uint32_t area = f_.area_size;
     std::optional<uint32_t> room = bytes_area(static_cast<uint32_t>(l->size));
     const uint32_t p = new_var();
     if (room) emit(b, inst::Area{p, *room});
-    if (!room || !place_record_call(b, *c, root->ty, l, p)) {
+    if (!room || !place_record_call(b, *c, ty, l, p)) {
         insts(b).resize(mark);
         f_.area_size = area;
         return std::nullopt;
