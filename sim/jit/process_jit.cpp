@@ -637,11 +637,11 @@ bool at_waiting_call(const ProcessUnit& u, const jit::RtContext& rc, const Frame
 
 // One entry into the unit's code at the body frame's pc, its words set: the per-entry state reset
 // first.
-[[gnu::always_inline]] inline jit::EntryResult call_entry(ProcessState& p, ExecCtx& ctx, ProcessJit& j,
-                                                          ProcessRun& live, const ProcessUnit& u) {
+// The state every entry starts from: each exit writes the frame but those that leave it behind
+// again.
+[[gnu::always_inline]] inline void reset_entry_state(ProcessRun& live) {
     RtState& st = live.state;
     jit::RtContext& rc = live.rc;
-    // Every exit writes the frame but those that leave it behind again.
     live.frame_behind = false;
     st.frame_deferred = false;
     st.synced_exit = false;
@@ -653,6 +653,13 @@ bool at_waiting_call(const ProcessUnit& u, const jit::RtContext& rc, const Frame
     rc.bail_out = 0;
     rc.position = 0;
     rc.suspended = 0;
+}
+
+[[gnu::always_inline]] inline jit::EntryResult call_entry(ProcessState& p, ExecCtx& ctx, ProcessJit& j,
+                                                          ProcessRun& live, const ProcessUnit& u) {
+    RtState& st = live.state;
+    jit::RtContext& rc = live.rc;
+    reset_entry_state(live);
     rc.now = ctx.kernel.now;
     if (rc.arena) rc.arena->cur = live.arena_base;
     if (u.waited_word) live.words[*u.waited_word] = p.waited ? 1 : 0;
@@ -965,18 +972,7 @@ template <bool copy_wait>
     kernel::KernelState& ks = ctx.kernel;
     set_entry_context(live, ctx, frame);
     refresh_entries(live, ks);
-    // What `call_entry` resets, for an entry with no chain parked.
-    live.frame_behind = false;
-    st.frame_deferred = false;
-    st.synced_exit = false;
-    st.moved = false;
-    st.waiting = false;
-    st.failed = false;
-    st.calls = 0;
-    st.effect = false;
-    rc.bail_out = 0;
-    rc.position = 0;
-    rc.suspended = 0;
+    reset_entry_state(live);
     rc.cycle = ks.cycle;
     rc.now = ks.now;
     if (rc.arena) rc.arena->cur = live.arena_base;
