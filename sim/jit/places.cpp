@@ -330,8 +330,7 @@ std::optional<ByteValue> translate_place_bytes(PlaceHost& h, uint32_t b, const L
     return ByteValue{p, *n};
 }
 
-std::optional<uint32_t> translate_place_read(PlaceHost& h, uint32_t b, const Lx& e) {
-    if (!h.place_word_type(e.ty)) return std::nullopt;
+std::optional<uint32_t> translate_place_real_read(PlaceHost& h, uint32_t b, const Lx& e) {
     auto path = place_access_path(h, b, e, 4, false);
     if (!path) return std::nullopt;
     std::array<JitOperand, 6> args{JitOperand::imm(path->first), JitOperand::imm(0)};
@@ -341,14 +340,9 @@ std::optional<uint32_t> translate_place_read(PlaceHost& h, uint32_t b, const Lx&
     return t;
 }
 
-std::optional<uint32_t> translate_place_real_read(PlaceHost& h, uint32_t b, const Lx& e) {
-    auto path = place_access_path(h, b, e, 4, false);
-    if (!path) return std::nullopt;
-    std::array<JitOperand, 6> args{JitOperand::imm(path->first), JitOperand::imm(0)};
-    for (size_t k = 0; k < path->second.size(); ++k) args[2 + k] = JitOperand::var(path->second[k]);
-    const uint32_t t = h.place_new_var();
-    h.place_emit(b, inst::Rt{rt(OpKind::PathInt), t, args});
-    return t;
+std::optional<uint32_t> translate_place_read(PlaceHost& h, uint32_t b, const Lx& e) {
+    if (!h.place_word_type(e.ty)) return std::nullopt;
+    return translate_place_real_read(h, b, e);
 }
 
 bool translate_place_store(PlaceHost& h, uint32_t b, const Lx& target, const Lx& value) {
