@@ -228,6 +228,22 @@ public:
         bytes_block_ = call_block_;
         return v;
     }
+    std::optional<OpenBytes> bytes_open_call(const Lx& e) override {
+        const uint32_t b = bytes_block_;
+        const size_t mark = insts(b).size();
+        const uint32_t area = f_.area_size;
+        const size_t sites = byte_sites_.size();
+        call_block_ = b;
+        std::optional<OpenBytes> v = translate_open_array_call(*this, *e.get_if<lx::Call>(), e.ty);
+        if (!v || call_block_ != b) {
+            insts(b).resize(mark);
+            f_.area_size = area;
+            byte_sites_.resize(sites);
+            call_block_ = b;
+            return std::nullopt;
+        }
+        return v;
+    }
     std::optional<uint32_t> bytes_type_length(TypeId t) override {
         const sema::Db& db = real_db();
         if (!t.valid() || !type_is_static(ctx_.interp.statics, db, t)) return std::nullopt;
