@@ -3474,6 +3474,9 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
     const uint32_t pass = a ? new_block() : 0;
     const uint32_t at = a ? new_block() : b;
     const size_t at_mark = insts(at).size();
+    // What the message places in the arena is released once reported.
+    const uint32_t placed = bytes ? new_var() : 0;
+    if (bytes) emit(at, inst::Mark{placed});
     std::optional<std::pair<uint32_t, JitOperand>> text = bytes ? message_bytes(at, *message) : std::nullopt;
     if (bytes && !text) {
         insts(at).resize(at_mark);
@@ -3494,6 +3497,7 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
     emit(at, inst::Rt{rt(OpKind::ReportBytes), std::nullopt,
                       {JitOperand::var(text->first), text->second, level,
                        JitOperand::imm(pos ? int64_t{*pos} + 1 : 0)}});
+    emit(at, inst::Release{placed});
     const uint32_t stop = new_var();
     emit(at, inst::Stopping{stop});
     f_.blocks[at].term = term::Branch{stop, leave_at(k + 1, false), static_cast<uint32_t>(k + 1)};
