@@ -8,6 +8,7 @@
 #include "sim/interp/native.h"
 #include "sim/interp/subprograms.h"
 #include "sim/lower.h"
+#include "sim/jit/calls.h"
 #include "sim/jit/direct.h"
 #include "sim/jit/hoist.h"
 #include "sim/jit/signals.h"
@@ -808,6 +809,46 @@ std::optional<uint32_t> logic_scalar(BytesHost& h, const lx::Call& c, const Nati
 
 }  // namespace
 
+std::optional<OpenBytes> BytesHost::bytes_open_call(const Lx& e) {
+    (void)e;
+    return std::nullopt;
+}
+
+namespace {
+
+// An operand of a relation: a call with open results taken at its run-time length, else a value
+// of one length.
+struct RelationOperand {
+    uint32_t ptr = 0;
+    JitOperand len;
+    std::optional<uint32_t> mark;
+};
+
+std::optional<RelationOperand> relation_operand(BytesHost& h, const Lx& e) {
+    if (const auto* c = e.get_if<lx::Call>(); c && !native_of(h, *c))
+        if (std::optional<OpenBytes> o = h.bytes_open_call(e))
+            return RelationOperand{o->ptr, JitOperand::var(o->len), o->mark};
+    std::optional<ByteValue> v = translate_bytes_value(h, e);
+    if (!v) return std::nullopt;
+    return RelationOperand{v->ptr, JitOperand::imm(v->len), std::nullopt};
+}
+
+// The comparison of two byte-array values (`BytesCmp`); a call with open results among them is
+// compared at the length it returned and the arena released once compared.
+std::optional<uint32_t> byte_relation(BytesHost& h, JitBinOp op, const Lx& a, const Lx& b) {
+    std::optional<RelationOperand> l = relation_operand(h, a);
+    std::optional<RelationOperand> r = l ? relation_operand(h, b) : std::nullopt;
+    if (!r) return std::nullopt;
+    const uint32_t c = h.bytes_new_var();
+    h.bytes_emit(inst::Rt{rt(OpKind::BytesCmp), c, {JitOperand::var(l->ptr), l->len, JitOperand::var(r->ptr), r->len}});
+    if (l->mark || r->mark) h.bytes_emit(inst::Release{l->mark ? *l->mark : *r->mark});
+    const uint32_t t = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{op, t, c, constant(h, 0)});
+    return t;
+}
+
+}  // namespace
+
 std::optional<uint32_t> translate_bytes_scalar(BytesHost& h, const Lx& e) {
     const sema::Db& db = h.bytes_db();
     if (const auto* x = e.get_if<lx::Binary>()) {
@@ -824,16 +865,7 @@ std::optional<uint32_t> translate_bytes_scalar(BytesHost& h, const Lx& e) {
             default: return std::nullopt;
         }
         if (x->real || !is_byte_value_type(db, x->a->ty) || !is_byte_value_type(db, x->b->ty)) return std::nullopt;
-        std::optional<ByteValue> l = translate_bytes_value(h, *x->a);
-        std::optional<ByteValue> r = l ? translate_bytes_value(h, *x->b) : std::nullopt;
-        if (!r) return std::nullopt;
-        const uint32_t c = h.bytes_new_var();
-        h.bytes_emit(inst::Rt{rt(OpKind::BytesCmp), c,
-                              {JitOperand::var(l->ptr), JitOperand::imm(l->len), JitOperand::var(r->ptr),
-                               JitOperand::imm(r->len)}});
-        const uint32_t t = h.bytes_new_var();
-        h.bytes_emit(inst::Bin{op, t, c, constant(h, 0)});
-        return t;
+        return byte_relation(h, op, *x->a, *x->b);
     }
     const auto* c = e.get_if<lx::Call>();
     if (!c) return std::nullopt;

@@ -34,6 +34,8 @@ using sema::TypeId;
 // The scratch area a translation may place byte results in.
 inline constexpr uint32_t kByteScratchLimit = 4096;
 
+struct OpenBytes;
+
 // A byte-array value in compiled code: the variable holding its first byte's address and its
 // element count.
 struct ByteValue {
@@ -101,6 +103,10 @@ public:
         (void)e;
         return std::nullopt;
     }
+    // Such a call whose callee's returns have several lengths (`JitUnits::open_results`): its
+    // bytes in the arena, their run-time count and the arena's cursor before the call; none when
+    // the callee's results are not open or the call is not made so (nothing emitted then).
+    virtual std::optional<OpenBytes> bytes_open_call(const Lx& e);
     // The slot under which the host keeps the bytes alias `e` (an `lx::Alias`) names, or those
     // of a protected object's variable (an `lx::Name`), when it keeps them as a local's.
     virtual std::optional<uint32_t> bytes_alias_slot(const Lx& e) {

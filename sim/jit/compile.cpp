@@ -367,6 +367,29 @@ public:
         bytes_block_ = call_block_;
         return v;
     }
+    std::optional<OpenBytes> bytes_open_call(const Lx& e) override {
+        if (inline_) return std::nullopt;
+        const uint32_t b = bytes_block_;
+        const size_t mark = f_.blocks[b].insts.size();
+        const uint32_t area = f_.area_size;
+        const std::string reason = reason_;
+        const auto why = call_why_;
+        const bool sites = sites_;
+        call_block_ = b;
+        sites_ = false;
+        std::optional<OpenBytes> v = translate_open_array_call(*this, *e.get_if<lx::Call>(), e.ty);
+        if (!v || call_block_ != b || sites_) {
+            f_.blocks[b].insts.resize(mark);
+            f_.area_size = std::max(area, tables_end_);
+            reason_ = reason;
+            call_why_ = why;
+            call_block_ = b;
+            sites_ = sites;
+            return std::nullopt;
+        }
+        sites_ = sites;
+        return v;
+    }
     // Why a call returning a byte array is not made here when the call translation gave no reason.
     std::string byte_call_why(const lx::Call& c) const {
         const auto* sub = db_.decls[c.func].get_if<sema::SubprogramData>();

@@ -228,6 +228,22 @@ public:
         bytes_block_ = call_block_;
         return v;
     }
+    std::optional<OpenBytes> bytes_open_call(const Lx& e) override {
+        const uint32_t b = bytes_block_;
+        const size_t mark = insts(b).size();
+        const uint32_t area = f_.area_size;
+        const size_t sites = byte_sites_.size();
+        call_block_ = b;
+        std::optional<OpenBytes> v = translate_open_array_call(*this, *e.get_if<lx::Call>(), e.ty);
+        if (!v || call_block_ != b) {
+            insts(b).resize(mark);
+            f_.area_size = area;
+            byte_sites_.resize(sites);
+            call_block_ = b;
+            return std::nullopt;
+        }
+        return v;
+    }
     std::optional<uint32_t> bytes_type_length(TypeId t) override {
         const sema::Db& db = real_db();
         if (!t.valid() || !type_is_static(ctx_.interp.statics, db, t)) return std::nullopt;
@@ -3447,6 +3463,9 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
     const uint32_t pass = a ? new_block() : 0;
     const uint32_t at = a ? new_block() : b;
     const size_t at_mark = insts(at).size();
+    // What the message places in the arena is released once reported.
+    const uint32_t placed = bytes ? new_var() : 0;
+    if (bytes) emit(at, inst::Mark{placed});
     std::optional<std::pair<uint32_t, JitOperand>> text = bytes ? message_bytes(at, *message) : std::nullopt;
     if (bytes && !text) {
         insts(at).resize(at_mark);
@@ -3467,6 +3486,7 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
     emit(at, inst::Rt{rt(OpKind::ReportBytes), std::nullopt,
                       {JitOperand::var(text->first), text->second, level,
                        JitOperand::imm(pos ? int64_t{*pos} + 1 : 0)}});
+    emit(at, inst::Release{placed});
     const uint32_t stop = new_var();
     emit(at, inst::Stopping{stop});
     f_.blocks[at].term = term::Branch{stop, leave_at(k + 1, false), static_cast<uint32_t>(k + 1)};
