@@ -6956,8 +6956,10 @@ namespace {
 // A procedure's direct form entered on its frame at its start: the parameters' words (a byte
 // array's as a function's), the final words of its out and inout parameters into their slots
 // and pc at the final operation. False when the frame's values do not fit the entry or the code
-// gave up (it changed nothing: the interpreter makes the call).
-bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, const sema::SubprogramData& sub) {
+// gave up (it changed nothing: the interpreter makes the call), with `lost` set when it gave up
+// after an effect (the call cannot be made again).
+bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, const sema::SubprogramData& sub,
+                            bool& lost) {
     std::array<uint64_t, 64> args;
     auto& slots = callee.scope->slots;
     const size_t params = sub.params.size();
@@ -7006,6 +7008,7 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     ctx.interp.step_work += kResumableEntryWork;
     if (status != 0 || rc.bail_out) {
         count_fallback(u);
+        lost = st.effect;
         return false;
     }
     size_t out = 0;
@@ -7142,7 +7145,11 @@ ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& 
     if (!u.resumable) {
         if (callee.pc != 0) return ResumableExit::NotRun;
         const CompiledProfile profile(ctx, u, callee);
-        return enter_direct_procedure(ctx, callee, u, *sub) ? ResumableExit::Ran : ResumableExit::NotRun;
+        bool lost = false;
+        if (enter_direct_procedure(ctx, callee, u, *sub, lost)) return ResumableExit::Ran;
+        if (!lost) return ResumableExit::NotRun;
+        if (error) *error = std::string(kStoppedAfterEffect);
+        return ResumableExit::Failed;
     }
     if ((!u.framed && s.dbody == 0) || (u.framed && callee.interpret_only)) return ResumableExit::NotRun;
     // The interpreter makes an operation the code would leave at on entry, then enters it.

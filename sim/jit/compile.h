@@ -132,7 +132,7 @@ bool translate_inline_body(ExecCtx& ctx, InlineBody& body);
 // on; a frame form that gives up is not entered again for that call); Waits when it stopped at
 // a wait it made: the frame stands after it and the process suspends with `wait`; Failed with
 // `error` when an operation the code handed to the interpreter failed after its effects (the
-// frame after that operation): the process fails on it.
+// frame after that operation), or a direct form gave up after an effect: the process fails on it.
 enum class ResumableExit : uint8_t { NotRun, Ran, Waits, Failed };
 ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& wait, std::string* error);
 // Adds `work`, the operations an activation ran before it ended in the procedure of frame

@@ -1725,6 +1725,38 @@ TEST_F(FunctionCompile, CompiledCodeThatGivesUpAfterAnEffectIsAnInternalError) {
     expect_report_then_internal_error(run());
 }
 
+// The same for a procedure's direct form that the interpreter enters on the callee's frame.
+TEST_F(FunctionCompile, ProcedureCodeThatGivesUpAfterAnEffectIsAnInternalError) {
+    const Case c{"procedure effect then give-up", R"(
+  procedure bump(n : in integer) is
+    variable acc : integer := 0;
+  begin
+    for i in 1 to n loop acc := acc + i; end loop;
+  end procedure;)",
+                 R"(for i in 1 to 2 loop
+      bump(i);
+      report integer'image(i);
+      wait for 1 ns;
+    end loop;
+    report "after";)",
+                 {}};
+    jit::JitSettings s;
+    s.hot = 0;
+    s.background = false;
+    s.dbody = 0;
+    s.skip = {"p"};
+    use(s);
+    build_case(c);
+    ASSERT_EQ(run(testing::kNs / 2).size(), 1u);
+    ASSERT_TRUE(interp_->jit_units);
+    ASSERT_EQ(swap_in_reports_then_gives_up(*interp_->jit_units), 1u);
+    const Lines lines = run();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("note: 1"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("made by compiled code"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(kStoppedAfterEffect), std::string::npos) << lines[2];
+}
+
 // The same from compiled process code through the fast tier of a call: the general tier would
 // make the call again, so the process fails at the statement instead.
 TEST_F(FunctionCompile, AFastTierCalleeThatGivesUpAfterAnEffectIsAnInternalError) {
