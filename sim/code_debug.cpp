@@ -57,7 +57,8 @@ constexpr std::array<std::string_view, kOpKindCount + 1> kOpKindNames = {
     "PhysReal",       "WriteLine",    "TimeImage",      "DriveNull",      "ObjectPathInt",
     "ObjectPathSetInt", "UndoMark",   "UndoBack",     "UndoKeep",     "SigImage",
     "BoundCall",      "LineMark",     "LineBack",     "LineKeep",     "LineAppend",
-    "LineDrop",       "LineByte",     "SigHTrigger",  "WaveAdd",      "SigHDriveWave"};
+    "LineDrop",       "LineByte",     "SigHTrigger",  "WaveAdd",      "SigHDriveWave",
+    "LengthGiveUp"};
 
 // An owned child that may be absent prints as an optional.
 void optional_box(DebugWriter& w, const platform::Box<Lx>& b) {

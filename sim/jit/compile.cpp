@@ -1109,6 +1109,9 @@ private:
     // DEALLOCATE and TEXTIO's WRITE of a string, a character or an integer on a LINE parameter;
     // false when `c` is not such a call (nothing emitted).
     bool line_call(uint32_t b, const op::Call& c);
+    // The bytes of a call whose results are open (`JitUnits::open_results`), or of a
+    // concatenation with one, made in block `b`; none (nothing emitted) for anything else.
+    std::optional<OpenBytes> line_open_bytes(uint32_t b, const Lx& e);
     std::set<uint32_t> heap_assigned_;    // the object's variables assigned only through access values
     bool quiet_ = false;  // nothing it does before a read can have an effect
     // Whether operation `op` may report, assert or change something outside this call (calls
@@ -2532,6 +2535,13 @@ bool FunctionTranslator::line_call(uint32_t b, const op::Call& c) {
         const auto* y = std::get_if<lx::ActualArg>(&a.kind);
         return y && !y->actual;
     });
+    // A text of run-time length: appended, then its bytes leave the arena.
+    if (cls == TextioClass::String)
+        if (std::optional<OpenBytes> v = line_open_bytes(b, *text)) {
+            append(v->ptr, JitOperand::var(v->len));
+            emit(b, inst::Release{v->mark});
+            return true;
+        }
     if (cat && unfielded && cat->parts.size() <= 16) {
         std::vector<std::pair<uint32_t, JitOperand>> parts;
         for (const auto& [part, array] : cat->parts) {
@@ -2582,6 +2592,24 @@ bool FunctionTranslator::line_call(uint32_t b, const op::Call& c) {
     if (!bytes) return undo();
     append(bytes->first, bytes->second);
     return true;
+}
+
+std::optional<OpenBytes> FunctionTranslator::line_open_bytes(uint32_t b, const Lx& e) {
+    if ((!e.get_if<lx::Call>() && !e.get_if<lx::Concat>()) || inline_) return std::nullopt;
+    const size_t mark = f_.blocks[b].insts.size();
+    const uint32_t area = f_.area_size;
+    const std::string reason = reason_;
+    call_block_ = bytes_block_ = b;
+    call_why_ = {};
+    sites_ = false;
+    std::optional<OpenBytes> v = translate_open_bytes(*this, e);
+    if (!v || call_block_ != b || sites_) {
+        f_.blocks[b].insts.resize(mark);
+        f_.area_size = std::max(area, tables_end_);
+        reason_ = reason;
+        return std::nullopt;
+    }
+    return v;
 }
 
 std::optional<uint32_t> FunctionTranslator::object_path_write(uint32_t b, const op::VarAssign& a) {
@@ -3735,18 +3763,32 @@ bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInf
         a.n = count < 0 ? 0 : static_cast<uint32_t>(count);
         a.at = std::pair(*kl, *kr);
         // The length now: right - left + 1 ascending, left - right + 1 descending.
-        const uint32_t up = new_var(), down = new_var(), span = new_var(), count_v = new_var(), bad = new_var();
+        const uint32_t up = new_var(), down = new_var(), span = new_var(), count_v = new_var();
+        uint32_t bad = new_var();
         emit(b, inst::Bin{JitBinOp::WrapSub, up, a.right, a.left});
         emit(b, inst::Bin{JitBinOp::WrapSub, down, a.left, a.right});
         emit(b, inst::Select{span, a.asc, up, down});
         emit(b, inst::Bin{JitBinOp::WrapAdd, count_v, span, constant(b, 1)});
+        // Another length than the translated call's is no error: a function's direct form gives
+        // the call up so that its caller may have the interpreter make it.
+        const bool plain = !inline_ && !framed_ && !chain_ && !procedure_ && !object_ && a.local;
+        uint32_t other = bad;
         if (a.n == 0) {
-            emit(b, inst::Bin{JitBinOp::Gt, bad, count_v, constant(b, 0)});
+            emit(b, inst::Bin{JitBinOp::Gt, other, count_v, constant(b, 0)});
+            if (plain) {
+                emit(b, inst::FailIf{other, RtOp{static_cast<uint8_t>(OpKind::LengthGiveUp)}, {}});
+                bad = new_var();
+                emit(b, inst::Const{bad, 0});
+            }
         } else {
             // Bounds outside the index subtype are the interpreter's error.
             std::optional<std::pair<int64_t, int64_t>> in = static_range(row.index);
             if (!in) return refuse("a byte-array local of an index subtype not static");
-            emit(b, inst::Bin{JitBinOp::Ne, bad, count_v, constant(b, a.n)});
+            if (plain) {
+                other = new_var();
+                emit(b, inst::Const{bad, 0});
+            }
+            emit(b, inst::Bin{JitBinOp::Ne, other, count_v, constant(b, a.n)});
             const uint32_t lo = new_var(), hi = new_var(), lo_out = new_var(), lo_in = new_var(), hi_out = new_var(),
                            hi_in = new_var(), out = new_var();
             emit(b, inst::Select{lo, a.asc, a.left, a.right});
@@ -3761,6 +3803,7 @@ bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInf
             emit(b, inst::Bin{JitBinOp::Or, bad, bad, out});
         }
         emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
+        if (plain && a.n > 0) emit(b, inst::FailIf{other, RtOp{static_cast<uint8_t>(OpKind::LengthGiveUp)}, {}});
         a.len = constant(b, a.n);
     }
     return true;

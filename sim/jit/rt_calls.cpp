@@ -68,11 +68,27 @@ bool fill_left_frame(Frame& callee, const void* data) {
     return deoptimize_frame(t, left.op, left.words);
 }
 
+// Whether the interpreter may make the call of `site` for the code of a procedure the
+// interpreter entered directly (not a resumable or frame form): a pure callee that never
+// reports, so the call shows nothing and a give-up after it leaves the procedure as it was.
+bool procedure_entry_call(RtState& st, uint64_t site) {
+    if (st.deopt || !st.frame->code || !st.frame->code->subprogram || (site & kChainSiteBit)) return false;
+    Interp& interp = st.exec->interp;
+    const auto* sub = interp.db->decls[*st.frame->code->subprogram].get_if<vexa::sema::SubprogramData>();
+    JitUnits& units = *interp.jit_units;
+    if (!sub || sub->return_type || site >= units.call_sites.size()) return false;
+    const CallPlan& plan = *units.call_sites[site];
+    return !plan.impure && !subprogram_may_report(interp, units.write_sets, plan.func);
+}
+
 // The call of `site` made by the interpreter with the argument words; with `left` going on from
 // where the callee's code left it.
 uint64_t slow_call(RtContext* ctx, RtState* st, uint64_t site, uint64_t args, uint64_t result, const LeftPoint* left) {
     try {
-        if (!st || !st->process || !st->frame || !st->exec || !st->exec->interp.jit_units) return bail(ctx);
+        if (!st || !st->frame || !st->exec || !st->exec->interp.jit_units) return bail(ctx);
+        const bool in_procedure = !st->process && procedure_entry_call(*st, site);
+        if (!st->process && !in_procedure) return bail(ctx);
+        if (in_procedure) left = nullptr;
         // A chain call whose callee gave up: the interpreter makes the call, unless the callee
         // made an effect first, which would happen twice.
         if (site & kChainSiteBit) {
@@ -134,6 +150,7 @@ uint64_t slow_call(RtContext* ctx, RtState* st, uint64_t site, uint64_t args, ui
         // back, and when the call failed the process fails at the operation (made again, it would
         // report twice).
         if (reports_made(st->exec->kernel) != reports) st->effect = true;
+        if (!r && in_procedure) return bail(ctx);
         if (!r && st->effect) {
             st->failed = true;
             st->error = std::move(r.error());

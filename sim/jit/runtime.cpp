@@ -1094,6 +1094,8 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
             return 0;
         }
         if (std::optional<uint64_t> r = real_operation(static_cast<OpKind>(op), a0, a1, a2)) return *r;
+        // A length the code was not made for: a give-up its caller may hand to the interpreter.
+        if (op == static_cast<uint64_t>(OpKind::LengthGiveUp)) return 0;
         ctx->bail_out = 1;
         return 0;
     } catch (...) {

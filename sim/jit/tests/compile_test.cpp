@@ -2468,6 +2468,18 @@ TEST_F(FunctionCompile, LineParametersTakeTheDirectForm) {
   procedure pick(variable l : in line; i : integer; variable c : out character) is
   begin
     c := l.all(i);
+  end procedure;
+  function fill(c : character; n : natural) return string is
+    variable r : string(1 to maximum(1, n));
+  begin
+    if n = 0 then return ""; end if;
+    for i in 1 to n loop r(i) := c; end loop;
+    return r;
+  end function;
+  procedure indent(variable l : inout line; constant first, rest : natural) is
+  begin
+    write(l, fill('.', first));
+    write(l, fill('-', rest) & '|');
   end procedure;)";
     struct Row {
         const char* name;
@@ -2489,6 +2501,12 @@ TEST_F(FunctionCompile, LineParametersTakeTheDirectForm) {
     end loop;
     report l.all;)",
          {"add_mark", "cut", "frame_text"}},
+        // fill's local takes the length of each call: the interpreter makes the calls of
+        // other lengths than its code's, and indent goes on compiled.
+        {"results of several lengths written",
+         R"(for k in 0 to 11 loop indent(l, k mod 4, k mod 3); end loop;
+    report l.all;)",
+         {"indent"}},
         {"an element past the end", R"(add_mark(l, "ab"); pick(l, 2, c); report "" & c; pick(l, 5, c);)", {}},
         {"a slice past the end", R"(add_mark(l, "ab"); cut(l, 4); cut(l, 9);)", {}},
         {"a null LINE's length", R"(deallocate(l); cut(l, 0);)", {}},
