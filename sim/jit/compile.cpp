@@ -1111,7 +1111,7 @@ private:
     bool line_call(uint32_t b, const op::Call& c);
     // The bytes of a call whose results are open (`JitUnits::open_results`), or of a
     // concatenation with one, made in block `b`; none (nothing emitted) for anything else.
-    std::optional<OpenBytes> line_open_bytes(uint32_t b, const Lx& e);
+    std::optional<OpenBytes> open_bytes_here(uint32_t b, const Lx& e);
     std::set<uint32_t> heap_assigned_;    // the object's variables assigned only through access values
     bool quiet_ = false;  // nothing it does before a read can have an effect
     // Whether operation `op` may report, assert or change something outside this call (calls
@@ -2537,7 +2537,7 @@ bool FunctionTranslator::line_call(uint32_t b, const op::Call& c) {
     });
     // A text of run-time length: appended, then its bytes leave the arena.
     if (cls == TextioClass::String)
-        if (std::optional<OpenBytes> v = line_open_bytes(b, *text)) {
+        if (std::optional<OpenBytes> v = open_bytes_here(b, *text)) {
             append(v->ptr, JitOperand::var(v->len));
             emit(b, inst::Release{v->mark});
             return true;
@@ -2594,7 +2594,7 @@ bool FunctionTranslator::line_call(uint32_t b, const op::Call& c) {
     return true;
 }
 
-std::optional<OpenBytes> FunctionTranslator::line_open_bytes(uint32_t b, const Lx& e) {
+std::optional<OpenBytes> FunctionTranslator::open_bytes_here(uint32_t b, const Lx& e) {
     if ((!e.get_if<lx::Call>() && !e.get_if<lx::Concat>()) || inline_) return std::nullopt;
     const size_t mark = f_.blocks[b].insts.size();
     const uint32_t area = f_.area_size;
@@ -3332,19 +3332,8 @@ bool FunctionTranslator::open_return(uint32_t b, const Lx& value, TypeId ty) {
     if ((!value.get_if<lx::Call>() && !value.get_if<lx::Concat>()) || !unconstrained_result(ty) || inline_ ||
         resumable_ || framed_ || object_ || chain_ || !clean_before(return_op_) || may_show(code_.ops[return_op_]))
         return false;
-    const size_t mark = f_.blocks[b].insts.size();
-    const uint32_t area = f_.area_size;
-    const std::string reason = reason_;
-    call_block_ = bytes_block_ = b;
-    call_why_ = {};
-    sites_ = false;
-    std::optional<OpenBytes> v = translate_open_bytes(*this, value);
-    if (!v || call_block_ != b || sites_) {
-        f_.blocks[b].insts.resize(mark);
-        f_.area_size = std::max(area, tables_end_);
-        reason_ = reason;
-        return false;
-    }
+    std::optional<OpenBytes> v = open_bytes_here(b, value);
+    if (!v) return false;
     // The callee's bytes stay in the arena: this code's caller releases it.
     emit(b, inst::Store64{*result_to_, v->ptr});
     f_.blocks[b].term = term::Return{v->len};
@@ -3902,19 +3891,8 @@ std::optional<ByteValue> FunctionTranslator::slice_place(uint32_t b, const lx::S
 
 bool FunctionTranslator::open_store(uint32_t b, const Lx& value, const ArrayParam& a) {
     if ((!value.get_if<lx::Call>() && !value.get_if<lx::Concat>()) || inline_) return false;
-    const size_t mark = f_.blocks[b].insts.size();
-    const uint32_t area = f_.area_size;
-    const std::string reason = reason_;
-    call_block_ = bytes_block_ = b;
-    call_why_ = {};
-    sites_ = false;
-    std::optional<OpenBytes> v = translate_open_bytes(*this, value);
-    if (!v || call_block_ != b || sites_) {
-        f_.blocks[b].insts.resize(mark);
-        f_.area_size = std::max(area, tables_end_);
-        reason_ = reason;
-        return false;
-    }
+    std::optional<OpenBytes> v = open_bytes_here(b, value);
+    if (!v) return false;
     // Another length than the variable's: the interpreter makes the call and reports it.
     const uint32_t other = new_var();
     emit(b, inst::Bin{JitBinOp::Ne, other, v->len, a.len});
