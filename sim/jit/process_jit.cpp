@@ -951,9 +951,7 @@ namespace {
     return true;
 }
 
-// The direct entry: `enter_compiled_hot`'s entry with the lean exits. copy_wait: a wait's
-// request is copied even when it needs no record.
-template <bool copy_wait>
+// The direct entry: `enter_compiled_hot`'s entry with the lean exits.
 [[gnu::always_inline]] inline LeanExit direct_entry(ProcessState& p, ExecCtx& ctx, uint64_t budget, DirectEntry& e) {
     ProcessJit& j = *p.jit;
     ProcessRun& live = *j.run;
@@ -1013,7 +1011,7 @@ template <bool copy_wait>
         e.plain_scope = live.body_scope == 1 && p.frames.size() == 1;
         e.plain = !st.wait.condition_code && e.plain_scope && !p.info.sensitivity_written;
         if (e.plain) e.outcome = wait_outcome(st.wait);
-        if (copy_wait || !e.plain) e.wait = st.wait;
+        if (!e.plain) e.wait = st.wait;
         live.words_current = keeps;
         if (st.frame_deferred) live.frame_behind = true;
         e.steps = steps;
@@ -1041,7 +1039,7 @@ kernel::ProcessOutcome direct_activation(ProcessState& p, kernel::KernelState& k
     p.interp->step_work = 0;
     const uint64_t budget = std::max<uint64_t>(1, std::min(kStopCheckSteps, full_limit));
     DirectEntry e;
-    const LeanExit exit = direct_entry<false>(p, ctx, budget, e);
+    const LeanExit exit = direct_entry(p, ctx, budget, e);
     // The activation's work counts for the run, and toward compiling again when the drop rule
     // just took the code (the body's frame alone: nothing else counts).
     if (exit == LeanExit::Wait && e.plain) [[likely]] {
@@ -1058,18 +1056,6 @@ kernel::ProcessOutcome direct_activation(ProcessState& p, kernel::KernelState& k
         return kernel::ProcessOutcome::on(*p.info.sensitivity);
     }
     return finish_direct_activation(p, ctx, exit, e, budget, full_limit);
-}
-
-LeanExit enter_compiled_lean(ProcessState& p, ExecCtx& ctx, uint64_t budget, LeanEntry& e) {
-    DirectEntry d;
-    const LeanExit exit = direct_entry<true>(p, ctx, budget, d);
-    e = lean_entry_of(d, budget);
-    e.steps = d.steps;
-    if (exit == LeanExit::Wait) {
-        e.wait = d.wait;
-        e.plain_scope = d.plain_scope;
-    }
-    return exit;
 }
 
 TierUp finish_lean_entry(ProcessState& p, ExecCtx& ctx, const LeanEntry& e, uint64_t& steps, uint64_t& check_at,

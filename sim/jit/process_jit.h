@@ -86,7 +86,6 @@ struct LeanEntry {
     WaitRequest wait;  // Wait: written only then
     bool plain_scope = false;  // Wait: the body's frame alone, not a protected object's
 };
-LeanExit enter_compiled_lean(ProcessState& p, ExecCtx& ctx, uint64_t budget, LeanEntry& e);
 // The outcome of a wait that the process makes.
 [[gnu::always_inline]] inline kernel::ProcessOutcome wait_outcome(const WaitRequest& r) {
     using kernel::ProcessOutcome;
