@@ -169,7 +169,9 @@ uint64_t slow_call(RtContext* ctx, RtState* st, uint64_t site, uint64_t args, ui
             uint8_t* at = arena ? arena_alloc(*arena, std::max<uint64_t>(n, 1)) : nullptr;
             if (!at) return bail(ctx);
             if (n) std::memcpy(at, r->array().elems.bytes.data(), n);
-            *reinterpret_cast<uint64_t*>(in[words]) = reinterpret_cast<uint64_t>(at);
+            // The cell lies in the caller's byte area, which keeps no alignment.
+            const uint64_t addr = reinterpret_cast<uint64_t>(at);
+            std::memcpy(reinterpret_cast<void*>(in[words]), &addr, sizeof addr);
             *reinterpret_cast<uint64_t*>(result) = n;
             return 0;
         }
