@@ -126,6 +126,12 @@ public:
         (void)x;
         return std::nullopt;
     }
+    // Field `e` of a record held in the frame (a path place), copied into the scratch area;
+    // none when it is not taken so.
+    virtual std::optional<ByteValue> bytes_field(const Lx& e) {
+        (void)e;
+        return std::nullopt;
+    }
     // Slice `x` of a local whose bounds are not static, in place; none when it is not taken so.
     virtual std::optional<ByteValue> bytes_slice(const lx::Slice& x) {
         (void)x;
