@@ -2039,7 +2039,10 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
                 refuse(fmt::format("a call of {}: {}", db_.text(db_.decls[c->func].name), *why));
             return std::nullopt;
         }
-        if (!integer(e.ty) || !integer(cv->operand->ty)) return std::nullopt;
+        // Integer types convert to each other; any other scalar only to its own base type.
+        const bool same = word_type(db_, e.ty) && word_type(db_, cv->operand->ty) &&
+                          sema::base_type(db_, e.ty) == sema::base_type(db_, cv->operand->ty);
+        if (!same && (!integer(e.ty) || !integer(cv->operand->ty))) return std::nullopt;
         std::optional<std::pair<int64_t, int64_t>> range = static_range(e.ty);
         std::optional<uint32_t> v = range ? expr(b, *cv->operand) : std::nullopt;
         if (!v) return std::nullopt;

@@ -1390,7 +1390,10 @@ std::optional<uint32_t> Translator::expr_by_kind(uint32_t b, const Lx& e) {
             const sema::TypeKind k = sema::base_kind(*db, t);
             return k == sema::TypeKind::Integer || k == sema::TypeKind::UniversalInteger;
         };
-        if (!integer(e.ty) || !integer(cv->operand->ty)) return std::nullopt;
+        // Integer types convert to each other; any other scalar only to its own base type.
+        const bool same = db && word_type(e.ty) && word_type(cv->operand->ty) &&
+                          sema::base_type(*db, e.ty) == sema::base_type(*db, cv->operand->ty);
+        if (!same && (!integer(e.ty) || !integer(cv->operand->ty))) return std::nullopt;
         std::optional<std::pair<int64_t, int64_t>> range = static_range(e.ty);
         std::optional<uint32_t> v = range ? expr(b, *cv->operand) : std::nullopt;
         if (!v) return std::nullopt;
