@@ -707,6 +707,7 @@ private:
     // The handle of signal name `e` (a signal parameter, a signal of the body's scope): a word
     // variable; none for any other expression or a part of a signal.
     std::optional<uint32_t> chain_handle(uint32_t b, const Lx& e);
+    std::optional<uint32_t> chain_field_handle(uint32_t b, const Lx& e);
     // The signal that name `e` denotes at every call of this unit (none for a parameter).
     std::optional<Value> chain_static_signal(const Lx& e);
     // Reads of a signal, its 'EVENT and the edge functions of std_logic_1164 through handles;
@@ -5139,9 +5140,30 @@ std::optional<uint32_t> FunctionTranslator::chain_handle(uint32_t b, const Lx& e
         if (!chain_signals_.contains(l->slot)) return std::nullopt;
         return l->slot;
     }
+    if (e.tag() == LxTag::Field) return chain_field_handle(b, e);
     std::optional<Value> v = chain_static_signal(e);
     if (!v) return std::nullopt;
     return constant(b, static_cast<int64_t>(pin_signal_value(*v)));
+}
+
+std::optional<uint32_t> FunctionTranslator::chain_field_handle(uint32_t b, const Lx& e) {
+    // A field (of a field...) of a record signal parameter: the part's handle, made from the
+    // parameter's at run time (the same part gives the same handle).
+    std::vector<Place> places;
+    const Lx* x = &e;
+    while (const auto* f = x->get_if<lx::Field>()) {
+        if (!f->prefix) return std::nullopt;
+        places.push_back(Place::field_of(f->field));
+        x = &*f->prefix;
+    }
+    const auto* l = x->get_if<lx::Local>();
+    if (!l || !chain_signals_.contains(l->slot)) return std::nullopt;
+    std::reverse(places.begin(), places.end());
+    const uint64_t path = pin_signal_path(PinnedPath{std::move(places), nullptr, e.ty, 0});
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigHSub)}, t,
+                     {JitOperand::var(l->slot), JitOperand::imm(static_cast<int64_t>(path))}});
+    return t;
 }
 
 std::optional<Value> FunctionTranslator::chain_static_signal(const Lx& e) {
@@ -5171,7 +5193,8 @@ std::optional<uint32_t> FunctionTranslator::chain_read(uint32_t b, const Lx& e) 
     };
     // A std_ulogic signal.
     auto logic = [&](const Lx& x) { return word_type(db_, x.ty) && sema::base_kind(db_, x.ty) == sema::TypeKind::Enumeration; };
-    if (e.tag() == LxTag::Local || e.tag() == LxTag::Signal || e.tag() == LxTag::Name || e.tag() == LxTag::Global) {
+    if (e.tag() == LxTag::Local || e.tag() == LxTag::Signal || e.tag() == LxTag::Name || e.tag() == LxTag::Global ||
+        e.tag() == LxTag::Field) {
         if (!word_type(db_, e.ty)) return std::nullopt;
         const size_t mark = f_.blocks[b].insts.size();
         std::optional<uint32_t> h = chain_handle(b, e);
@@ -5452,6 +5475,7 @@ bool chain_plain_op(uint8_t op) {
     switch (static_cast<OpKind>(op)) {
         case OpKind::SigHRead:
         case OpKind::SigHEvent:
+        case OpKind::SigHSub:
         case OpKind::SigHDrive:
         case OpKind::SensAdd:
         case OpKind::SensMake:
@@ -5825,6 +5849,7 @@ bool FunctionTranslator::chain_finish() {
                 switch (static_cast<OpKind>(rt->op)) {
                     case OpKind::SigHRead:
                     case OpKind::SigHEvent:
+                    case OpKind::SigHSub:
                     case OpKind::SigHDrive:
                     case OpKind::SensAdd:
                     case OpKind::SensMake:
