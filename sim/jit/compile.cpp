@@ -5627,8 +5627,12 @@ bool FunctionTranslator::chain_drive(uint32_t b, uint64_t k, const op::SigAssign
     std::optional<std::pair<int64_t, int64_t>> value = static_range(a.waveform[0].first->ty);
     std::optional<int64_t> known_value = known_int(*a.waveform[0].first);
     if (!target || !(known_value ? *known_value >= target->first && *known_value <= target->second
-                                 : value && value->first >= target->first && value->second <= target->second))
-        return refuse("a drive whose value may lie outside its target's subtype");
+                                 : value && value->first >= target->first && value->second <= target->second)) {
+        // Checked before the drive when the interpreter can make the operation again (and
+        // report it where it lies).
+        if (!target || known_value || !chain_leaves_) return refuse("a drive whose value may lie outside its target's subtype");
+        emit(b, inst::Check{*v, target->first, target->second, a.target.ty.value, true});
+    }
     std::optional<uint32_t> d;
     if (a.waveform[0].second && !(d = expr(b, *a.waveform[0].second))) return false;
     if (!d) d = constant(b, 0);
