@@ -711,6 +711,7 @@ private:
     std::optional<uint32_t> chain_handle(uint32_t b, const Lx& e);
     std::optional<uint32_t> chain_field_handle(uint32_t b, const Lx& e);
     bool chain_nested_call(uint32_t b, uint64_t k, const op::Call& c);
+    bool chain_pure_call(const JitInst& i) const;
     std::vector<std::pair<uint64_t, std::string>> chain_nested_;  // calls through callees' chain forms
     std::optional<Value> chain_sample_signal(const Lx& e);
     // The signal that name `e` denotes at every call of this unit (none for a parameter).
@@ -5740,11 +5741,23 @@ std::vector<uint8_t> reached_blocks(const JitFunc& f) {
 
 }  // namespace
 
+bool FunctionTranslator::chain_pure_call(const JitInst& i) const {
+    // A function that neither reads nor writes anything but its words and never reports: made by
+    // the interpreter from the words when its code declines, and made again by the interpreter
+    // after the code leaves on its failure.
+    const auto* c = std::get_if<inst::DCall>(&i);
+    if (!c || !chain_leaves_ || c->suspend || (c->site & kChainSiteBit) || c->site >= units_.call_sites.size() ||
+        !units_.call_sites[c->site])
+        return false;
+    const CallPlan& plan = *units_.call_sites[c->site];
+    return plan.ret && !plan.impure && !subprogram_may_report(ctx_.interp, units_.write_sets, plan.func);
+}
+
 bool FunctionTranslator::chain_needs_frame(uint32_t b, size_t mark, size_t first) const {
-    const auto any = [](const JitBlock& block, size_t from) {
+    const auto any = [&](const JitBlock& block, size_t from) {
         if (chain_frame_term(block.term)) return true;
         for (size_t i = from; i < block.insts.size(); ++i)
-            if (chain_frame_inst(block.insts[i])) return true;
+            if (chain_frame_inst(block.insts[i]) && !chain_pure_call(block.insts[i])) return true;
         return false;
     };
     if (any(f_.blocks[b], mark)) return true;
@@ -5967,7 +5980,7 @@ bool FunctionTranslator::chain_finish() {
         if (chain_leaves_ && !reached[k]) continue;
         if (chain_frame_term(block.term)) return refuse("a chain form cannot leave to the interpreter");
         for (const JitInst& i : block.insts)
-            if (chain_frame_inst(i)) return refuse("a chain form reaches what needs a frame");
+            if (chain_frame_inst(i) && !chain_pure_call(i)) return refuse("a chain form reaches what needs a frame");
     }
     if (chain_leaves_) {
         bool waits = false;

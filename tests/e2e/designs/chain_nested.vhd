@@ -1,12 +1,14 @@
 -- Procedures that wait calling procedures that wait: a bus write that waits for clock edges
 -- through a helper, a transaction request over a record signal handed to a toggle handshake
 -- (fields as the inner call's signals), a value returned through an out parameter of the inner
--- call, and a report inside the inner call that leaves both to the interpreter.
+-- call, a function called inside the inner call, and a report there that leaves both to the
+-- interpreter.
 library ieee;
 use ieee.std_logic_1164.all;
 
 package nest_pkg is
   function max_int(v : integer_vector) return integer;
+  function next_of(x : integer; step : integer := 1) return integer;
   subtype rint is max_int integer;
   type trans_t is record
     rdy   : rint;
@@ -32,6 +34,11 @@ package body nest_pkg is
     return r;
   end function;
 
+  function next_of(x : integer; step : integer := 1) return integer is
+  begin
+    return (x + step) mod 2**30;
+  end function;
+
   procedure wait_clocks(signal clk : in std_logic; n : natural) is
   begin
     for i in 1 to n loop
@@ -50,7 +57,7 @@ package body nest_pkg is
 
   procedure request(signal rdy : inout rint; signal ack : in rint) is
   begin
-    rdy <= rdy + 1;
+    rdy <= next_of(rdy);
     wait for 0 ns;
     wait until rdy = ack;
     if ack mod 3 = 0 then
