@@ -61,7 +61,7 @@ std::expected<void, std::string> push_left_frame(ProcessState& p, Interp& interp
         }
         scope_set_slot(*callee.scope, slot, Value::of_int(static_cast<int64_t>(w[i])));
         if (o->mode == sema::Mode::In) continue;
-        // The actual, a variable of the process, takes the formal's value at the return.
+        // The actual, a variable of the caller, takes the formal's value at the return.
         const auto* a = std::get_if<lx::ActualArg>(&call->args[i].kind);
         if (!a || !a->actual || slot >= layout.order.size()) return wrong("is not at its call");
         callee.copy_back.push_back(CopyBack{layout.order[slot], slot, a->actual.get(), {}});

@@ -739,8 +739,8 @@ enum class EntryStep : uint8_t { Done, Again };
     // Left inside calls other than at a wait: the interpreter has no frames for them, and making
     // the call again would repeat what they did.
     if (!st.chain_stack.empty()) [[unlikely]] {
-        // A callee that left its words: the interpreter goes on in its frame, the body's frame
-        // after the call.
+        // Callees that left their words: the interpreter goes on in their frames, each caller's
+        // frame (the body's first) after its call.
         if (chain_all_left(st.chain_stack) && !st.synced_exit) {
             const uint32_t pos = rc.position & ~kLoopLeaveBit;
             if (pos > 0) frame.pc = pos - 1;
