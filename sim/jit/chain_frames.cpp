@@ -20,12 +20,15 @@ bool parked_chain_leaves(const ParkedChain& c) {
     return c.parked && c.records.size() == 1 && c.records[0].second == kChainLeaves;
 }
 
-std::expected<void, std::string> push_left_chain(ProcessState& p, Interp& interp, const RtState::ChainRecord& left) {
+namespace {
+
+// The frame of the callee that `left` names, on top of `p`'s last frame, which stands at the call.
+std::expected<void, std::string> push_left_frame(ProcessState& p, Interp& interp, const RtState::ChainRecord& left) {
     auto wrong = [](std::string_view what) {
         return std::unexpected(fmt::format("internal error: a call chain left by compiled code {} (please report)", what));
     };
-    if (p.frames.size() != 1 || !interp.db || !interp.jit_units) return wrong("has no frame to go on in");
-    Frame& caller = p.frames.front();
+    if (p.frames.empty() || !interp.db || !interp.jit_units) return wrong("has no frame to go on in");
+    Frame& caller = p.frames.back();
     const sema::Db& db = *interp.db;
     const auto* call = caller.pc < caller.code->ops.size() ? caller.code->ops[caller.pc].get_if<op::Call>() : nullptr;
     if (!call || call->object) return wrong("is not at its call");
@@ -58,7 +61,7 @@ std::expected<void, std::string> push_left_chain(ProcessState& p, Interp& interp
         }
         scope_set_slot(*callee.scope, slot, Value::of_int(static_cast<int64_t>(w[i])));
         if (o->mode == sema::Mode::In) continue;
-        // The actual, a variable of the process, takes the formal's value at the return.
+        // The actual, a variable of the caller, takes the formal's value at the return.
         const auto* a = std::get_if<lx::ActualArg>(&call->args[i].kind);
         if (!a || !a->actual || slot >= layout.order.size()) return wrong("is not at its call");
         callee.copy_back.push_back(CopyBack{layout.order[slot], slot, a->actual.get(), {}});
@@ -78,6 +81,35 @@ std::expected<void, std::string> push_left_chain(ProcessState& p, Interp& interp
     callee.pc = at;
     caller.pc += 1;
     p.frames.push_back(std::move(callee));
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> push_left_chain(ProcessState& p, Interp& interp, const RtState::ChainRecord& left) {
+    if (p.frames.size() != 1)
+        return std::unexpected(
+            std::string("internal error: a call chain left by compiled code has no frame to go on in (please report)"));
+    return push_left_frame(p, interp, left);
+}
+
+bool chain_all_left(const std::vector<RtState::ChainRecord>& stack) {
+    if (stack.empty()) return false;
+    for (const RtState::ChainRecord& r : stack)
+        if (r.second != kChainLeftMark) return false;
+    return true;
+}
+
+std::expected<void, std::string> push_left_chains(ProcessState& p, Interp& interp,
+                                                  const std::vector<RtState::ChainRecord>& stack) {
+    if (p.frames.size() != 1 || !chain_all_left(stack))
+        return std::unexpected(
+            std::string("internal error: a call chain left by compiled code has no frame to go on in (please report)"));
+    // The outermost callee left last: its frame first, each inner one on top of its caller's.
+    for (size_t k = stack.size(); k-- > 0;) {
+        std::expected<void, std::string> pushed = push_left_frame(p, interp, stack[k]);
+        if (!pushed) return pushed;
+    }
     return {};
 }
 

@@ -19,6 +19,16 @@ struct ParkedChain;
 // changed) when the call, the callee's chain form or the words do not fit.
 std::expected<void, std::string> push_left_chain(ProcessState& p, Interp& interp, const RtState::ChainRecord& left);
 
+// Whether every record of `stack` is one a callee's give-up left (`vexa_rt_chain_leave`).
+bool chain_all_left(const std::vector<RtState::ChainRecord>& stack);
+
+// The frames of a chain of callees that each left their words, the innermost's pushed first
+// (the state's chain stack): the outermost's frame on `p`'s body frame, which stands at its call,
+// and each inner one on top of its caller's, which stands at the call of it. An error (the
+// process fails on it) when one does not fit.
+std::expected<void, std::string> push_left_chains(ProcessState& p, Interp& interp,
+                                                  const std::vector<RtState::ChainRecord>& stack);
+
 // Whether the chain `c` parked resumes where its code may leave, after a wait without a
 // condition: its frames can be made now (`push_left_chain` at the resume point).
 bool parked_chain_leaves(const ParkedChain& c);

@@ -35,6 +35,7 @@
 #include "sim/jit/bound_call.h"
 #include "sim/jit/callx.h"
 #include "sim/jit/chain.h"
+#include "sim/jit/chain_call.h"
 #include "sim/jit/deopt.h"
 #include "sim/jit/direct.h"
 #include "sim/jit/flat.h"
@@ -212,6 +213,7 @@ public:
     // Where the interpreter's frame of a chain form that leaves takes each local and loop state
     // from (`ChainLeaveWord`); empty when the form never leaves.
     std::vector<ChainLeaveWord> chain_leave_words() const;
+    const std::vector<std::pair<uint64_t, std::string>>& chain_nested() const { return chain_nested_; }
     const std::vector<uint64_t>& chain_left() const { return chain_left_; }
     // A version for the shared places its call binds (direct.h): reads of those parameters'
     // fields and elements read the places.
@@ -707,6 +709,11 @@ private:
     // The handle of signal name `e` (a signal parameter, a signal of the body's scope): a word
     // variable; none for any other expression or a part of a signal.
     std::optional<uint32_t> chain_handle(uint32_t b, const Lx& e);
+    std::optional<uint32_t> chain_field_handle(uint32_t b, const Lx& e);
+    bool chain_nested_call(uint32_t b, uint64_t k, const op::Call& c);
+    bool chain_pure_call(const JitInst& i) const;
+    std::vector<std::pair<uint64_t, std::string>> chain_nested_;  // calls through callees' chain forms
+    std::optional<Value> chain_sample_signal(const Lx& e);
     // The signal that name `e` denotes at every call of this unit (none for a parameter).
     std::optional<Value> chain_static_signal(const Lx& e);
     // Reads of a signal, its 'EVENT and the edge functions of std_logic_1164 through handles;
@@ -2965,6 +2972,7 @@ bool FunctionTranslator::case_block(uint32_t b, uint64_t k, const op::Case& c) {
 }
 
 bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& c) {
+    if (chain_ && !inline_ && may_wait(ctx_, c.proc)) return chain_nested_call(b, k, c);
     if (!lines_.empty() && line_call(b, c)) {
         go(b, k + 1, k);
         return true;
@@ -5142,9 +5150,195 @@ std::optional<uint32_t> FunctionTranslator::chain_handle(uint32_t b, const Lx& e
         if (!chain_signals_.contains(l->slot)) return std::nullopt;
         return l->slot;
     }
+    if (e.tag() == LxTag::Field) return chain_field_handle(b, e);
     std::optional<Value> v = chain_static_signal(e);
     if (!v) return std::nullopt;
     return constant(b, static_cast<int64_t>(pin_signal_value(*v)));
+}
+
+std::optional<uint32_t> FunctionTranslator::chain_field_handle(uint32_t b, const Lx& e) {
+    // A field (of a field...) of a record signal parameter: the part's handle, made from the
+    // parameter's at run time (the same part gives the same handle).
+    std::vector<Place> places;
+    const Lx* x = &e;
+    while (const auto* f = x->get_if<lx::Field>()) {
+        if (!f->prefix) return std::nullopt;
+        places.push_back(Place::field_of(f->field));
+        x = &*f->prefix;
+    }
+    const auto* l = x->get_if<lx::Local>();
+    if (!l || !chain_signals_.contains(l->slot)) return std::nullopt;
+    std::reverse(places.begin(), places.end());
+    const uint64_t path = pin_signal_path(PinnedPath{std::move(places), nullptr, e.ty, 0});
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigHSub)}, t,
+                     {JitOperand::var(l->slot), JitOperand::imm(static_cast<int64_t>(path))}});
+    return t;
+}
+
+std::optional<Value> FunctionTranslator::chain_sample_signal(const Lx& e) {
+    // The signal the sample frame gives a name of the body: a signal parameter's, a field of it,
+    // a signal of the scope.
+    if (const auto* l = e.get_if<lx::Local>()) {
+        if (!chain_signals_.contains(l->slot) || l->slot >= frame_.scope->slots.size()) return std::nullopt;
+        const std::optional<Value>& v = frame_.scope->slots[l->slot];
+        if (!v || !v->is_signal()) return std::nullopt;
+        return v;
+    }
+    if (const auto* f = e.get_if<lx::Field>()) {
+        std::optional<Value> whole = f->prefix ? chain_sample_signal(*f->prefix) : std::nullopt;
+        if (!whole) return std::nullopt;
+        auto* at = const_cast<SignalRef*>(&whole->signal());
+        ++at->refs;
+        const Place place = Place::field_of(f->field);
+        std::expected<Rc<SignalRef>, std::string> part =
+            select_signal(Rc<SignalRef>::adopt(at), std::span<const Place>(&place, 1));
+        if (!part) return std::nullopt;
+        return Value::of_signal(std::move(*part));
+    }
+    return chain_static_signal(e);
+}
+
+bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Call& c) {
+    const std::string callee_name(db_.text(db_.decls[c.proc].name));
+    auto no = [&](std::string_view why) { return refuse(fmt::format("a call of {}: {}", callee_name, why)); };
+    // Every give-up of both forms leaves its words: the interpreter goes on in frames made from
+    // them, the callee's on top (a callee that gives up before its first operation leaves this
+    // code at the call, and the interpreter makes the call).
+    if (!chain_leaves_ || c.object) return no("nested, or may wait");
+    const auto* sub = db_.decls[c.proc].get_if<sema::SubprogramData>();
+    if (!sub || sub->is_predefined() || sub->return_type || sub->body.kind != sema::SubprogramImplKind::Body ||
+        !sub->body.body || sub->params.size() != c.args.size() || sub->params.size() >= 31)
+        return no("nested, or may wait");
+    const sema::RegionId declared_in = db_.decls[c.proc].region;
+    if (declared_in.valid()) {
+        const sema::RegionKind rk = db_.regions[declared_in].kind;
+        if (rk == sema::RegionKind::Process || rk == sema::RegionKind::Subprogram || rk == sema::RegionKind::Protected)
+            return no("nested, or may wait");
+    }
+    const size_t n = sub->params.size();
+    const size_t mark = f_.blocks[b].insts.size();
+    auto undo = [&](std::string_view why) {
+        f_.blocks[b].insts.resize(mark);
+        return no(why);
+    };
+    std::vector<uint32_t> words;
+    std::vector<Value> sample(n);
+    struct Out {
+        uint32_t var = 0;  // this code's variable of the actual
+        uint32_t slot = 0;
+    };
+    std::vector<Out> outs;
+    for (size_t i = 0; i < n; ++i) {
+        const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
+        if (!o || o->mode == sema::Mode::Buffer || o->mode == sema::Mode::Linkage) return undo("argument kinds");
+        const LArg& arg = c.args[i];
+        const auto* fixed = std::get_if<lx::FixedArg>(&arg.kind);
+        const auto* v = std::get_if<lx::ValueArg>(&arg.kind);
+        const auto* a = std::get_if<lx::ActualArg>(&arg.kind);
+        const Lx* actual = v ? &v->value : a && a->actual ? a->actual.get() : nullptr;
+        if (o->cls == sema::ObjectClass::Signal) {
+            // A signal parameter of this body, a field of one, or a signal of the scope: its handle.
+            std::optional<Value> s = actual ? chain_sample_signal(*actual) : std::nullopt;
+            std::optional<uint32_t> h = s ? chain_handle(b, *actual) : std::nullopt;
+            if (!h) return undo(fmt::format("argument {}", i));
+            words.push_back(*h);
+            sample[i] = std::move(*s);
+            continue;
+        }
+        if ((o->cls != sema::ObjectClass::Constant && o->cls != sema::ObjectClass::Variable) ||
+            !word_valued(db_, o->type))
+            return undo(fmt::format("argument {}", i));
+        std::optional<std::pair<int64_t, int64_t>> range = static_range(o->type);
+        if (!range) return undo(fmt::format("argument {}", i));
+        sample[i] = Value::of_int(range->first);
+        if (o->mode == sema::Mode::In) {
+            // A value that lies in the formal's subtype, else the interpreter reports it.
+            std::optional<int64_t> known;
+            if (fixed && fixed->row == lx::kNoRow && fixed->value.is_int()) known = fixed->value.int_value();
+            if (!actual && !fixed && a && o->default_value)
+                if (std::shared_ptr<const Lx> d = lowered_expr(ctx_.interp, *o->default_value))
+                    if (std::optional<Value> x = static_scalar_value(ctx_, *d, frame_); x && x->is_int())
+                        known = x->int_value();
+            if (known) {
+                if (*known < range->first || *known > range->second) return undo(fmt::format("argument {}", i));
+                words.push_back(constant(b, *known));
+                continue;
+            }
+            if (!actual) return undo(fmt::format("argument {}", i));
+            std::optional<int64_t> value_known = known_int(*actual);
+            std::optional<std::pair<int64_t, int64_t>> value = static_range(actual->ty);
+            if (!(value_known ? *value_known >= range->first && *value_known <= range->second
+                              : value && value->first >= range->first && value->second <= range->second))
+                return undo(fmt::format("argument {}", i));
+            std::optional<uint32_t> w = expr(b, *actual);
+            if (!w) return undo(fmt::format("argument {}", i));
+            words.push_back(*w);
+            continue;
+        }
+        // Out and inout: a scalar variable of this code whose subtype is the formal's.
+        const auto* l = actual ? actual->get_if<lx::Local>() : nullptr;
+        std::optional<std::pair<int64_t, int64_t>> held = actual ? static_range(actual->ty) : std::nullopt;
+        std::optional<uint32_t> target = l ? proc_target(l->slot) : std::nullopt;
+        if (!l || !target || !held || *held != *range) return undo(fmt::format("argument {}", i));
+        if (o->mode == sema::Mode::Out) {
+            auto info = cached_scalar_range(ctx_, o->type, frame_);
+            if (!info || info->fast_kind != 3 || info->dir > 1) return undo(fmt::format("argument {}", i));
+            words.push_back(constant(b, info->left));
+        } else {
+            words.push_back(*target);
+        }
+        outs.push_back({*target, l->slot});
+    }
+    // A variable named twice, once as an out or inout actual, would be seen changing.
+    for (const Out& x : outs) {
+        size_t named = 0;
+        for (const LArg& arg : c.args) {
+            const auto* a = std::get_if<lx::ActualArg>(&arg.kind);
+            const auto* v = std::get_if<lx::ValueArg>(&arg.kind);
+            const Lx* e = v ? &v->value : a && a->actual ? a->actual.get() : nullptr;
+            const auto* l = e ? e->get_if<lx::Local>() : nullptr;
+            if (l && l->slot == x.slot) ++named;
+        }
+        if (named > 1) return undo("argument named by another argument");
+    }
+    // The callee's chain form, made now the first time.
+    std::expected<Rc<Code>, std::string> code = subprogram_code(ctx_.interp, c.proc);
+    if (!code) return undo("no code");
+    const FunctionUnitState& u = function_unit(units_, code->get(), frame_.decl_scope.get());
+    if (u.unit == unit_ || units_.units_compiling.contains(u.unit)) return undo("nested, or may wait");
+    ChainForm& form = units_.chain_forms[u.unit];
+    if (!form.tried) {
+        Frame callee = new_call_frame(*code, frame_.decl_scope, ctx_.interp, c.proc, sub->body.body->region, frame_);
+        for (size_t i = 0; i < n; ++i) scope_set_slot(*callee.scope, static_cast<uint32_t>(i), sample[i]);
+        const bool quiet = t_quiet_why;
+        compile_chain_form(ctx_, callee, units_, form);
+        t_quiet_why = quiet;
+    }
+    if (!form.slot || !form.leaves || form.outs != outs.size()) return undo("no chain form that leaves its words");
+    const uint32_t depth = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapSub, depth, depth_, constant(b, 1)});
+    words.push_back(depth);
+    const uint32_t first = new_var();
+    for (size_t m = 1; m < outs.size(); ++m)
+        if (new_var() != first + m) return undo("out words");
+    const uint32_t site = kChainSiteBit | u.unit;
+    const auto cell = static_cast<int64_t>(reinterpret_cast<uintptr_t>(form.slot));
+    const auto count = static_cast<uint8_t>(words.size());
+    const auto ret = static_cast<uint8_t>(outs.size());
+    const auto pos = static_cast<uint32_t>(k + 1);
+    const uint32_t suspend = new_block(), resume = new_block(), cont = new_block();
+    for (size_t m = 0; m < words.size(); ++m) emit(b, inst::DArg{static_cast<uint8_t>(m), words[m]});
+    emit(b, inst::DCall{site, cell, first, count, ret, 0, pos, suspend});
+    f_.blocks[b].term = term::Jump{cont};
+    // Suspended inside the callee: this code's words go on the chain after the callee's.
+    f_.blocks[suspend].term = term::Suspend{std::nullopt, resume, 0};
+    emit(resume, inst::DResume{site, cell, first, form.words, count, ret, 0, pos, suspend});
+    f_.blocks[resume].term = term::Jump{cont};
+    for (size_t m = 0; m < outs.size(); ++m) emit(cont, inst::Copy{outs[m].var, first + static_cast<uint32_t>(m)});
+    go(cont, k + 1, k);
+    chain_nested_.push_back({k, callee_name});
+    return true;
 }
 
 std::optional<Value> FunctionTranslator::chain_static_signal(const Lx& e) {
@@ -5174,7 +5368,8 @@ std::optional<uint32_t> FunctionTranslator::chain_read(uint32_t b, const Lx& e) 
     };
     // A std_ulogic signal.
     auto logic = [&](const Lx& x) { return word_type(db_, x.ty) && sema::base_kind(db_, x.ty) == sema::TypeKind::Enumeration; };
-    if (e.tag() == LxTag::Local || e.tag() == LxTag::Signal || e.tag() == LxTag::Name || e.tag() == LxTag::Global) {
+    if (e.tag() == LxTag::Local || e.tag() == LxTag::Signal || e.tag() == LxTag::Name || e.tag() == LxTag::Global ||
+        e.tag() == LxTag::Field) {
         if (!word_type(db_, e.ty)) return std::nullopt;
         const size_t mark = f_.blocks[b].insts.size();
         std::optional<uint32_t> h = chain_handle(b, e);
@@ -5436,8 +5631,12 @@ bool FunctionTranslator::chain_drive(uint32_t b, uint64_t k, const op::SigAssign
     std::optional<std::pair<int64_t, int64_t>> value = static_range(a.waveform[0].first->ty);
     std::optional<int64_t> known_value = known_int(*a.waveform[0].first);
     if (!target || !(known_value ? *known_value >= target->first && *known_value <= target->second
-                                 : value && value->first >= target->first && value->second <= target->second))
-        return refuse("a drive whose value may lie outside its target's subtype");
+                                 : value && value->first >= target->first && value->second <= target->second)) {
+        // Checked before the drive when the interpreter can make the operation again (and
+        // report it where it lies).
+        if (!target || known_value || !chain_leaves_) return refuse("a drive whose value may lie outside its target's subtype");
+        emit(b, inst::Check{*v, target->first, target->second, a.target.ty.value, true});
+    }
     std::optional<uint32_t> d;
     if (a.waveform[0].second && !(d = expr(b, *a.waveform[0].second))) return false;
     if (!d) d = constant(b, 0);
@@ -5455,6 +5654,7 @@ bool chain_plain_op(uint8_t op) {
     switch (static_cast<OpKind>(op)) {
         case OpKind::SigHRead:
         case OpKind::SigHEvent:
+        case OpKind::SigHSub:
         case OpKind::SigHDrive:
         case OpKind::SensAdd:
         case OpKind::SensMake:
@@ -5497,20 +5697,27 @@ bool chain_frame_term(const JitTerm& t) {
            std::holds_alternative<term::BodySuspend>(t);
 }
 
+// A direct call or resume other than a chain call of another chain form.
+bool chain_frame_call(const JitInst& i) {
+    if (const auto* c = std::get_if<inst::DCall>(&i)) return !(c->site & kChainSiteBit);
+    if (const auto* r = std::get_if<inst::DResume>(&i)) return !(r->site & kChainSiteBit);
+    return false;
+}
+
 bool chain_frame_inst(const JitInst& i) {
     const auto* rt = std::get_if<inst::Rt>(&i);
     const auto* fail = std::get_if<inst::FailIf>(&i);
     return (rt && !chain_plain_op(static_cast<uint8_t>(rt->op))) ||
            (fail && !chain_plain_op(static_cast<uint8_t>(fail->op))) || std::holds_alternative<inst::Sync>(i) ||
            std::holds_alternative<inst::Deopt>(i) || std::holds_alternative<inst::Stopping>(i) ||
-           std::holds_alternative<inst::DResume>(i) || std::holds_alternative<inst::View>(i) ||
+           chain_frame_call(i) || std::holds_alternative<inst::View>(i) ||
            std::holds_alternative<inst::SigAddr>(i) || std::holds_alternative<inst::SigLoad8>(i) ||
            std::holds_alternative<inst::SigLoad64>(i) || std::holds_alternative<inst::SigEdge>(i) ||
-           std::holds_alternative<inst::Arg>(i) || std::holds_alternative<inst::DNative>(i) ||
-           std::holds_alternative<inst::DCall>(i);
+           std::holds_alternative<inst::Arg>(i) || std::holds_alternative<inst::DNative>(i);
 }
 
-// The blocks reached from `entry` (resume points through their suspensions).
+// The blocks reached from `entry` (resume points through their suspensions, callees'
+// suspensions through their calls).
 std::vector<uint8_t> reached_blocks(const JitFunc& f) {
     std::vector<uint8_t> seen(f.blocks.size(), 0);
     std::vector<uint32_t> work{f.entry};
@@ -5526,17 +5733,34 @@ std::vector<uint8_t> reached_blocks(const JitFunc& f) {
             work.push_back(br->other);
         }
         if (const auto* su = std::get_if<term::Suspend>(&t)) work.push_back(su->resume);
+        // A callee's suspension goes on in the block its call names.
+        for (const JitInst& i : f.blocks[k].insts) {
+            if (const auto* c = std::get_if<inst::DCall>(&i); c && c->suspend) work.push_back(*c->suspend);
+            if (const auto* r = std::get_if<inst::DResume>(&i)) work.push_back(r->suspend);
+        }
     }
     return seen;
 }
 
 }  // namespace
 
+bool FunctionTranslator::chain_pure_call(const JitInst& i) const {
+    // A function that neither reads nor writes anything but its words and never reports: made by
+    // the interpreter from the words when its code declines, and made again by the interpreter
+    // after the code leaves on its failure.
+    const auto* c = std::get_if<inst::DCall>(&i);
+    if (!c || !chain_leaves_ || c->suspend || (c->site & kChainSiteBit) || c->site >= units_.call_sites.size() ||
+        !units_.call_sites[c->site])
+        return false;
+    const CallPlan& plan = *units_.call_sites[c->site];
+    return plan.ret && !plan.impure && !subprogram_may_report(ctx_.interp, units_.write_sets, plan.func);
+}
+
 bool FunctionTranslator::chain_needs_frame(uint32_t b, size_t mark, size_t first) const {
-    const auto any = [](const JitBlock& block, size_t from) {
+    const auto any = [&](const JitBlock& block, size_t from) {
         if (chain_frame_term(block.term)) return true;
         for (size_t i = from; i < block.insts.size(); ++i)
-            if (chain_frame_inst(block.insts[i])) return true;
+            if (chain_frame_inst(block.insts[i]) && !chain_pure_call(block.insts[i])) return true;
         return false;
     };
     if (any(f_.blocks[b], mark)) return true;
@@ -5759,7 +5983,7 @@ bool FunctionTranslator::chain_finish() {
         if (chain_leaves_ && !reached[k]) continue;
         if (chain_frame_term(block.term)) return refuse("a chain form cannot leave to the interpreter");
         for (const JitInst& i : block.insts)
-            if (chain_frame_inst(i)) return refuse("a chain form reaches what needs a frame");
+            if (chain_frame_inst(i) && !chain_pure_call(i)) return refuse("a chain form reaches what needs a frame");
     }
     if (chain_leaves_) {
         bool waits = false;
@@ -5828,6 +6052,7 @@ bool FunctionTranslator::chain_finish() {
                 switch (static_cast<OpKind>(rt->op)) {
                     case OpKind::SigHRead:
                     case OpKind::SigHEvent:
+                    case OpKind::SigHSub:
                     case OpKind::SigHDrive:
                     case OpKind::SensAdd:
                     case OpKind::SensMake:
@@ -6483,6 +6708,9 @@ bool compile_chain_form(ExecCtx& ctx, Frame& callee, JitUnits& units, ChainForm&
         fmt::print(stderr, "[jit] {}: {} blocks, resumable\n", name, func->blocks.size());
         std::fflush(stderr);
     }
+    if (s.why_ops)
+        for (const auto& [k, callee] : t.chain_nested())
+            why_text(fmt::format("[jit] {}: operation {} calls {} through its chain form\n", name, k, callee));
     if (s.why_ops && func->chain_leave && !t.chain_left().empty())
         why_text(fmt::format("[jit] {}: the interpreter goes on from operation {}\n", name,
                              fmt::join(t.chain_left(), ", ")));

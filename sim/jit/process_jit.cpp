@@ -739,13 +739,13 @@ enum class EntryStep : uint8_t { Done, Again };
     // Left inside calls other than at a wait: the interpreter has no frames for them, and making
     // the call again would repeat what they did.
     if (!st.chain_stack.empty()) [[unlikely]] {
-        // A callee that left its words: the interpreter goes on in its frame, the body's frame
-        // after the call.
-        if (chain_left(st) && st.chain_stack.size() == 1 && !st.synced_exit) {
+        // Callees that left their words: the interpreter goes on in their frames, each caller's
+        // frame (the body's first) after its call.
+        if (chain_all_left(st.chain_stack) && !st.synced_exit) {
             const uint32_t pos = rc.position & ~kLoopLeaveBit;
             if (pos > 0) frame.pc = pos - 1;
             write_unit_words(u, frame, live.words);
-            std::expected<void, std::string> pushed = push_left_chain(p, ctx.interp, st.chain_stack.back());
+            std::expected<void, std::string> pushed = push_left_chains(p, ctx.interp, st.chain_stack);
             st.chain_stack.clear();
             if (!pushed) {
                 error = std::move(pushed.error());

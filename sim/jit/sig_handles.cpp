@@ -25,6 +25,7 @@ struct Pins {
     std::deque<PinnedPath> paths;  // stable addresses
     std::vector<kernel::SignalPart> sensitivity;
     std::vector<WaveValue> waveform;
+    std::unordered_map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>> subs;  // handle: (path, part's handle)
 };
 thread_local Pins t_pins;
 
@@ -143,6 +144,7 @@ void clear_signal_pins() {
     t_pins.paths.clear();
     t_pins.sensitivity.clear();
     t_pins.waveform.clear();
+    t_pins.subs.clear();
 }
 
 std::vector<kernel::SignalPart>& pending_sensitivity() { return t_pins.sensitivity; }
@@ -160,6 +162,7 @@ void add_sig_handle_symbols(jit::RuntimeSymbols& s) {
     row(OpKind::SigHTrigger, "vexa_rt_sig_h_trigger", &vexa_rt_sig_h_trigger);
     row(OpKind::WaveAdd, "vexa_rt_wave_add", &vexa_rt_wave_add);
     row(OpKind::SigHDriveWave, "vexa_rt_sig_h_drive_wave", &vexa_rt_sig_h_drive_wave);
+    row(OpKind::SigHSub, "vexa_rt_sig_h_sub", &vexa_rt_sig_h_sub);
 }
 
 }  // namespace vexa::sim
@@ -321,6 +324,28 @@ extern "C" uint64_t vexa_rt_sens_make(RtContext* ctx, uint64_t, uint64_t, uint64
         return set;
     } catch (...) {
         parts.clear();
+        return keep_fault(ctx, *st);
+    }
+}
+
+extern "C" uint64_t vexa_rt_sig_h_sub(RtContext* ctx, uint64_t h, uint64_t path, uint64_t, uint64_t, uint64_t,
+                                      uint64_t) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    if (!st || !h || !path) return bail(ctx);
+    try {
+        std::vector<std::pair<uint64_t, uint64_t>>& known = t_pins.subs[h];
+        for (const auto& [p, sub] : known)
+            if (p == path) return sub;
+        if (!pinned_signal(h)) return bail(ctx);
+        auto* at = const_cast<SignalRef*>(handle_ref(h));
+        ++at->refs;
+        std::expected<Rc<SignalRef>, std::string> part =
+            select_signal(Rc<SignalRef>::adopt(at), path_of(path)->places);
+        if (!part) return fail(ctx, *st, std::move(part.error()));
+        const uint64_t sub = pin_signal_handle(*part);
+        known.push_back({path, sub});
+        return sub;
+    } catch (...) {
         return keep_fault(ctx, *st);
     }
 }

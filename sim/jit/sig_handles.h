@@ -85,6 +85,10 @@ uint64_t vexa_rt_sens_add(vexa::jit::RtContext* ctx, uint64_t h, uint64_t path, 
 // flags take it: 8 | the trigger << 32; 0 when the signal is no whole std_ulogic (no trigger).
 uint64_t vexa_rt_sig_h_trigger(vexa::jit::RtContext* ctx, uint64_t h, uint64_t kind, uint64_t, uint64_t, uint64_t,
                                uint64_t) noexcept;
+// The handle of the part of the signal behind `h` that the field path `path` names: the same
+// handle for the same pair; 0, failing the process, when the part cannot be selected.
+uint64_t vexa_rt_sig_h_sub(vexa::jit::RtContext* ctx, uint64_t h, uint64_t path, uint64_t, uint64_t, uint64_t,
+                           uint64_t) noexcept;
 // The kernel sensitivity set of the pending entries, interned; -1 when there are none.
 uint64_t vexa_rt_sens_make(vexa::jit::RtContext* ctx, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,
                            uint64_t) noexcept;

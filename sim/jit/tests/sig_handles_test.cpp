@@ -100,6 +100,60 @@ TEST_F(SignalHandles, WaitsCollectTheSetsTheInterpreterMakes) {
     EXPECT_FALSE(st_.effect);
 }
 
+// A field of a record signal has a handle of its own, made from the record's, that names that
+// field's signal; the same field gives the same handle, a field the record lacks fails the
+// process before any effect, and a handle no pin made leaves.
+TEST_F(SignalHandles, FieldsOfRecordSignalsHaveTheirOwnHandles) {
+    const Rc<SignalRef> a = whole_signal_ref(a_, {}, std::nullopt);
+    const Rc<SignalRef> b = whole_signal_ref(b_, {}, std::nullopt);
+    const Rc<SignalRef> c = whole_signal_ref(c_, {}, std::nullopt);
+    std::optional<Rc<SignalRef>> inner = new_signal_ref_node(
+        {}, 0, Dir::To, std::nullopt, {SignalPart{Place::field_of(0), b}, SignalPart{Place::field_of(1), c}});
+    ASSERT_TRUE(inner.has_value());
+    std::optional<Rc<SignalRef>> outer = new_signal_ref_node(
+        {}, 0, Dir::To, std::nullopt, {SignalPart{Place::field_of(0), a}, SignalPart{Place::field_of(1), *inner}});
+    ASSERT_TRUE(outer.has_value());
+    const uint64_t h = pin_signal_handle(*outer);
+    auto path = [](std::vector<Place> places) { return pin_signal_path(PinnedPath{std::move(places), nullptr, {}, 0}); };
+    struct Row {
+        const char* what;
+        std::vector<Place> places;
+        kernel::SignalId reached;
+        bool composite;
+    };
+    const Row rows[] = {
+        {"the first field", {Place::field_of(0)}, a_, false},
+        {"a field of a field", {Place::field_of(1), Place::field_of(0)}, b_, false},
+        {"a field of a field, the second", {Place::field_of(1), Place::field_of(1)}, c_, false},
+        {"the record field whole", {Place::field_of(1)}, b_, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const uint64_t p = path(r.places);
+        const uint64_t sub = vexa_rt_sig_h_sub(&rc_, h, p, 0, 0, 0, 0);
+        ASSERT_EQ(rc_.bail_out, 0);
+        ASSERT_NE(sub, 0u);
+        EXPECT_EQ(vexa_rt_sig_h_sub(&rc_, h, p, 0, 0, 0, 0), sub);
+        std::optional<Value> v = pinned_signal(sub);
+        ASSERT_TRUE(v.has_value());
+        EXPECT_EQ(v->signal().id, r.reached);
+        EXPECT_EQ(static_cast<bool>(v->signal().parts), r.composite);
+    }
+    EXPECT_NE(vexa_rt_sig_h_sub(&rc_, h, path({Place::field_of(0)}), 0, 0, 0, 0),
+              vexa_rt_sig_h_sub(&rc_, h, path({Place::field_of(1), Place::field_of(1)}), 0, 0, 0, 0));
+    EXPECT_EQ(vexa_rt_sig_h_sub(&rc_, h, path({Place::field_of(7)}), 0, 0, 0, 0), 0u);
+    EXPECT_TRUE(st_.failed);
+    EXPECT_EQ(rc_.bail_out, 1);
+    st_.failed = false;
+    rc_.bail_out = 0;
+    EXPECT_EQ(vexa_rt_sig_h_sub(&rc_, reinterpret_cast<uint64_t>(a.get()) + 8, path({Place::field_of(0)}), 0, 0, 0, 0),
+              0u);
+    EXPECT_EQ(rc_.bail_out, 1);
+    EXPECT_FALSE(st_.failed);
+    EXPECT_FALSE(st_.effect);
+    rc_.bail_out = 0;
+}
+
 TEST_F(SignalHandles, PinsAreSharedAndStable) {
     const Rc<SignalRef> a = whole_signal_ref(a_, {}, std::nullopt);
     EXPECT_EQ(pin_signal_handle(a), pin_signal_handle(a));
