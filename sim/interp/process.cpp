@@ -436,9 +436,11 @@ struct CompiledStart {
     };
     // A procedure's frame goes on compiled; code that stopped at a wait it made suspends the
     // process there.
-    auto resumed = [&]() -> std::optional<ProcessOutcome> {
+    // `woken`: at the activation's start, where the frame resumes after its wait.
+    auto resumed = [&](bool woken = false) -> std::optional<ProcessOutcome> {
         std::string error;
-        const ResumableExit r = run_resumable_procedure(ctx, p.frames.back(), out.wait, &error);
+        const ResumableExit r = woken ? resume_procedure_frame(ctx, p.frames.back(), out.wait, &error)
+                                      : run_resumable_procedure(ctx, p.frames.back(), out.wait, &error);
         if (r == ResumableExit::Ran) {
             if (kernel.stop_requested) [[unlikely]]
                 return yield(p);
@@ -469,7 +471,7 @@ struct CompiledStart {
     // to, and again after each operation it left to the interpreter (made first, so the run
     // always moves on: the frame's `jit_resume`).
     if (p.frames.size() > 1) [[unlikely]]
-        if (std::optional<ProcessOutcome> o = resumed()) return *o;
+        if (std::optional<ProcessOutcome> o = resumed(!entered)) return *o;
     for (;;) {
         if (++steps > limit) [[unlikely]]
             return fail_budget(p, kernel, full_limit);

@@ -7452,6 +7452,46 @@ ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& 
     return ResumableExit::Ran;
 }
 
+// Resumes of a suspended call that count as one call toward compiling its procedure: a resume
+// runs a few operations, a call's body most often more.
+constexpr uint32_t kResumesPerCall = 16;
+// The operations a resume must run on average to be worth entering compiled code for (a clock's
+// drive and wait are not: the frame form drives a signal parameter as the interpreter does).
+constexpr uint64_t kResumeWork = 16;
+
+ResumableExit resume_procedure_frame(ExecCtx& ctx, Frame& callee, WaitRequest& wait, std::string* error) {
+    using State = FunctionUnitState::State;
+    auto* u = static_cast<FunctionUnitState*>(callee.jit_unit);
+    const bool counting = u && u->state == State::Counting && callee.pc != 0 && ctx.interp.jit_units &&
+                          callee.code && callee.pc + 1 < callee.code->ops.size();
+    // A call that never returns (a clock made by a concurrent procedure call) is entered once:
+    // its resumes count toward compiling it instead, each `kResumesPerCall`th as a call, and the
+    // next one after its code is installed goes on compiled from the frame's words.
+    if (counting) {
+        if (++u->resumes % kResumesPerCall != 0) return ResumableExit::NotRun;
+        // Under the work rule, resumes must run `kResumeWork` operations on average: the entry
+        // into the frame's code and its words written back at the next wait cost about that.
+        const uint64_t hot_work = jit::jit_settings().hot_work;
+        if (hot_work != 0 && (!u->work || *u->work / kResumeWork < u->resumes)) return ResumableExit::NotRun;
+        const bool ready = unit_ready(ctx, callee, *ctx.interp.jit_units, *u, true);
+        if (u->state != State::Counting && !u->resumed_compiled) u->resume_trace = true;
+        if (!ready) return ResumableExit::NotRun;
+    }
+    const uint64_t at = callee.pc;
+    const ResumableExit r = run_resumable_procedure(ctx, callee, wait, error);
+    if (u && u->resume_trace && (r == ResumableExit::Ran || r == ResumableExit::Waits) && at != 0) {
+        u->resume_trace = false;
+        u->resumed_compiled = true;
+        if (jit::jit_settings().trace && ctx.interp.db && callee.code) {
+            std::fflush(stdout);
+            fmt::print(stderr, "[jit] {}: a suspended call goes on compiled at operation {}\n",
+                       unit_name(*ctx.interp.db, *callee.code), at);
+            std::fflush(stderr);
+        }
+    }
+    return r;
+}
+
 void attach_framed_unit(ExecCtx& ctx, Frame& callee) {
     callee.jit_unit = nullptr;
     if (!jit::jit_settings().enabled || !ctx.interp.jit_units || !callee.code || ctx.interp.trace_ops) return;

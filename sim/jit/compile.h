@@ -135,6 +135,11 @@ bool translate_inline_body(ExecCtx& ctx, InlineBody& body);
 // frame after that operation), or a direct form gave up after an effect: the process fails on it.
 enum class ResumableExit : uint8_t { NotRun, Ran, Waits, Failed };
 ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& wait, std::string* error);
+// `run_resumable_procedure` for the top frame of a process resumed after a wait: a frame whose
+// procedure still counts toward compiling counts the resume, as a call counts at its start (a
+// procedure that loops for ever with waits is called once), and goes on compiled from its
+// words once the code is there (a background compile is waited for by interpreting meanwhile).
+ResumableExit resume_procedure_frame(ExecCtx& ctx, Frame& callee, WaitRequest& wait, std::string* error);
 // Adds `work`, the operations an activation ran before it ended in the procedure of frame
 // `callee`, to the count of that procedure's body toward compiling.
 void count_procedure_work(ExecCtx& ctx, Frame& callee, uint64_t work);

@@ -153,6 +153,9 @@ struct FunctionUnitState {
     uint64_t fallbacks = 0;  // calls it gave back to the interpreter (gave up, deoptimised)
     uint64_t hand_overs = 0;  // operations a frame form left to the interpreter, its returns aside
     uint64_t waits = 0;  // waits a resumable form suspended its process at
+    uint32_t resumes = 0;  // resumes of its suspended interpreted calls (`resume_procedure_frame`)
+    // Compiling it was asked for at a resume; a suspended call went on in its code (traced once).
+    bool resume_trace = false, resumed_compiled = false;
     State state = State::Counting;
     uint64_t* slot = nullptr;  // the unit's entry word, 0 until its code is installed
     // A procedure's resumable form: the descriptors of its entry words after the depth.
