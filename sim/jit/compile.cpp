@@ -182,7 +182,7 @@ bool byte_valued_argument(const std::optional<Value>& v) {
 // variable of its own. An operation the form does not take refuses the whole unit.
 // Inlined, the same translation goes into the caller's function: its blocks follow the
 // caller's, the parameters are the argument variables, a return goes to the caller's block.
-class FunctionTranslator : public CallHost, public BytesHost, public ProcCallHost {
+class FunctionTranslator : public CallHost, public BytesHost, public ProcCallHost, public RealHost {
 public:
     FunctionTranslator(ExecCtx& ctx, Frame& frame, JitUnits& units, uint32_t unit, const std::string& name)
         : ctx_(ctx), db_(*ctx.interp.db), frame_(frame), code_(*frame.code), units_(units), unit_(unit),
@@ -1152,7 +1152,81 @@ private:
     std::string own_why_;                 // why the last such call was not made
     // Impure functions and methods never hand their state to the interpreter's frame.
     bool no_deopt_ = false;
+
+    // REAL values in the direct form (translate_real): REAL `in` parameters, REAL variables and
+    // constants, a REAL result, all as the words of their bits.
+    const sema::Db& real_db() const override { return db_; }
+    uint32_t real_new_var() override { return new_var(); }
+    void real_emit(JitInst i) override { emit(real_block_, std::move(i)); }
+    std::optional<uint32_t> real_local(uint32_t slot) override {
+        if (!real_slot(slot)) return std::nullopt;
+        return slot_var(slot);
+    }
+    std::optional<uint32_t> real_int_operand(const Lx& e) override {
+        const uint32_t b = real_block_;
+        std::optional<uint32_t> v = expr(b, e);
+        real_block_ = b;
+        return v;
+    }
+    std::optional<double> real_static(const Lx& e) override {
+        std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
+        if (!v || !v->is_real()) return std::nullopt;
+        return v->real_value();
+    }
+    std::optional<RealBounds> real_bounds(TypeId t) override {
+        std::optional<RealRangeValue> r = static_real_range(ctx_, t, frame_);
+        if (!r) return std::nullopt;
+        const bool up = r->dir == Dir::To;
+        return RealBounds{up ? r->left : r->right, up ? r->right : r->left, r->left};
+    }
+    std::optional<std::pair<int64_t, int64_t>> real_int_bounds(TypeId t) override { return static_range(t); }
+    // Whether the direct form takes REAL values here: not the frame, resumable, chain, bound
+    // or inlined forms, nor methods.
+    bool real_form(bool method) const { return !resumable_ && !framed_ && !chain_ && !inline_ && !bound_ && !method; }
+    // Whether `slot` holds a REAL word: a REAL parameter taken, or a REAL variable or constant.
+    bool real_slot(uint32_t slot) const {
+        if (slot < params_) return real_params_.contains(slot);
+        if (!reals_ || !code_.slots || slot >= code_.slots->order.size()) return false;
+        const auto* o = db_.decls[code_.slots->order[slot]].get_if<sema::ObjectData>();
+        return o && (o->cls == sema::ObjectClass::Constant || o->cls == sema::ObjectClass::Variable) &&
+               is_real_class(db_, o->type);
+    }
+    std::optional<uint32_t> real_expr(uint32_t b, const Lx& e) {
+        real_block_ = b;
+        return translate_real_expr(*this, e);
+    }
+    // A REAL value checked against subtype `t` and copied into REAL slot `slot`.
+    bool real_store(uint32_t b, uint32_t slot, TypeId t, const Lx* value);
+    // The REAL or REAL-computed value of `e` (a REAL, a relation of REALs, a conversion of one);
+    // `done` false when `e` is none of these.
+    std::optional<uint32_t> real_value(uint32_t b, const Lx& e, bool& done);
+    bool reals_ = false;               // the body has REAL values the form takes
+    bool real_result_ = false;         // a function of a REAL result
+    std::set<uint32_t> real_params_;   // the REAL parameters, their words the values' bits
+    uint32_t real_block_ = 0;
 };
+
+bool FunctionTranslator::real_store(uint32_t b, uint32_t slot, TypeId t, const Lx* value) {
+    std::optional<uint32_t> v = value ? real_expr(b, *value) : emit_real_default(*this, t);
+    if (!v || !emit_real_range_check(*this, *v, t)) return false;
+    std::optional<uint32_t> target = slot_var(slot);
+    if (!target) return false;
+    emit(b, inst::Copy{*target, *v});
+    return true;
+}
+
+std::optional<uint32_t> FunctionTranslator::real_value(uint32_t b, const Lx& e, bool& done) {
+    done = true;
+    if (is_real_class(db_, e.ty)) return real_expr(b, e);
+    if (e.tag() == LxTag::Binary || e.tag() == LxTag::Convert) {
+        real_block_ = b;
+        const RealOperand r = translate_real_operand_expr(*this, e);
+        if (r.cls == 0) return r.var;
+        if (r.cls == 254) return std::nullopt;
+    }
+    done = false;
+    return std::nullopt;
+}
 
 // std_ulogic's `and`, `or`, `not` ... of single elements: the vector operations on one byte.
 // An operand outside the nine values gives the call to the interpreter.
@@ -1429,7 +1503,7 @@ std::optional<uint32_t> FunctionTranslator::slot_var(uint32_t slot) {
     if (arrays_.contains(slot) || word_arrays_.contains(slot) || records_.contains(slot)) return std::nullopt;
     if (slot < params_ && resumable_ && !slot_type(slot)) return std::nullopt;
     if (slot < params_) return inline_ ? inline_->params[slot] : slot;
-    if (!slot_type(slot)) return std::nullopt;
+    if (!slot_type(slot) && !real_slot(slot)) return std::nullopt;
     const uint32_t v = new_var();
     slots_.emplace(slot, v);
     return v;
@@ -1442,6 +1516,7 @@ std::optional<uint32_t> FunctionTranslator::prog(uint32_t b, const Prog& p) {
             if (c->dst >= 16) return std::nullopt;
             regs[c->dst] = constant(b, c->v);
         } else if (const auto* s = std::get_if<prog::Slot>(&op)) {
+            if (real_slot(s->slot)) return std::nullopt;
             std::optional<uint32_t> v = slot_var(s->slot);
             if (!v || s->dst >= 16) return std::nullopt;
             const uint32_t t = new_var();
@@ -1944,6 +2019,11 @@ void FunctionTranslator::store_fields(uint32_t b) {
 }
 
 std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
+    if (reals_) {
+        bool done = false;
+        std::optional<uint32_t> v = real_value(b, e, done);
+        if (done) return v;
+    }
     if (const auto* c = e.get_if<lx::Const>()) {
         if (!c->value.is_int()) return std::nullopt;
         return constant(b, c->value.int_value());
@@ -3085,6 +3165,11 @@ bool FunctionTranslator::op_block(uint64_t k) {
         case CodeOpTag::VarAssign: {
             const auto& a = *op.get_if<op::VarAssign>();
             const auto* l = a.target.get_if<lx::Local>();
+            if (l && reals_ && l->slot >= params_ && real_slot(l->slot)) {
+                if (!real_store(b, l->slot, a.target.ty, &a.value)) return false;
+                next();
+                return true;
+            }
             if (std::optional<uint32_t> field = l ? std::nullopt : field_var(a.target)) {
                 std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
                 std::optional<uint32_t> v = range ? expr(b, a.value) : std::nullopt;
@@ -3123,6 +3208,11 @@ bool FunctionTranslator::op_block(uint64_t k) {
         }
         case CodeOpTag::Elab: {
             const auto& e = *op.get_if<op::Elab>();
+            if (reals_ && e.plain && !e.shape && real_slot(e.plain->first)) {
+                if (!real_store(b, e.plain->first, e.plain->second, e.init ? &*e.init : nullptr)) return false;
+                next();
+                return true;
+            }
             if (!e.plain && array_alias(b, k, e)) {
                 next();
                 return true;
@@ -3303,6 +3393,12 @@ bool FunctionTranslator::op_block(uint64_t k) {
             }
             if (result_at_) return composite_->layout ? record_return(b, *r.value)
                                                       : word_return(b, *r.value, *sub->return_type);
+            if (real_result_) {
+                std::optional<uint32_t> v = real_expr(b, *r.value);
+                if (!v || !emit_real_range_check(*this, *v, *sub->return_type)) return false;
+                f_.blocks[b].term = term::Return{*v};
+                return true;
+            }
             std::optional<std::pair<int64_t, int64_t>> range = static_range(*sub->return_type);
             std::optional<uint32_t> v = range ? expr(b, *r.value) : std::nullopt;
             if (!v) {
@@ -4000,7 +4096,9 @@ std::optional<JitFunc> FunctionTranslator::run() {
     array_returns_ = framed_ && !procedure_ && handed_result_type(db_, *sub->return_type);
     const bool composite = !procedure_ && !array_result && !framed_ && !inline_ && !method &&
                            composite_result(*sub->return_type);
-    if (!procedure_ && !array_result && !array_returns_ && !composite && !word_type(db_, *sub->return_type)) {
+    real_result_ = !procedure_ && real_form(method) && is_real_class(db_, *sub->return_type);
+    if (!procedure_ && !array_result && !array_returns_ && !composite && !real_result_ &&
+        !word_type(db_, *sub->return_type)) {
         refuse(fmt::format("its result of type {}", sema::type_display_name(db_, *sub->return_type)));
         return std::nullopt;
     }
@@ -4009,6 +4107,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         refuse(fmt::format("{} parameters", params_));
         return std::nullopt;
     }
+    reals_ = real_form(method);
     uint32_t words = params_ + 1;
     // An array parameter's four words (address, bounds, direction, length) from the next word on.
     auto array_param = [&](uint32_t i, const Value& v) {
@@ -4080,6 +4179,12 @@ std::optional<JitFunc> FunctionTranslator::run() {
         // The resumable form leaves signal, file, array and record parameters in the frame: no
         // operation it translates reads them.
         if (resumable_ && !word_parameter(db_, sub->params[i])) continue;
+        // A REAL of mode in by the word of its bits.
+        if (reals_ && o && o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In &&
+            is_real_class(db_, o->type) && v && v->is_real()) {
+            real_params_.insert(i);
+            continue;
+        }
         // A LINE by its word.
         if (!resumable_ && !chain_ && !inline_ && !bound_ && !method && o && o->cls == sema::ObjectClass::Variable &&
             (o->mode == sema::Mode::In || (procedure_ && o->mode == sema::Mode::Inout)) && line_type(o->type) && v &&
@@ -4622,7 +4727,7 @@ bool FunctionTranslator::fill_frame(uint32_t b, uint64_t k, const std::map<uint3
     for (const auto& [slot, var] : slots_) {
         auto d = declared.find(slot);
         if (d != declared.end() && d->second >= k) continue;
-        word(static_cast<int64_t>(kDeoptSlot << 32 | slot));
+        word(static_cast<int64_t>((real_slot(slot) ? kDeoptReal : kDeoptSlot) << 32 | slot));
         words.push_back(var);
     }
     for (const auto& [key, var] : loops_) {
@@ -6693,6 +6798,10 @@ bool parameter_words(ExecCtx& ctx, std::vector<std::optional<Value>>& slots, siz
             args[i] = static_cast<uint64_t>(v->int_value());
             continue;
         }
+        if (v && v->is_real()) {
+            args[i] = std::bit_cast<uint64_t>(v->real_value());
+            continue;
+        }
         // An array passed by reference: the constant takes its value (nothing else writes it
         // during the call).
         if (v && v->is_by_ref()) {
@@ -6820,6 +6929,11 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
         u.byte_result = fn && fn->return_type && is_byte_value_type(*ctx.interp.db, *fn->return_type) ? 1 : 0;
     }
     const bool byte_result = u.byte_result > 0;
+    if (u.real_result < 0) {
+        const auto* fn = ctx.interp.db ? ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>()
+                                       : nullptr;
+        u.real_result = fn && fn->return_type && is_real_class(*ctx.interp.db, *fn->return_type) ? 1 : 0;
+    }
     if ((byte_result && u.array_direct) || !unit_ready(ctx, callee, units, u, true, work, byte_result) ||
         units.result_lengths.contains(u.unit))
         return out;
@@ -6868,6 +6982,7 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
     ++u.runs;
     out.kind = CompiledCall::Kind::Done;
     out.value = static_cast<int64_t>(result[0]);
+    out.real = u.real_result > 0;
     if (u.result) out.composite = composite_value(*u.result, result_area);
     return out;
 }
