@@ -1180,6 +1180,7 @@ private:
         return RealBounds{up ? r->left : r->right, up ? r->right : r->left, r->left};
     }
     std::optional<std::pair<int64_t, int64_t>> real_int_bounds(TypeId t) override { return static_range(t); }
+    std::optional<uint8_t> real_native(const Lx& c) override { return real_native_function(ctx_.interp, c); }
     // Whether the direct form takes REAL values here: not the frame, resumable, chain, bound
     // or inlined forms, nor methods.
     bool real_form(bool method) const { return !resumable_ && !framed_ && !chain_ && !inline_ && !bound_ && !method; }

@@ -2634,7 +2634,21 @@ TEST_F(FunctionCompile, RealValuesTakeTheDirectForm) {
   procedure count_above(x, limit : real; n : inout natural) is
   begin
     if x > limit then n := n + 1; end if;
-  end procedure;)";
+  end procedure;
+  function norm(x, y : real) return real is
+  begin
+    return sqrt(x * x + y * y);
+  end function;
+  function snap(x : real) return integer is
+    variable f : real;
+  begin
+    f := floor(x) + ceil(x) - trunc(x);
+    return integer(round(f * 2.0));
+  end function;
+  function root(x : real) return real is
+  begin
+    return sqrt(x);
+  end function;)";
     struct Row {
         const char* name;
         const char* stmts;
@@ -2655,10 +2669,16 @@ TEST_F(FunctionCompile, RealValuesTakeTheDirectForm) {
         {"a zero divisor", R"(report real'image(ratio(1.0, 4.0)); report real'image(ratio(1.0, 0.0));)", {}},
         {"an overflow", R"(report real'image(ratio(1.0e300, 1.0e-10));)", {}},
         {"a conversion outside integer", R"(n := rounded(2.0); n := rounded(1.0e30);)", {}},
+        {"math_real functions of native forms",
+         R"(for k in -20 to 20 loop s := s + norm(real(k), 0.5); n := n + snap(real(k) / 3.0) + 10; end loop;
+    report real'image(s) & integer'image(n);)",
+         {"norm", "snap"}},
+        {"an overflow under a root", R"(report real'image(norm(3.0, 4.0)); s := norm(1.0e200, 1.0);)", {}},
+        {"the root of a negative", R"(report real'image(root(2.0)); s := root(-1.0);)", {}},
     };
     for (const Row& r : rows) {
         const std::string design = fmt::format(
-            "entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+            "library ieee;\nuse ieee.math_real.all;\nentity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
             "  p: process\n    variable s : real := 0.0;\n    variable n : natural := 0;\n  begin\n    {}\n"
             "    wait;\n  end process;\nend architecture;\n",
             kFuncs, r.stmts);
