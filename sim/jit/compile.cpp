@@ -3166,7 +3166,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
         case CodeOpTag::VarAssign: {
             const auto& a = *op.get_if<op::VarAssign>();
             const auto* l = a.target.get_if<lx::Local>();
-            if (l && reals_ && l->slot >= params_ && real_slot(l->slot)) {
+            if (l && reals_ && (l->slot >= params_ || writable_param(l->slot)) && real_slot(l->slot)) {
                 if (!real_store(b, l->slot, a.target.ty, &a.value)) return false;
                 next();
                 return true;
@@ -4180,9 +4180,12 @@ std::optional<JitFunc> FunctionTranslator::run() {
         // The resumable form leaves signal, file, array and record parameters in the frame: no
         // operation it translates reads them.
         if (resumable_ && !word_parameter(db_, sub->params[i])) continue;
-        // A REAL of mode in by the word of its bits.
-        if (reals_ && o && o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In &&
-            is_real_class(db_, o->type) && v && v->is_real()) {
+        // A REAL by the word of its bits: of mode in, or a procedure's out or inout variable
+        // (its final word written back).
+        if (reals_ && o && is_real_class(db_, o->type) && v && v->is_real() &&
+            ((o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In) ||
+             (procedure_ && o->cls == sema::ObjectClass::Variable &&
+              (o->mode == sema::Mode::Out || o->mode == sema::Mode::Inout)))) {
             real_params_.insert(i);
             continue;
         }
@@ -4208,7 +4211,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 return std::nullopt;
             }
             if (o->mode != sema::Mode::In && !arrays_.contains(i) && !chain_signals_.contains(i) &&
-                (!resumable_ || word_parameter(db_, sub->params[i])))
+                (!resumable_ || word_parameter(db_, sub->params[i])) &&
+                (!is_real_class(db_, o->type) || real_params_.contains(i)))
                 outs_.push_back(i);
         }
         if (outs_.size() > kProcedureResultWords) {
@@ -7110,7 +7114,9 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     auto line = [&](size_t i) { return entry && i < entry->kinds.size() && entry->kinds[i] == kLineEntry; };
     for (size_t i = 0; i < params; ++i) {
         const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>();
-        if (!o || o->mode == sema::Mode::In || word_parameter(db, sub.params[i]) || line(i)) continue;
+        if (!o || o->mode == sema::Mode::In || word_parameter(db, sub.params[i]) || line(i) ||
+            is_real_class(db, o->type))
+            continue;
         if (!slots[i]) return false;
         EvalResult v = slots[i]->is_by_ref() ? read_var_ref(ctx, slots[i]->var_ref()) : EvalResult(*slots[i]);
         if (!v || !byte_array_value(*v)) return false;
@@ -7154,6 +7160,8 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
         if (!o || o->mode == sema::Mode::In) continue;
         if (word_parameter(db, sub.params[i])) {
             slots[i] = Value::of_int(static_cast<int64_t>(result[out++]));
+        } else if (is_real_class(db, o->type)) {
+            slots[i] = Value::of_real(std::bit_cast<double>(result[out++]));
         } else if (line(i)) {
             // A LINE: its word as an access value, through the reference the slot may hold.
             const uint64_t w = result[out++];

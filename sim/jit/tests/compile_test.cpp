@@ -2648,7 +2648,12 @@ TEST_F(FunctionCompile, RealValuesTakeTheDirectForm) {
   function root(x : real) return real is
   begin
     return sqrt(x);
-  end function;)";
+  end function;
+  procedure gather(x : real; total : inout real; last : out unit_real) is
+  begin
+    total := total + x;
+    last := x / 4.0;
+  end procedure;)";
     struct Row {
         const char* name;
         const char* stmts;
@@ -2675,11 +2680,15 @@ TEST_F(FunctionCompile, RealValuesTakeTheDirectForm) {
          {"norm", "snap"}},
         {"an overflow under a root", R"(report real'image(norm(3.0, 4.0)); s := norm(1.0e200, 1.0);)", {}},
         {"the root of a negative", R"(report real'image(root(2.0)); s := root(-1.0);)", {}},
+        {"REAL out and inout parameters",
+         R"(for k in 0 to 3 loop gather(real(k), s, u); s := s + u; end loop; report real'image(s) & real'image(u);)",
+         {"gather"}},
+        {"an out parameter outside its subtype", R"(gather(1.0, s, u); gather(8.0, s, u);)", {}},
     };
     for (const Row& r : rows) {
         const std::string design = fmt::format(
             "library ieee;\nuse ieee.math_real.all;\nentity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
-            "  p: process\n    variable s : real := 0.0;\n    variable n : natural := 0;\n  begin\n    {}\n"
+            "  p: process\n    variable s : real := 0.0;\n    variable u : real := 1.0;\n    variable n : natural := 0;\n  begin\n    {}\n"
             "    wait;\n  end process;\nend architecture;\n",
             kFuncs, r.stmts);
         for (const uint32_t fault : {0u, 1u, 2u, 3u, 7u}) {
