@@ -1201,6 +1201,9 @@ private:
     // The REAL or REAL-computed value of `e` (a REAL, a relation of REALs, a conversion of one);
     // `done` false when `e` is none of these.
     std::optional<uint32_t> real_value(uint32_t b, const Lx& e, bool& done);
+    // The refusal of the first call in `e` whose REAL result or parameters this code does not
+    // take, with the reason the call translation gives.
+    void real_call_why(const Lx& e);
     bool reals_ = false;               // the body has REAL values the form takes
     bool real_result_ = false;         // a function of a REAL result
     std::set<uint32_t> real_params_;   // the REAL parameters, their words the values' bits
@@ -1218,15 +1221,48 @@ bool FunctionTranslator::real_store(uint32_t b, uint32_t slot, TypeId t, const L
 
 std::optional<uint32_t> FunctionTranslator::real_value(uint32_t b, const Lx& e, bool& done) {
     done = true;
-    if (is_real_class(db_, e.ty)) return real_expr(b, e);
+    if (is_real_class(db_, e.ty)) {
+        std::optional<uint32_t> v = real_expr(b, e);
+        if (!v) real_call_why(e);
+        return v;
+    }
     if (e.tag() == LxTag::Binary || e.tag() == LxTag::Convert) {
         real_block_ = b;
         const RealOperand r = translate_real_operand_expr(*this, e);
         if (r.cls == 0) return r.var;
-        if (r.cls == 254) return std::nullopt;
+        if (r.cls == 254) {
+            real_call_why(e);
+            return std::nullopt;
+        }
     }
     done = false;
     return std::nullopt;
+}
+
+void FunctionTranslator::real_call_why(const Lx& e) {
+    if (!reason_.empty()) return;
+    const auto* c = e.get_if<lx::Call>();
+    if (!c) {
+        if (const auto* x = e.get_if<lx::Binary>()) {
+            real_call_why(*x->a);
+            real_call_why(*x->b);
+        } else if (const auto* v = e.get_if<lx::Convert>()) {
+            real_call_why(*v->operand);
+        } else if (const auto* q = e.get_if<lx::Qualified>()) {
+            real_call_why(*q->operand);
+        }
+        return;
+    }
+    const auto* sub = db_.decls[c->func].get_if<sema::SubprogramData>();
+    if (sub && !sub->is_predefined() && !real_native(e)) {
+        const auto* own = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+        if (std::optional<std::string> why = function_call_refusal(
+                ctx_, *c, own && own->purity == sema::Purity::Pure && own->return_type, object_ && !inline_))
+            refuse(fmt::format("a call of {}: {}", db_.text(db_.decls[c->func].name), *why));
+        return;
+    }
+    for (const LArg& a : c->args)
+        if (const auto* v = std::get_if<lx::ValueArg>(&a.kind)) real_call_why(v->value);
 }
 
 // std_ulogic's `and`, `or`, `not` ... of single elements: the vector operations on one byte.
