@@ -3,6 +3,7 @@
 #include "sim/interp/calls.h"
 
 #include <array>
+#include <bit>
 
 #include <fmt/format.h>
 
@@ -719,6 +720,7 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
         interp.step_work += kCallWork;
         if (c.kind == CompiledCall::Kind::Error) return fail(std::move(c.error));
         if (c.composite) return std::move(*c.composite);
+        if (c.real) return Value::of_real(std::bit_cast<double>(c.value));
         return Value::of_int(c.value);
     }
     // A frame form enters on the function's own frame, and again after each operation it left

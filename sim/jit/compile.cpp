@@ -183,7 +183,7 @@ bool byte_valued_argument(const std::optional<Value>& v) {
 // variable of its own. An operation the form does not take refuses the whole unit.
 // Inlined, the same translation goes into the caller's function: its blocks follow the
 // caller's, the parameters are the argument variables, a return goes to the caller's block.
-class FunctionTranslator : public CallHost, public BytesHost, public ProcCallHost {
+class FunctionTranslator : public CallHost, public BytesHost, public ProcCallHost, public RealHost {
 public:
     FunctionTranslator(ExecCtx& ctx, Frame& frame, JitUnits& units, uint32_t unit, const std::string& name)
         : ctx_(ctx), db_(*ctx.interp.db), frame_(frame), code_(*frame.code), units_(units), unit_(unit),
@@ -1159,7 +1159,118 @@ private:
     std::string own_why_;                 // why the last such call was not made
     // Impure functions and methods never hand their state to the interpreter's frame.
     bool no_deopt_ = false;
+
+    // REAL values in the direct form (translate_real): REAL `in` parameters, REAL variables and
+    // constants, a REAL result, all as the words of their bits.
+    const sema::Db& real_db() const override { return db_; }
+    uint32_t real_new_var() override { return new_var(); }
+    void real_emit(JitInst i) override { emit(real_block_, std::move(i)); }
+    std::optional<uint32_t> real_local(uint32_t slot) override {
+        if (!real_slot(slot)) return std::nullopt;
+        return slot_var(slot);
+    }
+    std::optional<uint32_t> real_int_operand(const Lx& e) override {
+        const uint32_t b = real_block_;
+        std::optional<uint32_t> v = expr(b, e);
+        real_block_ = b;
+        return v;
+    }
+    std::optional<double> real_static(const Lx& e) override {
+        std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
+        if (!v || !v->is_real()) return std::nullopt;
+        return v->real_value();
+    }
+    std::optional<RealBounds> real_bounds(TypeId t) override {
+        std::optional<RealRangeValue> r = static_real_range(ctx_, t, frame_);
+        if (!r) return std::nullopt;
+        const bool up = r->dir == Dir::To;
+        return RealBounds{up ? r->left : r->right, up ? r->right : r->left, r->left};
+    }
+    std::optional<std::pair<int64_t, int64_t>> real_int_bounds(TypeId t) override { return static_range(t); }
+    std::optional<uint8_t> real_native(const Lx& c) override { return real_native_function(ctx_.interp, c); }
+    // Whether the direct form takes REAL values here: not the frame, resumable, chain, bound
+    // or inlined forms, nor methods.
+    bool real_form(bool method) const { return !resumable_ && !framed_ && !chain_ && !inline_ && !bound_ && !method; }
+    // Whether `slot` holds a REAL word: a REAL parameter taken, or a REAL variable or constant.
+    bool real_slot(uint32_t slot) const {
+        if (slot < params_) return real_params_.contains(slot);
+        if (!reals_ || !code_.slots || slot >= code_.slots->order.size()) return false;
+        const auto* o = db_.decls[code_.slots->order[slot]].get_if<sema::ObjectData>();
+        return o && (o->cls == sema::ObjectClass::Constant || o->cls == sema::ObjectClass::Variable) &&
+               is_real_class(db_, o->type);
+    }
+    std::optional<uint32_t> real_expr(uint32_t b, const Lx& e) {
+        real_block_ = b;
+        return translate_real_expr(*this, e);
+    }
+    // A REAL value checked against subtype `t` and copied into REAL slot `slot`.
+    bool real_store(uint32_t b, uint32_t slot, TypeId t, const Lx* value);
+    // The REAL or REAL-computed value of `e` (a REAL, a relation of REALs, a conversion of one);
+    // `done` false when `e` is none of these.
+    std::optional<uint32_t> real_value(uint32_t b, const Lx& e, bool& done);
+    // The refusal of the first call in `e` whose REAL result or parameters this code does not
+    // take, with the reason the call translation gives.
+    void real_call_why(const Lx& e);
+    bool reals_ = false;               // the body has REAL values the form takes
+    bool real_result_ = false;         // a function of a REAL result
+    std::set<uint32_t> real_params_;   // the REAL parameters, their words the values' bits
+    uint32_t real_block_ = 0;
 };
+
+bool FunctionTranslator::real_store(uint32_t b, uint32_t slot, TypeId t, const Lx* value) {
+    std::optional<uint32_t> v = value ? real_expr(b, *value) : emit_real_default(*this, t);
+    if (!v || !emit_real_range_check(*this, *v, t)) return false;
+    std::optional<uint32_t> target = slot_var(slot);
+    if (!target) return false;
+    emit(b, inst::Copy{*target, *v});
+    return true;
+}
+
+std::optional<uint32_t> FunctionTranslator::real_value(uint32_t b, const Lx& e, bool& done) {
+    done = true;
+    if (is_real_class(db_, e.ty)) {
+        std::optional<uint32_t> v = real_expr(b, e);
+        if (!v) real_call_why(e);
+        return v;
+    }
+    if (e.tag() == LxTag::Binary || e.tag() == LxTag::Convert) {
+        real_block_ = b;
+        const RealOperand r = translate_real_operand_expr(*this, e);
+        if (r.cls == 0) return r.var;
+        if (r.cls == 254) {
+            real_call_why(e);
+            return std::nullopt;
+        }
+    }
+    done = false;
+    return std::nullopt;
+}
+
+void FunctionTranslator::real_call_why(const Lx& e) {
+    if (!reason_.empty()) return;
+    const auto* c = e.get_if<lx::Call>();
+    if (!c) {
+        if (const auto* x = e.get_if<lx::Binary>()) {
+            real_call_why(*x->a);
+            real_call_why(*x->b);
+        } else if (const auto* v = e.get_if<lx::Convert>()) {
+            real_call_why(*v->operand);
+        } else if (const auto* q = e.get_if<lx::Qualified>()) {
+            real_call_why(*q->operand);
+        }
+        return;
+    }
+    const auto* sub = db_.decls[c->func].get_if<sema::SubprogramData>();
+    if (sub && !sub->is_predefined() && !real_native(e)) {
+        const auto* own = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+        if (std::optional<std::string> why = function_call_refusal(
+                ctx_, *c, own && own->purity == sema::Purity::Pure && own->return_type, object_ && !inline_))
+            refuse(fmt::format("a call of {}: {}", db_.text(db_.decls[c->func].name), *why));
+        return;
+    }
+    for (const LArg& a : c->args)
+        if (const auto* v = std::get_if<lx::ValueArg>(&a.kind)) real_call_why(v->value);
+}
 
 // std_ulogic's `and`, `or`, `not` ... of single elements: the vector operations on one byte.
 // An operand outside the nine values gives the call to the interpreter.
@@ -1436,7 +1547,7 @@ std::optional<uint32_t> FunctionTranslator::slot_var(uint32_t slot) {
     if (arrays_.contains(slot) || word_arrays_.contains(slot) || records_.contains(slot)) return std::nullopt;
     if (slot < params_ && resumable_ && !slot_type(slot)) return std::nullopt;
     if (slot < params_) return inline_ ? inline_->params[slot] : slot;
-    if (!slot_type(slot)) return std::nullopt;
+    if (!slot_type(slot) && !real_slot(slot)) return std::nullopt;
     const uint32_t v = new_var();
     slots_.emplace(slot, v);
     return v;
@@ -1449,6 +1560,7 @@ std::optional<uint32_t> FunctionTranslator::prog(uint32_t b, const Prog& p) {
             if (c->dst >= 16) return std::nullopt;
             regs[c->dst] = constant(b, c->v);
         } else if (const auto* s = std::get_if<prog::Slot>(&op)) {
+            if (real_slot(s->slot)) return std::nullopt;
             std::optional<uint32_t> v = slot_var(s->slot);
             if (!v || s->dst >= 16) return std::nullopt;
             const uint32_t t = new_var();
@@ -1951,6 +2063,11 @@ void FunctionTranslator::store_fields(uint32_t b) {
 }
 
 std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
+    if (reals_) {
+        bool done = false;
+        std::optional<uint32_t> v = real_value(b, e, done);
+        if (done) return v;
+    }
     if (const auto* c = e.get_if<lx::Const>()) {
         if (!c->value.is_int()) return std::nullopt;
         return constant(b, c->value.int_value());
@@ -3096,6 +3213,11 @@ bool FunctionTranslator::op_block(uint64_t k) {
         case CodeOpTag::VarAssign: {
             const auto& a = *op.get_if<op::VarAssign>();
             const auto* l = a.target.get_if<lx::Local>();
+            if (l && reals_ && (l->slot >= params_ || writable_param(l->slot)) && real_slot(l->slot)) {
+                if (!real_store(b, l->slot, a.target.ty, &a.value)) return false;
+                next();
+                return true;
+            }
             if (std::optional<uint32_t> field = l ? std::nullopt : field_var(a.target)) {
                 std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
                 std::optional<uint32_t> v = range ? expr(b, a.value) : std::nullopt;
@@ -3134,6 +3256,11 @@ bool FunctionTranslator::op_block(uint64_t k) {
         }
         case CodeOpTag::Elab: {
             const auto& e = *op.get_if<op::Elab>();
+            if (reals_ && e.plain && !e.shape && real_slot(e.plain->first)) {
+                if (!real_store(b, e.plain->first, e.plain->second, e.init ? &*e.init : nullptr)) return false;
+                next();
+                return true;
+            }
             if (!e.plain && array_alias(b, k, e)) {
                 next();
                 return true;
@@ -3314,6 +3441,12 @@ bool FunctionTranslator::op_block(uint64_t k) {
             }
             if (result_at_) return composite_->layout ? record_return(b, *r.value)
                                                       : word_return(b, *r.value, *sub->return_type);
+            if (real_result_) {
+                std::optional<uint32_t> v = real_expr(b, *r.value);
+                if (!v || !emit_real_range_check(*this, *v, *sub->return_type)) return false;
+                f_.blocks[b].term = term::Return{*v};
+                return true;
+            }
             std::optional<std::pair<int64_t, int64_t>> range = static_range(*sub->return_type);
             std::optional<uint32_t> v = range ? expr(b, *r.value) : std::nullopt;
             if (!v) {
@@ -4011,7 +4144,9 @@ std::optional<JitFunc> FunctionTranslator::run() {
     array_returns_ = framed_ && !procedure_ && handed_result_type(db_, *sub->return_type);
     const bool composite = !procedure_ && !array_result && !framed_ && !inline_ && !method &&
                            composite_result(*sub->return_type);
-    if (!procedure_ && !array_result && !array_returns_ && !composite && !word_type(db_, *sub->return_type)) {
+    real_result_ = !procedure_ && real_form(method) && is_real_class(db_, *sub->return_type);
+    if (!procedure_ && !array_result && !array_returns_ && !composite && !real_result_ &&
+        !word_type(db_, *sub->return_type)) {
         refuse(fmt::format("its result of type {}", sema::type_display_name(db_, *sub->return_type)));
         return std::nullopt;
     }
@@ -4020,6 +4155,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         refuse(fmt::format("{} parameters", params_));
         return std::nullopt;
     }
+    reals_ = real_form(method);
     uint32_t words = params_ + 1;
     // An array parameter's four words (address, bounds, direction, length) from the next word on.
     auto array_param = [&](uint32_t i, const Value& v) {
@@ -4091,6 +4227,15 @@ std::optional<JitFunc> FunctionTranslator::run() {
         // The resumable form leaves signal, file, array and record parameters in the frame: no
         // operation it translates reads them.
         if (resumable_ && !word_parameter(db_, sub->params[i])) continue;
+        // A REAL by the word of its bits: of mode in, or a procedure's out or inout variable
+        // (its final word written back).
+        if (reals_ && o && is_real_class(db_, o->type) && v && v->is_real() &&
+            ((o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In) ||
+             (procedure_ && o->cls == sema::ObjectClass::Variable &&
+              (o->mode == sema::Mode::Out || o->mode == sema::Mode::Inout)))) {
+            real_params_.insert(i);
+            continue;
+        }
         // A LINE by its word.
         if (!resumable_ && !chain_ && !inline_ && !bound_ && !method && o && o->cls == sema::ObjectClass::Variable &&
             (o->mode == sema::Mode::In || (procedure_ && o->mode == sema::Mode::Inout)) && line_type(o->type) && v &&
@@ -4113,7 +4258,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 return std::nullopt;
             }
             if (o->mode != sema::Mode::In && !arrays_.contains(i) && !chain_signals_.contains(i) &&
-                (!resumable_ || word_parameter(db_, sub->params[i])))
+                (!resumable_ || word_parameter(db_, sub->params[i])) &&
+                (!is_real_class(db_, o->type) || real_params_.contains(i)))
                 outs_.push_back(i);
         }
         if (outs_.size() > kProcedureResultWords) {
@@ -4633,7 +4779,7 @@ bool FunctionTranslator::fill_frame(uint32_t b, uint64_t k, const std::map<uint3
     for (const auto& [slot, var] : slots_) {
         auto d = declared.find(slot);
         if (d != declared.end() && d->second >= k) continue;
-        word(static_cast<int64_t>(kDeoptSlot << 32 | slot));
+        word(static_cast<int64_t>((real_slot(slot) ? kDeoptReal : kDeoptSlot) << 32 | slot));
         words.push_back(var);
     }
     for (const auto& [key, var] : loops_) {
@@ -6924,6 +7070,10 @@ bool parameter_words(ExecCtx& ctx, std::vector<std::optional<Value>>& slots, siz
             args[i] = static_cast<uint64_t>(v->int_value());
             continue;
         }
+        if (v && v->is_real()) {
+            args[i] = std::bit_cast<uint64_t>(v->real_value());
+            continue;
+        }
         // An array passed by reference: the constant takes its value (nothing else writes it
         // during the call).
         if (v && v->is_by_ref()) {
@@ -7051,6 +7201,11 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
         u.byte_result = fn && fn->return_type && is_byte_value_type(*ctx.interp.db, *fn->return_type) ? 1 : 0;
     }
     const bool byte_result = u.byte_result > 0;
+    if (u.real_result < 0) {
+        const auto* fn = ctx.interp.db ? ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>()
+                                       : nullptr;
+        u.real_result = fn && fn->return_type && is_real_class(*ctx.interp.db, *fn->return_type) ? 1 : 0;
+    }
     if ((byte_result && u.array_direct) || !unit_ready(ctx, callee, units, u, true, work, byte_result) ||
         units.result_lengths.contains(u.unit))
         return out;
@@ -7099,6 +7254,7 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
     ++u.runs;
     out.kind = CompiledCall::Kind::Done;
     out.value = static_cast<int64_t>(result[0]);
+    out.real = u.real_result > 0;
     if (u.result) out.composite = composite_value(*u.result, result_area);
     return out;
 }
@@ -7225,7 +7381,9 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     auto line = [&](size_t i) { return entry && i < entry->kinds.size() && entry->kinds[i] == kLineEntry; };
     for (size_t i = 0; i < params; ++i) {
         const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>();
-        if (!o || o->mode == sema::Mode::In || word_parameter(db, sub.params[i]) || line(i)) continue;
+        if (!o || o->mode == sema::Mode::In || word_parameter(db, sub.params[i]) || line(i) ||
+            is_real_class(db, o->type))
+            continue;
         if (!slots[i]) return false;
         EvalResult v = slots[i]->is_by_ref() ? read_var_ref(ctx, slots[i]->var_ref()) : EvalResult(*slots[i]);
         if (!v || !byte_array_value(*v)) return false;
@@ -7269,6 +7427,8 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
         if (!o || o->mode == sema::Mode::In) continue;
         if (word_parameter(db, sub.params[i])) {
             slots[i] = Value::of_int(static_cast<int64_t>(result[out++]));
+        } else if (is_real_class(db, o->type)) {
+            slots[i] = Value::of_real(std::bit_cast<double>(result[out++]));
         } else if (line(i)) {
             // A LINE: its word as an access value, through the reference the slot may hold.
             const uint64_t w = result[out++];

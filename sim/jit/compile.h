@@ -43,6 +43,7 @@ struct CompiledCall {
     enum class Kind : uint8_t { Done, Error, Fallback, Frame };
     Kind kind = Kind::Fallback;
     int64_t value = 0;
+    bool real = false;  // `value` holds a REAL's bits
     // Done with a record or integer-array result: the value its code wrote (`value` unused).
     std::optional<Value> composite;
     std::string error;

@@ -1,6 +1,7 @@
 #include "sim/jit/deopt.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -40,6 +41,10 @@ bool deoptimize_frame(DeoptTarget& t, uint64_t op, const uint64_t* w) {
             if (kind == kDeoptSlot) {
                 if (index >= f.scope->slots.size() || i + 1 > n) return false;
                 if (pass == 1) f.scope->slots[index] = Value::of_int(static_cast<int64_t>(w[i + 1]));
+                i += 2;
+            } else if (kind == kDeoptReal) {
+                if (index >= f.scope->slots.size() || i + 1 > n) return false;
+                if (pass == 1) f.scope->slots[index] = Value::of_real(std::bit_cast<double>(w[i + 1]));
                 i += 2;
             } else if (kind == kDeoptLoop) {
                 if (index >= f.loop_states.size() || i + 2 > n) return false;

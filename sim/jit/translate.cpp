@@ -112,6 +112,7 @@ public:
         return RealBounds{up ? r->left : r->right, up ? r->right : r->left, r->left};
     }
     std::optional<std::pair<int64_t, int64_t>> real_int_bounds(TypeId t) override { return static_range(t); }
+    std::optional<uint8_t> real_native(const Lx& c) override { return real_native_function(ctx_.interp, c); }
 
     // Signal assignments (signals.cpp).
     ExecCtx& sig_exec() override { return ctx_; }

@@ -6,6 +6,10 @@
 
 #include "jit/runtime_symbols.h"
 #include "sim/code.h"
+#include "sim/interp/interp.h"
+#include "sim/interp/native.h"
+#include "sim/interp/subprograms.h"
+#include "sim/interp/switches.h"
 #include "sim/lower.h"
 #include "sim/predefined.h"
 #include "sim/scalar.h"
@@ -64,6 +68,17 @@ bool covers_all_finite(double lo, double hi) {
 
 }  // namespace
 
+std::optional<uint8_t> real_native_function(Interp& interp, const Lx& e) {
+    const auto* c = e.get_if<lx::Call>();
+    if (!c || c->object || !c->func.valid() || c->args.size() != 1 || !interp.db) return std::nullopt;
+    const std::vector<uint32_t>& kinds = interp.call_caches.native_kinds;
+    const bool known = c->func.value < kinds.size() && (kinds[c->func.value] & 0xFF) != kNativeUnknown;
+    if (!known && engine_switches().native_log) return std::nullopt;
+    const NativeKind k = NativeKind::from_word(native_kind(interp, c->func));
+    if (k.tag != NativeKind::Real || k.b1 > static_cast<uint8_t>(RealFn::Sqrt)) return std::nullopt;
+    return k.b1;
+}
+
 bool is_real_class(const sema::Db& db, TypeId t) {
     return t.valid() && sema::is_floating_class_type(db, sema::base_type(db, t));
 }
@@ -121,7 +136,16 @@ std::optional<uint32_t> translate_real_expr(RealHost& h, const Lx& e) {
         }
         case LxTag::Call: {
             auto u = unary_predefined(db, *e.get_if<lx::Call>());
-            if (!u) return std::nullopt;
+            if (!u) {
+                // A math_real function of a native form: computed by the runtime, its errors
+                // (sqrt of a negative) the package body's.
+                std::optional<uint8_t> fn = h.real_native(e);
+                const auto& c = *e.get_if<lx::Call>();
+                const auto* arg = fn && c.args.size() == 1 ? std::get_if<lx::ValueArg>(&c.args[0].kind) : nullptr;
+                std::optional<uint32_t> x = arg ? translate_real_expr(h, arg->value) : std::nullopt;
+                if (!x) return std::nullopt;
+                return emit_rt(h, OpKind::RealMath, JitOperand::imm(*fn), JitOperand::var(*x));
+            }
             std::optional<uint32_t> x = translate_real_expr(h, *u->second);
             if (!x || u->first == PredefOp::Pos) return x;
             if (u->first != PredefOp::Neg && u->first != PredefOp::Abs) return std::nullopt;
@@ -221,6 +245,15 @@ std::optional<uint64_t> real_operation(OpKind op, uint64_t a0, uint64_t a1, uint
             }
         case OpKind::RealOfInt:
             return word(static_cast<double>(static_cast<int64_t>(a0)));
+        case OpKind::RealMath: {
+            // The native form's result; none (a negative's root) leaves the call to the body.
+            std::optional<double> r =
+                a0 <= static_cast<uint64_t>(RealFn::Sqrt)
+                    ? call_math_real(static_cast<RealFn>(a0), std::bit_cast<double>(a1), false, 0.0)
+                    : std::nullopt;
+            if (!r) return std::nullopt;
+            return word(*r);
+        }
         case OpKind::IntOfReal:
             return static_cast<uint64_t>(real_to_int_round(std::bit_cast<double>(a0)));
         case OpKind::PhysReal: {

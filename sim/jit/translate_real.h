@@ -18,6 +18,7 @@ struct Db;
 namespace vexa::sim {
 
 struct Code;
+struct Interp;
 struct Lx;
 enum class OpKind : uint8_t;
 using sema::TypeId;
@@ -56,10 +57,21 @@ public:
         (void)e;
         return std::nullopt;
     }
+    // The math_real function call `c` makes when it has a native form of one REAL argument
+    // (`real_native_function`); none when it makes another.
+    virtual std::optional<uint8_t> real_native(const Lx& c) {
+        (void)c;
+        return std::nullopt;
+    }
 
 protected:
     ~RealHost() = default;
 };
+
+// The `RealFn` of math_real call `c` (an `lx::Call`) when its native form takes one REAL and
+// gives an exact result (ceil, floor, round, trunc, sqrt); none for any other call, and while
+// the native choice of the callee is not made yet and would be logged here.
+std::optional<uint8_t> real_native_function(Interp& interp, const Lx& c);
 
 // Whether values of `t` are REAL words: a floating type or universal_real.
 bool is_real_class(const sema::Db& db, TypeId t);

@@ -190,6 +190,7 @@ struct FunctionUnitState {
     // the result (`CompositeResult`, the area the last argument word points at); null otherwise.
     std::shared_ptr<const CompositeResult> result;
     int8_t byte_result = -1;  // a function returning a byte array: 1, 0 when not, -1 not looked up
+    int8_t real_result = -1;  // a function returning a REAL: 1, 0 when not, -1 not looked up
 };
 // A local or loop state of a chain form's frame: `kind` as a deopt word's (deopt.h), its slot or
 // loop state `index`, the word `var` holding it (and `step` a loop's step), taken from operation

@@ -2572,5 +2572,146 @@ end architecture;
     EXPECT_EQ(ran_compiled(), Lines{"count_a"});
 }
 
+// REAL parameters, locals and results of functions (and REAL `in` parameters of procedures) in
+// the direct form, entered from the interpreter: values, relations and conversions as
+// `--jit off` computes them, and a subtype, a zero divisor, an overflow or a conversion outside
+// the integer range reported where the interpreter reports it (the code gives up, the
+// interpreter makes the call again). A loop that leaves to the interpreter hands its REAL
+// locals over.
+TEST_F(FunctionCompile, RealValuesTakeTheDirectForm) {
+    constexpr const char* kFuncs = R"(
+  subtype unit_real is real range 0.0 to 1.0;
+  function scale(x : real; k : integer) return real is
+    variable acc : real := 0.0;
+    constant half : real := 0.5;
+  begin
+    for i in 1 to k loop
+      acc := acc + x * real(i) - half;
+    end loop;
+    if acc > 100.0 then return acc / 2.0; end if;
+    return acc;
+  end function;
+  function rounded(x : real) return integer is
+  begin
+    return integer(x * 3.0);
+  end function;
+  function clip(x : real) return unit_real is
+  begin
+    return x;
+  end function;
+  function kept(x : real) return real is
+    variable u : unit_real := 0.25;
+  begin
+    u := x;
+    return u * 2.0;
+  end function;
+  function ratio(a, b : real) return real is
+  begin
+    return a / b;
+  end function;
+  function shape(a, b : real) return real is
+    variable r : real;
+  begin
+    if a < b then r := -a;
+    elsif a = b then r := abs (a - 10.0);
+    elsif a >= 2.0 * b then r := a ** 3;
+    else r := +b;
+    end if;
+    return r;
+  end function;
+  function mean(a, b : real) return real is
+  begin
+    return (a + b) / 2.0;
+  end function;
+  function walk(x : real; n : natural) return real is
+    variable acc : real := x;
+  begin
+    for i in 1 to n loop
+      acc := mean(acc, real(i));
+    end loop;
+    return acc;
+  end function;
+  procedure count_above(x, limit : real; n : inout natural) is
+  begin
+    if x > limit then n := n + 1; end if;
+  end procedure;
+  function norm(x, y : real) return real is
+  begin
+    return sqrt(x * x + y * y);
+  end function;
+  function snap(x : real) return integer is
+    variable f : real;
+  begin
+    f := floor(x) + ceil(x) - trunc(x);
+    return integer(round(f * 2.0));
+  end function;
+  function root(x : real) return real is
+  begin
+    return sqrt(x);
+  end function;
+  procedure gather(x : real; total : inout real; last : out unit_real) is
+  begin
+    total := total + x;
+    last := x / 4.0;
+  end procedure;)";
+    struct Row {
+        const char* name;
+        const char* stmts;
+        std::vector<std::string> compiled;  // the units whose code ran to its end
+    };
+    const Row rows[] = {
+        {"arithmetic, relations and conversions",
+         R"(for k in 1 to 60 loop
+      s := s + scale(0.25, k mod 7) + shape(real(k mod 5), 2.0) + shape(1.5, real(k mod 3));
+      n := n + rounded(real(k) / 7.0);
+      count_above(s, 50.0, n);
+    end loop;
+    report real'image(s) & " " & integer'image(n) & " " & real'image(clip(0.5)) & real'image(kept(0.5));)",
+         {"clip", "count_above", "kept", "rounded", "scale", "shape"}},
+        {"a loop handing its REAL local over", R"(s := walk(1.0, 5) + walk(-2.5, 0); report real'image(s);)", {}},
+        {"a result outside its subtype", R"(report real'image(clip(1.0)); report real'image(clip(1.5));)", {}},
+        {"a local outside its subtype", R"(report real'image(kept(1.0)); report real'image(kept(-0.5));)", {}},
+        {"a zero divisor", R"(report real'image(ratio(1.0, 4.0)); report real'image(ratio(1.0, 0.0));)", {}},
+        {"an overflow", R"(report real'image(ratio(1.0e300, 1.0e-10));)", {}},
+        {"a conversion outside integer", R"(n := rounded(2.0); n := rounded(1.0e30);)", {}},
+        {"math_real functions of native forms",
+         R"(for k in -20 to 20 loop s := s + norm(real(k), 0.5); n := n + snap(real(k) / 3.0) + 10; end loop;
+    report real'image(s) & integer'image(n);)",
+         {"norm", "snap"}},
+        {"an overflow under a root", R"(report real'image(norm(3.0, 4.0)); s := norm(1.0e200, 1.0);)", {}},
+        {"the root of a negative", R"(report real'image(root(2.0)); s := root(-1.0);)", {}},
+        {"REAL out and inout parameters",
+         R"(for k in 0 to 3 loop gather(real(k), s, u); s := s + u; end loop; report real'image(s) & real'image(u);)",
+         {"gather"}},
+        {"an out parameter outside its subtype", R"(gather(1.0, s, u); gather(8.0, s, u);)", {}},
+    };
+    for (const Row& r : rows) {
+        const std::string design = fmt::format(
+            "library ieee;\nuse ieee.math_real.all;\nentity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+            "  p: process\n    variable s : real := 0.0;\n    variable u : real := 1.0;\n    variable n : natural := 0;\n  begin\n    {}\n"
+            "    wait;\n  end process;\nend architecture;\n",
+            kFuncs, r.stmts);
+        for (const uint32_t fault : {0u, 1u, 2u, 3u, 7u}) {
+            SCOPED_TRACE(fmt::format("{} (fault {})", r.name, fault));
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            build(design, {"p"});
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.fault = fault;
+            s.skip = {"p"};
+            use(s);
+            build(design, {"p"});
+            EXPECT_EQ(run(), want);
+            if (fault != 0 || r.compiled.empty()) continue;
+            EXPECT_EQ(ran_compiled(), r.compiled);
+            for (const auto& [key, f] : interp_->jit_units->functions) EXPECT_EQ(f.fallbacks, 0u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vexa::sim

@@ -91,7 +91,7 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
     report "r " & real'image(r);
     return s;
   end function;)",
-         "[jit] f not compiled: operation 0: Elab\n", 3, 6},
+         "[jit] f not compiled: operation 3: Report\n", 3, 6},
         {"5 counted, 3 interpreted", R"(
   function f(n : integer) return integer is
   begin
@@ -323,7 +323,7 @@ TEST_F(FrameCall, EachOutcomeOfAFramedCall) {
 
 // The frame form of functions reads the integer-array and record parameters the frame holds at
 // indexes computed at run time (through the unit's path table) and their bounds (through the
-// frame): only the REAL local's declaration goes to the interpreter at each call (one frame
+// frame): only the REAL array local's declaration goes to the interpreter at each call (one frame
 // entry each), and an index outside the array is the interpreter's error.
 TEST_F(FrameCall, FrameFormsReadCompositeParametersAtComputedIndexes) {
     struct Row {
@@ -359,10 +359,10 @@ TEST_F(FrameCall, FrameFormsReadCompositeParametersAtComputedIndexes) {
   constant w3 : integer_vector(4 downto 2) := (5, 6, 7);
   constant r0 : rec := (2, (4, 3, 2, 1));
   function f(v : integer_vector; p : rec; k : integer) return integer is
-    variable x : real := 0.5;
+    variable x : real_vector(0 to 0) := (others => 0.5);
     variable s : integer := 0;
   begin{}
-    if s > 100000 then report real'image(x); end if;
+    if s > 100000 then report real'image(x(0)); end if;
     return s;
   end function;)",
                                               r.body);
@@ -385,8 +385,8 @@ TEST_F(FrameCall, FrameFormsReadCompositeParametersAtComputedIndexes) {
     }
 }
 
-// Functions returning records and integer arrays in the frame form (a REAL local keeps them out
-// of the direct form) follow the drop rule: `g`'s code deoptimises at its report, which gives
+// Functions returning records and integer arrays in the frame form (a REAL array local keeps them
+// out of the direct form) follow the drop rule: `g`'s code deoptimises at its report, which gives
 // the calling frame-form entry up. One that gives up at a third of its calls keeps its code; one
 // that gives up at every call is dropped after `kFunctionDropCalls` of them and stays
 // interpreted. The output is the interpreter's either way.
@@ -423,12 +423,12 @@ TEST_F(FrameCall, CompositeResultsFollowTheDropRule) {
     return k * 2;
   end function;
   function f(k : integer) return {} is
-    variable r : real := 0.5;
+    variable r : real_vector(0 to 0) := (others => 0.5);
     variable t : integer := 0;
   begin
     for i in 0 to k loop t := t + i; end loop;
     t := t + g(k);
-    if t > 100000 then report real'image(r); end if;
+    if t > 100000 then report real'image(r(0)); end if;
     return {};
   end function;)",
                                               r.reports, r.result, r.value);

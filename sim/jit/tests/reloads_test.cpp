@@ -47,9 +47,11 @@ TEST_F(Reloads, HandedOverStatementsLeaveWhatTheyWriteToCompiledCode) {
                                              c.statements);
         const std::string design = fmt::format(
             "entity top is end entity;\narchitecture a of top is\n"
-            // Its REAL local keeps it out of the direct form: compiled code hands the call over.
+            // Its local of an access type keeps it out of every compiled form: compiled code hands
+            // the call over.
+            "  type real_ptr is access real;\n"
             "  procedure set(variable x : out integer; y : integer) is\n"
-            "    variable t : real := 0.5;\n"
+            "    variable t : real_ptr;\n"
             "  begin x := y mod 7; end procedure;\n"
             "begin\n{}end architecture;\n",
             body);

@@ -132,6 +132,11 @@ TEST(RealRuntime, OperationsGiveUpWhereTheInterpreterReports) {
         {"-0.0 = 0.0", OpKind::RealCmp, 10, w(-0.0), w(0.0), 1},
         {"an integer to a REAL", OpKind::RealOfInt, static_cast<uint64_t>(-7), 0, 0, w(-7.0)},
         {"a failed check", OpKind::RealCheck, w(2.0), w(0.0), w(1.0), std::nullopt},
+        {"a square root", OpKind::RealMath, 4, w(2.25), 0, w(1.5)},
+        {"the root of a negative", OpKind::RealMath, 4, w(-1.0), 0, std::nullopt},
+        {"floor of -1.5", OpKind::RealMath, 1, w(-1.5), 0, w(-2.0)},
+        {"round of -2.5", OpKind::RealMath, 2, w(-2.5), 0, w(-3.0)},
+        {"a function without a native form here (cbrt)", OpKind::RealMath, 5, w(8.0), 0, std::nullopt},
         {"another operation", OpKind::Len, 0, 0, 0, std::nullopt},
     };
     for (const Case& c : cases) {
