@@ -503,6 +503,11 @@ private:
     bool run_assign(uint32_t b, const Lx& value, uint32_t to, uint32_t len);
     // The entry's settings of the open locals' `relies` variables, once the body is translated.
     void settle_open_locals();
+    // Byte-array locals by slot: the operation declaring each (a deopt after it hands the
+    // local's bytes and bounds to the interpreter's frame).
+    std::map<uint32_t, uint64_t> declared_arrays_;
+    // Whether every local of `array_locals_` is such a byte-array local.
+    bool byte_locals_only() const { return declared_arrays_.size() == array_locals_.size(); }
     // A byte-array variable or constant: its bytes in the scratch area, its bounds computed
     // where it is declared, a length other than the translated call's giving up.
     bool array_local(uint32_t b, uint64_t k, const op::Elab& e);
@@ -3072,6 +3077,8 @@ std::optional<ProcCallHost::ByteCopy> FunctionTranslator::proc_bytes_copy(uint32
     const auto* sl = actual.get_if<lx::Slice>();
     const ArrayParam* a = array_param(sl ? *sl->prefix : actual);
     if (!a || !(a->local || a->writable)) return std::nullopt;
+    // The copy takes the translated call's length.
+    if (a->open) a->asked = true;
     call_block_ = b;
     std::optional<ByteArgWords> w = byte_argument_words(*this, check, actual);
     std::optional<uint32_t> off = w ? bytes_area(std::max<uint32_t>(w->n, 1)) : std::nullopt;
@@ -3757,6 +3764,7 @@ bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) 
     }
     arrays_.emplace(*slot, a);
     array_locals_.push_back(k);
+    declared_arrays_.emplace(*slot, k);
     return true;
 }
 
@@ -3776,6 +3784,7 @@ bool FunctionTranslator::open_local(uint32_t b, uint64_t k, uint32_t slot, const
     }
     arrays_.emplace(slot, a);
     array_locals_.push_back(k);
+    declared_arrays_.emplace(slot, k);
     return true;
 }
 
@@ -4015,9 +4024,12 @@ bool FunctionTranslator::array_alias(uint32_t b, uint64_t k, const op::Elab& e) 
     const uint32_t of_slot = array_slot(target).value_or(0);
     auto info = cached_scalar_range(ctx_, t, frame_);
     if (!info || info->elem_check != 0) return false;
+    // An alias of an open local takes the translated call's length.
+    if (of->open) of->asked = true;
     ArrayParam a = *of;
     a.local = false;
     a.fixed = false;
+    a.open = false;
     if (info->fast_kind != 1) {
         // Its own bounds, over the same elements (another length is the interpreter's error).
         if (!index_bounds(b, t, *info, a)) return false;
@@ -4698,10 +4710,10 @@ bool FunctionTranslator::body_ops() {
             else f_.blocks[b].term = term::GiveUp{};
             continue;
         }
-        // The interpreter's frame holds no byte-array local or alias the code declared: a unit
-        // with one never deoptimises after it.
+        // The interpreter's frame holds no array local or alias the code declared: a unit with
+        // one never deoptimises after it, unless each is a byte-array local the deopt hands over.
         if (!array_locals_.empty() && !inline_ && !no_deopt_ && (!procedure_ || resumable_) &&
-            (resumable_ || may_deopt(k))) {
+            (resumable_ || may_deopt(k)) && (resumable_ || !byte_locals_only())) {
             failed_ = k;
             reason_.clear();
             return refuse(fmt::format("operation {}: a byte-array local to hand to the interpreter", k));
@@ -4862,6 +4874,14 @@ bool FunctionTranslator::fill_frame(uint32_t b, uint64_t k, const std::map<uint3
         word(static_cast<int64_t>(kDeoptLoop << 32 | key.first));
         words.push_back(var);
         words.push_back(step->second);
+    }
+    // Byte-array locals declared before the point: their bytes and bounds as they are now.
+    for (const auto& [slot, a] : arrays_) {
+        if (!a.local || slot >= kAliasSlots || slot < params_) continue;
+        auto d = declared_arrays_.find(slot);
+        if (d == declared_arrays_.end() || d->second >= k) continue;
+        word(static_cast<int64_t>(kDeoptBytes << 32 | slot));
+        words.insert(words.end(), {a.ptr, a.len, a.left, a.asc});
     }
     if (words.size() > 64) {
         refuse(fmt::format("operation {}: too many values to hand to the interpreter", k));

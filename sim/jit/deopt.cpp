@@ -48,6 +48,16 @@ bool deoptimize_frame(DeoptTarget& t, uint64_t op, const uint64_t* w) {
                     f.loop_states[index].step = static_cast<int64_t>(w[i + 2]);
                 }
                 i += 3;
+            } else if (kind == kDeoptBytes) {
+                if (index >= f.scope->slots.size() || i + 4 > n || w[i + 2] > (uint64_t{1} << 32)) return false;
+                if (pass == 1) {
+                    uint8_t* data = nullptr;
+                    const uint64_t len = w[i + 2];
+                    Value v = new_byte_array(len, static_cast<int64_t>(w[i + 3]), w[i + 4] ? Dir::To : Dir::Downto, data);
+                    if (len) std::memcpy(data, reinterpret_cast<const uint8_t*>(w[i + 1]), len);
+                    f.scope->slots[index] = std::move(v);
+                }
+                i += 5;
             } else {
                 return false;
             }

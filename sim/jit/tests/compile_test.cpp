@@ -451,8 +451,9 @@ const Case kCases[] = {
     report integer'image(sq(8));)",
      {"matches", "sq"}, 0, false, true},
     // A byte-array local or alias declared before an operation the form leaves to the interpreter
-    // inside a loop: the interpreter's frame would lack it, so the direct form refuses the unit
-    // (`noisy` takes the frame form, its local and the parameter's range read through the frame).
+    // inside a loop: `noisy`'s local goes to the interpreter's frame at the deopt (none of its
+    // calls runs to the end compiled); the frame would lack the alias, so the direct form
+    // refuses `quiet`.
     {"byte-array locals before a deopt point", R"(
   function noisy(a : std_ulogic_vector) return integer is
     variable r : std_ulogic_vector(a'range);
@@ -485,7 +486,7 @@ const Case kCases[] = {
      R"(
     report integer'image(noisy("10110010")) & integer'image(noisy("01001101"));
     report integer'image(quiet("10110010")) & integer'image(quiet("0110"));)",
-     {"noisy"}, 0, false, true},
+     {}, 0, false, true},
     // Integer arrays: elements stored as bytes (all from 0 to 255), as words and one by one; both
     // directions, a null array, an index outside the range (compiled code leaves, the interpreter
     // reports it).
@@ -2673,6 +2674,18 @@ TEST_F(FunctionCompile, LocalsTakeTheLengthOfEachCall) {
   begin
     write(l, part(n, i, j) & "|");
   end procedure;
+  function shifted(n : natural) return string is
+    variable r : string(1 to n) := (others => 'a');
+    alias ra : string(1 to n) is r;
+  begin
+    if n > 0 then r(1) := 'b'; end if;
+    if n > 1 then r(n) := ra(1); end if;
+    return ra;
+  end function;
+  procedure show_shifted(variable l : inout line; n : natural) is
+  begin
+    write(l, shifted(n) & "|");
+  end procedure;
   procedure copies(variable l : inout line; n : natural; s : string) is
   begin
     write(l, copy(n, s) & "|");
@@ -2698,6 +2711,10 @@ TEST_F(FunctionCompile, LocalsTakeTheLengthOfEachCall) {
     end loop;
     report integer'image(t);)",
          {"bits", "shout", "show_cut", "show_fill", "show_just", "spaces"}},
+        // These rely on the translated call's length: other lengths are the interpreter's.
+        {"an alias",
+         R"(for i in ls'range loop show_shifted(l, ls(i)); end loop; report l.all(1 to 30) & integer'image(l'length);)",
+         {}},
         {"an index outside", R"(report "" & pick(5, 5) & pick(1, 1); report "" & pick(5, 6);)", {}},
         {"the element of a null local", R"(report "" & pick(3, 3); report "" & pick(0, 1);)", {}},
         {"a slice outside", R"(parts(l, 6, 2, 4); parts(l, 3, 1, 3); parts(l, 2, 5, 4); report l.all; parts(l, 4, 3, 5);)", {}},
@@ -2734,6 +2751,47 @@ TEST_F(FunctionCompile, LocalsTakeTheLengthOfEachCall) {
                 EXPECT_EQ(f.fallbacks, 0u)
                     << (u.cells.contains(f.unit) && u.cells.at(f.unit) ? u.cells.at(f.unit)->info->name : "");
         }
+    }
+}
+
+
+// A deopt after byte-array locals were declared hands their bytes and bounds to the
+// interpreter's frame (a string past the scratch area, a descending bit_vector), which goes on
+// with them; the interpreter reports an index error after one.
+TEST_F(FunctionCompile, ByteLocalsGoToTheInterpreterAtADeopt) {
+    const char* decls = R"(
+  function pad(val : string; width : natural) return natural is
+    variable r : string(1 to width) := (others => '.');
+    variable k : natural := 0;
+    variable bits : bit_vector(width downto 1) := (others => '1');
+  begin
+    if width >= val'length then r(1 to val'length) := val; end if;
+    bits(1) := '0';
+    if width mod 140 = 0 then
+      -- 'value of 'image: the interpreter goes on from here
+      k := integer'value(integer'image(width)) + val'length;
+    end if;
+    for i in r'range loop
+      if r(i) = 'a' then k := k + 100; end if;
+    end loop;
+    for i in bits'range loop
+      if bits(i) = '1' then k := k + 1000; end if;
+    end loop;
+    if val'length = 3 then return k + character'pos(r(width + 1)); end if;
+    return k + r'length;
+  end function;)";
+    const Case done{"widths 70 to 630", decls,
+                    R"(for i in 1 to 9 loop report integer'image(pad("ab", i * 70)); end loop;)", {}};
+    const Case error{"an index error after a deopt", decls,
+                     R"(for i in 1 to 3 loop report integer'image(pad("ab", i * 70)); end loop; report integer'image(pad("abc", 280));)",
+                     {}};
+    for (const uint32_t fault : {0u, 1u, 2u}) {
+        SCOPED_TRACE(fault);
+        const uint64_t deopts = deopts_of(done, "pad", false, fault);
+        if (fault == 0) {
+            EXPECT_EQ(deopts, 4u);
+        }
+        (void)deopts_of(error, "pad", false, fault);
     }
 }
 
