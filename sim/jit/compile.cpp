@@ -479,12 +479,43 @@ private:
         // The bounds of the call that is translated, when known.
         std::optional<std::pair<int64_t, int64_t>> at;
         bool at_asc = true;
+        // A local of the length its declaration computes now, in the byte arena: `n` and `at`
+        // are the translated call's; `relies` is the variable set at entry when the code came
+        // to rely on them (another length then gives the call up).
+        bool open = false;
+        uint32_t relies = 0;
+        mutable bool asked = false;  // its translated call's bounds were taken as known
     };
+    // A byte-array value of a length computed at run time: its address and length variables,
+    // and the arena's cursor to release to after use (an open call's result).
+    struct RunBytes {
+        uint32_t ptr = 0, len = 0;
+        std::optional<uint32_t> mark;
+    };
+    // A whole byte-array local or parameter, a slice of one at any bounds (checked here), or
+    // the result of a call whose results are open; none for anything else.
+    std::optional<RunBytes> run_bytes(uint32_t b, const Lx& e);
+    // Slice `x` of a byte-array local or parameter at bounds computed at run time.
+    std::optional<RunBytes> run_slice(uint32_t b, const lx::Slice& x);
+    // Whether `e` reads an open local (whole or sliced).
+    bool reads_open(const Lx& e) const;
+    // Bytes `v` stored into `len` bytes at `to`: another length is the interpreter's error.
+    void run_store(uint32_t b, uint32_t to, uint32_t len, const RunBytes& v);
+    // `value` stored into the `len` bytes at `to` (a target of run-time length).
+    bool run_assign(uint32_t b, const Lx& value, uint32_t to, uint32_t len);
+    // The entry's settings of the open locals' `relies` variables, once the body is translated.
+    void settle_open_locals();
+    // Byte-array locals by slot: the operation declaring each (a deopt after it hands the
+    // local's bytes and bounds to the interpreter's frame).
+    std::map<uint32_t, uint64_t> declared_arrays_;
+    // Whether every local of `array_locals_` is such a byte-array local.
+    bool byte_locals_only() const { return declared_arrays_.size() == array_locals_.size(); }
     // A byte-array variable or constant: its bytes in the scratch area, its bounds computed
     // where it is declared, a length other than the translated call's giving up.
     bool array_local(uint32_t b, uint64_t k, const op::Elab& e);
     // The index range of array subtype `t` into `a`'s bound words, its length in `a.n`.
-    bool index_bounds(uint32_t b, TypeId t, const ScalarRangeInfo& info, ArrayParam& a);
+    // A byte-array local of a direct form (`open`) takes the length computed at run time.
+    bool index_bounds(uint32_t b, TypeId t, const ScalarRangeInfo& info, ArrayParam& a, bool open = false);
     // An alias of a whole byte-array local or parameter: the same bytes under its own bounds.
     bool array_alias(uint32_t b, uint64_t k, const op::Elab& e);
     // Aliases get slots of their own from here on.
@@ -497,7 +528,9 @@ private:
     bool open_store(uint32_t b, const Lx& value, const ArrayParam& a);
     // `(others => x)` stored into `n` bytes at `to` (x an element computed here); false when
     // `value` is no such aggregate or x is not translated.
-    bool others_fill(uint32_t b, const Lx& value, uint32_t to, uint32_t n);
+    bool others_fill(uint32_t b, const Lx& value, uint32_t to, uint32_t n, std::optional<uint32_t> len_var = {});
+    // An open local's bytes in the arena and its initial value.
+    bool open_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a, int64_t left);
     // Slice `x` of a byte-array local or parameter in place: bounds computed here, their
     // count the translated call's (another count, a slice outside the array or against its
     // direction gives the call to the interpreter).
@@ -950,6 +983,9 @@ private:
         size_t mark = 0;  // the block's instructions before the copy into the result
         uint32_t len = 0;
         uint64_t k = 0;
+        // Of an open local's bytes, its length computed at run time (`len` the translated
+        // call's): the local it reads.
+        std::optional<uint32_t> run_slot;
     };
     std::vector<ByteReturn> byte_returns_;
     uint64_t return_op_ = 0;
@@ -961,6 +997,8 @@ private:
     bool open_byte_returns();
     // `return f(...)` where f's results are open: this code's result is f's, left in the arena.
     bool open_return(uint32_t b, const Lx& value, TypeId ty);
+    // `return v` or `return v(i to j)` of an open local: its bytes at their run-time length.
+    bool run_return(uint32_t b, const Lx& value);
     bool open_calls_ = false;  // some return is such a call
     // Whether result subtype `ty` leaves the length to each return.
     bool unconstrained_result(TypeId ty) const;
@@ -2895,6 +2933,10 @@ bool FunctionTranslator::may_call_impure(const Lx& e, int depth) const {
             if (go(&i)) return true;
         return false;
     }
+    if (const auto* x = e.get_if<lx::Slice>()) {
+        const auto* r = x->range ? std::get_if<lx::Explicit>(&x->range->kind) : nullptr;
+        return !r || go(x->prefix.get()) || go(&r->left) || go(&r->right);
+    }
     if (const auto* x = e.get_if<lx::Aggregate>()) {
         for (const LElement& el : x->elements) {
             for (const LChoice& c : el.choices) {
@@ -3163,6 +3205,8 @@ std::optional<ProcCallHost::ByteCopy> FunctionTranslator::proc_bytes_copy(uint32
     const auto* sl = actual.get_if<lx::Slice>();
     const ArrayParam* a = array_param(sl ? *sl->prefix : actual);
     if (!a || !(a->local || a->writable)) return std::nullopt;
+    // The copy takes the translated call's length.
+    if (a->open) a->asked = true;
     call_block_ = b;
     std::optional<ByteArgWords> w = byte_argument_words(*this, check, actual);
     std::optional<uint32_t> off = w ? bytes_area(std::max<uint32_t>(w->n, 1)) : std::nullopt;
@@ -3492,6 +3536,8 @@ bool FunctionTranslator::unconstrained_result(TypeId ty) const {
 
 bool FunctionTranslator::array_return(uint32_t b, const Lx& value, TypeId ty) {
     if (open_return(b, value, ty)) return true;
+    if (reads_open(value) && unconstrained_result(ty) && !inline_ && !resumable_ && !framed_ && !object_ && !chain_)
+        return run_return(b, value);
     std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, value); });
     if (!v) return false;
     // Every return gives the same length; a static subtype's own (another is the interpreter's
@@ -3500,9 +3546,33 @@ bool FunctionTranslator::array_return(uint32_t b, const Lx& value, TypeId ty) {
     if (!r || (r->fast_kind == 2 && static_cast<uint64_t>(r->fast_b) != v->len))
         return refuse("a result of another length than its subtype");
     if (!result_len_) result_len_ = v->len;
-    byte_returns_.push_back(ByteReturn{b, f_.blocks[b].insts.size(), v->len, return_op_});
+    byte_returns_.push_back(ByteReturn{b, f_.blocks[b].insts.size(), v->len, return_op_, std::nullopt});
     emit(b, inst::MemMove{*result_to_, v->ptr, constant(b, v->len)});
     if (object_) store_fields(b);
+    f_.blocks[b].term = term::Return{constant(b, 0)};
+    return true;
+}
+
+bool FunctionTranslator::run_return(uint32_t b, const Lx& value) {
+    std::optional<RunBytes> v = run_bytes(b, value);
+    if (!v) return false;
+    // The translated call's length where it is known (for callers of one length).
+    uint32_t n = kOpenOnlyLength;
+    const auto* sl = value.get_if<lx::Slice>();
+    const std::optional<uint32_t> slot = array_slot(sl ? *sl->prefix : value);
+    if (!sl) {
+        n = arrays_.at(*slot).n;
+    } else if (const auto* r = sl->range ? std::get_if<lx::Explicit>(&sl->range->kind) : nullptr) {
+        std::optional<int64_t> kf = known_int(r->left);
+        std::optional<int64_t> kl = kf ? known_int(r->right) : std::nullopt;
+        const __int128 count = !kl ? -1 : r->dir == Dir::To ? __int128(*kl) - *kf + 1 : __int128(*kf) - *kl + 1;
+        if (kl) n = count <= 0 ? 0 : count > kArenaLocalBytes ? kOpenOnlyLength : static_cast<uint32_t>(count);
+    }
+    if (!result_len_) result_len_ = n;
+    byte_returns_.push_back(ByteReturn{b, f_.blocks[b].insts.size(), n, return_op_, slot});
+    const uint32_t len = new_var();
+    emit(b, inst::Copy{len, v->len});
+    emit(b, inst::MemMove{*result_to_, v->ptr, len});
     f_.blocks[b].term = term::Return{constant(b, 0)};
     return true;
 }
@@ -3697,6 +3767,7 @@ bool FunctionTranslator::word_store(uint32_t b, const op::VarAssign& s) {
 
 std::optional<int64_t> FunctionTranslator::known_bound(const ArrayParam& a, uint8_t which) {
     if (!a.at) return std::nullopt;
+    if (a.open) a.asked = true;
     const auto [l, r] = *a.at;
     switch (which) {
         case 0: return l;
@@ -3810,7 +3881,8 @@ bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) 
     if (!element || element->fast_kind != 3 || element->dir > 1) return false;
     ArrayParam a;
     a.local = true;
-    if (!index_bounds(b, o->type, *info, a)) return false;
+    if (!index_bounds(b, o->type, *info, a, true)) return false;
+    if (a.open) return open_local(b, k, *slot, e, a, element->left);
     std::optional<uint32_t> off =
         a.n <= kFunctionAreaBytes ? bytes_area(std::max<uint32_t>(a.n, 1)) : std::nullopt;
     a.ptr = new_var();
@@ -3836,10 +3908,119 @@ bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) 
     }
     arrays_.emplace(*slot, a);
     array_locals_.push_back(k);
+    declared_arrays_.emplace(*slot, k);
     return true;
 }
 
-bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInfo& info, ArrayParam& a) {
+bool FunctionTranslator::open_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a,
+                                    int64_t left) {
+    if (!arena_mark_) arena_mark_ = new_var();
+    const uint32_t some = new_var(), size = new_var();
+    emit(b, inst::Bin{JitBinOp::Gt, some, a.len, constant(b, 0)});
+    emit(b, inst::Select{size, some, a.len, constant(b, 1)});
+    a.ptr = new_var();
+    emit(b, inst::Alloc{a.ptr, size});
+    if (!e.init) {
+        // The element subtype's left value in every element.
+        emit(b, inst::MemFill{a.ptr, a.len, constant(b, left)});
+    } else if (!run_assign(b, *e.init, a.ptr, a.len)) {
+        return false;
+    }
+    arrays_.emplace(slot, a);
+    array_locals_.push_back(k);
+    declared_arrays_.emplace(slot, k);
+    return true;
+}
+
+bool FunctionTranslator::run_assign(uint32_t b, const Lx& value, uint32_t to, uint32_t len) {
+    if (others_fill(b, value, to, 0, len)) return true;
+    const size_t mark = f_.blocks[b].insts.size();
+    if (std::optional<RunBytes> v = run_bytes(b, value)) {
+        run_store(b, to, len, *v);
+        return true;
+    }
+    f_.blocks[b].insts.resize(mark);
+    std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, value); });
+    if (!v) return false;
+    run_store(b, to, len, RunBytes{v->ptr, constant(b, v->len), {}});
+    return true;
+}
+
+void FunctionTranslator::run_store(uint32_t b, uint32_t to, uint32_t len, const RunBytes& v) {
+    const uint32_t other = new_var();
+    emit(b, inst::Bin{JitBinOp::Ne, other, v.len, len});
+    emit(b, inst::FailIf{other, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
+    emit(b, inst::MemMove{to, v.ptr, len});
+    if (v.mark) emit(b, inst::Release{*v.mark});
+}
+
+bool FunctionTranslator::reads_open(const Lx& e) const {
+    const auto* sl = e.get_if<lx::Slice>();
+    const ArrayParam* a = array_param(sl ? *sl->prefix : e);
+    return a && a->open;
+}
+
+std::optional<FunctionTranslator::RunBytes> FunctionTranslator::run_bytes(uint32_t b, const Lx& e) {
+    if (const auto* sl = e.get_if<lx::Slice>()) return run_slice(b, *sl);
+    if (e.get_if<lx::Local>() || e.get_if<lx::Name>()) {
+        const std::optional<uint32_t> slot = array_slot(e);
+        auto it = slot ? arrays_.find(*slot) : arrays_.end();
+        if (it == arrays_.end()) return std::nullopt;
+        const uint32_t ptr = new_var(), len = new_var();
+        emit(b, inst::Copy{ptr, it->second.ptr});
+        emit(b, inst::Copy{len, it->second.len});
+        return RunBytes{ptr, len, {}};
+    }
+    if ((e.get_if<lx::Call>() || e.get_if<lx::Concat>()) && !inline_) {
+        if (std::optional<OpenBytes> v = open_bytes_here(b, e)) return RunBytes{v->ptr, v->len, v->mark};
+    }
+    return std::nullopt;
+}
+
+std::optional<FunctionTranslator::RunBytes> FunctionTranslator::run_slice(uint32_t b, const lx::Slice& x) {
+    std::optional<uint32_t> slot = array_slot(*x.prefix);
+    auto it = slot ? arrays_.find(*slot) : arrays_.end();
+    const auto* r = x.range ? std::get_if<lx::Explicit>(&x.range->kind) : nullptr;
+    if (it == arrays_.end() || !r) return std::nullopt;
+    const ArrayParam a = it->second;
+    std::optional<uint32_t> f = expr(b, r->left);
+    std::optional<uint32_t> g = f ? expr(b, r->right) : std::nullopt;
+    if (!g) return std::nullopt;
+    const bool up = r->dir == Dir::To;
+    // Its count: null below 1, whatever the bounds; a non-null slice lies in the array, in its
+    // direction (else the interpreter reports it).
+    const uint32_t span = new_var(), count = new_var(), some = new_var(), len = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapSub, span, up ? *g : *f, up ? *f : *g});
+    emit(b, inst::Bin{JitBinOp::WrapAdd, count, span, constant(b, 1)});
+    emit(b, inst::Bin{JitBinOp::Gt, some, count, constant(b, 0)});
+    emit(b, inst::Select{len, some, count, constant(b, 0)});
+    const uint32_t upos = new_var(), dpos = new_var(), pos = new_var(), below = new_var(), end = new_var(),
+                   past = new_var(), turned = new_var(), bad = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapSub, upos, *f, a.left});
+    emit(b, inst::Bin{JitBinOp::WrapSub, dpos, a.left, *f});
+    emit(b, inst::Select{pos, a.asc, upos, dpos});
+    emit(b, inst::Bin{JitBinOp::Lt, below, pos, constant(b, 0)});
+    emit(b, inst::Bin{JitBinOp::WrapAdd, end, pos, len});
+    emit(b, inst::Bin{JitBinOp::Gt, past, end, a.len});
+    emit(b, inst::Bin{JitBinOp::Ne, turned, a.asc, constant(b, up ? 1 : 0)});
+    emit(b, inst::Bin{JitBinOp::Or, bad, below, past});
+    emit(b, inst::Bin{JitBinOp::Or, bad, bad, turned});
+    emit(b, inst::Bin{JitBinOp::And, bad, bad, some});
+    emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::SliceError)}, {}});
+    // A null slice's address is never read.
+    const uint32_t at = new_var(), p = new_var();
+    emit(b, inst::Select{at, some, pos, constant(b, 0)});
+    emit(b, inst::Bin{JitBinOp::Add, p, a.ptr, at});
+    return RunBytes{p, len, {}};
+}
+
+void FunctionTranslator::settle_open_locals() {
+    for (const auto& [slot, a] : arrays_)
+        if (a.open) emit(f_.entry, inst::Const{a.relies, a.fixed || a.asked ? 1 : 0});
+}
+
+bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInfo& info, ArrayParam& a,
+                                      bool open) {
     const RunTypes& types = ctx_.interp.run_types;
     const TypeRow& row = types[t];
     if (info.fast_kind == 2) {
@@ -3877,6 +4058,7 @@ bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInf
         } else if (const auto* of = std::get_if<lx::OfArray>(&range.kind)) {
             const ArrayParam* p = of->dim == 0 ? any_array(of->prefix) : nullptr;
             if (!p || !p->at) return refuse("a byte-array local of bounds not computed here");
+            if (p->open) p->asked = true;
             a.left = of->reverse ? p->right : p->left;
             a.right = of->reverse ? p->left : p->right;
             kl = of->reverse ? p->at->second : p->at->first;
@@ -3905,6 +4087,40 @@ bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInf
         // Another length than the translated call's is no error: a function's direct form gives
         // the call up so that its caller may have the interpreter make it.
         const bool plain = !inline_ && !framed_ && !chain_ && !procedure_ && !object_ && a.local;
+        const bool direct = open && !inline_ && !framed_ && !chain_ && !object_ && !resumable_ && a.local;
+        std::optional<std::pair<int64_t, int64_t>> index = direct ? static_range(row.index) : std::nullopt;
+        if (index) {
+            // A direct form's local takes the length computed now, null below 1.
+            const uint32_t some = new_var(), len = new_var();
+            emit(b, inst::Bin{JitBinOp::Gt, some, count_v, constant(b, 0)});
+            emit(b, inst::Select{len, some, count_v, constant(b, 0)});
+            // A non-null range's bounds outside the index subtype are the interpreter's error.
+            const uint32_t lo = new_var(), hi = new_var(), lo_out = new_var(), lo_in = new_var(),
+                           hi_out = new_var(), hi_in = new_var();
+            emit(b, inst::Select{lo, a.asc, a.left, a.right});
+            emit(b, inst::Select{hi, a.asc, a.right, a.left});
+            emit(b, inst::Bin{JitBinOp::Lt, lo_out, lo, constant(b, index->first)});
+            emit(b, inst::Bin{JitBinOp::Gt, lo_in, lo, constant(b, index->second)});
+            emit(b, inst::Bin{JitBinOp::Lt, hi_out, hi, constant(b, index->first)});
+            emit(b, inst::Bin{JitBinOp::Gt, hi_in, hi, constant(b, index->second)});
+            emit(b, inst::Bin{JitBinOp::Or, bad, lo_out, lo_in});
+            emit(b, inst::Bin{JitBinOp::Or, bad, bad, hi_out});
+            emit(b, inst::Bin{JitBinOp::Or, bad, bad, hi_in});
+            emit(b, inst::Bin{JitBinOp::And, bad, bad, some});
+            emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
+            // Past the arena's share for a local, or another length than the code relies on:
+            // a give-up.
+            a.open = true;
+            a.relies = new_var();
+            const uint32_t big = new_var(), differs = new_var(), gate = new_var();
+            emit(b, inst::Bin{JitBinOp::Gt, big, len, constant(b, kArenaLocalBytes)});
+            emit(b, inst::Bin{JitBinOp::Ne, differs, len, constant(b, a.n)});
+            emit(b, inst::Bin{JitBinOp::And, gate, differs, a.relies});
+            emit(b, inst::Bin{JitBinOp::Or, gate, gate, big});
+            emit(b, inst::FailIf{gate, RtOp{static_cast<uint8_t>(OpKind::LengthGiveUp)}, {}});
+            a.len = len;
+            return true;
+        }
         uint32_t other = bad;
         if (a.n == 0) {
             emit(b, inst::Bin{JitBinOp::Gt, other, count_v, constant(b, 0)});
@@ -3952,9 +4168,12 @@ bool FunctionTranslator::array_alias(uint32_t b, uint64_t k, const op::Elab& e) 
     const uint32_t of_slot = array_slot(target).value_or(0);
     auto info = cached_scalar_range(ctx_, t, frame_);
     if (!info || info->elem_check != 0) return false;
+    // An alias of an open local takes the translated call's length.
+    if (of->open) of->asked = true;
     ArrayParam a = *of;
     a.local = false;
     a.fixed = false;
+    a.open = false;
     if (info->fast_kind != 1) {
         // Its own bounds, over the same elements (another length is the interpreter's error).
         if (!index_bounds(b, t, *info, a)) return false;
@@ -3972,7 +4191,8 @@ bool FunctionTranslator::array_alias(uint32_t b, uint64_t k, const op::Elab& e) 
     return true;
 }
 
-bool FunctionTranslator::others_fill(uint32_t b, const Lx& value, uint32_t to, uint32_t n) {
+bool FunctionTranslator::others_fill(uint32_t b, const Lx& value, uint32_t to, uint32_t n,
+                                     std::optional<uint32_t> len_var) {
     const auto* agg = value.get_if<lx::Aggregate>();
     if (!agg || agg->elements.size() != 1 || agg->elements[0].choices.size() != 1 ||
         !std::holds_alternative<lx::OthersChoice>(agg->elements[0].choices[0].kind))
@@ -3987,7 +4207,8 @@ bool FunctionTranslator::others_fill(uint32_t b, const Lx& value, uint32_t to, u
         return false;
     }
     emit(b, inst::Check{*v, range->first, range->second, x.ty.value, true});
-    if (n > 0) emit(b, inst::MemFill{to, constant(b, n), *v});
+    if (len_var) emit(b, inst::MemFill{to, *len_var, *v});
+    else if (n > 0) emit(b, inst::MemFill{to, constant(b, n), *v});
     return true;
 }
 
@@ -4002,7 +4223,7 @@ std::optional<ByteValue> FunctionTranslator::slice_place(uint32_t b, const lx::S
     if (!kl) return std::nullopt;
     const bool up = r->dir == Dir::To;
     const __int128 count = up ? __int128(*kl) - *kf + 1 : __int128(*kf) - *kl + 1;
-    if (count > a.n) return std::nullopt;
+    if (count > (a.open ? kArenaLocalBytes : a.n)) return std::nullopt;
     std::optional<uint32_t> f = expr(b, r->left);
     std::optional<uint32_t> g = f ? expr(b, r->right) : std::nullopt;
     if (!g) return std::nullopt;
@@ -4052,6 +4273,11 @@ bool FunctionTranslator::array_store(uint32_t b, const op::VarAssign& s) {
         const std::optional<uint32_t> slot = array_slot(*x->prefix);
         auto it = slot ? arrays_.find(*slot) : arrays_.end();
         if (it == arrays_.end() || !(it->second.local || it->second.writable)) return false;
+        if (it->second.open || reads_open(s.value)) {
+            // A slice of run-time count: the value's length checked against it here.
+            std::optional<RunBytes> place = run_slice(b, *x);
+            return place && run_assign(b, s.value, place->ptr, place->len);
+        }
         std::optional<ByteValue> place = bytes_in(b, [&] { return slice_place(b, *x); });
         if (place && others_fill(b, s.value, place->ptr, place->len)) return true;
         std::optional<ByteValue> v =
@@ -4065,6 +4291,7 @@ bool FunctionTranslator::array_store(uint32_t b, const op::VarAssign& s) {
         const std::optional<uint32_t> slot = array_slot(target);
         auto it = slot ? arrays_.find(*slot) : arrays_.end();
         if (it == arrays_.end() || !(it->second.local || it->second.writable)) return false;
+        if (it->second.open || reads_open(s.value)) return run_assign(b, s.value, it->second.ptr, it->second.len);
         // A parameter of another length than the translated call's gives the call up at entry.
         if (!it->second.local) it->second.fixed = true;
         const ArrayParam a = it->second;
@@ -4469,6 +4696,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
             return std::nullopt;
         }
     }
+    settle_open_locals();
     if (arena_mark_) {
         auto& first = f_.blocks[f_.entry].insts;
         first.insert(first.begin(), inst::Mark{*arena_mark_});
@@ -4498,7 +4726,7 @@ bool FunctionTranslator::open_byte_returns() {
     // Results longer than a function's scratch area too: its callers take them from the arena.
     const bool several = open_calls_ || last->len > kFunctionAreaBytes ||
                          std::any_of(byte_returns_.begin(), byte_returns_.end(),
-                                     [&](const ByteReturn& r) { return r.len != last->len; });
+                                     [&](const ByteReturn& r) { return r.len != last->len || r.run_slot; });
     if (!several) return false;
     // A caller whose use of the result fails (another length than its target's) gives its
     // operation to the interpreter, which makes the call again: nothing the call does may show.
@@ -4508,14 +4736,16 @@ bool FunctionTranslator::open_byte_returns() {
     // length.
     for (const ByteReturn& r : byte_returns_) {
         auto& insts = f_.blocks[r.block].insts;
-        const auto* len = r.mark < insts.size() ? std::get_if<inst::Const>(&insts[r.mark]) : nullptr;
+        const bool len = r.mark < insts.size() && (r.run_slot ? std::holds_alternative<inst::Copy>(insts[r.mark])
+                                                               : std::holds_alternative<inst::Const>(insts[r.mark]));
         const auto* copy = r.mark + 1 < insts.size() ? std::get_if<inst::MemMove>(&insts[r.mark + 1]) : nullptr;
         if (!len || !copy || copy->dst != *result_to_ || !std::holds_alternative<term::Return>(f_.blocks[r.block].term))
             return false;
     }
     for (const ByteReturn& r : byte_returns_) {
         auto& insts = f_.blocks[r.block].insts;
-        const uint32_t len = std::get<inst::Const>(insts[r.mark]).dst;
+        const uint32_t len =
+            r.run_slot ? std::get<inst::Copy>(insts[r.mark]).dst : std::get<inst::Const>(insts[r.mark]).dst;
         const uint32_t src = std::get<inst::MemMove>(insts[r.mark + 1]).src;
         const uint32_t at = new_var();
         std::vector<JitInst> place;
@@ -4538,7 +4768,18 @@ bool FunctionTranslator::settle_byte_returns() {
                                        [](const ByteReturn& x, const ByteReturn& y) { return x.k < y.k; });
     if (last == byte_returns_.end()) return true;
     const uint32_t len = last->len;
+    if (len == kOpenOnlyLength) return refuse("results of several lengths");
     for (const ByteReturn& r : byte_returns_) {
+        if (r.len == len && r.run_slot) {
+            // An open local's bytes: another length than the kept one gives the call up.
+            auto& insts = f_.blocks[r.block].insts;
+            const uint32_t other = new_var();
+            const uint32_t now = std::get<inst::Copy>(insts[r.mark]).dst;
+            const std::array<JitInst, 2> check{inst::Bin{JitBinOp::Ne, other, now, constant(f_.entry, len)},
+                                               inst::FailIf{other, RtOp{static_cast<uint8_t>(OpKind::LengthGiveUp)}, {}}};
+            insts.insert(insts.begin() + static_cast<std::ptrdiff_t>(r.mark + 1), check.begin(), check.end());
+            continue;
+        }
         if (r.len == len) continue;
         // The interpreter makes the call again from the start: nothing before may have shown.
         if (inline_ || resumable_ || framed_ || !clean_before(r.k)) return refuse("results of several lengths");
@@ -4626,10 +4867,10 @@ bool FunctionTranslator::body_ops() {
             else f_.blocks[b].term = term::GiveUp{};
             continue;
         }
-        // The interpreter's frame holds no byte-array local or alias the code declared: a unit
-        // with one never deoptimises after it.
+        // The interpreter's frame holds no array local or alias the code declared: a unit with
+        // one never deoptimises after it, unless each is a byte-array local the deopt hands over.
         if (!array_locals_.empty() && !inline_ && !no_deopt_ && (!procedure_ || resumable_) &&
-            (resumable_ || may_deopt(k))) {
+            (resumable_ || may_deopt(k)) && (resumable_ || !byte_locals_only())) {
             failed_ = k;
             reason_.clear();
             return refuse(fmt::format("operation {}: a byte-array local to hand to the interpreter", k));
@@ -4790,6 +5031,14 @@ bool FunctionTranslator::fill_frame(uint32_t b, uint64_t k, const std::map<uint3
         word(static_cast<int64_t>(kDeoptLoop << 32 | key.first));
         words.push_back(var);
         words.push_back(step->second);
+    }
+    // Byte-array locals declared before the point: their bytes and bounds as they are now.
+    for (const auto& [slot, a] : arrays_) {
+        if (!a.local || slot >= kAliasSlots || slot < params_) continue;
+        auto d = declared_arrays_.find(slot);
+        if (d == declared_arrays_.end() || d->second >= k) continue;
+        word(static_cast<int64_t>(kDeoptBytes << 32 | slot));
+        words.insert(words.end(), {a.ptr, a.len, a.left, a.asc});
     }
     if (words.size() > 64) {
         refuse(fmt::format("operation {}: too many values to hand to the interpreter", k));

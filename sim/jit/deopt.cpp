@@ -53,6 +53,16 @@ bool deoptimize_frame(DeoptTarget& t, uint64_t op, const uint64_t* w) {
                     f.loop_states[index].step = static_cast<int64_t>(w[i + 2]);
                 }
                 i += 3;
+            } else if (kind == kDeoptBytes) {
+                if (index >= f.scope->slots.size() || i + 4 > n || w[i + 2] > (uint64_t{1} << 32)) return false;
+                if (pass == 1) {
+                    uint8_t* data = nullptr;
+                    const uint64_t len = w[i + 2];
+                    Value v = new_byte_array(len, static_cast<int64_t>(w[i + 3]), w[i + 4] ? Dir::To : Dir::Downto, data);
+                    if (len) std::memcpy(data, reinterpret_cast<const uint8_t*>(w[i + 1]), len);
+                    f.scope->slots[index] = std::move(v);
+                }
+                i += 5;
             } else {
                 return false;
             }
@@ -112,6 +122,24 @@ uint64_t drive_signal_param(RtContext* ctx, uint64_t entry, Value value, int64_t
 // for the call's finish, which goes on from them. Words that do not fit the frame give up too. With
 // `goes_on` 1 the frame is filled before a drive and the entry goes on (not counted); with
 // `kKeepWords` before a wait, the frame keeps the words beside its slots.
+namespace {
+// Copies the bytes of the byte-array locals among `st`'s left words and points the words there.
+void keep_left_bytes(RtState& st) {
+    std::vector<uint64_t>& w = st.left_words;
+    for (size_t i = 2; i < w.size();) {
+        const uint64_t kind = w[i] >> 32;
+        if (kind == kDeoptBytes && i + 4 < w.size() && w[i + 2] <= (uint64_t{1} << 32)) {
+            const auto* from = reinterpret_cast<const uint8_t*>(w[i + 1]);
+            std::vector<uint8_t>& copy = st.left_bytes.emplace_back(w[i + 2] ? from : nullptr, w[i + 2] ? from + w[i + 2] : nullptr);
+            w[i + 1] = reinterpret_cast<uint64_t>(copy.data());
+            i += 5;
+        } else {
+            i += kind == kDeoptLoop ? 3 : kind == kDeoptBytes ? 5 : 2;
+        }
+    }
+}
+}  // namespace
+
 extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, uint64_t goes_on, uint64_t) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
     try {
@@ -119,8 +147,10 @@ extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, u
         if (st && !st->deopt && st->process && goes_on == 0) {
             // A callee of compiled process code: its words wait for the call's `vexa_rt_finish`.
             st->left_words.clear();
+            st->left_bytes.clear();
             st->left_op = op;
             if (w[0] >= 1 && w[0] <= 63) st->left_words.assign(w, w + w[0] + 1);
+            keep_left_bytes(*st);
             return 0;
         }
         if (!st || !st->deopt || st->deopt->filled || w[0] < 1 || w[1] != st->deopt->depth) return 0;

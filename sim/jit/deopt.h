@@ -6,8 +6,8 @@
 // The words at a deopt point (passed as a direct call's argument words): the number of words
 // after the first, the depth left the activation runs with, then per value a descriptor
 // (kind << 32 | index) and its words: `kDeoptSlot` an integer slot (one word), `kDeoptReal` a
-// REAL slot (its bits), `kDeoptLoop` a
-// loop state (its last value and its step).
+// REAL slot (its bits), `kDeoptLoop` a loop state (its last value and its step), `kDeoptBytes` a
+// byte-array local (four words).
 
 #include <cstdint>
 #include <vector>
@@ -24,6 +24,8 @@ inline constexpr uint64_t kDeoptSlot = 0;
 inline constexpr uint64_t kDeoptLoop = 3;
 // A REAL slot (one word, the value's bits).
 inline constexpr uint64_t kDeoptReal = 5;
+// A byte-array local: the address of its bytes, its length, left bound and ascending flag.
+inline constexpr uint64_t kDeoptBytes = 6;
 // A loop state's step alone (a resumable entry's words, one per variable).
 inline constexpr uint64_t kResumeLoopStep = 4;
 

@@ -117,6 +117,9 @@ struct RtState {
     // operation and words (the count first, then the depth), for the call's `vexa_rt_finish`.
     uint64_t left_op = 0;
     std::vector<uint64_t> left_words;  // empty: none
+    // The bytes of the byte-array locals among them, copied at the deopt point (their words
+    // point here: the callee's own storage is gone by the finish).
+    std::vector<std::vector<uint8_t>> left_bytes;
     // The expressions of the unit's `Eval` and `Call` entries in the code of `eval_code`, by entry
     // number, found at their first run (null: not yet).
     std::vector<const Lx*> eval_exprs;

@@ -451,8 +451,9 @@ const Case kCases[] = {
     report integer'image(sq(8));)",
      {"matches", "sq"}, 0, false, true},
     // A byte-array local or alias declared before an operation the form leaves to the interpreter
-    // inside a loop: the interpreter's frame would lack it, so the direct form refuses the unit
-    // (`noisy` takes the frame form, its local and the parameter's range read through the frame).
+    // inside a loop: `noisy`'s local goes to the interpreter's frame at the deopt (none of its
+    // calls runs to the end compiled); the frame would lack the alias, so the direct form
+    // refuses `quiet`.
     {"byte-array locals before a deopt point", R"(
   function noisy(a : std_ulogic_vector) return integer is
     variable r : std_ulogic_vector(a'range);
@@ -485,7 +486,7 @@ const Case kCases[] = {
      R"(
     report integer'image(noisy("10110010")) & integer'image(noisy("01001101"));
     report integer'image(quiet("10110010")) & integer'image(quiet("0110"));)",
-     {"noisy"}, 0, false, true},
+     {}, 0, false, true},
     // Integer arrays: elements stored as bytes (all from 0 to 255), as words and one by one; both
     // directions, a null array, an index outside the range (compiled code leaves, the interpreter
     // reports it).
@@ -2710,6 +2711,227 @@ TEST_F(FunctionCompile, RealValuesTakeTheDirectForm) {
             EXPECT_EQ(ran_compiled(), r.compiled);
             for (const auto& [key, f] : interp_->jit_units->functions) EXPECT_EQ(f.fallbacks, 0u);
         }
+    }
+}
+
+// Byte-array locals whose length the declaration computes from the parameters take that length
+// in each call: the code made for one call serves calls of other lengths (0, 1, 7, past the
+// 512-byte scratch, descending, null), slices of run-time count and results of each length; an
+// index or slice error and a value of another length are the interpreter's to report.
+TEST_F(FunctionCompile, LocalsTakeTheLengthOfEachCall) {
+    constexpr const char* kFuncs = R"(
+  type side is (left, right);
+  function fill(c : character; n : natural) return string is
+    variable r : string(1 to n) := (others => c);
+  begin
+    return r;
+  end function;
+  function just(val : string; width : natural; s : side) return string is
+    constant len : natural := val'length;
+    constant norm : string(1 to len) := val;
+    variable r : string(1 to width) := (others => ' ');
+  begin
+    if len >= width then return norm; end if;
+    if s = left then r(1 to len) := norm; else r(width - len + 1 to width) := norm; end if;
+    return r;
+  end function;
+  function cut(val : string; width : natural) return string is
+    constant norm : string(1 to val'length) := val;
+  begin
+    if width < val'length then return norm(1 to width); end if;
+    return norm;
+  end function;
+  function upper(val : string) return string is
+    variable v : string(val'range) := val;
+  begin
+    for i in val'range loop
+      if v(i) >= 'a' and v(i) <= 'z' then v(i) := character'val(character'pos(v(i)) - 32); end if;
+    end loop;
+    return v;
+  end function;
+  function marks(n : natural) return bit_vector is
+    variable r : bit_vector(n - 1 downto 0);
+  begin
+    for i in r'range loop
+      if i mod 3 = 0 then r(i) := '1'; end if;
+    end loop;
+    return r;
+  end function;
+  function count(c : character; s : string) return natural is
+    variable k : natural := 0;
+  begin
+    for i in s'range loop
+      if s(i) = c then k := k + 1; end if;
+    end loop;
+    return k;
+  end function;
+  function spaces(n : natural) return natural is
+    variable r : string(1 to n) := (others => ' ');
+  begin
+    r(1 to n / 2) := (others => 'x');
+    return count(' ', r) + r'length + r'right;
+  end function;
+  function pick(n : natural; k : integer) return character is
+    variable r : string(1 to n) := (others => 'p');
+  begin
+    return r(k);
+  end function;
+  function part(n : natural; i, j : integer) return string is
+    variable r : string(1 to n) := (others => 's');
+  begin
+    return r(i to j);
+  end function;
+  function copy(n : natural; s : string) return string is
+    variable r : string(1 to n) := s;
+  begin
+    return r;
+  end function;
+  procedure show_fill(variable l : inout line; n : natural) is
+  begin
+    write(l, "[" & fill('*', n) & "] [");
+  end procedure;
+  procedure show_just(variable l : inout line; n : natural) is
+  begin
+    write(l, just("abc", n, right) & "] [");
+    write(l, just("xy", n, left) & "] [");
+  end procedure;
+  procedure show_cut(variable l : inout line; n : natural) is
+  begin
+    write(l, cut("abcdef", n) & "] ");
+  end procedure;
+  procedure shout(variable l : inout line; s : string) is
+  begin
+    write(l, upper(s));
+  end procedure;
+  procedure bits(variable l : inout line; n : natural) is
+    variable v : bit_vector(n - 1 downto 0) := marks(n);
+  begin
+    for i in v'range loop
+      if v(i) = '1' then write(l, 'i'); else write(l, 'o'); end if;
+    end loop;
+  end procedure;
+  procedure parts(variable l : inout line; n, i, j : natural) is
+  begin
+    write(l, part(n, i, j) & "|");
+  end procedure;
+  function shifted(n : natural) return string is
+    variable r : string(1 to n) := (others => 'a');
+    alias ra : string(1 to n) is r;
+  begin
+    if n > 0 then r(1) := 'b'; end if;
+    if n > 1 then r(n) := ra(1); end if;
+    return ra;
+  end function;
+  procedure show_shifted(variable l : inout line; n : natural) is
+  begin
+    write(l, shifted(n) & "|");
+  end procedure;
+  procedure copies(variable l : inout line; n : natural; s : string) is
+  begin
+    write(l, copy(n, s) & "|");
+  end procedure;)";
+    struct Row {
+        const char* name;
+        const char* stmts;
+        std::vector<std::string> compiled;  // the units whose code ran to its end
+    };
+    const Row rows[] = {
+        {"lengths 0, 1, 7, 3 and 600",
+         R"(for rep in 1 to 2 loop
+      for i in ls'range loop
+        show_fill(l, ls(i));
+        show_just(l, ls(i));
+        show_cut(l, ls(i));
+        bits(l, ls(i));
+        shout(l, "ab" & integer'image(ls(i)) & "cd");
+        if ls(i) < 20 then report l.all; end if;
+        t := t + l'length + spaces(ls(i));
+        deallocate(l);
+      end loop;
+    end loop;
+    report integer'image(t);)",
+         {"bits", "shout", "show_cut", "show_fill", "show_just", "spaces"}},
+        // These rely on the translated call's length: other lengths are the interpreter's.
+        {"an alias",
+         R"(for i in ls'range loop show_shifted(l, ls(i)); end loop; report l.all(1 to 30) & integer'image(l'length);)",
+         {}},
+        {"an index outside", R"(report "" & pick(5, 5) & pick(1, 1); report "" & pick(5, 6);)", {}},
+        {"the element of a null local", R"(report "" & pick(3, 3); report "" & pick(0, 1);)", {}},
+        {"a slice outside", R"(parts(l, 6, 2, 4); parts(l, 3, 1, 3); parts(l, 2, 5, 4); report l.all; parts(l, 4, 3, 5);)", {}},
+        {"a value of another length", R"(copies(l, 3, "abc"); copies(l, 0, ""); report l.all; copies(l, 2, "abc");)", {}},
+    };
+    for (const Row& r : rows) {
+        const std::string design = fmt::format(
+            "use std.textio.all;\nentity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+            "  p: process\n    type lens is array (natural range <>) of natural;\n"
+            "    constant ls : lens := (0, 1, 7, 3, 600, 2, 0, 5);\n"
+            "    variable t : natural := 0;\n    variable l : line;\n  begin\n    {}\n    wait;\n  end process;\n"
+            "end architecture;\n",
+            kFuncs, r.stmts);
+        for (const uint32_t fault : {0u, 1u, 2u, 3u}) {
+            SCOPED_TRACE(fmt::format("{} (fault {})", r.name, fault));
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            build(design, {"p"});
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.fault = fault;
+            s.skip = {"p"};
+            use(s);
+            build(design, {"p"});
+            EXPECT_EQ(run(), want);
+            if (fault != 0 || r.compiled.empty()) continue;
+            EXPECT_EQ(ran_compiled(), r.compiled);
+            // Every call ran compiled, whatever its lengths.
+            const JitUnits& u = *interp_->jit_units;
+            for (const auto& [key, f] : u.functions)
+                EXPECT_EQ(f.fallbacks, 0u)
+                    << (u.cells.contains(f.unit) && u.cells.at(f.unit) ? u.cells.at(f.unit)->info->name : "");
+        }
+    }
+}
+
+
+// A deopt after byte-array locals were declared hands their bytes and bounds to the
+// interpreter's frame (a string past the scratch area, a descending bit_vector), which goes on
+// with them; the interpreter reports an index error after one.
+TEST_F(FunctionCompile, ByteLocalsGoToTheInterpreterAtADeopt) {
+    const char* decls = R"(
+  function pad(val : string; width : natural) return natural is
+    variable r : string(1 to width) := (others => '.');
+    variable k : natural := 0;
+    variable bits : bit_vector(width downto 1) := (others => '1');
+  begin
+    if width >= val'length then r(1 to val'length) := val; end if;
+    bits(1) := '0';
+    if width mod 140 = 0 then
+      -- 'value of 'image: the interpreter goes on from here
+      k := integer'value(integer'image(width)) + val'length;
+    end if;
+    for i in r'range loop
+      if r(i) = 'a' then k := k + 100; end if;
+    end loop;
+    for i in bits'range loop
+      if bits(i) = '1' then k := k + 1000; end if;
+    end loop;
+    if val'length = 3 then return k + character'pos(r(width + 1)); end if;
+    return k + r'length;
+  end function;)";
+    const Case done{"widths 70 to 630", decls,
+                    R"(for i in 1 to 9 loop report integer'image(pad("ab", i * 70)); end loop;)", {}};
+    const Case error{"an index error after a deopt", decls,
+                     R"(for i in 1 to 3 loop report integer'image(pad("ab", i * 70)); end loop; report integer'image(pad("abc", 280));)",
+                     {}};
+    for (const uint32_t fault : {0u, 1u, 2u}) {
+        SCOPED_TRACE(fault);
+        const uint64_t deopts = deopts_of(done, "pad", false, fault);
+        if (fault == 0) {
+            EXPECT_EQ(deopts, 4u);
+        }
+        (void)deopts_of(error, "pad", false, fault);
     }
 }
 
