@@ -4583,9 +4583,9 @@ std::vector<std::vector<uint64_t>> operation_successors(const Code& code) {
     return next;
 }
 
-// A target that is not a local of the call: a package or shared variable, or an object an
-// access value designates.
-bool outside_target(const Lx& t) {
+// A target that is not a local of the call: a package or shared variable, an object an access
+// value designates, or a composite parameter (the slot may refer to the actual).
+bool outside_target(const sema::Db& db, const Lx& t, uint32_t params) {
     const Lx* e = &t;
     for (int depth = 0; depth < 256; ++depth) {
         if (const auto* i = e->get_if<lx::Index>()) e = i->prefix.get();
@@ -4593,7 +4593,8 @@ bool outside_target(const Lx& t) {
         else if (const auto* f = e->get_if<lx::Field>()) e = f->prefix.get();
         else break;
     }
-    return e->tag() != LxTag::Local;
+    const auto* l = e->get_if<lx::Local>();
+    return !l || (l->slot < params && !word_valued(db, e->ty));
 }
 
 // Runtime operations that only read or compute (or give up): none changes the frame.
@@ -4722,7 +4723,7 @@ void FunctionTranslator::hand_give_ups() {
         const CodeOp& op = code_.ops[k];
         const auto* a = op.get_if<op::VarAssign>();
         if (op.tag() != CodeOpTag::Call && op.tag() != CodeOpTag::SigAssign && !may_show(op) &&
-            !(a && outside_target(a->target)))
+            !(a && outside_target(db_, a->target, params_)))
             continue;
         for (const uint64_t t : next[k])
             if (t < n && !after[t]) {
