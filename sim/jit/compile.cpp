@@ -4713,9 +4713,11 @@ bool FunctionTranslator::hands_give_up(const MadeOp& m, const std::set<uint32_t>
 
 void FunctionTranslator::hand_give_ups() {
     const uint64_t n = code_.ops.size();
-    if (!resumable_ || inline_ || chain_ || no_deopt_ || f_.giveup_op != 0 || made_ops_.empty()) return;
-    // Operations a path reaches from one that may show (a call, a report, a drive, a store
-    // outside the call's locals).
+    // Bound versions keep the plain give-up (their stores go to the actuals' places).
+    if (!resumable_ || inline_ || chain_ || bound_ || no_deopt_ || f_.giveup_op != 0 || made_ops_.empty()) return;
+    // Operations a path reaches from one the code makes that may show (a call, a report, a
+    // drive, a store outside the call's locals). One the interpreter makes on the frame is not
+    // made again: the frame stands after it when the code gives up later.
     const std::vector<std::vector<uint64_t>> next = operation_successors(code_);
     std::vector<bool> after(n, false);
     std::vector<uint64_t> work;
@@ -4724,6 +4726,8 @@ void FunctionTranslator::hand_give_ups() {
         const auto* a = op.get_if<op::VarAssign>();
         if (op.tag() != CodeOpTag::Call && op.tag() != CodeOpTag::SigAssign && !may_show(op) &&
             !(a && outside_target(db_, a->target, params_)))
+            continue;
+        if ((k < handed_.size() && handed_[k]) || std::find(deopts_.begin(), deopts_.end(), k) != deopts_.end())
             continue;
         for (const uint64_t t : next[k])
             if (t < n && !after[t]) {
