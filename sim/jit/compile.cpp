@@ -1162,8 +1162,8 @@ private:
     // A give-up of the frame form has the interpreter make the call again from where the code
     // was entered: after a call or anything else that showed, that would come twice. Such
     // operations hand themselves over instead (the frame filled as it stands at them, the
-    // interpreter makes them and reports what fails where it lies); false when a frame for one
-    // takes too many words (it keeps the plain give-up).
+    // interpreter makes them and reports what fails where it lies). One whose frame would take
+    // too many words keeps the plain give-up.
     void hand_give_ups();
     // Whether operation k's blocks give up only before they change any word the frame takes or
     // anything else (so the interpreter can make it from its start), with at least one give-up.
