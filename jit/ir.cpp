@@ -429,6 +429,7 @@ uint64_t hash_blocks(uint64_t seed, const std::vector<JitBlock>& blocks) {
         h.word(b.insts.size());
         for (const JitInst& i : b.insts) hash_variant(h, i);
         hash_variant(h, b.term);
+        if (b.giveup_to) h.word(0x9e3779b9ull << 32 | *b.giveup_to);
     }
     return h.h;
 }
@@ -453,6 +454,7 @@ std::string dump_func(const JitFunc& f, std::string_view unit, OpNamer namer) {
         out += "    -> ";
         out += format_term(f.blocks[k].term);
         out += '\n';
+        if (f.blocks[k].giveup_to) fmt::format_to(std::back_inserter(out), "    gives up to {}\n", *f.blocks[k].giveup_to);
     }
     return out;
 }

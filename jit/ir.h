@@ -178,6 +178,9 @@ using JitTerm = std::variant<term::Jump, term::Branch, term::Return, term::GiveU
 struct JitBlock {
     std::vector<JitInst> insts;
     JitTerm term = term::GiveUp{};
+    // Where a give-up inside this block goes instead of the function's give-up, the bail flag
+    // cleared first (an operation handed to the interpreter rather than the whole call).
+    std::optional<uint32_t> giveup_to;
     bool operator==(const JitBlock&) const = default;
 };
 

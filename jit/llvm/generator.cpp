@@ -352,10 +352,19 @@ std::expected<Function*, std::string> Lowering::build(const std::string& symbol)
             b_.CreateSwitch(b_.CreateTrunc(resume, i32_), giveup_, static_cast<unsigned>(entries.size()));
         for (uint32_t k : entries) sw->addCase(b_.getInt32(k), blocks_[k]);
 
+        BasicBlock* const function_giveup = giveup_;
         for (size_t k = 0; k < f_.blocks.size(); ++k) {
+            // A block handed over elsewhere gives up there, with the bail flag cleared.
+            if (const std::optional<uint32_t> to = f_.blocks[k].giveup_to) {
+                giveup_ = new_block("handed");
+                b_.SetInsertPoint(giveup_);
+                b_.CreateStore(b_.getInt8(0), field_ptr(ctx_, rt_offset::kBailOut));
+                b_.CreateBr(block(*to));
+            }
             b_.SetInsertPoint(blocks_[k]);
             for (const JitInst& i : f_.blocks[k].insts) lower(i);
             lower_term(f_.blocks[k].term);
+            giveup_ = function_giveup;
         }
         // Giving up leaves the saved words where the caller reads them.
         b_.SetInsertPoint(giveup_);

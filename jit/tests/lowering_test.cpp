@@ -212,6 +212,46 @@ TEST(Lowering, RangeCheckCallsTheRangeErrorAndGivesUp) {
     EXPECT_EQ(g_calls[0], (RtCall{rt_op::kRangeErrorTy, {10, 42, 1, 0, 0, 0}}));
 }
 
+// A block handed over elsewhere: its give-ups (a failed check, its own GiveUp) go to that
+// block with the bail flag cleared; the blocks after it give up as before.
+TEST(Lowering, GiveUpsOfAHandedBlockGoToItsBlockWithTheFlagCleared) {
+    struct Case {
+        const char* name;
+        bool handed, ends_giving_up, later_block;
+        uint64_t value;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"in range", true, false, false, 9, 0},
+        {"check fails", true, false, false, 10, 3},
+        {"not handed", false, false, false, 10, 1},
+        {"own give-up", true, true, false, 9, 3},
+        {"a later block", true, false, true, 10, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JitFunc f = straight(1, 1, {}, 0);
+        JitBlock checked{{inst::Check{0, 0, 9, 42, true}}, term::Return{0}};
+        if (c.ends_giving_up) checked.term = term::GiveUp{};
+        if (c.later_block) {
+            // Block 0 is handed over and goes on to block 1, which is not.
+            f.blocks[0] = JitBlock{{}, term::Jump{1}};
+            f.blocks.push_back(checked);
+        } else {
+            f.blocks[0] = checked;
+            f.blocks.push_back(JitBlock{{}, term::Return{0}});
+        }
+        f.blocks.push_back(JitBlock{{}, term::Deopted{}});
+        if (c.handed) f.blocks[0].giveup_to = 2;
+        RtContext ctx;
+        ByteArena arena;
+        ctx.arena = &arena;
+        EXPECT_EQ(run(f, {c.value}, &ctx).status, c.status);
+        EXPECT_EQ(ctx.bail_out, c.status == 1 ? 1 : 0);
+        EXPECT_EQ(g_calls.size(), c.value > 9 ? 1u : 0u);
+    }
+}
+
 TEST(Lowering, AllocTakesTheArenaUpToItsLimitThenTheSlowPath) {
     alignas(8) uint8_t bytes[64];
     for (uint64_t len : {64u, 65u}) {

@@ -1253,6 +1253,21 @@ private:
     bool real_result_ = false;         // a function of a REAL result
     std::set<uint32_t> real_params_;   // the REAL parameters, their words the values' bits
     uint32_t real_block_ = 0;
+    // The blocks an operation the code made: its own and those made for it, [first, end).
+    struct MadeOp {
+        uint64_t k = 0;
+        uint32_t first = 0, end = 0;
+    };
+    std::vector<MadeOp> made_ops_;
+    // A give-up of the frame form has the interpreter make the call again from where the code
+    // was entered: after a call or anything else that showed, that would come twice. Such
+    // operations hand themselves over instead (the frame filled as it stands at them, the
+    // interpreter makes them and reports what fails where it lies). One whose frame would take
+    // too many words keeps the plain give-up.
+    void hand_give_ups();
+    // Whether operation k's blocks give up only before they change any word the frame takes or
+    // anything else (so the interpreter can make it from its start), with at least one give-up.
+    bool hands_give_up(const MadeOp& m, const std::set<uint32_t>& words) const;
 };
 
 bool FunctionTranslator::real_store(uint32_t b, uint32_t slot, TypeId t, const Lx* value) {
@@ -4626,6 +4641,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, failure_text()));
         return std::nullopt;
     }
+    hand_give_ups();
     if (resumable_ && computed_ops_ == 0 && value_drives_ == 0) {
         if (jit::jit_settings().why)
             why_text(fmt::format("[jit] {} not compiled: every operation leaves to the interpreter\n", name_));
@@ -4831,6 +4847,7 @@ bool FunctionTranslator::body_ops() {
             refuse("a chain form reaches what needs a frame");
         }
         if (made) {
+            made_ops_.push_back({k, static_cast<uint32_t>(first_block), static_cast<uint32_t>(f_.blocks.size())});
             const CodeOpTag tag = code_.ops[k].tag();
             if (tag != CodeOpTag::Elab && tag != CodeOpTag::Jump && tag != CodeOpTag::FastFor &&
                 tag != CodeOpTag::Return && tag != CodeOpTag::SigAssign && tag != CodeOpTag::Wait &&
@@ -4932,6 +4949,233 @@ void FunctionTranslator::leave_early() {
         else if (jit::jit_settings().why_ops)
             why_lines_[k] = fmt::format("[jit] {}: deoptimises at operation {}: {}\n", name_, k,
                                         op_kind_name(code_.ops[k].tag()));
+    }
+}
+
+namespace {
+
+// The operations each one may go on at.
+std::vector<std::vector<uint64_t>> operation_successors(const Code& code) {
+    const uint64_t n = code.ops.size();
+    std::vector<std::vector<uint64_t>> next(n);
+    for (uint64_t k = 0; k < n; ++k) {
+        const CodeOp& op = code.ops[k];
+        std::vector<uint64_t>& to = next[k];
+        if (const auto* x = op.get_if<op::Jump>()) {
+            to.push_back(x->to);
+        } else if (const auto* x = op.get_if<op::JumpIfNot>()) {
+            to.insert(to.end(), {k + 1, x->to});
+        } else if (const auto* x = op.get_if<op::Case>()) {
+            to.push_back(x->end);
+            for (const auto& alt : x->alts) to.push_back(alt.second);
+        } else if (const auto* x = op.get_if<op::ForInit>()) {
+            to.insert(to.end(), {k + 1, x->exit});
+        } else if (const auto* x = op.get_if<op::ForNext>()) {
+            to.insert(to.end(), {k + 1, x->body});
+            if (x->fast) to.push_back(*x->fast);
+        } else if (op.tag() != CodeOpTag::Return && op.tag() != CodeOpTag::End) {
+            to.push_back(k + 1);
+        }
+    }
+    return next;
+}
+
+// A target that is not a local of the call: a package or shared variable, an object an access
+// value designates, or a composite parameter (the slot may refer to the actual).
+bool outside_target(const sema::Db& db, const Lx& t, uint32_t params) {
+    const Lx* e = &t;
+    for (int depth = 0; depth < 256; ++depth) {
+        if (const auto* i = e->get_if<lx::Index>()) e = i->prefix.get();
+        else if (const auto* s = e->get_if<lx::Slice>()) e = s->prefix.get();
+        else if (const auto* f = e->get_if<lx::Field>()) e = f->prefix.get();
+        else break;
+    }
+    const auto* l = e->get_if<lx::Local>();
+    return !l || (l->slot < params && !word_valued(db, e->ty));
+}
+
+// Runtime operations that only read or compute (or give up): none changes the frame.
+bool reading_operation(uint8_t op) {
+    switch (static_cast<OpKind>(op)) {
+        case OpKind::Len: case OpKind::Left: case OpKind::Right: case OpKind::High: case OpKind::Low:
+        case OpKind::Ascending: case OpKind::Get: case OpKind::GetVal: case OpKind::Eq: case OpKind::Cmp:
+        case OpKind::Image: case OpKind::ImageInt: case OpKind::Pow: case OpKind::TakeInt:
+        case OpKind::SigRead: case OpKind::SigConst: case OpKind::SigEdge: case OpKind::EnvGetInt:
+        case OpKind::EnvGetVal: case OpKind::GlobalGetInt: case OpKind::GlobalGetVal: case OpKind::GlobalIntD:
+        case OpKind::GlobalFetch: case OpKind::PathInt: case OpKind::PathFetch: case OpKind::RangeError:
+        case OpKind::ArithError: case OpKind::RangeErrorTy: case OpKind::IndexError: case OpKind::SliceError:
+        case OpKind::LengthError: case OpKind::ConvertError: case OpKind::LocateError: case OpKind::IndexFail:
+        case OpKind::IndexFailConst: case OpKind::IndexCheck: case OpKind::IndexCheckTy:
+        case OpKind::AliasLengthError: case OpKind::SliceSetError: case OpKind::BytesCmp: case OpKind::LineLen:
+        case OpKind::LineFetch: case OpKind::LineBounds: case OpKind::ToStringLen: case OpKind::ToInt8:
+        case OpKind::SigHRead: case OpKind::SigHEvent: case OpKind::SigHFetch: case OpKind::SigImage:
+        case OpKind::TimeImage: case OpKind::RealArith: case OpKind::RealCmp: case OpKind::RealOfInt:
+        case OpKind::IntOfReal: case OpKind::RealCheck: case OpKind::RealImage: case OpKind::PhysReal:
+        case OpKind::LengthGiveUp: case OpKind::ArgInt: case OpKind::ArgArray: case OpKind::ArgDefault:
+        case OpKind::ArgAccess: case OpKind::Call: case OpKind::AllocSlow:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether an instruction may give up (its lowering goes to the give-up path on a failure).
+bool may_give_up(const jit::JitInst& i) {
+    using namespace jit;
+    if (const auto* b = std::get_if<inst::Bin>(&i)) {
+        switch (b->op) {
+            case JitBinOp::Add: case JitBinOp::Sub: case JitBinOp::Mul: case JitBinOp::Div: case JitBinOp::Rem:
+            case JitBinOp::Mod: case JitBinOp::Neg: case JitBinOp::Abs:
+                return true;
+            default:
+                return false;
+        }
+    }
+    return !(std::holds_alternative<inst::Pos>(i) || std::holds_alternative<inst::Const>(i) ||
+             std::holds_alternative<inst::Copy>(i) || std::holds_alternative<inst::Select>(i) ||
+             std::holds_alternative<inst::File>(i) || std::holds_alternative<inst::Mark>(i) ||
+             std::holds_alternative<inst::Release>(i) || std::holds_alternative<inst::MemMove>(i) ||
+             std::holds_alternative<inst::MemFill>(i) || std::holds_alternative<inst::Stopping>(i) ||
+             std::holds_alternative<inst::DArg>(i) || std::holds_alternative<inst::DOut>(i) ||
+             std::holds_alternative<inst::Load8>(i) || std::holds_alternative<inst::Load64>(i) ||
+             std::holds_alternative<inst::Area>(i) || std::holds_alternative<inst::Store8>(i) ||
+             std::holds_alternative<inst::Fill8>(i) || std::holds_alternative<inst::Store64>(i) ||
+             std::holds_alternative<inst::Pack>(i) || std::holds_alternative<inst::Arg>(i) ||
+             std::holds_alternative<inst::Now>(i) || std::holds_alternative<inst::Stopped>(i));
+}
+
+// Whether an instruction changes memory or a word of `words` (a store, a runtime operation
+// that may write).
+bool may_change(const jit::JitInst& i, const std::set<uint32_t>& words) {
+    using namespace jit;
+    if (std::holds_alternative<inst::Store8>(i) || std::holds_alternative<inst::Store64>(i) ||
+        std::holds_alternative<inst::MemMove>(i) || std::holds_alternative<inst::MemFill>(i) ||
+        std::holds_alternative<inst::Fill8>(i) || std::holds_alternative<inst::Keep>(i))
+        return true;
+    if (const auto* r = std::get_if<inst::Rt>(&i)) {
+        if (!reading_operation(static_cast<uint8_t>(r->op))) return true;
+        return r->dst && words.contains(*r->dst);
+    }
+    std::optional<uint32_t> dst;
+    std::visit(
+        [&](const auto& x) {
+            if constexpr (requires { x.dst; }) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(x.dst)>, uint32_t>) dst = x.dst;
+            }
+        },
+        i);
+    if (const auto* v = std::get_if<inst::View>(&i)) return words.contains(v->ptr) || words.contains(v->left) ||
+                                                        words.contains(v->asc) || words.contains(v->len);
+    return dst && words.contains(*dst);
+}
+
+}  // namespace
+
+bool FunctionTranslator::hands_give_up(const MadeOp& m, const std::set<uint32_t>& words) const {
+    std::vector<uint32_t> blocks{op_blk(m.k)};
+    for (uint32_t b = m.first; b < m.end; ++b) blocks.push_back(b);
+    auto inside = [&](uint32_t b) { return std::find(blocks.begin(), blocks.end(), b) != blocks.end(); };
+    for (const InlineSplit& x : inlines_.splits)
+        if (inside(x.block)) return false;
+    bool gives_up = false;
+    for (const uint32_t b : blocks) {
+        const JitBlock& block = f_.blocks[b];
+        if (block.giveup_to) return false;
+        // Frames filled, suspensions and runtime statements leave on their own.
+        for (const JitInst& i : block.insts)
+            if (std::holds_alternative<inst::Deopt>(i) || std::holds_alternative<inst::DResume>(i) ||
+                std::holds_alternative<inst::Sync>(i) || std::holds_alternative<inst::DCall>(i))
+                return false;
+        if (!std::holds_alternative<term::Jump>(block.term) && !std::holds_alternative<term::Branch>(block.term) &&
+            !std::holds_alternative<term::Return>(block.term) && !std::holds_alternative<term::GiveUp>(block.term))
+            return false;
+        const bool ends_giving_up = std::holds_alternative<term::GiveUp>(block.term);
+        bool changed = false;
+        for (const JitInst& i : block.insts) {
+            const bool fails = may_give_up(i);
+            if (changed && fails) return false;
+            gives_up |= fails;
+            changed |= may_change(i, words);
+        }
+        gives_up |= ends_giving_up;
+        if (!changed) continue;
+        // What the block changed stays: nothing of the operation may follow it.
+        if (ends_giving_up) return false;
+        if (const auto* j = std::get_if<term::Jump>(&block.term); j && inside(j->to)) return false;
+        if (const auto* br = std::get_if<term::Branch>(&block.term); br && (inside(br->then) || inside(br->other)))
+            return false;
+    }
+    return gives_up;
+}
+
+void FunctionTranslator::hand_give_ups() {
+    const uint64_t n = code_.ops.size();
+    // Bound versions keep the plain give-up (their stores go to the actuals' places).
+    if (!resumable_ || inline_ || chain_ || bound_ || no_deopt_ || f_.giveup_op != 0 || made_ops_.empty()) return;
+    // Operations a path reaches from one the code makes that may show (a call, a report, a
+    // drive, a store outside the call's locals). One the interpreter makes on the frame is not
+    // made again: the frame stands after it when the code gives up later.
+    const std::vector<std::vector<uint64_t>> next = operation_successors(code_);
+    std::vector<bool> after(n, false);
+    std::vector<uint64_t> work;
+    for (uint64_t k = 0; k < n; ++k) {
+        const CodeOp& op = code_.ops[k];
+        const auto* a = op.get_if<op::VarAssign>();
+        if (op.tag() != CodeOpTag::Call && op.tag() != CodeOpTag::SigAssign && !may_show(op) &&
+            !(a && outside_target(db_, a->target, params_)))
+            continue;
+        if ((k < handed_.size() && handed_[k]) || std::find(deopts_.begin(), deopts_.end(), k) != deopts_.end())
+            continue;
+        for (const uint64_t t : next[k])
+            if (t < n && !after[t]) {
+                after[t] = true;
+                work.push_back(t);
+            }
+    }
+    while (!work.empty()) {
+        const uint64_t k = work.back();
+        work.pop_back();
+        for (const uint64_t t : next[k])
+            if (t < n && !after[t]) {
+                after[t] = true;
+                work.push_back(t);
+            }
+    }
+    // The words a frame fill takes.
+    std::set<uint32_t> words(f_.saved_vars.begin(), f_.saved_vars.end());
+    words.insert(outs_.begin(), outs_.end());
+    words.insert(depth_);
+    for (const auto& [slot, var] : slots_) words.insert(var);
+    for (const auto& [key, var] : loops_) words.insert(var);
+    for (uint32_t p = 0; p < params_; ++p) words.insert(p);
+    std::map<uint32_t, uint64_t> declared, loop_set;
+    for (uint64_t j = 0; j < n; ++j) {
+        if (const auto* e = code_.ops[j].get_if<op::Elab>(); e && e->plain) declared.try_emplace(e->plain->first, j);
+        if (const auto* fi = code_.ops[j].get_if<op::ForInit>()) loop_set.try_emplace(fi->state, j);
+    }
+    for (const MadeOp& m : made_ops_) {
+        const uint64_t k = m.k;
+        if (k >= n || !after[k] || (k < handed_.size() && handed_[k]) || code_.ops[k].tag() == CodeOpTag::Call ||
+            may_show(code_.ops[k]) || std::find(deopts_.begin(), deopts_.end(), k) != deopts_.end() ||
+            !hands_give_up(m, words))
+            continue;
+        const uint32_t at = new_block();
+        const std::string reason = reason_;
+        const uint64_t failed = failed_;
+        if (!fill_frame(at, k, declared, loop_set, 0, frame_current(k))) {
+            reason_ = reason;
+            failed_ = failed;
+            f_.blocks[at] = JitBlock{};
+            continue;
+        }
+        f_.blocks[at].term = term::Deopted{};
+        auto hand = [&](uint32_t b) {
+            JitBlock& block = f_.blocks[b];
+            if (std::holds_alternative<term::GiveUp>(block.term) || std::any_of(block.insts.begin(), block.insts.end(), may_give_up))
+                block.giveup_to = at;
+        };
+        hand(op_blk(k));
+        for (uint32_t b = m.first; b < m.end; ++b) hand(b);
     }
 }
 
@@ -7614,9 +7858,10 @@ namespace {
 // array's as a function's), the final words of its out and inout parameters into their slots
 // and pc at the final operation. False when the frame's values do not fit the entry or the code
 // gave up (it changed nothing: the interpreter makes the call), with `lost` set when it gave up
-// after an effect (the call cannot be made again).
+// after an effect (the call cannot be made again) or failed with an error a runtime operation
+// located (`failure` takes its text).
 bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, const sema::SubprogramData& sub,
-                            bool& lost) {
+                            bool& lost, std::string* failure = nullptr) {
     std::array<uint64_t, 64> args;
     auto& slots = callee.scope->slots;
     const size_t params = sub.params.size();
@@ -7659,6 +7904,7 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     RtState& st = e.state;
     RtContext& rc = e.rc;
     st.deopt = nullptr;
+    st.failed = false;
     uint64_t result[kProcedureResultWords] = {};
     using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
     const int32_t status = reinterpret_cast<Entry>(*u.slot)(&rc, args.data(), result, -1);
@@ -7667,7 +7913,9 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     ctx.interp.step_work += kResumableEntryWork;
     if (status != 0 || rc.bail_out) {
         count_fallback(u);
-        lost = st.effect;
+        lost = st.effect || st.failed;
+        if (st.failed && failure) *failure = std::move(st.error);
+        st.failed = false;
         return false;
     }
     size_t out = 0;
@@ -7807,9 +8055,10 @@ ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& 
         if (callee.pc != 0) return ResumableExit::NotRun;
         const CompiledProfile profile(ctx, u, callee);
         bool lost = false;
-        if (enter_direct_procedure(ctx, callee, u, *sub, lost)) return ResumableExit::Ran;
+        std::string failure;
+        if (enter_direct_procedure(ctx, callee, u, *sub, lost, &failure)) return ResumableExit::Ran;
         if (!lost) return ResumableExit::NotRun;
-        if (error) *error = std::string(kStoppedAfterEffect);
+        if (error) *error = failure.empty() ? std::string(kStoppedAfterEffect) : std::move(failure);
         return ResumableExit::Failed;
     }
     if ((!u.framed && s.dbody == 0) || (u.framed && callee.interpret_only)) return ResumableExit::NotRun;

@@ -12,6 +12,7 @@
 #include "sim/interp/interp.h"
 #include "sim/jit/compile.h"
 #include "sim/jit/rt_paths.h"
+#include "sim/jit/runtime.h"
 #include "sim/jit/tests/jit_fixture.h"
 #include "sim/jit/units.h"
 
@@ -1756,6 +1757,63 @@ TEST_F(FunctionCompile, ProcedureCodeThatGivesUpAfterAnEffectIsAnInternalError) 
     EXPECT_NE(lines[0].find("note: 1"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("made by compiled code"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find(kStoppedAfterEffect), std::string::npos) << lines[2];
+}
+
+// Stands in for a procedure's code that fails with an error a runtime operation located (after
+// a report, or before anything showed): that error ends the run, neither the internal error nor
+// the call made again, which would lose it.
+template <bool kReports>
+int32_t fails_with_located_error(jit::RtContext* rc, uint64_t*, uint64_t*, int64_t) {
+    static const std::string kText = "made by compiled code";
+    if (kReports) vexa_rt_report_bytes(rc, reinterpret_cast<uint64_t>(kText.data()), kText.size(), 0, 0, 0, 0);
+    auto* st = static_cast<RtState*>(rc->state);
+    st->failed = true;
+    st->error = "located by the runtime";
+    rc->bail_out = 1;
+    return 1;
+}
+
+TEST_F(FunctionCompile, ProcedureCodeThatFailsWithALocatedErrorKeepsIt) {
+    const Case c{"procedure located error", R"(
+  procedure bump(n : in integer) is
+    variable acc : integer := 0;
+  begin
+    for i in 1 to n loop acc := acc + i; end loop;
+  end procedure;)",
+                 R"(for i in 1 to 2 loop
+      bump(i);
+      report integer'image(i);
+      wait for 1 ns;
+    end loop;
+    report "after";)",
+                 {}};
+    static uint64_t reporting = reinterpret_cast<uint64_t>(&fails_with_located_error<true>);
+    static uint64_t quiet = reinterpret_cast<uint64_t>(&fails_with_located_error<false>);
+    for (uint64_t* entry : {&reporting, &quiet}) {
+        SCOPED_TRACE(entry == &reporting ? "after a report" : "before anything showed");
+        jit::JitSettings s;
+        s.hot = 0;
+        s.background = false;
+        s.dbody = 0;
+        s.skip = {"p"};
+        use(s);
+        build_case(c);
+        ASSERT_EQ(run(testing::kNs / 2).size(), 1u);
+        ASSERT_TRUE(interp_->jit_units);
+        size_t swapped = 0;
+        for (auto& [key, f] : interp_->jit_units->functions)
+            if (f.state == FunctionUnitState::State::Compiled && f.runs == 1) {
+                f.slot = entry;
+                ++swapped;
+            }
+        ASSERT_EQ(swapped, 1u);
+        const Lines lines = run();
+        const size_t reports = entry == &reporting ? 1 : 0;
+        ASSERT_EQ(lines.size(), 2u + reports);
+        EXPECT_NE(lines[0].find("note: 1"), std::string::npos) << lines[0];
+        if (reports) EXPECT_NE(lines[1].find("made by compiled code"), std::string::npos) << lines[1];
+        EXPECT_NE(lines[1 + reports].find("located by the runtime"), std::string::npos) << lines[1 + reports];
+    }
 }
 
 // The same from compiled process code through the fast tier of a call: the general tier would
