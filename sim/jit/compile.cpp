@@ -565,7 +565,8 @@ private:
         return v;
     }
     std::optional<uint32_t> bytes_scalar(uint32_t b, const Lx& e) {
-        if (arrays_.empty()) return std::nullopt;
+        // Without byte arrays of its own, code compares byte values only (call results).
+        if (arrays_.empty() && !e.get_if<lx::Binary>()) return std::nullopt;
         return bytes_in(b, [&] { return translate_bytes_scalar(*this, e); });
     }
     uint32_t new_var() { return f_.var_count++; }
@@ -949,12 +950,22 @@ private:
     // Returns of another length than the kept one made give-ups; false when one may not give up.
     bool settle_byte_returns();
     // Open results (`JitUnits::open_results`) of an unconstrained result subtype, nothing shown
-    // before any return (no method, no inline, resumable or frame form): each return places its
-    // bytes in the arena and returns their length; false when the code does not return so.
+    // before any return (a method only when it changes nothing of its object; no inline,
+    // resumable or frame form): each return places its bytes in the arena and returns their
+    // length; false when the code does not return so.
     bool open_byte_returns();
     // `return f(...)` where f's results are open: this code's result is f's, left in the arena.
     bool open_return(uint32_t b, const Lx& value, TypeId ty);
     bool open_calls_ = false;  // some return is such a call
+    // A method's results may be open when it changes nothing of its object: a caller that gives
+    // its use of the result to the interpreter has the call made again.
+    bool method_results_open() const {
+        return assigned_fields_.empty() && heap_assigned_.empty() && !undo_mark_ && lines_.empty() && !commits();
+    }
+    // `return v.all` in a method, v a LINE variable of its object or a LINE reached through its
+    // access values (`AlertLogPtr(id).Name.all`): an open result, the bytes copied into the arena
+    // at their run-time length; a null LINE gives up.
+    bool object_line_return(uint32_t b, const Lx& value, TypeId ty);
     // Whether result subtype `ty` leaves the length to each return.
     bool unconstrained_result(TypeId ty) const;
     bool array_returns_ = false;  // a frame form's byte-array result: its returns handed over
@@ -3330,13 +3341,49 @@ bool FunctionTranslator::op_block(uint64_t k) {
 
 bool FunctionTranslator::open_return(uint32_t b, const Lx& value, TypeId ty) {
     if ((!value.get_if<lx::Call>() && !value.get_if<lx::Concat>()) || !unconstrained_result(ty) || inline_ ||
-        resumable_ || framed_ || object_ || chain_ || !clean_before(return_op_) || may_show(code_.ops[return_op_]))
+        resumable_ || framed_ || (object_ && !method_results_open()) || chain_ || !clean_before(return_op_) ||
+        may_show(code_.ops[return_op_]))
         return false;
     std::optional<OpenBytes> v = open_bytes_here(b, value);
     if (!v) return false;
     // The callee's bytes stay in the arena: this code's caller releases it.
+    if (object_) store_fields(b);
     emit(b, inst::Store64{*result_to_, v->ptr});
     f_.blocks[b].term = term::Return{v->len};
+    open_calls_ = true;
+    return true;
+}
+
+bool FunctionTranslator::object_line_return(uint32_t b, const Lx& value, TypeId ty) {
+    const auto* d = value.get_if<lx::Deref>();
+    if (!d || !object_ || inline_ || resumable_ || framed_ || chain_ || !line_type(d->operand->ty) ||
+        !unconstrained_result(ty) || !method_results_open() || !clean_before(return_op_) ||
+        may_show(code_.ops[return_op_]))
+        return false;
+    std::optional<ObjectPath> p;
+    if (const auto* n = d->operand->get_if<lx::Name>(); n && n->row == lx::kNoRow) {
+        p.emplace();
+        p->root = n;
+    } else {
+        p = object_path(*d->operand);
+    }
+    const size_t mark = f_.blocks[b].insts.size();
+    std::optional<uint32_t> line = p ? object_path_word(b, *p, d->operand->ty) : std::nullopt;
+    if (!line) {
+        f_.blocks[b].insts.resize(mark);
+        return false;
+    }
+    std::array<JitOperand, 6> args{};
+    args[0] = JitOperand::var(*line);
+    const uint32_t len = new_var(), ptr = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::LineFetch)}, len, args});
+    emit(b, inst::Alloc{ptr, len});
+    args[0] = JitOperand::var(ptr);
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ImageCopy)}, new_var(), args});
+    store_fields(b);
+    // The bytes stay in the arena: the caller releases it.
+    emit(b, inst::Store64{*result_to_, ptr});
+    f_.blocks[b].term = term::Return{len};
     open_calls_ = true;
     return true;
 }
@@ -3347,7 +3394,7 @@ bool FunctionTranslator::unconstrained_result(TypeId ty) const {
 }
 
 bool FunctionTranslator::array_return(uint32_t b, const Lx& value, TypeId ty) {
-    if (open_return(b, value, ty)) return true;
+    if (open_return(b, value, ty) || object_line_return(b, value, ty)) return true;
     std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, value); });
     if (!v) return false;
     // Every return gives the same length; a static subtype's own (another is the interpreter's
@@ -4335,8 +4382,8 @@ bool FunctionTranslator::open_byte_returns() {
     const auto last = std::max_element(byte_returns_.begin(), byte_returns_.end(),
                                        [](const ByteReturn& x, const ByteReturn& y) { return x.k < y.k; });
     const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
-    if ((last == byte_returns_.end() && !open_calls_) || inline_ || resumable_ || framed_ || object_ || chain_ ||
-        !sub || !sub->return_type || !unconstrained_result(*sub->return_type))
+    if ((last == byte_returns_.end() && !open_calls_) || inline_ || resumable_ || framed_ ||
+        (object_ && !method_results_open()) || chain_ || !sub || !sub->return_type || !unconstrained_result(*sub->return_type))
         return false;
     // Results longer than a function's scratch area too: its callers take them from the arena.
     const bool several = open_calls_ || last->len > kFunctionAreaBytes ||
