@@ -4396,26 +4396,32 @@ bool FunctionTranslator::open_byte_returns() {
         if (!clean_before(r.k) || may_show(code_.ops[r.k])) return false;
     // Each return: [release the locals' arena] place the bytes, write their address, return their
     // length.
+    // The copy into the result: right at the return's mark, or after the constant of its length
+    // (none when that constant was made before).
+    auto result_copy = [&](const ByteReturn& r) -> std::optional<size_t> {
+        const auto& insts = f_.blocks[r.block].insts;
+        for (size_t at = r.mark; at < insts.size() && at <= r.mark + 1; ++at) {
+            const auto* copy = std::get_if<inst::MemMove>(&insts[at]);
+            if (copy && copy->dst == *result_to_) return at;
+            if (!std::holds_alternative<inst::Const>(insts[at])) return std::nullopt;
+        }
+        return std::nullopt;
+    };
+    for (const ByteReturn& r : byte_returns_)
+        if (!result_copy(r) || !std::holds_alternative<term::Return>(f_.blocks[r.block].term)) return false;
     for (const ByteReturn& r : byte_returns_) {
         auto& insts = f_.blocks[r.block].insts;
-        const auto* len = r.mark < insts.size() ? std::get_if<inst::Const>(&insts[r.mark]) : nullptr;
-        const auto* copy = r.mark + 1 < insts.size() ? std::get_if<inst::MemMove>(&insts[r.mark + 1]) : nullptr;
-        if (!len || !copy || copy->dst != *result_to_ || !std::holds_alternative<term::Return>(f_.blocks[r.block].term))
-            return false;
-    }
-    for (const ByteReturn& r : byte_returns_) {
-        auto& insts = f_.blocks[r.block].insts;
-        const uint32_t len = std::get<inst::Const>(insts[r.mark]).dst;
-        const uint32_t src = std::get<inst::MemMove>(insts[r.mark + 1]).src;
+        const size_t k = *result_copy(r);
+        const inst::MemMove copy = std::get<inst::MemMove>(insts[k]);
         const uint32_t at = new_var();
         std::vector<JitInst> place;
         if (arena_mark_) place.push_back(inst::Release{*arena_mark_});
-        place.push_back(inst::Alloc{at, len});
-        place.push_back(inst::MemMove{at, src, len});
+        place.push_back(inst::Alloc{at, copy.len});
+        place.push_back(inst::MemMove{at, copy.src, copy.len});
         place.push_back(inst::Store64{*result_to_, at});
-        insts.erase(insts.begin() + static_cast<std::ptrdiff_t>(r.mark + 1));
-        insts.insert(insts.begin() + static_cast<std::ptrdiff_t>(r.mark + 1), place.begin(), place.end());
-        f_.blocks[r.block].term = term::Return{len};
+        insts.erase(insts.begin() + static_cast<std::ptrdiff_t>(k));
+        insts.insert(insts.begin() + static_cast<std::ptrdiff_t>(k), place.begin(), place.end());
+        f_.blocks[r.block].term = term::Return{copy.len};
     }
     if (last != byte_returns_.end()) result_len_ = last->len;
     return true;

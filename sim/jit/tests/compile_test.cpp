@@ -1118,6 +1118,8 @@ constexpr const char* kMethodResultDecls = R"(
     impure function Missing return integer;
     impure function Short return integer;
     impure function Twice return integer;
+    impure function NameOr(d : string) return string;
+    impure function Defaults(k : integer) return integer;
   end protected;
   type pt is protected body
     type rec is record
@@ -1187,17 +1189,32 @@ constexpr const char* kMethodResultDecls = R"(
       if Counted = "alpha" then return 1; end if;
       return 0;
     end function;
+    impure function NameOr(d : string) return string is
+    begin
+      if NameVar = null then return d; end if;
+      return NameVar.all;
+    end function;
+    impure function Defaults(k : integer) return integer is
+      variable n : integer := 0;
+    begin
+      for i in 1 to k loop
+        if NameOr("") = "" then n := n + 1; end if;
+        if NameOr("dflt") = "dflt" then n := n + 2; end if;
+        if NameOr("alpha") = "alpha" then n := n + 4; end if;
+      end loop;
+      return n;
+    end function;
   end protected body;
   shared variable sv : pt;)";
 
 const MethodResultCase kMethodResultCases[] = {
     {"results of several lengths compared and concatenated", R"(
-    report integer'image(sv.Score(20));
+    report integer'image(sv.Score(20)) & integer'image(sv.Defaults(3));
     for i in 1 to 40 loop
       if i = 3 then sv.SetName("alpha"); end if;
       if i = 20 then sv.SetName("longer name here"); end if;
       if i = 30 then sv.SetName("abc"); end if;
-      report integer'image(sv.Score(i));
+      report integer'image(sv.Score(i)) & integer'image(sv.Defaults(i));
     end loop;
     report sv.GetName & sv.Tagged & sv.ItemName(1);)"},
     {"an empty name", R"(
@@ -1250,9 +1267,9 @@ TEST_F(FunctionCompile, MethodResultsOfRunTimeLength) {
             std::sort(open.begin(), open.end());
             open.erase(std::unique(open.begin(), open.end()), open.end());
             // Only the methods that change nothing; `counted` is never open.
-            for (const std::string& n : open) EXPECT_TRUE(n == "getname" || n == "tagged" || n == "itemname") << n;
+            for (const std::string& n : open) EXPECT_TRUE(n == "getname" || n == "tagged" || n == "itemname" || n == "nameor") << n;
             if (std::string_view(c.name).starts_with("results"))
-                EXPECT_TRUE(std::ranges::includes(open, Lines{"getname", "tagged"})) << fmt::format("{}", open.size());
+                EXPECT_TRUE(std::ranges::includes(open, Lines{"getname", "nameor", "tagged"})) << fmt::format("{}", open.size());
             if (!std::string_view(c.name).starts_with("results")) continue;
             // No call given up by its callee, no operation handed to the interpreter.
             for (const jit::JitStatRow& r : jit::take_jit_stats())
