@@ -1120,6 +1120,8 @@ constexpr const char* kMethodResultDecls = R"(
     impure function Twice return integer;
     impure function NameOr(d : string) return string;
     impure function Defaults(k : integer) return integer;
+    impure function Lengths(k : integer) return integer;
+    impure function LengthOfMissing return integer;
   end protected;
   type pt is protected body
     type rec is record
@@ -1204,6 +1206,20 @@ constexpr const char* kMethodResultDecls = R"(
       end loop;
       return n;
     end function;
+    impure function LengthOfMissing return integer is
+    begin
+      return Items(2).Name'length;
+    end function;
+    impure function Lengths(k : integer) return integer is
+      variable n : integer := 0;
+    begin
+      for i in 1 to k loop
+        n := n + GetName'length + 10 * Tagged'length;
+        if NameVar /= null then n := n + 1000 * NameVar'length + 10000 * NameVar.all'length; end if;
+        if Items /= null then n := n + 100000 * Items(1).Name'length; end if;
+      end loop;
+      return n;
+    end function;
   end protected body;
   shared variable sv : pt;)";
 
@@ -1214,7 +1230,7 @@ const MethodResultCase kMethodResultCases[] = {
       if i = 3 then sv.SetName("alpha"); end if;
       if i = 20 then sv.SetName("longer name here"); end if;
       if i = 30 then sv.SetName("abc"); end if;
-      report integer'image(sv.Score(i)) & integer'image(sv.Defaults(i));
+      report integer'image(sv.Score(i)) & integer'image(sv.Defaults(i)) & integer'image(sv.Lengths(i mod 7));
     end loop;
     report sv.GetName & sv.Tagged & sv.ItemName(1);)"},
     {"an empty name", R"(
@@ -1224,6 +1240,11 @@ const MethodResultCase kMethodResultCases[] = {
     sv.SetName("alpha");
     report integer'image(sv.Score(3));
     report integer'image(sv.Missing);)"},
+    {"the length of a null LINE", R"(
+    report integer'image(sv.Lengths(2));
+    sv.SetName("alpha");
+    report integer'image(sv.Lengths(2));
+    report integer'image(sv.LengthOfMissing);)"},
     {"a use of another length", R"(
     sv.SetName("alpha");
     report integer'image(sv.Short);
@@ -1271,6 +1292,13 @@ TEST_F(FunctionCompile, MethodResultsOfRunTimeLength) {
             if (std::string_view(c.name).starts_with("results"))
                 EXPECT_TRUE(std::ranges::includes(open, Lines{"getname", "nameor", "tagged"})) << fmt::format("{}", open.size());
             if (!std::string_view(c.name).starts_with("results")) continue;
+            Lines compiled;
+            for (const auto& info : u.compiled_units) compiled.push_back(info->name);
+            std::sort(compiled.begin(), compiled.end());
+            compiled.erase(std::unique(compiled.begin(), compiled.end()), compiled.end());
+            EXPECT_TRUE(std::ranges::includes(
+                compiled, Lines{"defaults", "getname", "itemname", "lengths", "nameor", "score", "tagged"}))
+                << fmt::format("{}", fmt::join(compiled, " "));
             // No call given up by its callee, no operation handed to the interpreter.
             for (const jit::JitStatRow& r : jit::take_jit_stats())
                 EXPECT_FALSE(r.kind == -16 || r.kind == static_cast<int64_t>(OpKind::HandOver) ||
