@@ -1087,6 +1087,19 @@ private:
     // (`line_mark_`), which a give-up puts back and the return keeps.
     std::set<uint32_t> lines_;
     std::optional<uint32_t> line_mark_;
+    // LINE variables of a procedure's direct form (not initialised but to null): their slots'
+    // words in variables of their own. What the code writes to them is logged like a parameter's:
+    // objects the call made are freed at a give-up.
+    std::map<uint32_t, uint32_t> line_locals_;
+    uint32_t line_var(uint32_t slot) const {
+        auto it = line_locals_.find(slot);
+        return it == line_locals_.end() ? slot : it->second;
+    }
+    // The procedure's LINE locals (`line_locals_`), found before its entry is made.
+    void find_line_locals();
+    // The bytes of `l.all`, l a LINE parameter or local, copied into the byte arena (a null
+    // LINE gives up); none for anything else.
+    std::optional<std::pair<uint32_t, uint32_t>> line_contents(uint32_t b, const Lx& e);
     bool line_type(TypeId t) const {
         const auto* a = t.valid() ? db_.types[sema::base_type(db_, t)].get_if<sema::AccessDef>() : nullptr;
         return a && is_byte_value_type(db_, a->designated);
@@ -2332,7 +2345,7 @@ std::optional<uint32_t> FunctionTranslator::line_expr(uint32_t b, const Lx& e) {
         std::optional<uint32_t> slot = length ? line_slot(**p) : std::nullopt;
         if (!slot) return std::nullopt;
         // A null LINE leaves to the interpreter, which reports it.
-        return rt(OpKind::LineLen, {JitOperand::var(*slot)});
+        return rt(OpKind::LineLen, {JitOperand::var(line_var(*slot))});
     }
     if (const auto* x = e.get_if<lx::Index>()) {
         if (const LineCopy* c = x->indexes.size() == 1 ? line_copy(*x->prefix) : nullptr) {
@@ -2350,7 +2363,7 @@ std::optional<uint32_t> FunctionTranslator::line_expr(uint32_t b, const Lx& e) {
         std::optional<uint32_t> slot = x->indexes.size() == 1 ? line_slot(*x->prefix) : std::nullopt;
         std::optional<uint32_t> i = slot ? expr(b, x->indexes[0]) : std::nullopt;
         if (!i) return std::nullopt;
-        return rt(OpKind::LineByte, {JitOperand::var(*slot), JitOperand::var(*i)});
+        return rt(OpKind::LineByte, {JitOperand::var(line_var(*slot)), JitOperand::var(*i)});
     }
     // `character(s(i))` of an element of a line copy: a conversion to the element's own type.
     if (const auto* cv = e.get_if<lx::Convert>()) {
@@ -2375,7 +2388,7 @@ std::optional<uint32_t> FunctionTranslator::line_expr(uint32_t b, const Lx& e) {
         const auto* l = other ? other->get_if<lx::Local>() : nullptr;
         if (!l || !lines_.contains(l->slot)) return std::nullopt;
         const uint32_t t = new_var();
-        emit(b, inst::Bin{x->op == PredefOp::Eq ? JitBinOp::Lt : JitBinOp::Ge, t, l->slot, constant(b, 0)});
+        emit(b, inst::Bin{x->op == PredefOp::Eq ? JitBinOp::Lt : JitBinOp::Ge, t, line_var(l->slot), constant(b, 0)});
         return t;
     }
     return std::nullopt;
@@ -2412,7 +2425,7 @@ bool FunctionTranslator::line_copy_local(uint32_t b, const op::Elab& e) {
         return false;
     }
     std::array<JitOperand, 6> args{};
-    args[0] = JitOperand::var(*line);
+    args[0] = JitOperand::var(line_var(*line));
     // A null LINE gives up: the interpreter reports it.
     const uint32_t len = new_var(), ptr = new_var();
     emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::LineFetch)}, len, args});
@@ -2439,8 +2452,38 @@ bool FunctionTranslator::line_copy_local(uint32_t b, const op::Elab& e) {
     return true;
 }
 
+std::optional<std::pair<uint32_t, uint32_t>> FunctionTranslator::line_contents(uint32_t b, const Lx& e) {
+    std::optional<uint32_t> slot = e.get_if<lx::Deref>() ? line_slot(e) : std::nullopt;
+    if (!slot) return std::nullopt;
+    std::array<JitOperand, 6> args{};
+    args[0] = JitOperand::var(line_var(*slot));
+    const uint32_t len = new_var(), ptr = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::LineFetch)}, len, args});
+    emit(b, inst::Alloc{ptr, len});
+    args[0] = JitOperand::var(ptr);
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ImageCopy)}, new_var(), args});
+    if (!arena_mark_) arena_mark_ = new_var();
+    return std::pair{ptr, len};
+}
+
+void FunctionTranslator::find_line_locals() {
+    if (!procedure_ || resumable_ || chain_ || inline_ || bound_ || object_ || framed_ || !code_.slots) return;
+    for (const CodeOp& op : code_.ops) {
+        const auto* e = op.get_if<op::Elab>();
+        const auto* o = e ? db_.decls[e->decl].get_if<sema::ObjectData>() : nullptr;
+        if (!o || o->cls != sema::ObjectClass::Variable || !line_type(o->type)) continue;
+        const auto* init = e->init ? e->init->get_if<lx::Const>() : nullptr;
+        if (e->init && !(init && init->value.is_access() && !init->value.access_key())) continue;
+        std::optional<uint32_t> slot = code_.slots->find(e->decl);
+        if (!slot || *slot < params_ || line_locals_.contains(*slot)) continue;
+        line_locals_[*slot] = new_var();
+        lines_.insert(*slot);
+    }
+}
+
 std::optional<std::pair<uint32_t, uint32_t>> FunctionTranslator::line_copy_bytes(uint32_t b, const Lx& e) {
     if (const LineCopy* c = line_copy(e)) return std::pair{c->ptr, c->len};
+    if (std::optional<std::pair<uint32_t, uint32_t>> v = line_contents(b, e)) return v;
     // A whole byte-array parameter by its own length: the translation does not rely on it.
     if (const auto* l = e.get_if<lx::Local>(); l && l->slot < params_)
         if (auto it = arrays_.find(l->slot); it != arrays_.end() && !it->second.local) {
@@ -2487,9 +2530,10 @@ bool FunctionTranslator::line_call(uint32_t b, const op::Call& c) {
     if (!sub || c.object || c.args.empty()) return false;
     const auto* line = std::get_if<lx::ActualArg>(&c.args[0].kind);
     const auto* l = line && line->actual ? line->actual->get_if<lx::Local>() : nullptr;
-    if (!l || !lines_.contains(l->slot) || !writable_param(l->slot)) return false;
+    if (!l || !lines_.contains(l->slot) || (!writable_param(l->slot) && !line_locals_.contains(l->slot)))
+        return false;
     const std::string_view name = db_.text(db_.decls[c.proc].name);
-    const uint32_t key = l->slot;
+    const uint32_t key = line_var(l->slot);
     if (sub->body.kind == sema::SubprogramImplKind::Predefined && name == "deallocate" && c.args.size() == 1) {
         std::array<JitOperand, 6> args{};
         args[0] = JitOperand::var(key);
@@ -3134,6 +3178,12 @@ bool FunctionTranslator::op_block(uint64_t k) {
         }
         case CodeOpTag::Elab: {
             const auto& e = *op.get_if<op::Elab>();
+            if (std::optional<uint32_t> slot = line_locals_.empty() ? std::nullopt : code_.slots->find(e.decl);
+                slot && line_locals_.contains(*slot)) {
+                emit(b, inst::Const{line_locals_.at(*slot), kNullLine});
+                next();
+                return true;
+            }
             if (!e.plain && array_alias(b, k, e)) {
                 next();
                 return true;
@@ -4202,6 +4252,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
     f_.name = name_;
     f_.var_count = words;
     f_.param_words = words;
+    find_line_locals();
     if (!lines_.empty()) {
         no_deopt_ = true;
         if (procedure_) {
@@ -4316,7 +4367,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
         auto p = std::make_shared<EntryParams>();
         p->kinds.assign(params_, 0);
         p->layouts.resize(params_);
-        for (const uint32_t slot : lines_) p->kinds[slot] = kLineEntry;
+        for (const uint32_t slot : lines_)
+            if (slot < params_) p->kinds[slot] = kLineEntry;
         for (const auto& [slot, a] : word_arrays_)
             if (!a.local) p->kinds[slot] = 5;
         for (const auto& [slot, r] : records_) {

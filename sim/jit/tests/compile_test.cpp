@@ -2785,5 +2785,86 @@ end architecture;
     EXPECT_EQ(ran_compiled(), Lines{"count_a"});
 }
 
+// LINE variables of a procedure take its direct form: written, read, deallocated and written
+// into a LINE parameter; at a give-up what the call made is freed and the parameter put back
+// (the interpreter then makes the call and reports in its words).
+TEST_F(FunctionCompile, LineLocalsTakeTheDirectForm) {
+    constexpr const char* kProcs = R"(
+  procedure fmt(variable l : inout line; v : integer; w : natural) is
+    variable tmp : line;
+    variable none : line := null;
+  begin
+    write(tmp, v);
+    write(tmp, string'("|"));
+    if none = null and tmp /= null then write(l, tmp.all); end if;
+    write(l, tmp'length);
+    write(l, tmp(1));
+    if w = 1 and v = 8 then write(l, none.all); end if;
+    if w = 2 and v = 11 then write(l, tmp(v)); end if;
+    if w = 3 and v = 14 then write(l, none'length); end if;
+    deallocate(tmp);
+    if tmp = null then write(l, string'(";")); end if;
+  end procedure;
+  procedure twice(variable l : inout line; constant s : string) is
+    variable a, b : line;
+  begin
+    write(a, s);
+    write(b, a.all & a.all);
+    write(a, b.all);
+    write(l, a.all);
+    write(l, b'length + a'length);
+    write(l, l.all);
+  end procedure;
+  procedure copy_of(variable l : inout line) is
+    variable a : line;
+  begin
+    write(a, l.all);
+    deallocate(l);
+    write(l, a.all & "+");
+  end procedure;)";
+    struct Row {
+        const char* name;
+        const char* stmts;
+        std::vector<std::string> compiled;  // the units whose code ran to its end
+    };
+    const Row rows[] = {
+        {"written, read, deallocated and copied",
+         R"(for k in 1 to 12 loop
+      fmt(l, k * 3 - 1, 0); twice(l, integer'image(k)); copy_of(l);
+      report l.all; deallocate(l);
+    end loop;)",
+         {"copy_of", "fmt", "twice"}},
+        {"contents of a null LINE", R"(for k in 1 to 12 loop fmt(l, k * 3 - 1, 1); end loop; report l.all;)", {}},
+        {"an element past the end", R"(for k in 1 to 12 loop fmt(l, k * 3 - 1, 2); end loop; report l.all;)", {}},
+        {"the length of a null LINE", R"(for k in 1 to 12 loop fmt(l, k * 3 - 1, 3); end loop; report l.all;)", {}},
+        {"a null LINE copied", R"(copy_of(l);)", {}},
+    };
+    for (const Row& r : rows) {
+        const std::string design = fmt::format(
+            "use std.textio.all;\nentity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+            "  p: process\n    variable l : line;\n  begin\n    {}\n    wait;\n  end process;\nend architecture;\n",
+            kProcs, r.stmts);
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build(design, {"p"});
+        const Lines want = run();
+        for (uint32_t fault = 0; fault <= 12; ++fault) {
+            SCOPED_TRACE(fmt::format("{} (fault {})", r.name, fault));
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.fault = fault;
+            s.skip = {"p"};
+            use(s);
+            build(design, {"p"});
+            EXPECT_EQ(run(), want);
+            if (fault != 0 || r.compiled.empty()) continue;
+            EXPECT_EQ(ran_compiled(), r.compiled);
+            for (const auto& [key, f] : interp_->jit_units->functions) EXPECT_EQ(f.fallbacks, 0u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vexa::sim
