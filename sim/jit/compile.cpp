@@ -1100,6 +1100,9 @@ private:
     // The bytes of `l.all`, l a LINE parameter or local, copied into the byte arena (a null
     // LINE gives up); none for anything else.
     std::optional<std::pair<uint32_t, uint32_t>> line_contents(uint32_t b, const Lx& e);
+    // The bytes of the LINE whose word is variable `line`, copied into the byte arena: their
+    // address and count (a null LINE gives up).
+    std::pair<uint32_t, uint32_t> fetch_line(uint32_t b, uint32_t line);
     bool line_type(TypeId t) const {
         const auto* a = t.valid() ? db_.types[sema::base_type(db_, t)].get_if<sema::AccessDef>() : nullptr;
         return a && is_byte_value_type(db_, a->designated);
@@ -2424,14 +2427,8 @@ bool FunctionTranslator::line_copy_local(uint32_t b, const op::Elab& e) {
         f_.blocks[b].insts.resize(mark);
         return false;
     }
-    std::array<JitOperand, 6> args{};
-    args[0] = JitOperand::var(line_var(*line));
     // A null LINE gives up: the interpreter reports it.
-    const uint32_t len = new_var(), ptr = new_var();
-    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::LineFetch)}, len, args});
-    emit(b, inst::Alloc{ptr, len});
-    args[0] = JitOperand::var(ptr);
-    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ImageCopy)}, new_var(), args});
+    const auto [ptr, len] = fetch_line(b, line_var(*line));
     if (!arena_mark_) arena_mark_ = new_var();
     // The constraint's length must be the value's, its bounds inside the index subtype.
     const uint32_t span = new_var(), count = new_var(), empty = new_var(), n = new_var(), zero = constant(b, 0);
@@ -2452,18 +2449,23 @@ bool FunctionTranslator::line_copy_local(uint32_t b, const op::Elab& e) {
     return true;
 }
 
-std::optional<std::pair<uint32_t, uint32_t>> FunctionTranslator::line_contents(uint32_t b, const Lx& e) {
-    std::optional<uint32_t> slot = e.get_if<lx::Deref>() ? line_slot(e) : std::nullopt;
-    if (!slot) return std::nullopt;
+std::pair<uint32_t, uint32_t> FunctionTranslator::fetch_line(uint32_t b, uint32_t line) {
     std::array<JitOperand, 6> args{};
-    args[0] = JitOperand::var(line_var(*slot));
+    args[0] = JitOperand::var(line);
     const uint32_t len = new_var(), ptr = new_var();
     emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::LineFetch)}, len, args});
     emit(b, inst::Alloc{ptr, len});
     args[0] = JitOperand::var(ptr);
     emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ImageCopy)}, new_var(), args});
+    return {ptr, len};
+}
+
+std::optional<std::pair<uint32_t, uint32_t>> FunctionTranslator::line_contents(uint32_t b, const Lx& e) {
+    std::optional<uint32_t> slot = e.get_if<lx::Deref>() ? line_slot(e) : std::nullopt;
+    if (!slot) return std::nullopt;
+    const std::pair<uint32_t, uint32_t> bytes = fetch_line(b, line_var(*slot));
     if (!arena_mark_) arena_mark_ = new_var();
-    return std::pair{ptr, len};
+    return bytes;
 }
 
 void FunctionTranslator::find_line_locals() {
@@ -3423,13 +3425,7 @@ bool FunctionTranslator::object_line_return(uint32_t b, const Lx& value, TypeId 
         f_.blocks[b].insts.resize(mark);
         return false;
     }
-    std::array<JitOperand, 6> args{};
-    args[0] = JitOperand::var(*line);
-    const uint32_t len = new_var(), ptr = new_var();
-    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::LineFetch)}, len, args});
-    emit(b, inst::Alloc{ptr, len});
-    args[0] = JitOperand::var(ptr);
-    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ImageCopy)}, new_var(), args});
+    const auto [ptr, len] = fetch_line(b, *line);
     store_fields(b);
     // The bytes stay in the arena: the caller releases it.
     emit(b, inst::Store64{*result_to_, ptr});
@@ -4435,7 +4431,8 @@ bool FunctionTranslator::open_byte_returns() {
                                        [](const ByteReturn& x, const ByteReturn& y) { return x.k < y.k; });
     const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
     if ((last == byte_returns_.end() && !open_calls_) || inline_ || resumable_ || framed_ ||
-        (object_ && !method_results_open()) || chain_ || !sub || !sub->return_type || !unconstrained_result(*sub->return_type))
+        (object_ && !method_results_open()) || chain_ || !sub || !sub->return_type ||
+        !unconstrained_result(*sub->return_type))
         return false;
     // Results longer than a function's scratch area too: its callers take them from the arena.
     const bool several = open_calls_ || last->len > kFunctionAreaBytes ||

@@ -1288,9 +1288,11 @@ TEST_F(FunctionCompile, MethodResultsOfRunTimeLength) {
             std::sort(open.begin(), open.end());
             open.erase(std::unique(open.begin(), open.end()), open.end());
             // Only the methods that change nothing; `counted` is never open.
-            for (const std::string& n : open) EXPECT_TRUE(n == "getname" || n == "tagged" || n == "itemname" || n == "nameor") << n;
+            for (const std::string& n : open)
+                EXPECT_TRUE(n == "getname" || n == "tagged" || n == "itemname" || n == "nameor") << n;
             if (std::string_view(c.name).starts_with("results"))
-                EXPECT_TRUE(std::ranges::includes(open, Lines{"getname", "nameor", "tagged"})) << fmt::format("{}", open.size());
+                EXPECT_TRUE(std::ranges::includes(open, Lines{"getname", "nameor", "tagged"}))
+                    << fmt::format("{}", fmt::join(open, " "));
             if (!std::string_view(c.name).starts_with("results")) continue;
             Lines compiled;
             for (const auto& info : u.compiled_units) compiled.push_back(info->name);
