@@ -600,7 +600,8 @@ private:
         return v;
     }
     std::optional<uint32_t> bytes_scalar(uint32_t b, const Lx& e) {
-        if (arrays_.empty()) return std::nullopt;
+        // Without byte arrays of its own, code compares byte values only (call results).
+        if (arrays_.empty() && !e.get_if<lx::Binary>()) return std::nullopt;
         return bytes_in(b, [&] { return translate_bytes_scalar(*this, e); });
     }
     uint32_t new_var() { return f_.var_count++; }
@@ -992,14 +993,24 @@ private:
     // Returns of another length than the kept one made give-ups; false when one may not give up.
     bool settle_byte_returns();
     // Open results (`JitUnits::open_results`) of an unconstrained result subtype, nothing shown
-    // before any return (no method, no inline, resumable or frame form): each return places its
-    // bytes in the arena and returns their length; false when the code does not return so.
+    // before any return (a method only when it changes nothing of its object; no inline,
+    // resumable or frame form): each return places its bytes in the arena and returns their
+    // length; false when the code does not return so.
     bool open_byte_returns();
     // `return f(...)` where f's results are open: this code's result is f's, left in the arena.
     bool open_return(uint32_t b, const Lx& value, TypeId ty);
     // `return v` or `return v(i to j)` of an open local: its bytes at their run-time length.
     bool run_return(uint32_t b, const Lx& value);
     bool open_calls_ = false;  // some return is such a call
+    // A method's results may be open when it changes nothing of its object: a caller that gives
+    // its use of the result to the interpreter has the call made again.
+    bool method_results_open() const {
+        return assigned_fields_.empty() && heap_assigned_.empty() && !undo_mark_ && lines_.empty() && !commits();
+    }
+    // `return v.all` in a method, v a LINE variable of its object or a LINE reached through its
+    // access values (`AlertLogPtr(id).Name.all`): an open result, the bytes copied into the arena
+    // at their run-time length; a null LINE gives up.
+    bool object_line_return(uint32_t b, const Lx& value, TypeId ty);
     // Whether result subtype `ty` leaves the length to each return.
     bool unconstrained_result(TypeId ty) const;
     bool array_returns_ = false;  // a frame form's byte-array result: its returns handed over
@@ -1121,6 +1132,22 @@ private:
     // (`line_mark_`), which a give-up puts back and the return keeps.
     std::set<uint32_t> lines_;
     std::optional<uint32_t> line_mark_;
+    // LINE variables of a procedure's direct form (not initialised but to null): their slots'
+    // words in variables of their own. What the code writes to them is logged like a parameter's:
+    // objects the call made are freed at a give-up.
+    std::map<uint32_t, uint32_t> line_locals_;
+    uint32_t line_var(uint32_t slot) const {
+        auto it = line_locals_.find(slot);
+        return it == line_locals_.end() ? slot : it->second;
+    }
+    // The procedure's LINE locals (`line_locals_`), found before its entry is made.
+    void find_line_locals();
+    // The bytes of `l.all`, l a LINE parameter or local, copied into the byte arena (a null
+    // LINE gives up); none for anything else.
+    std::optional<std::pair<uint32_t, uint32_t>> line_contents(uint32_t b, const Lx& e);
+    // The bytes of the LINE whose word is variable `line`, copied into the byte arena: their
+    // address and count (a null LINE gives up).
+    std::pair<uint32_t, uint32_t> fetch_line(uint32_t b, uint32_t line);
     bool line_type(TypeId t) const {
         const auto* a = t.valid() ? db_.types[sema::base_type(db_, t)].get_if<sema::AccessDef>() : nullptr;
         return a && is_byte_value_type(db_, a->designated);
@@ -2501,7 +2528,7 @@ std::optional<uint32_t> FunctionTranslator::line_expr(uint32_t b, const Lx& e) {
         std::optional<uint32_t> slot = length ? line_slot(**p) : std::nullopt;
         if (!slot) return std::nullopt;
         // A null LINE leaves to the interpreter, which reports it.
-        return rt(OpKind::LineLen, {JitOperand::var(*slot)});
+        return rt(OpKind::LineLen, {JitOperand::var(line_var(*slot))});
     }
     if (const auto* x = e.get_if<lx::Index>()) {
         if (const LineCopy* c = x->indexes.size() == 1 ? line_copy(*x->prefix) : nullptr) {
@@ -2519,7 +2546,7 @@ std::optional<uint32_t> FunctionTranslator::line_expr(uint32_t b, const Lx& e) {
         std::optional<uint32_t> slot = x->indexes.size() == 1 ? line_slot(*x->prefix) : std::nullopt;
         std::optional<uint32_t> i = slot ? expr(b, x->indexes[0]) : std::nullopt;
         if (!i) return std::nullopt;
-        return rt(OpKind::LineByte, {JitOperand::var(*slot), JitOperand::var(*i)});
+        return rt(OpKind::LineByte, {JitOperand::var(line_var(*slot)), JitOperand::var(*i)});
     }
     // `character(s(i))` of an element of a line copy: a conversion to the element's own type.
     if (const auto* cv = e.get_if<lx::Convert>()) {
@@ -2544,7 +2571,7 @@ std::optional<uint32_t> FunctionTranslator::line_expr(uint32_t b, const Lx& e) {
         const auto* l = other ? other->get_if<lx::Local>() : nullptr;
         if (!l || !lines_.contains(l->slot)) return std::nullopt;
         const uint32_t t = new_var();
-        emit(b, inst::Bin{x->op == PredefOp::Eq ? JitBinOp::Lt : JitBinOp::Ge, t, l->slot, constant(b, 0)});
+        emit(b, inst::Bin{x->op == PredefOp::Eq ? JitBinOp::Lt : JitBinOp::Ge, t, line_var(l->slot), constant(b, 0)});
         return t;
     }
     return std::nullopt;
@@ -2580,14 +2607,8 @@ bool FunctionTranslator::line_copy_local(uint32_t b, const op::Elab& e) {
         f_.blocks[b].insts.resize(mark);
         return false;
     }
-    std::array<JitOperand, 6> args{};
-    args[0] = JitOperand::var(*line);
     // A null LINE gives up: the interpreter reports it.
-    const uint32_t len = new_var(), ptr = new_var();
-    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::LineFetch)}, len, args});
-    emit(b, inst::Alloc{ptr, len});
-    args[0] = JitOperand::var(ptr);
-    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ImageCopy)}, new_var(), args});
+    const auto [ptr, len] = fetch_line(b, line_var(*line));
     if (!arena_mark_) arena_mark_ = new_var();
     // The constraint's length must be the value's, its bounds inside the index subtype.
     const uint32_t span = new_var(), count = new_var(), empty = new_var(), n = new_var(), zero = constant(b, 0);
@@ -2608,8 +2629,43 @@ bool FunctionTranslator::line_copy_local(uint32_t b, const op::Elab& e) {
     return true;
 }
 
+std::pair<uint32_t, uint32_t> FunctionTranslator::fetch_line(uint32_t b, uint32_t line) {
+    std::array<JitOperand, 6> args{};
+    args[0] = JitOperand::var(line);
+    const uint32_t len = new_var(), ptr = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::LineFetch)}, len, args});
+    emit(b, inst::Alloc{ptr, len});
+    args[0] = JitOperand::var(ptr);
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ImageCopy)}, new_var(), args});
+    return {ptr, len};
+}
+
+std::optional<std::pair<uint32_t, uint32_t>> FunctionTranslator::line_contents(uint32_t b, const Lx& e) {
+    std::optional<uint32_t> slot = e.get_if<lx::Deref>() ? line_slot(e) : std::nullopt;
+    if (!slot) return std::nullopt;
+    const std::pair<uint32_t, uint32_t> bytes = fetch_line(b, line_var(*slot));
+    if (!arena_mark_) arena_mark_ = new_var();
+    return bytes;
+}
+
+void FunctionTranslator::find_line_locals() {
+    if (!procedure_ || resumable_ || chain_ || inline_ || bound_ || object_ || framed_ || !code_.slots) return;
+    for (const CodeOp& op : code_.ops) {
+        const auto* e = op.get_if<op::Elab>();
+        const auto* o = e ? db_.decls[e->decl].get_if<sema::ObjectData>() : nullptr;
+        if (!o || o->cls != sema::ObjectClass::Variable || !line_type(o->type)) continue;
+        const auto* init = e->init ? e->init->get_if<lx::Const>() : nullptr;
+        if (e->init && !(init && init->value.is_access() && !init->value.access_key())) continue;
+        std::optional<uint32_t> slot = code_.slots->find(e->decl);
+        if (!slot || *slot < params_ || line_locals_.contains(*slot)) continue;
+        line_locals_[*slot] = new_var();
+        lines_.insert(*slot);
+    }
+}
+
 std::optional<std::pair<uint32_t, uint32_t>> FunctionTranslator::line_copy_bytes(uint32_t b, const Lx& e) {
     if (const LineCopy* c = line_copy(e)) return std::pair{c->ptr, c->len};
+    if (std::optional<std::pair<uint32_t, uint32_t>> v = line_contents(b, e)) return v;
     // A whole byte-array parameter by its own length: the translation does not rely on it.
     if (const auto* l = e.get_if<lx::Local>(); l && l->slot < params_)
         if (auto it = arrays_.find(l->slot); it != arrays_.end() && !it->second.local) {
@@ -2656,9 +2712,10 @@ bool FunctionTranslator::line_call(uint32_t b, const op::Call& c) {
     if (!sub || c.object || c.args.empty()) return false;
     const auto* line = std::get_if<lx::ActualArg>(&c.args[0].kind);
     const auto* l = line && line->actual ? line->actual->get_if<lx::Local>() : nullptr;
-    if (!l || !lines_.contains(l->slot) || !writable_param(l->slot)) return false;
+    if (!l || !lines_.contains(l->slot) || (!writable_param(l->slot) && !line_locals_.contains(l->slot)))
+        return false;
     const std::string_view name = db_.text(db_.decls[c.proc].name);
-    const uint32_t key = l->slot;
+    const uint32_t key = line_var(l->slot);
     if (sub->body.kind == sema::SubprogramImplKind::Predefined && name == "deallocate" && c.args.size() == 1) {
         std::array<JitOperand, 6> args{};
         args[0] = JitOperand::var(key);
@@ -3320,6 +3377,12 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 next();
                 return true;
             }
+            if (std::optional<uint32_t> slot = line_locals_.empty() ? std::nullopt : code_.slots->find(e.decl);
+                slot && line_locals_.contains(*slot)) {
+                emit(b, inst::Const{line_locals_.at(*slot), kNullLine});
+                next();
+                return true;
+            }
             if (!e.plain && array_alias(b, k, e)) {
                 next();
                 return true;
@@ -3533,13 +3596,43 @@ bool FunctionTranslator::op_block(uint64_t k) {
 
 bool FunctionTranslator::open_return(uint32_t b, const Lx& value, TypeId ty) {
     if ((!value.get_if<lx::Call>() && !value.get_if<lx::Concat>()) || !unconstrained_result(ty) || inline_ ||
-        resumable_ || framed_ || object_ || chain_ || !clean_before(return_op_) || may_show(code_.ops[return_op_]))
+        resumable_ || framed_ || (object_ && !method_results_open()) || chain_ || !clean_before(return_op_) ||
+        may_show(code_.ops[return_op_]))
         return false;
     std::optional<OpenBytes> v = open_bytes_here(b, value);
     if (!v) return false;
     // The callee's bytes stay in the arena: this code's caller releases it.
+    if (object_) store_fields(b);
     emit(b, inst::Store64{*result_to_, v->ptr});
     f_.blocks[b].term = term::Return{v->len};
+    open_calls_ = true;
+    return true;
+}
+
+bool FunctionTranslator::object_line_return(uint32_t b, const Lx& value, TypeId ty) {
+    const auto* d = value.get_if<lx::Deref>();
+    if (!d || !object_ || inline_ || resumable_ || framed_ || chain_ || !line_type(d->operand->ty) ||
+        !unconstrained_result(ty) || !method_results_open() || !clean_before(return_op_) ||
+        may_show(code_.ops[return_op_]))
+        return false;
+    std::optional<ObjectPath> p;
+    if (const auto* n = d->operand->get_if<lx::Name>(); n && n->row == lx::kNoRow) {
+        p.emplace();
+        p->root = n;
+    } else {
+        p = object_path(*d->operand);
+    }
+    const size_t mark = f_.blocks[b].insts.size();
+    std::optional<uint32_t> line = p ? object_path_word(b, *p, d->operand->ty) : std::nullopt;
+    if (!line) {
+        f_.blocks[b].insts.resize(mark);
+        return false;
+    }
+    const auto [ptr, len] = fetch_line(b, *line);
+    store_fields(b);
+    // The bytes stay in the arena: the caller releases it.
+    emit(b, inst::Store64{*result_to_, ptr});
+    f_.blocks[b].term = term::Return{len};
     open_calls_ = true;
     return true;
 }
@@ -3550,7 +3643,7 @@ bool FunctionTranslator::unconstrained_result(TypeId ty) const {
 }
 
 bool FunctionTranslator::array_return(uint32_t b, const Lx& value, TypeId ty) {
-    if (open_return(b, value, ty)) return true;
+    if (open_return(b, value, ty) || object_line_return(b, value, ty)) return true;
     if (reads_open(value) && unconstrained_result(ty) && !inline_ && !resumable_ && !framed_ && !object_ && !chain_)
         return run_return(b, value);
     std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, value); });
@@ -4554,6 +4647,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
     f_.name = name_;
     f_.var_count = words;
     f_.param_words = words;
+    find_line_locals();
     if (!lines_.empty()) {
         no_deopt_ = true;
         if (procedure_) {
@@ -4669,7 +4763,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
         auto p = std::make_shared<EntryParams>();
         p->kinds.assign(params_, 0);
         p->layouts.resize(params_);
-        for (const uint32_t slot : lines_) p->kinds[slot] = kLineEntry;
+        for (const uint32_t slot : lines_)
+            if (slot < params_) p->kinds[slot] = kLineEntry;
         for (const auto& [slot, a] : word_arrays_)
             if (!a.local) p->kinds[slot] = 5;
         for (const auto& [slot, r] : records_) {
@@ -4736,8 +4831,9 @@ bool FunctionTranslator::open_byte_returns() {
     const auto last = std::max_element(byte_returns_.begin(), byte_returns_.end(),
                                        [](const ByteReturn& x, const ByteReturn& y) { return x.k < y.k; });
     const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
-    if ((last == byte_returns_.end() && !open_calls_) || inline_ || resumable_ || framed_ || object_ || chain_ ||
-        !sub || !sub->return_type || !unconstrained_result(*sub->return_type))
+    if ((last == byte_returns_.end() && !open_calls_) || inline_ || resumable_ || framed_ ||
+        (object_ && !method_results_open()) || chain_ || !sub || !sub->return_type ||
+        !unconstrained_result(*sub->return_type))
         return false;
     // Results longer than a function's scratch area too: its callers take them from the arena.
     const bool several = open_calls_ || last->len > kFunctionAreaBytes ||
@@ -4750,28 +4846,34 @@ bool FunctionTranslator::open_byte_returns() {
         if (!clean_before(r.k) || may_show(code_.ops[r.k])) return false;
     // Each return: [release the locals' arena] place the bytes, write their address, return their
     // length.
+    // The copy into the result: right at the return's mark, or after the constant of its length
+    // (none when that constant was made before).
+    auto result_copy = [&](const ByteReturn& r) -> std::optional<size_t> {
+        const auto& insts = f_.blocks[r.block].insts;
+        for (size_t at = r.mark; at < insts.size() && at <= r.mark + 1; ++at) {
+            const auto* copy = std::get_if<inst::MemMove>(&insts[at]);
+            if (copy && copy->dst == *result_to_) return at;
+            // A return of run-time length copies its length word first.
+            if (!std::holds_alternative<inst::Const>(insts[at]) && !(r.run_slot && std::holds_alternative<inst::Copy>(insts[at])))
+                return std::nullopt;
+        }
+        return std::nullopt;
+    };
+    for (const ByteReturn& r : byte_returns_)
+        if (!result_copy(r) || !std::holds_alternative<term::Return>(f_.blocks[r.block].term)) return false;
     for (const ByteReturn& r : byte_returns_) {
         auto& insts = f_.blocks[r.block].insts;
-        const bool len = r.mark < insts.size() && (r.run_slot ? std::holds_alternative<inst::Copy>(insts[r.mark])
-                                                               : std::holds_alternative<inst::Const>(insts[r.mark]));
-        const auto* copy = r.mark + 1 < insts.size() ? std::get_if<inst::MemMove>(&insts[r.mark + 1]) : nullptr;
-        if (!len || !copy || copy->dst != *result_to_ || !std::holds_alternative<term::Return>(f_.blocks[r.block].term))
-            return false;
-    }
-    for (const ByteReturn& r : byte_returns_) {
-        auto& insts = f_.blocks[r.block].insts;
-        const uint32_t len =
-            r.run_slot ? std::get<inst::Copy>(insts[r.mark]).dst : std::get<inst::Const>(insts[r.mark]).dst;
-        const uint32_t src = std::get<inst::MemMove>(insts[r.mark + 1]).src;
+        const size_t k = *result_copy(r);
+        const inst::MemMove copy = std::get<inst::MemMove>(insts[k]);
         const uint32_t at = new_var();
         std::vector<JitInst> place;
         if (arena_mark_) place.push_back(inst::Release{*arena_mark_});
-        place.push_back(inst::Alloc{at, len});
-        place.push_back(inst::MemMove{at, src, len});
+        place.push_back(inst::Alloc{at, copy.len});
+        place.push_back(inst::MemMove{at, copy.src, copy.len});
         place.push_back(inst::Store64{*result_to_, at});
-        insts.erase(insts.begin() + static_cast<std::ptrdiff_t>(r.mark + 1));
-        insts.insert(insts.begin() + static_cast<std::ptrdiff_t>(r.mark + 1), place.begin(), place.end());
-        f_.blocks[r.block].term = term::Return{len};
+        insts.erase(insts.begin() + static_cast<std::ptrdiff_t>(k));
+        insts.insert(insts.begin() + static_cast<std::ptrdiff_t>(k), place.begin(), place.end());
+        f_.blocks[r.block].term = term::Return{copy.len};
     }
     if (last != byte_returns_.end()) result_len_ = last->len;
     return true;

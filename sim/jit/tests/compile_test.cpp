@@ -1098,6 +1098,221 @@ TEST_F(FunctionCompile, OpenByteArrayResultsStayInCompiledCallers) {
     }
 }
 
+// Methods that change nothing of their object return byte values of run-time length read
+// through it (`NameVar.all`, `Items(i).Name.all`) as open results: compiled methods of the same
+// object compare, concatenate and return them without handing the call over. A null LINE on
+// the way and a use of another length are the interpreter's errors; a method that changes its
+// object keeps results of one length.
+struct MethodResultCase {
+    const char* name;
+    const char* stmts;  // the process's statements before its final wait
+};
+
+constexpr const char* kMethodResultDecls = R"(
+  type pt is protected
+    procedure SetName(s : string);
+    impure function GetName return string;
+    impure function Tagged return string;
+    impure function ItemName(i : integer) return string;
+    impure function Counted return string;
+    impure function CallCount return integer;
+    impure function Score(k : integer) return integer;
+    impure function Missing return integer;
+    impure function Short return integer;
+    impure function Twice return integer;
+    impure function NameOr(d : string) return string;
+    impure function Defaults(k : integer) return integer;
+    impure function Lengths(k : integer) return integer;
+    impure function LengthOfMissing return integer;
+  end protected;
+  type pt is protected body
+    type rec is record
+      Name : line;
+      Count : integer;
+    end record;
+    type rec_ptr is access rec;
+    type rec_ptrs is array (natural range <>) of rec_ptr;
+    type rec_ptrs_ptr is access rec_ptrs;
+    variable NameVar : line;
+    variable Items : rec_ptrs_ptr;
+    variable Calls : integer := 0;
+    procedure SetName(s : string) is
+    begin
+      NameVar := new string'(s);
+      if Items = null then Items := new rec_ptrs(0 to 3); end if;
+      Items(1) := new rec'(Name => new string'(s & "!"), Count => 1);
+    end procedure;
+    impure function GetName return string is
+    begin
+      if NameVar = null then return "none"; end if;
+      return NameVar.all;
+    end function;
+    impure function ItemName(i : integer) return string is
+    begin
+      return Items(i).Name.all;
+    end function;
+    impure function Tagged return string is
+    begin
+      return "<" & GetName & ">";
+    end function;
+    impure function Counted return string is
+    begin
+      Calls := Calls + 1;
+      if NameVar = null then return "none"; end if;
+      return NameVar.all;
+    end function;
+    impure function CallCount return integer is
+    begin
+      return Calls;
+    end function;
+    impure function Score(k : integer) return integer is
+      variable n : integer := 0;
+    begin
+      for i in 1 to k loop
+        if GetName = "alpha" then n := n + 1;
+        elsif Tagged = "<longer name here>" then n := n + 2;
+        elsif Tagged < "<m" then n := n + 3;
+        end if;
+        if Items /= null and ItemName(1) = "alpha!" then n := n + 10; end if;
+      end loop;
+      return n;
+    end function;
+    impure function Missing return integer is
+    begin
+      if ItemName(2) = "x" then return 1; end if;
+      return 0;
+    end function;
+    impure function Short return integer is
+      variable s5 : string(1 to 5);
+    begin
+      s5 := GetName;
+      return character'pos(s5(5));
+    end function;
+    impure function Twice return integer is
+    begin
+      if Counted = "alpha" then return 1; end if;
+      return 0;
+    end function;
+    impure function NameOr(d : string) return string is
+    begin
+      if NameVar = null then return d; end if;
+      return NameVar.all;
+    end function;
+    impure function Defaults(k : integer) return integer is
+      variable n : integer := 0;
+    begin
+      for i in 1 to k loop
+        if NameOr("") = "" then n := n + 1; end if;
+        if NameOr("dflt") = "dflt" then n := n + 2; end if;
+        if NameOr("alpha") = "alpha" then n := n + 4; end if;
+      end loop;
+      return n;
+    end function;
+    impure function LengthOfMissing return integer is
+    begin
+      return Items(2).Name'length;
+    end function;
+    impure function Lengths(k : integer) return integer is
+      variable n : integer := 0;
+    begin
+      for i in 1 to k loop
+        n := n + GetName'length + 10 * Tagged'length;
+        if NameVar /= null then n := n + 1000 * NameVar'length + 10000 * NameVar.all'length; end if;
+        if Items /= null then n := n + 100000 * Items(1).Name'length; end if;
+      end loop;
+      return n;
+    end function;
+  end protected body;
+  shared variable sv : pt;)";
+
+const MethodResultCase kMethodResultCases[] = {
+    {"results of several lengths compared and concatenated", R"(
+    report integer'image(sv.Score(20)) & integer'image(sv.Defaults(3));
+    for i in 1 to 40 loop
+      if i = 3 then sv.SetName("alpha"); end if;
+      if i = 20 then sv.SetName("longer name here"); end if;
+      if i = 30 then sv.SetName("abc"); end if;
+      report integer'image(sv.Score(i)) & integer'image(sv.Defaults(i)) & integer'image(sv.Lengths(i mod 7));
+    end loop;
+    report sv.GetName & sv.Tagged & sv.ItemName(1);)"},
+    {"an empty name", R"(
+    sv.SetName("");
+    report integer'image(sv.Score(5)) & sv.Tagged & "|" & sv.GetName & "|";)"},
+    {"a null LINE read through the object", R"(
+    sv.SetName("alpha");
+    report integer'image(sv.Score(3));
+    report integer'image(sv.Missing);)"},
+    {"the length of a null LINE", R"(
+    report integer'image(sv.Lengths(2));
+    sv.SetName("alpha");
+    report integer'image(sv.Lengths(2));
+    report integer'image(sv.LengthOfMissing);)"},
+    {"a use of another length", R"(
+    sv.SetName("alpha");
+    report integer'image(sv.Short);
+    sv.SetName("longer name here");
+    report integer'image(sv.Short);)"},
+    {"a method that changes its object", R"(
+    sv.SetName("alpha");
+    for i in 1 to 10 loop
+      report integer'image(sv.Twice) & integer'image(sv.CallCount);
+    end loop;)"},
+};
+
+TEST_F(FunctionCompile, MethodResultsOfRunTimeLength) {
+    for (const MethodResultCase& c : kMethodResultCases) {
+        const std::string text =
+            fmt::format("use std.textio.all;\nentity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                        "  p: process\n  begin\n{}\n    wait;\n  end process;\nend architecture;\n",
+                        kMethodResultDecls, c.stmts);
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build(text, {"p"});
+        const Lines want = run();
+        for (uint32_t fault = 0; fault <= 12; ++fault) {
+            SCOPED_TRACE(fmt::format("{} (fault {})", c.name, fault));
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.fault = fault;
+            s.stats = true;
+            use(s);
+            (void)jit::take_jit_stats();
+            build(text, {"p"});
+            EXPECT_EQ(run(), want);
+            if (fault != 0) continue;
+            const JitUnits& u = *interp_->jit_units;
+            Lines open;
+            for (const auto& [key, f] : u.functions)
+                if (u.open_results.contains(f.unit) && u.cells.contains(f.unit) && u.cells.at(f.unit))
+                    open.push_back(u.cells.at(f.unit)->info->name);
+            std::sort(open.begin(), open.end());
+            open.erase(std::unique(open.begin(), open.end()), open.end());
+            // Only the methods that change nothing; `counted` is never open.
+            for (const std::string& n : open)
+                EXPECT_TRUE(n == "getname" || n == "tagged" || n == "itemname" || n == "nameor") << n;
+            if (std::string_view(c.name).starts_with("results"))
+                EXPECT_TRUE(std::ranges::includes(open, Lines{"getname", "nameor", "tagged"}))
+                    << fmt::format("{}", fmt::join(open, " "));
+            if (!std::string_view(c.name).starts_with("results")) continue;
+            Lines compiled;
+            for (const auto& info : u.compiled_units) compiled.push_back(info->name);
+            std::sort(compiled.begin(), compiled.end());
+            compiled.erase(std::unique(compiled.begin(), compiled.end()), compiled.end());
+            EXPECT_TRUE(std::ranges::includes(
+                compiled, Lines{"defaults", "getname", "itemname", "lengths", "nameor", "score", "tagged"}))
+                << fmt::format("{}", fmt::join(compiled, " "));
+            // No call given up by its callee, no operation handed to the interpreter.
+            for (const jit::JitStatRow& r : jit::take_jit_stats())
+                EXPECT_FALSE(r.kind == -16 || r.kind == static_cast<int64_t>(OpKind::HandOver) ||
+                             r.kind == static_cast<int64_t>(OpKind::ExecOp) ||
+                             r.kind == static_cast<int64_t>(OpKind::Eval))
+                    << r.name << " kind " << r.kind << " at " << r.operation;
+        }
+    }
+}
+
 // A function whose byte-array locals live in the byte arena, called by interpreted code: its
 // entry has the thread's arena (it had none, and the code crashed).
 TEST_F(FunctionCompile, ArenaLocalsOfFunctionsTheInterpreterCalls) {
@@ -2990,6 +3205,89 @@ TEST_F(FunctionCompile, ByteLocalsGoToTheInterpreterAtADeopt) {
             EXPECT_EQ(deopts, 4u);
         }
         (void)deopts_of(error, "pad", false, fault);
+    }
+}
+
+
+
+// LINE variables of a procedure take its direct form: written, read, deallocated and written
+// into a LINE parameter; at a give-up what the call made is freed and the parameter put back
+// (the interpreter then makes the call and reports in its words).
+TEST_F(FunctionCompile, LineLocalsTakeTheDirectForm) {
+    constexpr const char* kProcs = R"(
+  procedure fmt(variable l : inout line; v : integer; w : natural) is
+    variable tmp : line;
+    variable none : line := null;
+  begin
+    write(tmp, v);
+    write(tmp, string'("|"));
+    if none = null and tmp /= null then write(l, tmp.all); end if;
+    write(l, tmp'length);
+    write(l, tmp(1));
+    if w = 1 and v = 8 then write(l, none.all); end if;
+    if w = 2 and v = 11 then write(l, tmp(v)); end if;
+    if w = 3 and v = 14 then write(l, none'length); end if;
+    deallocate(tmp);
+    if tmp = null then write(l, string'(";")); end if;
+  end procedure;
+  procedure twice(variable l : inout line; constant s : string) is
+    variable a, b : line;
+  begin
+    write(a, s);
+    write(b, a.all & a.all);
+    write(a, b.all);
+    write(l, a.all);
+    write(l, b'length + a'length);
+    write(l, l.all);
+  end procedure;
+  procedure copy_of(variable l : inout line) is
+    variable a : line;
+  begin
+    write(a, l.all);
+    deallocate(l);
+    write(l, a.all & "+");
+  end procedure;)";
+    struct Row {
+        const char* name;
+        const char* stmts;
+        std::vector<std::string> compiled;  // the units whose code ran to its end
+    };
+    const Row rows[] = {
+        {"written, read, deallocated and copied",
+         R"(for k in 1 to 12 loop
+      fmt(l, k * 3 - 1, 0); twice(l, integer'image(k)); copy_of(l);
+      report l.all; deallocate(l);
+    end loop;)",
+         {"copy_of", "fmt", "twice"}},
+        {"contents of a null LINE", R"(for k in 1 to 12 loop fmt(l, k * 3 - 1, 1); end loop; report l.all;)", {}},
+        {"an element past the end", R"(for k in 1 to 12 loop fmt(l, k * 3 - 1, 2); end loop; report l.all;)", {}},
+        {"the length of a null LINE", R"(for k in 1 to 12 loop fmt(l, k * 3 - 1, 3); end loop; report l.all;)", {}},
+        {"a null LINE copied", R"(copy_of(l);)", {}},
+    };
+    for (const Row& r : rows) {
+        const std::string design = fmt::format(
+            "use std.textio.all;\nentity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+            "  p: process\n    variable l : line;\n  begin\n    {}\n    wait;\n  end process;\nend architecture;\n",
+            kProcs, r.stmts);
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build(design, {"p"});
+        const Lines want = run();
+        for (uint32_t fault = 0; fault <= 12; ++fault) {
+            SCOPED_TRACE(fmt::format("{} (fault {})", r.name, fault));
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.fault = fault;
+            s.skip = {"p"};
+            use(s);
+            build(design, {"p"});
+            EXPECT_EQ(run(), want);
+            if (fault != 0 || r.compiled.empty()) continue;
+            EXPECT_EQ(ran_compiled(), r.compiled);
+            for (const auto& [key, f] : interp_->jit_units->functions) EXPECT_EQ(f.fallbacks, 0u);
+        }
     }
 }
 
