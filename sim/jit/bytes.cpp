@@ -707,6 +707,8 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
     if (std::optional<uint32_t> slot =
             e.get_if<lx::Alias>() || e.get_if<lx::Name>() ? h.bytes_alias_slot(e) : std::nullopt)
         return local_bytes(h, *slot);
+    if (e.tag() == LxTag::Field)
+        if (std::optional<ByteValue> v = h.bytes_record_field(e)) return v;
     if (e.get_if<lx::Signal>() || nested_part(e)) {
         std::optional<SignalBytes> s = h.bytes_signal(e);
         if (!s) return std::nullopt;

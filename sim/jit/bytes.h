@@ -126,6 +126,12 @@ public:
         (void)x;
         return std::nullopt;
     }
+    // A byte-array field of a record the host keeps as a flat image (`e` an `lx::Field`), in
+    // place; none when it keeps no such record.
+    virtual std::optional<ByteValue> bytes_record_field(const Lx& e) {
+        (void)e;
+        return std::nullopt;
+    }
     // Slice `x` of a local whose bounds are not static, in place; none when it is not taken so.
     virtual std::optional<ByteValue> bytes_slice(const lx::Slice& x) {
         (void)x;

@@ -400,6 +400,14 @@ public:
     }
 
     std::optional<ByteValue> bytes_slice(const lx::Slice& x) override { return slice_place(bytes_block_, x); }
+    std::optional<ByteValue> bytes_record_field(const Lx& e) override {
+        std::optional<FlatPlace> at = records_.empty() ? std::nullopt : flat_place(e);
+        if (!at || !at->field || at->field->kind != FlatKind::Bytes || at->field->length > kFunctionAreaBytes)
+            return std::nullopt;
+        const uint32_t b = bytes_block_;
+        const uint32_t p = at->offset == 0 ? at->ptr : address(b, at->ptr, constant(b, static_cast<int64_t>(at->offset)));
+        return ByteValue{p, static_cast<uint32_t>(at->field->length)};
+    }
     std::optional<uint32_t> bytes_alias_slot(const Lx& e) override {
         if (e.get_if<lx::Name>()) return array_slot(e);  // a byte-array variable of the object
         const auto* a = e.get_if<lx::Alias>();
@@ -901,6 +909,7 @@ private:
     struct RecordParam {
         uint32_t ptr = 0;
         std::shared_ptr<const FlatLayout> layout;
+        bool local = false;  // a variable or constant of the body, its image in the scratch area
     };
     std::map<uint32_t, RecordParam> records_;
     FlatLayouts layouts_;
@@ -971,6 +980,15 @@ private:
     // the call up there); stores into one of its elements.
     bool word_local(uint32_t b, uint64_t k, const op::Elab& e);
     bool word_store(uint32_t b, const op::VarAssign& a);
+    // A record variable or constant with a flat layout: its image in the scratch area, built
+    // where it is declared from its initial value (the subtype's default without one).
+    bool record_local(uint32_t b, uint64_t k, const op::Elab& e);
+    // Stores into a record variable of the body: the whole record, a field (nested ones too)
+    // or an element of an array field.
+    bool record_store(uint32_t b, const op::VarAssign& a);
+    // The image of record value `e` by `layout` written at `to`: another image of that layout
+    // copied, an aggregate, constant or call result built in scratch bytes first.
+    bool record_into(uint32_t b, const Lx& e, const FlatLayout& layout, uint32_t to);
     // Whether `t` is a one-dimensional array of integer-like elements that are no bytes.
     bool word_array_type(TypeId t) const {
         if (is_byte_value_type(db_, t)) return false;
@@ -3112,7 +3130,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
                     go(*after, k + 1, k);
                     return true;
                 }
-                if (!array_store(b, a) && !word_store(b, a) && !word_call_store(b, a)) {
+                if (!array_store(b, a) && !word_store(b, a) && !word_call_store(b, a) && !record_store(b, a)) {
                     object_variable_refusal(a.target);
                     return false;
                 }
@@ -3137,6 +3155,10 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 return true;
             }
             if (e.plain && !e.shape && !word_type(db_, e.plain->second) && word_local(b, k, e)) {
+                next();
+                return true;
+            }
+            if (!e.shape && record_local(b, k, e)) {
                 next();
                 return true;
             }
@@ -3549,6 +3571,147 @@ bool FunctionTranslator::word_store(uint32_t b, const op::VarAssign& s) {
     emit(b, inst::Bin{JitBinOp::Mul, off, pos, constant(b, 8)});
     emit(b, inst::Store64{address(b, a.ptr, off), *v});
     return true;
+}
+
+bool FunctionTranslator::record_local(uint32_t b, uint64_t k, const op::Elab& e) {
+    const auto* o = db_.decls[e.decl].get_if<sema::ObjectData>();
+    if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) || e.shape ||
+        resumable_ || inline_ || !code_.slots || sema::base_kind(db_, o->type) != sema::TypeKind::Record)
+        return false;
+    std::optional<uint32_t> slot = code_.slots->find(e.decl);
+    if (!slot || *slot < params_ || records_.contains(*slot)) return false;
+    std::shared_ptr<const FlatLayout> l = record_layout(ctx_, frame_, layouts_, o->type);
+    if (!l || l->size == 0) return refuse(fmt::format("a record local of type {} without a flat layout",
+                                                      sema::type_display_name(db_, o->type)));
+    std::optional<uint32_t> off = l->size <= kFunctionAreaBytes ? bytes_area(static_cast<uint32_t>(l->size)) : std::nullopt;
+    if (!off) return refuse("record locals beyond the scratch area");
+    const uint32_t p = new_var();
+    emit(b, inst::Area{p, *off});
+    if (e.init) {
+        if (!record_into(b, *e.init, *l, p)) return refuse("a record local of an initial value not computed here");
+    } else {
+        // The subtype's default, its image known now.
+        EvalResult v = default_value(ctx_, o->type, frame_);
+        if (!v) return false;
+        const Lx d{o->type, {}, lx::Const{std::move(*v)}};
+        if (!record_into(b, d, *l, p)) return refuse("a record local whose default this code does not build");
+    }
+    records_.emplace(*slot, RecordParam{p, std::move(l), true});
+    array_locals_.push_back(k);
+    return true;
+}
+
+bool FunctionTranslator::record_into(uint32_t b, const Lx& e, const FlatLayout& layout, uint32_t to) {
+    if (std::optional<FlatPlace> at = flat_place(e); at && at->layout && same_layout(at->layout, &layout)) {
+        const uint32_t from =
+            at->offset == 0 ? at->ptr : address(b, at->ptr, constant(b, static_cast<int64_t>(at->offset)));
+        emit(b, inst::MemMove{to, from, constant(b, static_cast<int64_t>(layout.size))});
+        return true;
+    }
+    // Built apart first: the value may read the record it is stored into.
+    std::optional<uint32_t> image = record_image(b, e, layout);
+    if (!image) return false;
+    emit(b, inst::MemMove{to, *image, constant(b, static_cast<int64_t>(layout.size))});
+    return true;
+}
+
+bool FunctionTranslator::record_store(uint32_t b, const op::VarAssign& a) {
+    // The record local at the root of the target.
+    const Lx* root = &a.target;
+    while (true) {
+        if (const auto* f = root->get_if<lx::Field>()) root = &*f->prefix;
+        else if (const auto* x = root->get_if<lx::Index>(); x && root == &a.target) root = &*x->prefix;
+        else break;
+    }
+    const auto* l = root->get_if<lx::Local>();
+    auto it = l ? records_.find(l->slot) : records_.end();
+    if (it == records_.end() || !it->second.local) return false;
+    const size_t mark = f_.blocks[b].insts.size();
+    auto undo = [&] {
+        f_.blocks[b].insts.resize(mark);
+        return false;
+    };
+    auto at_offset = [&](const FlatPlace& at) {
+        return at.offset == 0 ? at.ptr : address(b, at.ptr, constant(b, static_cast<int64_t>(at.offset)));
+    };
+    if (const auto* x = a.target.get_if<lx::Index>()) {
+        // An element of a byte or integer array field.
+        std::optional<FlatPlace> at = x->indexes.size() == 1 ? flat_place(*x->prefix) : std::nullopt;
+        if (!at || !at->field || (at->field->kind != FlatKind::Bytes && at->field->kind != FlatKind::Ints) ||
+            at->field->length > UINT32_MAX || !word_type(db_, a.target.ty))
+            return false;
+        const FlatField& field = *at->field;
+        std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
+        std::optional<uint32_t> i = range ? expr(b, x->indexes[0]) : std::nullopt;
+        std::optional<uint32_t> v = i ? expr(b, a.value) : std::nullopt;
+        if (!v) return undo();
+        emit(b, inst::Check{*v, range->first, range->second, a.target.ty.value, true});
+        ArrayParam arr;
+        arr.left = constant(b, field.left);
+        arr.asc = constant(b, field.ascending ? 1 : 0);
+        arr.len = constant(b, static_cast<int64_t>(field.length));
+        const uint32_t pos = position(b, arr, *i), base = at_offset(*at);
+        if (field.kind == FlatKind::Bytes) {
+            emit(b, inst::Store8{base, pos, *v});
+            return true;
+        }
+        const uint32_t off = new_var();
+        emit(b, inst::Bin{JitBinOp::Mul, off, pos, constant(b, 8)});
+        emit(b, inst::Store64{address(b, base, off), *v});
+        return true;
+    }
+    std::optional<FlatPlace> at = flat_place(a.target);
+    if (!at) return false;
+    if (!at->field || at->field->kind == FlatKind::Record) {
+        // The whole record, or a record field.
+        const FlatLayout* layout = at->field ? at->field->record.get() : at->layout;
+        if (!layout || !record_into(b, a.value, *layout, at_offset(*at))) return undo();
+        return true;
+    }
+    const FlatField& field = *at->field;
+    switch (field.kind) {
+        case FlatKind::Int: {
+            std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
+            std::optional<uint32_t> v = range ? expr(b, a.value) : std::nullopt;
+            if (!v) return undo();
+            emit(b, inst::Check{*v, range->first, range->second, a.target.ty.value, true});
+            emit(b, inst::Store64{at_offset(*at), *v});
+            return true;
+        }
+        case FlatKind::Bytes: {
+            // A value of the field's length (another is the interpreter's error).
+            std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, a.value); });
+            if (!v || v->len != field.length) return undo();
+            emit(b, inst::MemMove{at_offset(*at), v->ptr, constant(b, static_cast<int64_t>(field.length))});
+            return true;
+        }
+        case FlatKind::Ints: {
+            // An integer-array field of the same bounds, or another integer array of the field's
+            // length and element subtype.
+            if (std::optional<FlatPlace> src = flat_place(a.value);
+                src && src->field && src->field->kind == FlatKind::Ints && src->field->length == field.length) {
+                std::optional<std::pair<int64_t, int64_t>> own = element_range(a.value.ty);
+                std::optional<std::pair<int64_t, int64_t>> want = own ? element_range(a.target.ty) : std::nullopt;
+                if (!want || own->first < want->first || own->second > want->second) return undo();
+                if (field.length > 0)
+                    emit(b, inst::MemMove{at_offset(*at), at_offset(*src),
+                                          constant(b, static_cast<int64_t>(field.length) * 8)});
+                return true;
+            }
+            const ArrayParam* from = word_array(a.value);
+            std::optional<std::pair<int64_t, int64_t>> own = from ? element_range(a.value.ty) : std::nullopt;
+            std::optional<std::pair<int64_t, int64_t>> want = own ? element_range(a.target.ty) : std::nullopt;
+            if (!want || own->first < want->first || own->second > want->second) return undo();
+            const uint32_t other = new_var();
+            emit(b, inst::Bin{JitBinOp::Ne, other, from->len, constant(b, static_cast<int64_t>(field.length))});
+            emit(b, inst::FailIf{other, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
+            if (field.length > 0)
+                emit(b, inst::MemMove{at_offset(*at), from->ptr, constant(b, static_cast<int64_t>(field.length) * 8)});
+            return true;
+        }
+        default:
+            return undo();
+    }
 }
 
 std::optional<int64_t> FunctionTranslator::known_bound(const ArrayParam& a, uint8_t which) {
@@ -4265,7 +4428,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
     }
     fixed_lengths();
     const bool word_params = std::any_of(word_arrays_.begin(), word_arrays_.end(), [](const auto& w) { return !w.second.local; });
-    if (word_params || !records_.empty() || !lines_.empty()) {
+    const bool record_params = std::any_of(records_.begin(), records_.end(), [](const auto& r) { return !r.second.local; });
+    if (word_params || record_params || !lines_.empty()) {
         auto p = std::make_shared<EntryParams>();
         p->kinds.assign(params_, 0);
         p->layouts.resize(params_);
@@ -4273,6 +4437,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         for (const auto& [slot, a] : word_arrays_)
             if (!a.local) p->kinds[slot] = 5;
         for (const auto& [slot, r] : records_) {
+            if (r.local) continue;
             p->kinds[slot] = 3;
             p->layouts[slot] = r.layout;
         }

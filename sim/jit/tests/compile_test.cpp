@@ -1468,6 +1468,122 @@ TEST_F(FunctionCompile, FunctionBodiesTakeCompositeResultsOfTheirCalls) {
     }
 }
 
+// Record variables and constants of function bodies in the direct form: declared with a default
+// or an initial value (a parameter, an aggregate, a call), fields and elements of array fields
+// read and written, nested records, whole assignments reading the record itself, passed to and
+// returned from calls. No call goes to the interpreter; errors inside (a field outside its
+// subtype, an index outside a field) are the interpreter's.
+TEST_F(FunctionCompile, FunctionBodiesKeepRecordLocals) {
+    constexpr const char* kDecls = R"(
+  type pair_t is record
+    x : integer;
+    n : natural;
+    v : integer_vector(0 to 1);
+    s : string(1 to 3);
+  end record;
+  type outer_t is record
+    p : pair_t;
+    k : integer;
+  end record;
+  function moved(p : pair_t; by : integer) return pair_t is
+    variable r : pair_t := p;
+  begin
+    r.x := r.x + by;
+    r.n := r.n + 1;
+    r.v(1) := r.v(0) + by;
+    r.s(2) := character'val(97 + by mod 26);
+    return r;
+  end function;
+  function fresh(by : integer) return integer is
+    variable r : pair_t;
+    variable o : outer_t := ((1, 2, (3, 4), "abc"), 7);
+  begin
+    r.x := by;
+    r.v := o.p.v;
+    r.s := o.p.s;
+    o.p := moved(r, by);
+    o.p.v(0) := o.k + o.p.n;
+    return o.p.x + o.p.v(0) + o.p.v(1) + r.n + character'pos(o.p.s(2));
+  end function;
+  function swapped(by : integer) return pair_t is
+    variable r : pair_t := (by, 1, (2, 3), "xyz");
+  begin
+    r := (r.n, r.x mod 100, (r.v(1), r.v(0)), r.s);
+    r := moved(r, 1);
+    return r;
+  end function;
+  function lowered(p : pair_t; by : integer) return integer is
+    variable r : pair_t := p;
+  begin
+    r.n := r.n - by;
+    return r.n;
+  end function;
+  function picked(p : pair_t; k : integer) return integer is
+    constant c : pair_t := p;
+    variable o : outer_t;
+  begin
+    o.p := c;
+    o.p.v(k) := 5;
+    return o.p.v(0) + o.p.v(1);
+  end function;)";
+    struct Row {
+        const char* name;
+        const char* stmt;  // in a loop of i from 1 to 5, q and s reported after it
+        std::vector<std::string> compiled;
+    };
+    const Row rows[] = {
+        {"fields, defaults, nested records", "q := moved(q, i); s := s + fresh(i);", {"fresh", "moved"}},
+        {"assigned whole from itself and a call", "q := swapped(q.x mod 7 + i);", {"moved", "swapped"}},
+        {"a constant local", "s := s + picked(q, i mod 2);", {"picked"}},
+        // lowered(q, i) goes below 0 at the fourth pass.
+        {"a field outside its subtype", "s := s + lowered(q, i);", {"lowered"}},
+        // picked(q, 2) is outside 0 to 1.
+        {"an index outside a field", "s := s + picked(q, i - 1);", {"picked"}},
+    };
+    const auto* stmts = R"(
+    for i in 1 to 5 loop
+      {}
+      report integer'image(s) & " " & integer'image(q.x) & " " & integer'image(q.n) & " " & integer'image(q.v(1)) & " " & q.s;
+    end loop;)";
+    for (const Row& r : rows) {
+        for (uint32_t fault = 0; fault <= 12; ++fault) {
+            SCOPED_TRACE(fmt::format("{}, fault {}", r.name, fault));
+            auto design = [&] {
+                build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                                  "  p: process\n    variable q : pair_t := (1, 3, (2, 5), \"abc\");\n"
+                                  "    variable s : integer := 0;\n"
+                                  "  begin\n{}\n    wait;\n  end process;\nend architecture;\n",
+                                  kDecls, fmt::format(fmt::runtime(stmts), r.stmt)),
+                      {"p"});
+            };
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            design();
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.stats = true;
+            s.fault = fault;
+            use(s);
+            (void)jit::take_jit_stats();
+            design();
+            EXPECT_EQ(run(), want);
+            if (fault != 0) continue;
+            uint64_t interpreted = 0;
+            for (const jit::JitStatRow& row : jit::take_jit_stats())
+                if (row.kind == -14) interpreted += row.count;
+            EXPECT_EQ(interpreted, 0u);
+            Lines compiled;
+            for (const auto& info : interp_->jit_units->compiled_units) compiled.push_back(info->name);
+            std::sort(compiled.begin(), compiled.end());
+            compiled.erase(std::unique(compiled.begin(), compiled.end()), compiled.end());
+            EXPECT_EQ(compiled, r.compiled);
+        }
+    }
+}
+
 // A direct call from a process deeper than its calls may nest goes to the interpreter, counted
 // under VEXA_JIT_STATS with kind -16 (the callee has code) at position 0.
 TEST_F(FunctionCompile, CallsTheInterpreterMakesForCompiledCodeAreCounted) {
