@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Instructions per call (callgrind) of calls returning a record and an integer array, from a
-# compiled process and from a compiled function, and the same calls interpreted: each design runs
-# with two loop counts, and the difference of the totals over the extra calls leaves set-up,
-# elaboration and compilation out.
+# compiled process and from a compiled function, of a function with a record local, and the same
+# calls interpreted: each design runs with two loop counts, and the difference of the totals over
+# the extra calls leaves set-up, elaboration and compilation out.
 #
 #   bench/jit_composite_calls.sh VEXA
 #
@@ -33,6 +33,14 @@ architecture a of composite_calls is
   function moved_twice(p : pair_t; by : integer) return pair_t is
   begin
     return moved(moved(p, by), -by);
+  end function;
+  function stepped(p : pair_t; by : integer) return pair_t is
+    variable r : pair_t := p;
+  begin
+    r.x := r.x + by;
+    r.n := r.n mod 1000 + 1;
+    r.v(r.n mod 4) := r.v(0) + by;
+    return r;
   end function;
   function shifted(w : integer_vector; by : integer) return integer_vector is
     variable r : integer_vector(w'range);
@@ -83,3 +91,4 @@ row record "q := moved(q, k mod 3 - 1)"
 row word_array "w := shifted(w, k mod 3 - 1)"
 row record_nested "q := moved_twice(q, k mod 3 - 1)"
 row word_nested "w := shifted_twice(w, k mod 3 - 1)"
+row record_local "q := stepped(q, k mod 3 - 1)"

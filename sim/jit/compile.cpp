@@ -224,6 +224,10 @@ public:
     bool frame_paths_on_ = false;
     std::shared_ptr<ProcessUnit> frame_paths_;
     std::optional<uint32_t> frame_path_read(uint32_t b, const Lx& e);
+    // A record the function frame form's frame holds (a local or parameter, a record field of
+    // one), given to a callee of record formal type `t`: its image by t's layout written into
+    // scratch bytes through the path table (`PathRec`); none for anything else.
+    std::optional<RecordArg> frame_record_arg(uint32_t b, const Lx& e, TypeId t);
     // `a` into a parameter the version binds, a field or an element of one: through the
     // version's path table, as a word (`PathSetInt`), bytes (`PathSet8`), a record constant's
     // image (`PathSetRec`) or the value of a composite local (`PathSetVal`). False, with nothing
@@ -286,6 +290,8 @@ public:
     }
     std::optional<RecordArg> call_record(const Lx& e, TypeId t) override {
         std::optional<FlatPlace> at = flat_place(e);
+        if (!at)
+            if (std::optional<RecordArg> r = frame_record_arg(call_block_, e, t)) return r;
         if (!at) {
             // An aggregate or another call's result: its image built in scratch bytes.
             const uint32_t b = call_block_;
@@ -2227,6 +2233,40 @@ std::optional<uint32_t> FunctionTranslator::frame_path_read(uint32_t b, const Lx
     std::optional<uint32_t> v = frame_place_read(*frame_paths_, e, *type, h);
     if (!v) f_.blocks[b].insts.resize(mark);
     return v;
+}
+
+std::optional<RecordArg> FunctionTranslator::frame_record_arg(uint32_t b, const Lx& e, TypeId t) {
+    if (!frame_paths_on_ || !framed_ || procedure_ || inline_ || chain_ || !e.ty.valid() ||
+        sema::base_kind(db_, e.ty) != sema::TypeKind::Record)
+        return std::nullopt;
+    std::vector<uint32_t> fields;
+    const Lx* n = &e;
+    while (const auto* f = n->get_if<lx::Field>()) {
+        fields.push_back(f->field);
+        n = &*f->prefix;
+    }
+    const auto* l = n->get_if<lx::Local>();
+    if (!l || !frame_object(*n) || word_arrays_.contains(l->slot) || records_.contains(l->slot)) return std::nullopt;
+    std::shared_ptr<const FlatLayout> layout = record_layout(ctx_, frame_, layouts_, t);
+    if (!layout || layout->size == 0 || layout->size > kFunctionAreaBytes) return std::nullopt;
+    std::optional<uint32_t> off = bytes_area(static_cast<uint32_t>(layout->size));
+    if (!off) return std::nullopt;
+    PathEntry entry;
+    entry.root_kind = PathRoot::Slot;
+    entry.slot = l->slot;
+    entry.root = l->decl;
+    entry.object_type = n->ty;
+    entry.type = e.ty;
+    entry.layout = layout;
+    for (auto it = fields.rbegin(); it != fields.rend(); ++it) entry.steps.push_back({PathStep::Kind::Field, *it});
+    if (!frame_paths_) frame_paths_ = std::make_shared<ProcessUnit>();
+    const uint32_t p = new_var();
+    emit(b, inst::Area{p, *off});
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::PathRec)}, std::nullopt,
+                     {JitOperand::imm(static_cast<int64_t>(frame_paths_->paths.size())), JitOperand::imm(0),
+                      JitOperand::var(p)}});
+    frame_paths_->paths.push_back(std::move(entry));
+    return RecordArg{p, std::move(layout)};
 }
 
 std::optional<FunctionTranslator::ObjectPath> FunctionTranslator::object_path(const Lx& e) const {

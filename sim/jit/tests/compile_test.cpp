@@ -1584,6 +1584,115 @@ TEST_F(FunctionCompile, FunctionBodiesKeepRecordLocals) {
     }
 }
 
+// The frame form of functions passes records its frame holds (a parameter, a record field of a
+// local the interpreter changed) to compiled callees, their images read through the path table:
+// only the operations it cannot make go to the interpreter, not the calls. A callee's error
+// (a result outside its subtype) is the interpreter's.
+TEST_F(FunctionCompile, FrameFormsPassTheirRecordsToCallees) {
+    constexpr const char* kDecls = R"(
+  type pair_t is record
+    x : integer;
+    n : natural;
+    v : integer_vector(0 to 1);
+  end record;
+  type outer_t is record
+    p : pair_t;
+    k : integer;
+  end record;
+  type rec_arr is array (0 to 1) of pair_t;
+  function weight(p : pair_t; by : integer) return integer is
+  begin
+    return p.x * 3 + p.n + p.v(1) + by;
+  end function;
+  function lowered(p : pair_t; by : integer) return natural is
+  begin
+    return p.n - by;
+  end function;
+  function summed(p : pair_t; by : integer) return integer is
+    variable a : rec_arr := (others => p);
+    variable s : integer := 0;
+  begin
+    for i in 0 to 3 loop
+      s := s + weight(p, i);
+    end loop;
+    return s + a(1).x;
+  end function;
+  function nested(o : outer_t; by : integer) return integer is
+    variable a : rec_arr := (others => o.p);
+    variable c : outer_t := o;
+    variable s : integer := 0;
+  begin
+    for i in 0 to 3 loop
+      c.p.x := c.p.x + a(i mod 2).n;
+      s := s + weight(c.p, i) + weight(o.p, by);
+    end loop;
+    return s;
+  end function;
+  function checked(p : pair_t; by : integer) return integer is
+    variable a : rec_arr := (others => p);
+    variable s : integer := 0;
+  begin
+    for i in 0 to 1 loop
+      s := s + lowered(p, by * i);
+      s := s + a(i).n;
+    end loop;
+    return s;
+  end function;)";
+    struct Row {
+        const char* name;
+        const char* stmt;  // in a loop of i from 1 to 5, s reported after it
+        uint64_t handed;   // operations of the frame forms the interpreter made
+    };
+    const Row rows[] = {
+        // Only the declaration of `a`, once a call.
+        {"a parameter", "s := s + summed(q, i);", 5},
+        // The declarations and `c.p.x := ...` four times a call.
+        {"a parameter's field, a local's field changed by the interpreter", "s := s + nested(o, i);", 30},
+        // The declaration, `s := s + a(i).n` twice a call, and the failing call at the fifth
+        // pass (lowered(q, 4) is below 0).
+        {"an error in the callee", "s := s + checked(q, i - 1);", 14},
+    };
+    const auto* stmts = R"(
+    for i in 1 to 5 loop
+      {}
+      report integer'image(s);
+    end loop;)";
+    for (const Row& r : rows) {
+        for (uint32_t fault = 0; fault <= 12; ++fault) {
+            SCOPED_TRACE(fmt::format("{}, fault {}", r.name, fault));
+            auto design = [&] {
+                build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                                  "  p: process\n    variable q : pair_t := (1, 3, (2, 5));\n"
+                                  "    variable o : outer_t := ((1, 3, (2, 5)), 4);\n"
+                                  "    variable s : integer := 0;\n"
+                                  "  begin\n{}\n    wait;\n  end process;\nend architecture;\n",
+                                  kDecls, fmt::format(fmt::runtime(stmts), r.stmt)),
+                      {"p"});
+            };
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            design();
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.dbody = 0;
+            s.stats = true;
+            s.fault = fault;
+            use(s);
+            (void)jit::take_jit_stats();
+            design();
+            EXPECT_EQ(run(), want);
+            if (fault != 0) continue;
+            uint64_t handed = 0;
+            for (const jit::JitStatRow& row : jit::take_jit_stats())
+                if (row.kind == -20) handed += row.count;
+            EXPECT_EQ(handed, r.handed);
+        }
+    }
+}
+
 // A direct call from a process deeper than its calls may nest goes to the interpreter, counted
 // under VEXA_JIT_STATS with kind -16 (the callee has code) at position 0.
 TEST_F(FunctionCompile, CallsTheInterpreterMakesForCompiledCodeAreCounted) {
