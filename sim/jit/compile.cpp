@@ -3447,6 +3447,7 @@ bool FunctionTranslator::record_return(uint32_t b, const Lx& value) {
     const FlatLayout& l = *composite_->layout;
     // Another function's record result, written by its code into this one's area.
     if (const auto* c = value.get_if<lx::Call>(); c && record_call(b, *c, value.ty, composite_->layout, *result_at_)) {
+        if (object_) store_fields(b);
         f_.blocks[b].term = term::Return{constant(b, 0)};
         return true;
     }
@@ -3457,6 +3458,7 @@ bool FunctionTranslator::record_return(uint32_t b, const Lx& value) {
     if (!from) from = record_image(b, value, l);
     if (!from) return refuse("a record result this code does not build");
     if (l.size > 0) emit(b, inst::MemMove{*result_at_, *from, constant(b, static_cast<int64_t>(l.size))});
+    if (object_) store_fields(b);
     f_.blocks[b].term = term::Return{constant(b, 0)};
     return true;
 }
@@ -3520,6 +3522,7 @@ bool FunctionTranslator::word_return(uint32_t b, const Lx& value, TypeId ty) {
     }
     emit(b, inst::Store64{*result_at_, left});
     emit(b, inst::Store64{address(b, *result_at_, constant(b, 8)), asc});
+    if (object_) store_fields(b);
     f_.blocks[b].term = term::Return{constant(b, 0)};
     return true;
 }
@@ -3544,6 +3547,7 @@ bool FunctionTranslator::word_call_return(uint32_t b, const Lx& value, const Sca
         emit(b, inst::Store64{*result_at_, constant(b, r.fast_a)});
         emit(b, inst::Store64{address(b, *result_at_, constant(b, 8)), constant(b, r.fast_dir == 0 ? 1 : 0)});
     }
+    if (object_) store_fields(b);
     f_.blocks[b].term = term::Return{constant(b, 0)};
     return true;
 }
@@ -3585,6 +3589,16 @@ bool FunctionTranslator::word_local(uint32_t b, uint64_t k, const op::Elab& e) {
         if (!own || own->first < elements->first || own->second > elements->second)
             return refuse("an integer-array local of a narrower element subtype");
         if (a.n > 0) emit(b, inst::MemMove{a.ptr, from->ptr, constant(b, static_cast<int64_t>(a.n) * 8)});
+    } else if (agg && agg->elements.size() == a.n && a.n <= kFunctionAreaBytes / 8 &&
+               std::all_of(agg->elements.begin(), agg->elements.end(),
+                           [](const LElement& el) { return el.choices.empty(); })) {
+        // A positional aggregate of as many elements, each checked against the element subtype.
+        for (uint32_t i = 0; i < a.n; ++i) {
+            std::optional<uint32_t> v = expr(b, agg->elements[i].value);
+            if (!v) return false;
+            emit(b, inst::Check{*v, elements->first, elements->second, row_element(o->type), true});
+            emit(b, inst::Store64{address(b, a.ptr, constant(b, static_cast<int64_t>(i) * 8)), *v});
+        }
     } else {
         return refuse("an integer-array local of an initial value not computed here");
     }
@@ -4201,7 +4215,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
     // The frame form hands the returns of a byte-array, integer-array or record result to the
     // interpreter, which makes the result's bounds.
     array_returns_ = framed_ && !procedure_ && handed_result_type(db_, *sub->return_type);
-    const bool composite = !procedure_ && !array_result && !framed_ && !inline_ && !method &&
+    const bool composite = !procedure_ && !array_result && !framed_ && !inline_ &&
                            composite_result(*sub->return_type);
     if (!procedure_ && !array_result && !array_returns_ && !composite && !word_type(db_, *sub->return_type)) {
         refuse(fmt::format("its result of type {}", sema::type_display_name(db_, *sub->return_type)));

@@ -1693,6 +1693,114 @@ TEST_F(FunctionCompile, FrameFormsPassTheirRecordsToCallees) {
     }
 }
 
+// Methods returning records and integer arrays in the direct form: the result written into the
+// caller's area, the object's variables stored back at the return; a method calling another of
+// its object that only reads it, for a record local and for its own result. Errors inside (a
+// result field outside its subtype) leave the object as it was for the interpreter.
+TEST_F(FunctionCompile, MethodsReturnRecordsAndIntegerArrays) {
+    constexpr const char* kDecls = R"(
+  type pair_t is record
+    x : integer;
+    n : natural;
+    v : integer_vector(0 to 1);
+  end record;
+  type counter_t is protected
+    procedure bump(by : integer);
+    impure function get(by : integer) return pair_t;
+    impure function row(by : integer) return integer_vector;
+    impure function peek(by : integer) return pair_t;
+    impure function both(by : integer) return integer;
+    impure function again(by : integer) return pair_t;
+  end protected;
+  type counter_t is protected body
+    variable x : integer := 0;
+    variable n : natural := 1;
+    procedure bump(by : integer) is
+    begin
+      n := n + by;
+    end procedure;
+    impure function get(by : integer) return pair_t is
+      variable r : pair_t := (x, n, (by, 0));
+    begin
+      x := x + by;
+      r.v(1) := x;
+      return r;
+    end function;
+    impure function row(by : integer) return integer_vector is
+      variable r : integer_vector(0 to 2) := (x, n, by);
+    begin
+      x := x - by;
+      return r;
+    end function;
+    impure function peek(by : integer) return pair_t is
+    begin
+      return (x + by, n - by, (by, x));
+    end function;
+    impure function both(by : integer) return integer is
+      variable r : pair_t := peek(by);
+    begin
+      r.n := r.n + peek(1).x;
+      return r.x + r.n + r.v(1) + peek(2).v(0);
+    end function;
+    impure function again(by : integer) return pair_t is
+    begin
+      return peek(by);
+    end function;
+  end protected body;
+  shared variable c : counter_t;)";
+    struct Row {
+        const char* name;
+        const char* stmt;  // in a loop of i from 1 to 6 after c.bump(i), s reported after it
+        std::vector<std::string> compiled;
+    };
+    const Row rows[] = {
+        {"a record result", "q := c.get(i); s := s + q.x + q.n + q.v(1);", {"bump", "get"}},
+        {"an integer-array result", "w := c.row(i); s := s + w(0) + w(1) + w(2);", {"bump", "row"}},
+        {"calls of a method that reads the object", "q := c.again(i); s := s + c.both(i) + q.v(1) + q.n;",
+         {"again", "both", "bump", "peek"}},
+        // peek(i + 10) gives n below 0 at the second pass.
+        {"a result field outside its subtype", "q := c.get(i); q := c.peek(i + 10); s := s + q.n;",
+         {"bump", "get", "peek"}},
+    };
+    const auto* stmts = R"(
+    for i in 1 to 6 loop
+      c.bump(i);
+      {}
+      report integer'image(s);
+    end loop;)";
+    for (const Row& r : rows) {
+        for (uint32_t fault = 0; fault <= 12; ++fault) {
+            SCOPED_TRACE(fmt::format("{}, fault {}", r.name, fault));
+            auto design = [&] {
+                build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                                  "  p: process\n    variable q : pair_t;\n"
+                                  "    variable w : integer_vector(0 to 2);\n    variable s : integer := 0;\n"
+                                  "  begin\n{}\n    wait;\n  end process;\nend architecture;\n",
+                                  kDecls, fmt::format(fmt::runtime(stmts), r.stmt)),
+                      {"p"});
+            };
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            design();
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.fault = fault;
+            use(s);
+            design();
+            EXPECT_EQ(run(), want);
+            if (fault != 0) continue;
+            Lines compiled;
+            for (const auto& info : interp_->jit_units->compiled_units) compiled.push_back(info->name);
+            std::sort(compiled.begin(), compiled.end());
+            compiled.erase(std::unique(compiled.begin(), compiled.end()), compiled.end());
+            EXPECT_EQ(compiled, r.compiled);
+        }
+    }
+}
+
 // A direct call from a process deeper than its calls may nest goes to the interpreter, counted
 // under VEXA_JIT_STATS with kind -16 (the callee has code) at position 0.
 TEST_F(FunctionCompile, CallsTheInterpreterMakesForCompiledCodeAreCounted) {
