@@ -1525,7 +1525,15 @@ TEST_F(FunctionCompile, FunctionBodiesKeepRecordLocals) {
     o.p := c;
     o.p.v(k) := 5;
     return o.p.v(0) + o.p.v(1);
-  end function;)";
+  end function;
+  procedure spread(by : integer; lo : out integer; hi : inout integer) is
+    variable r : pair_t := (by, 1, (2, 3), "abc");
+  begin
+    r.n := r.n + hi mod 10;
+    r := moved(r, by);
+    lo := r.v(1) - by;
+    hi := hi mod 1000 + r.x;
+  end procedure;)";
     struct Row {
         const char* name;
         const char* stmt;  // in a loop of i from 1 to 5, q and s reported after it
@@ -1535,6 +1543,7 @@ TEST_F(FunctionCompile, FunctionBodiesKeepRecordLocals) {
         {"fields, defaults, nested records", "q := moved(q, i); s := s + fresh(i);", {"fresh", "moved"}},
         {"assigned whole from itself and a call", "q := swapped(q.x mod 7 + i);", {"moved", "swapped"}},
         {"a constant local", "s := s + picked(q, i mod 2);", {"picked"}},
+        {"a procedure's record local", "spread(i, a, s); s := s + a;", {"moved", "spread"}},
         // lowered(q, i) goes below 0 at the fourth pass.
         {"a field outside its subtype", "s := s + lowered(q, i);", {"lowered"}},
         // picked(q, 2) is outside 0 to 1.
@@ -1551,7 +1560,7 @@ TEST_F(FunctionCompile, FunctionBodiesKeepRecordLocals) {
             auto design = [&] {
                 build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
                                   "  p: process\n    variable q : pair_t := (1, 3, (2, 5), \"abc\");\n"
-                                  "    variable s : integer := 0;\n"
+                                  "    variable s, a : integer := 0;\n"
                                   "  begin\n{}\n    wait;\n  end process;\nend architecture;\n",
                                   kDecls, fmt::format(fmt::runtime(stmts), r.stmt)),
                       {"p"});
