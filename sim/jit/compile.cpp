@@ -3644,7 +3644,10 @@ bool FunctionTranslator::record_local(uint32_t b, uint64_t k, const op::Elab& e)
     if (e.init) {
         if (!record_into(b, *e.init, *l, p)) return refuse("a record local of an initial value not computed here");
     } else {
-        // The subtype's default, its image known now.
+        // The subtype's default, its image known now: the same at every call only for a
+        // static subtype.
+        if (!type_is_static(ctx_.interp.statics, db_, o->type))
+            return refuse("a record local without an initial value of a subtype not known here");
         EvalResult v = default_value(ctx_, o->type, frame_);
         if (!v) return false;
         const Lx d{o->type, {}, lx::Const{std::move(*v)}};

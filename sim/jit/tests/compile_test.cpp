@@ -1533,17 +1533,31 @@ TEST_F(FunctionCompile, FunctionBodiesKeepRecordLocals) {
     r := moved(r, by);
     lo := r.v(1) - by;
     hi := hi mod 1000 + r.x;
-  end procedure;)";
+  end procedure;
+  function ranged(n : positive; k : integer) return integer is
+    subtype from_n is integer range n to 100;
+    type r_t is record
+      a : from_n;
+      b : integer;
+    end record;
+    variable r : r_t;
+  begin
+    r.b := k;
+    return r.a + r.b;
+  end function;)";
     struct Row {
         const char* name;
         const char* stmt;  // in a loop of i from 1 to 5, q and s reported after it
         std::vector<std::string> compiled;
+        uint64_t interpreted = 0;  // calls the interpreter made
     };
     const Row rows[] = {
         {"fields, defaults, nested records", "q := moved(q, i); s := s + fresh(i);", {"fresh", "moved"}},
         {"assigned whole from itself and a call", "q := swapped(q.x mod 7 + i);", {"moved", "swapped"}},
         {"a constant local", "s := s + picked(q, i mod 2);", {"picked"}},
         {"a procedure's record local", "spread(i, a, s); s := s + a;", {"moved", "spread"}},
+        // r's default depends on the call: left to the interpreter.
+        {"a default of a subtype the call makes", "s := s + ranged(i, i * 2);", {}, 5},
         // lowered(q, i) goes below 0 at the fourth pass.
         {"a field outside its subtype", "s := s + lowered(q, i);", {"lowered"}},
         // picked(q, 2) is outside 0 to 1.
@@ -1583,7 +1597,7 @@ TEST_F(FunctionCompile, FunctionBodiesKeepRecordLocals) {
             uint64_t interpreted = 0;
             for (const jit::JitStatRow& row : jit::take_jit_stats())
                 if (row.kind == -14) interpreted += row.count;
-            EXPECT_EQ(interpreted, 0u);
+            EXPECT_EQ(interpreted, r.interpreted);
             Lines compiled;
             for (const auto& info : interp_->jit_units->compiled_units) compiled.push_back(info->name);
             std::sort(compiled.begin(), compiled.end());
