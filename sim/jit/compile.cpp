@@ -3630,7 +3630,7 @@ bool FunctionTranslator::word_store(uint32_t b, const op::VarAssign& s) {
 bool FunctionTranslator::record_local(uint32_t b, uint64_t k, const op::Elab& e) {
     const auto* o = db_.decls[e.decl].get_if<sema::ObjectData>();
     if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) || e.shape ||
-        resumable_ || inline_ || !code_.slots || sema::base_kind(db_, o->type) != sema::TypeKind::Record)
+        resumable_ || inline_ || chain_ || !code_.slots || sema::base_kind(db_, o->type) != sema::TypeKind::Record)
         return false;
     std::optional<uint32_t> slot = code_.slots->find(e.decl);
     if (!slot || *slot < params_ || records_.contains(*slot)) return false;
@@ -3736,6 +3736,8 @@ bool FunctionTranslator::record_store(uint32_t b, const op::VarAssign& a) {
             return true;
         }
         case FlatKind::Bytes: {
+            if (others_fill(b, a.value, at_offset(*at), static_cast<uint32_t>(field.length))) return true;
+            undo();
             // A value of the field's length (another is the interpreter's error).
             std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, a.value); });
             if (!v || v->len != field.length) return undo();

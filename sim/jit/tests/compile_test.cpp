@@ -1515,8 +1515,9 @@ TEST_F(FunctionCompile, FunctionBodiesKeepRecordLocals) {
   function lowered(p : pair_t; by : integer) return integer is
     variable r : pair_t := p;
   begin
+    r.s := (others => 'z');
     r.n := r.n - by;
-    return r.n;
+    return r.n + character'pos(r.s(2));
   end function;
   function picked(p : pair_t; k : integer) return integer is
     constant c : pair_t := p;
