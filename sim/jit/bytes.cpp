@@ -700,6 +700,21 @@ std::optional<ByteArgs> translate_byte_op_args(BytesHost& h, const std::vector<L
     return out;
 }
 
+namespace {
+
+// Whether the prefixes of name `e` lead to a variable of the running code.
+bool local_rooted(const Lx& e) {
+    const Lx* x = &e;
+    for (;;) {
+        if (const auto* f = x->get_if<lx::Field>()) x = &*f->prefix;
+        else if (const auto* i = x->get_if<lx::Index>()) x = &*i->prefix;
+        else if (const auto* s = x->get_if<lx::Slice>()) x = &*s->prefix;
+        else return x->tag() == LxTag::Local;
+    }
+}
+
+}  // namespace
+
 std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
     const sema::Db& db = h.bytes_db();
     if (!is_byte_value_type(db, e.ty)) return std::nullopt;
@@ -707,12 +722,10 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
     if (std::optional<uint32_t> slot =
             e.get_if<lx::Alias>() || e.get_if<lx::Name>() ? h.bytes_alias_slot(e) : std::nullopt)
         return local_bytes(h, *slot);
-    if (e.tag() == LxTag::Field)
-        if (std::optional<ByteValue> v = h.bytes_record_field(e)) return v;
     if (e.get_if<lx::Signal>() || nested_part(e)) {
-        std::optional<SignalBytes> s = h.bytes_signal(e);
-        if (!s) return std::nullopt;
-        return s->v;
+        if (std::optional<SignalBytes> s = h.bytes_signal(e)) return s->v;
+        // A field of a record variable.
+        return e.get_if<lx::Field>() && local_rooted(e) ? h.bytes_field(e) : std::nullopt;
     }
     if (const auto* c = e.get_if<lx::Const>()) {
         if (!c->value.is_array() || !c->value.array().elems.is_bytes()) return std::nullopt;

@@ -126,9 +126,9 @@ public:
         (void)x;
         return std::nullopt;
     }
-    // A byte-array field of a record the host keeps as a flat image (`e` an `lx::Field`), in
-    // place; none when it keeps no such record.
-    virtual std::optional<ByteValue> bytes_record_field(const Lx& e) {
+    // Field `e` of a record held in the frame (a path place), copied into the scratch area, or
+    // of a record the host keeps as a flat image, in place; none when it is not taken so.
+    virtual std::optional<ByteValue> bytes_field(const Lx& e) {
         (void)e;
         return std::nullopt;
     }

@@ -10,6 +10,7 @@
 #include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
+#include "sim/interp/native.h"
 #include "sim/interp/subprograms.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/compile.h"
@@ -64,6 +65,25 @@ struct ByteArgument {
     uint64_t n = 0;
 };
 
+// The bounds the value of byte expression `e` has whatever it holds: an element or field of a
+// composite whose element subtype has a static index range, or a vector logical operator of
+// std_logic_1164 (its result is `1 to n`).
+std::optional<std::pair<int64_t, bool>> known_byte_bounds(CallHost& h, const Lx& e) {
+    if (e.get_if<lx::Field>() || e.get_if<lx::Index>()) {
+        auto r = cached_scalar_range(h.call_ctx(), e.ty, h.call_frame());
+        if (!r || r->fast_kind != 2 || r->dir > 1) return std::nullopt;
+        return std::pair{r->fast_a, r->dir == 0};
+    }
+    if (const auto* c = e.get_if<lx::Call>(); c && !c->object) {
+        const uint32_t w = native_kind(h.call_ctx().interp, c->func);
+        if ((w & 0xFF) == kNativeNone) return std::nullopt;
+        const NativeKind k = NativeKind::from_word(w);
+        if (k.tag == NativeKind::LogicV || k.tag == NativeKind::NotV || k.tag == NativeKind::ConvertV)
+            return std::pair{int64_t{1}, true};
+    }
+    return std::nullopt;
+}
+
 // The words of byte-array argument `e` of a formal checked by `k`: a whole local as it is now;
 // a slice with static bounds, a constant or a whole signal with the bounds known here; any other
 // byte expression for a constrained formal, whose bounds the argument takes. A length other
@@ -112,6 +132,9 @@ std::optional<ByteArgument> byte_argument(CallHost& h, const sema::Db& db, const
             left = s->left;
             up = s->ascending;
             v = s->v;
+        } else if (std::optional<std::pair<int64_t, bool>> b = known_byte_bounds(h, e)) {
+            left = b->first;
+            up = b->second;
         }
         if (!left && !fit) return std::nullopt;
         if (!v) v = translate_bytes_value(*bh, e);

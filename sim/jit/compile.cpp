@@ -406,7 +406,7 @@ public:
     }
 
     std::optional<ByteValue> bytes_slice(const lx::Slice& x) override { return slice_place(bytes_block_, x); }
-    std::optional<ByteValue> bytes_record_field(const Lx& e) override {
+    std::optional<ByteValue> bytes_field(const Lx& e) override {
         std::optional<FlatPlace> at = records_.empty() ? std::nullopt : flat_place(e);
         if (!at || !at->field || at->field->kind != FlatKind::Bytes || at->field->length > kFunctionAreaBytes)
             return std::nullopt;

@@ -205,6 +205,7 @@ public:
         return static_cast<uint32_t>(byte_sites_.size() - 1);
     }
     std::optional<ByteValue> bytes_frame_element(const lx::Index& x) override;
+    std::optional<ByteValue> bytes_field(const Lx& e) override { return translate_place_bytes(*this, bytes_block_, e); }
     std::optional<SignalBytes> bytes_signal(const Lx& e) override;
     std::optional<SignalElements> bytes_signal_elements(const Lx& e) override;
     // The call's work counts when its last instruction is still in place after the operation's
@@ -3092,7 +3093,18 @@ bool Translator::op_block(uint64_t k) {
                 next();
                 return true;
             }
-            if (!e.init) break;
+            if (!e.init) {
+                // No initial value: the subtype's left bound, when it is static.
+                auto r = cached_scalar_range(ctx_, e.plain->second, frame_);
+                if (!r || r->fast_kind != 3 || r->dir > 1) break;
+                std::optional<uint32_t> target = slot_var(e.plain->first, true);
+                if (!target) break;
+                const uint32_t v = new_var();
+                emit(b, inst::Const{v, r->left});
+                set_slot(b, *target, e.plain->first, v);
+                next();
+                return true;
+            }
             std::optional<std::pair<int64_t, int64_t>> range = static_range(e.plain->second);
             if (!range) break;
             const size_t mark = insts(b).size();
@@ -3248,6 +3260,9 @@ MessageImage message_image(const sema::Db& db, const Lx& part) {
 bool Translator::message_parts(uint32_t b, const Lx& m, uint32_t& images) {
     const sema::Db* db = ctx_.interp.db;
     if (!db) return false;
+    // Every value first: a part the interpreter evaluates hands its locals over in the same
+    // argument words the images take.
+    std::vector<std::pair<uint32_t, int64_t>> values;
     auto part = [&](const Lx& p) {
         if (p.tag() == LxTag::Str || p.tag() == LxTag::Const) return true;
         const MessageImage im = message_image(*db, p);
@@ -3275,17 +3290,22 @@ bool Translator::message_parts(uint32_t b, const Lx& m, uint32_t& images) {
             }
             table = static_cast<int64_t>(base) + 1;
         }
-        emit(b, inst::Rt{rt(OpKind::ArgInt), std::nullopt,
-                         {JitOperand::imm(images), JitOperand::var(*v), JitOperand::imm(table)}});
+        values.emplace_back(*v, table);
         ++images;
         return true;
     };
+    bool taken = false;
     if (const auto* cat = m.get_if<lx::Concat>()) {
-        for (const auto& [p, whole] : cat->parts)
-            if (!part(p)) return false;
-        return true;
+        taken = std::all_of(cat->parts.begin(), cat->parts.end(), [&](const auto& p) { return part(p.first); });
+    } else {
+        taken = m.tag() != LxTag::Str && m.tag() != LxTag::Const && part(m);
     }
-    return m.tag() != LxTag::Str && m.tag() != LxTag::Const && part(m);
+    if (!taken) return false;
+    for (size_t i = 0; i < values.size(); ++i)
+        emit(b, inst::Rt{rt(OpKind::ArgInt), std::nullopt,
+                         {JitOperand::imm(static_cast<int64_t>(i)), JitOperand::var(values[i].first),
+                          JitOperand::imm(values[i].second)}});
+    return true;
 }
 
 std::optional<int64_t> Translator::array_key(const Lx& choice, uint64_t& len) {
