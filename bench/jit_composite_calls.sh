@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Instructions per call (callgrind) of calls returning a record and an integer array, from a
-# compiled process and from a compiled function, and the same calls interpreted: each design runs
-# with two loop counts, and the difference of the totals over the extra calls leaves set-up,
-# elaboration and compilation out.
+# compiled process and from a compiled function, of a function with a record local, of a method
+# returning a record, and the same calls interpreted: each design runs with two loop counts, and
+# the difference of the totals over the extra calls leaves set-up, elaboration and compilation out.
 #
 #   bench/jit_composite_calls.sh VEXA
 #
-# LOW and HIGH (default 2000 and 12000) are the loop counts.
+# LOW and HIGH (default 2000 and 12000) are the loop counts; ROWS (names separated by spaces)
+# picks rows.
 set -euo pipefail
 
 vexa=$(realpath "${1:?the vexa program}")
@@ -34,6 +35,14 @@ architecture a of composite_calls is
   begin
     return moved(moved(p, by), -by);
   end function;
+  function stepped(p : pair_t; by : integer) return pair_t is
+    variable r : pair_t := p;
+  begin
+    r.x := r.x + by;
+    r.n := r.n mod 1000 + 1;
+    r.v(r.n mod 4) := r.v(0) + by;
+    return r;
+  end function;
   function shifted(w : integer_vector; by : integer) return integer_vector is
     variable r : integer_vector(w'range);
   begin
@@ -46,6 +55,18 @@ architecture a of composite_calls is
   begin
     return shifted(shifted(w, by), -by);
   end function;
+  type counter_t is protected
+    impure function get(by : integer) return pair_t;
+  end protected;
+  type counter_t is protected body
+    variable x : integer := 0;
+    impure function get(by : integer) return pair_t is
+    begin
+      x := x + by;
+      return (x, 1, (by, x, 0, by));
+    end function;
+  end protected body;
+  shared variable c : counter_t;
 begin
   p: process
     variable q : pair_t := (1, 2, (3, 4, 5, 6));
@@ -68,6 +89,7 @@ total() {
 
 row() {
   local name=$1 statement=$2
+  [ -n "${ROWS:-}" ] && [[ " $ROWS " != *" $name "* ]] && return
   design "$name" "$statement" "$low"
   design "$name" "$statement" "$high"
   for mode in compiled interpreted; do
@@ -83,3 +105,5 @@ row record "q := moved(q, k mod 3 - 1)"
 row word_array "w := shifted(w, k mod 3 - 1)"
 row record_nested "q := moved_twice(q, k mod 3 - 1)"
 row word_nested "w := shifted_twice(w, k mod 3 - 1)"
+row record_local "q := stepped(q, k mod 3 - 1)"
+row method_record "q := c.get(k mod 3 - 1)"

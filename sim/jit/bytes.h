@@ -126,8 +126,8 @@ public:
         (void)x;
         return std::nullopt;
     }
-    // Field `e` of a record held in the frame (a path place), copied into the scratch area;
-    // none when it is not taken so.
+    // Field `e` of a record held in the frame (a path place), copied into the scratch area, or
+    // of a record the host keeps as a flat image, in place; none when it is not taken so.
     virtual std::optional<ByteValue> bytes_field(const Lx& e) {
         (void)e;
         return std::nullopt;

@@ -371,7 +371,7 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     // A method of the object the caller runs on: its code takes the object from the caller.
     const sema::RegionId region = db.decls[plan->func].region;
     const bool own = region.valid() && db.regions[region].kind == sema::RegionKind::Protected;
-    if (own && (area || !frame.decl_scope || !frame.decl_scope->protected_type)) return std::nullopt;
+    if (own && (!frame.decl_scope || !frame.decl_scope->protected_type)) return std::nullopt;
     if (!array_result && !own && !area)
         if (std::optional<uint32_t> v = inline_call(h, c, *plan, ty)) return DirectCall{*v, 0};
     if (plan->native_word || (plan->impure && !h.call_impure()) || !plan->code ||

@@ -226,6 +226,10 @@ public:
     bool frame_paths_on_ = false;
     std::shared_ptr<ProcessUnit> frame_paths_;
     std::optional<uint32_t> frame_path_read(uint32_t b, const Lx& e);
+    // A record the function frame form's frame holds (a local or parameter, a record field of
+    // one), given to a callee of record formal type `t`: its image by t's layout written into
+    // scratch bytes through the path table (`PathRec`); none for anything else.
+    std::optional<RecordArg> frame_record_arg(uint32_t b, const Lx& e, TypeId t);
     // `a` into a parameter the version binds, a field or an element of one: through the
     // version's path table, as a word (`PathSetInt`), bytes (`PathSet8`), a record constant's
     // image (`PathSetRec`) or the value of a composite local (`PathSetVal`). False, with nothing
@@ -288,6 +292,8 @@ public:
     }
     std::optional<RecordArg> call_record(const Lx& e, TypeId t) override {
         std::optional<FlatPlace> at = flat_place(e);
+        if (!at)
+            if (std::optional<RecordArg> r = frame_record_arg(call_block_, e, t)) return r;
         if (!at) {
             // An aggregate or another call's result: its image built in scratch bytes.
             const uint32_t b = call_block_;
@@ -402,6 +408,14 @@ public:
     }
 
     std::optional<ByteValue> bytes_slice(const lx::Slice& x) override { return slice_place(bytes_block_, x); }
+    std::optional<ByteValue> bytes_field(const Lx& e) override {
+        std::optional<FlatPlace> at = records_.empty() ? std::nullopt : flat_place(e);
+        if (!at || !at->field || at->field->kind != FlatKind::Bytes || at->field->length > kFunctionAreaBytes)
+            return std::nullopt;
+        const uint32_t b = bytes_block_;
+        const uint32_t p = at->offset == 0 ? at->ptr : address(b, at->ptr, constant(b, static_cast<int64_t>(at->offset)));
+        return ByteValue{p, static_cast<uint32_t>(at->field->length)};
+    }
     std::optional<uint32_t> bytes_alias_slot(const Lx& e) override {
         if (e.get_if<lx::Name>()) return array_slot(e);  // a byte-array variable of the object
         const auto* a = e.get_if<lx::Alias>();
@@ -942,6 +956,7 @@ private:
     struct RecordParam {
         uint32_t ptr = 0;
         std::shared_ptr<const FlatLayout> layout;
+        bool local = false;  // a variable or constant of the body, its image in the scratch area
     };
     std::map<uint32_t, RecordParam> records_;
     FlatLayouts layouts_;
@@ -1027,6 +1042,15 @@ private:
     // the call up there); stores into one of its elements.
     bool word_local(uint32_t b, uint64_t k, const op::Elab& e);
     bool word_store(uint32_t b, const op::VarAssign& a);
+    // A record variable or constant with a flat layout: its image in the scratch area, built
+    // where it is declared from its initial value (the subtype's default without one).
+    bool record_local(uint32_t b, uint64_t k, const op::Elab& e);
+    // Stores into a record variable of the body: the whole record, a field (nested ones too)
+    // or an element of an array field.
+    bool record_store(uint32_t b, const op::VarAssign& a);
+    // The image of record value `e` by `layout` written at `to`: another image of that layout
+    // copied, an aggregate, constant or call result built in scratch bytes first.
+    bool record_into(uint32_t b, const Lx& e, const FlatLayout& layout, uint32_t to);
     // Whether `t` is a one-dimensional array of integer-like elements that are no bytes.
     bool word_array_type(TypeId t) const {
         if (is_byte_value_type(db_, t)) return false;
@@ -2418,6 +2442,40 @@ std::optional<uint32_t> FunctionTranslator::frame_path_read(uint32_t b, const Lx
     return v;
 }
 
+std::optional<RecordArg> FunctionTranslator::frame_record_arg(uint32_t b, const Lx& e, TypeId t) {
+    if (!frame_paths_on_ || !framed_ || procedure_ || inline_ || chain_ || !e.ty.valid() ||
+        sema::base_kind(db_, e.ty) != sema::TypeKind::Record)
+        return std::nullopt;
+    std::vector<uint32_t> fields;
+    const Lx* n = &e;
+    while (const auto* f = n->get_if<lx::Field>()) {
+        fields.push_back(f->field);
+        n = &*f->prefix;
+    }
+    const auto* l = n->get_if<lx::Local>();
+    if (!l || !frame_object(*n) || word_arrays_.contains(l->slot) || records_.contains(l->slot)) return std::nullopt;
+    std::shared_ptr<const FlatLayout> layout = record_layout(ctx_, frame_, layouts_, t);
+    if (!layout || layout->size == 0 || layout->size > kFunctionAreaBytes) return std::nullopt;
+    std::optional<uint32_t> off = bytes_area(static_cast<uint32_t>(layout->size));
+    if (!off) return std::nullopt;
+    PathEntry entry;
+    entry.root_kind = PathRoot::Slot;
+    entry.slot = l->slot;
+    entry.root = l->decl;
+    entry.object_type = n->ty;
+    entry.type = e.ty;
+    entry.layout = layout;
+    for (auto it = fields.rbegin(); it != fields.rend(); ++it) entry.steps.push_back({PathStep::Kind::Field, *it});
+    if (!frame_paths_) frame_paths_ = std::make_shared<ProcessUnit>();
+    const uint32_t p = new_var();
+    emit(b, inst::Area{p, *off});
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::PathRec)}, std::nullopt,
+                     {JitOperand::imm(static_cast<int64_t>(frame_paths_->paths.size())), JitOperand::imm(0),
+                      JitOperand::var(p)}});
+    frame_paths_->paths.push_back(std::move(entry));
+    return RecordArg{p, std::move(layout)};
+}
+
 std::optional<FunctionTranslator::ObjectPath> FunctionTranslator::object_path(const Lx& e) const {
     ObjectPath p;
     const Lx* at = &e;
@@ -3361,7 +3419,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
                     go(*after, k + 1, k);
                     return true;
                 }
-                if (!array_store(b, a) && !word_store(b, a) && !word_call_store(b, a)) {
+                if (!array_store(b, a) && !word_store(b, a) && !word_call_store(b, a) && !record_store(b, a)) {
                     object_variable_refusal(a.target);
                     return false;
                 }
@@ -3397,6 +3455,10 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 return true;
             }
             if (e.plain && !e.shape && !word_type(db_, e.plain->second) && word_local(b, k, e)) {
+                next();
+                return true;
+            }
+            if (!e.shape && record_local(b, k, e)) {
                 next();
                 return true;
             }
@@ -3707,6 +3769,7 @@ bool FunctionTranslator::record_return(uint32_t b, const Lx& value) {
     const FlatLayout& l = *composite_->layout;
     // Another function's record result, written by its code into this one's area.
     if (const auto* c = value.get_if<lx::Call>(); c && record_call(b, *c, value.ty, composite_->layout, *result_at_)) {
+        if (object_) store_fields(b);
         f_.blocks[b].term = term::Return{constant(b, 0)};
         return true;
     }
@@ -3717,6 +3780,7 @@ bool FunctionTranslator::record_return(uint32_t b, const Lx& value) {
     if (!from) from = record_image(b, value, l);
     if (!from) return refuse("a record result this code does not build");
     if (l.size > 0) emit(b, inst::MemMove{*result_at_, *from, constant(b, static_cast<int64_t>(l.size))});
+    if (object_) store_fields(b);
     f_.blocks[b].term = term::Return{constant(b, 0)};
     return true;
 }
@@ -3780,6 +3844,7 @@ bool FunctionTranslator::word_return(uint32_t b, const Lx& value, TypeId ty) {
     }
     emit(b, inst::Store64{*result_at_, left});
     emit(b, inst::Store64{address(b, *result_at_, constant(b, 8)), asc});
+    if (object_) store_fields(b);
     f_.blocks[b].term = term::Return{constant(b, 0)};
     return true;
 }
@@ -3804,6 +3869,7 @@ bool FunctionTranslator::word_call_return(uint32_t b, const Lx& value, const Sca
         emit(b, inst::Store64{*result_at_, constant(b, r.fast_a)});
         emit(b, inst::Store64{address(b, *result_at_, constant(b, 8)), constant(b, r.fast_dir == 0 ? 1 : 0)});
     }
+    if (object_) store_fields(b);
     f_.blocks[b].term = term::Return{constant(b, 0)};
     return true;
 }
@@ -3845,6 +3911,16 @@ bool FunctionTranslator::word_local(uint32_t b, uint64_t k, const op::Elab& e) {
         if (!own || own->first < elements->first || own->second > elements->second)
             return refuse("an integer-array local of a narrower element subtype");
         if (a.n > 0) emit(b, inst::MemMove{a.ptr, from->ptr, constant(b, static_cast<int64_t>(a.n) * 8)});
+    } else if (agg && agg->elements.size() == a.n && a.n <= kFunctionAreaBytes / 8 &&
+               std::all_of(agg->elements.begin(), agg->elements.end(),
+                           [](const LElement& el) { return el.choices.empty(); })) {
+        // A positional aggregate of as many elements, each checked against the element subtype.
+        for (uint32_t i = 0; i < a.n; ++i) {
+            std::optional<uint32_t> v = expr(b, agg->elements[i].value);
+            if (!v) return false;
+            emit(b, inst::Check{*v, elements->first, elements->second, row_element(o->type), true});
+            emit(b, inst::Store64{address(b, a.ptr, constant(b, static_cast<int64_t>(i) * 8)), *v});
+        }
     } else {
         return refuse("an integer-array local of an initial value not computed here");
     }
@@ -3871,6 +3947,152 @@ bool FunctionTranslator::word_store(uint32_t b, const op::VarAssign& s) {
     emit(b, inst::Bin{JitBinOp::Mul, off, pos, constant(b, 8)});
     emit(b, inst::Store64{address(b, a.ptr, off), *v});
     return true;
+}
+
+bool FunctionTranslator::record_local(uint32_t b, uint64_t k, const op::Elab& e) {
+    const auto* o = db_.decls[e.decl].get_if<sema::ObjectData>();
+    if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) || e.shape ||
+        resumable_ || inline_ || chain_ || !code_.slots || sema::base_kind(db_, o->type) != sema::TypeKind::Record)
+        return false;
+    std::optional<uint32_t> slot = code_.slots->find(e.decl);
+    if (!slot || *slot < params_ || records_.contains(*slot)) return false;
+    std::shared_ptr<const FlatLayout> l = record_layout(ctx_, frame_, layouts_, o->type);
+    if (!l || l->size == 0) return refuse(fmt::format("a record local of type {} without a flat layout",
+                                                      sema::type_display_name(db_, o->type)));
+    std::optional<uint32_t> off = l->size <= kFunctionAreaBytes ? bytes_area(static_cast<uint32_t>(l->size)) : std::nullopt;
+    if (!off) return refuse("record locals beyond the scratch area");
+    const uint32_t p = new_var();
+    emit(b, inst::Area{p, *off});
+    if (e.init) {
+        if (!record_into(b, *e.init, *l, p)) return refuse("a record local of an initial value not computed here");
+    } else {
+        // The subtype's default, its image known now: the same at every call only for a
+        // static subtype.
+        if (!type_is_static(ctx_.interp.statics, db_, o->type))
+            return refuse("a record local without an initial value of a subtype not known here");
+        EvalResult v = default_value(ctx_, o->type, frame_);
+        if (!v) return false;
+        const Lx d{o->type, {}, lx::Const{std::move(*v)}};
+        if (!record_into(b, d, *l, p)) return refuse("a record local whose default this code does not build");
+    }
+    records_.emplace(*slot, RecordParam{p, std::move(l), true});
+    array_locals_.push_back(k);
+    return true;
+}
+
+bool FunctionTranslator::record_into(uint32_t b, const Lx& e, const FlatLayout& layout, uint32_t to) {
+    if (std::optional<FlatPlace> at = flat_place(e); at && at->layout && same_layout(at->layout, &layout)) {
+        const uint32_t from =
+            at->offset == 0 ? at->ptr : address(b, at->ptr, constant(b, static_cast<int64_t>(at->offset)));
+        emit(b, inst::MemMove{to, from, constant(b, static_cast<int64_t>(layout.size))});
+        return true;
+    }
+    // Built apart first: the value may read the record it is stored into.
+    std::optional<uint32_t> image = record_image(b, e, layout);
+    if (!image) return false;
+    emit(b, inst::MemMove{to, *image, constant(b, static_cast<int64_t>(layout.size))});
+    return true;
+}
+
+bool FunctionTranslator::record_store(uint32_t b, const op::VarAssign& a) {
+    // The record local at the root of the target.
+    const Lx* root = &a.target;
+    while (true) {
+        if (const auto* f = root->get_if<lx::Field>()) root = &*f->prefix;
+        else if (const auto* x = root->get_if<lx::Index>(); x && root == &a.target) root = &*x->prefix;
+        else break;
+    }
+    const auto* l = root->get_if<lx::Local>();
+    auto it = l ? records_.find(l->slot) : records_.end();
+    if (it == records_.end() || !it->second.local) return false;
+    const size_t mark = f_.blocks[b].insts.size();
+    auto undo = [&] {
+        f_.blocks[b].insts.resize(mark);
+        return false;
+    };
+    auto at_offset = [&](const FlatPlace& at) {
+        return at.offset == 0 ? at.ptr : address(b, at.ptr, constant(b, static_cast<int64_t>(at.offset)));
+    };
+    if (const auto* x = a.target.get_if<lx::Index>()) {
+        // An element of a byte or integer array field.
+        std::optional<FlatPlace> at = x->indexes.size() == 1 ? flat_place(*x->prefix) : std::nullopt;
+        if (!at || !at->field || (at->field->kind != FlatKind::Bytes && at->field->kind != FlatKind::Ints) ||
+            at->field->length > UINT32_MAX || !word_type(db_, a.target.ty))
+            return false;
+        const FlatField& field = *at->field;
+        std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
+        std::optional<uint32_t> i = range ? expr(b, x->indexes[0]) : std::nullopt;
+        std::optional<uint32_t> v = i ? expr(b, a.value) : std::nullopt;
+        if (!v) return undo();
+        emit(b, inst::Check{*v, range->first, range->second, a.target.ty.value, true});
+        ArrayParam arr;
+        arr.left = constant(b, field.left);
+        arr.asc = constant(b, field.ascending ? 1 : 0);
+        arr.len = constant(b, static_cast<int64_t>(field.length));
+        const uint32_t pos = position(b, arr, *i), base = at_offset(*at);
+        if (field.kind == FlatKind::Bytes) {
+            emit(b, inst::Store8{base, pos, *v});
+            return true;
+        }
+        const uint32_t off = new_var();
+        emit(b, inst::Bin{JitBinOp::Mul, off, pos, constant(b, 8)});
+        emit(b, inst::Store64{address(b, base, off), *v});
+        return true;
+    }
+    std::optional<FlatPlace> at = flat_place(a.target);
+    if (!at) return false;
+    if (!at->field || at->field->kind == FlatKind::Record) {
+        // The whole record, or a record field.
+        const FlatLayout* layout = at->field ? at->field->record.get() : at->layout;
+        if (!layout || !record_into(b, a.value, *layout, at_offset(*at))) return undo();
+        return true;
+    }
+    const FlatField& field = *at->field;
+    switch (field.kind) {
+        case FlatKind::Int: {
+            std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
+            std::optional<uint32_t> v = range ? expr(b, a.value) : std::nullopt;
+            if (!v) return undo();
+            emit(b, inst::Check{*v, range->first, range->second, a.target.ty.value, true});
+            emit(b, inst::Store64{at_offset(*at), *v});
+            return true;
+        }
+        case FlatKind::Bytes: {
+            if (others_fill(b, a.value, at_offset(*at), static_cast<uint32_t>(field.length))) return true;
+            undo();
+            // A value of the field's length (another is the interpreter's error).
+            std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, a.value); });
+            if (!v || v->len != field.length) return undo();
+            emit(b, inst::MemMove{at_offset(*at), v->ptr, constant(b, static_cast<int64_t>(field.length))});
+            return true;
+        }
+        case FlatKind::Ints: {
+            // An integer-array field of the same bounds, or another integer array of the field's
+            // length and element subtype.
+            if (std::optional<FlatPlace> src = flat_place(a.value);
+                src && src->field && src->field->kind == FlatKind::Ints && src->field->length == field.length) {
+                std::optional<std::pair<int64_t, int64_t>> own = element_range(a.value.ty);
+                std::optional<std::pair<int64_t, int64_t>> want = own ? element_range(a.target.ty) : std::nullopt;
+                if (!want || own->first < want->first || own->second > want->second) return undo();
+                if (field.length > 0)
+                    emit(b, inst::MemMove{at_offset(*at), at_offset(*src),
+                                          constant(b, static_cast<int64_t>(field.length) * 8)});
+                return true;
+            }
+            const ArrayParam* from = word_array(a.value);
+            std::optional<std::pair<int64_t, int64_t>> own = from ? element_range(a.value.ty) : std::nullopt;
+            std::optional<std::pair<int64_t, int64_t>> want = own ? element_range(a.target.ty) : std::nullopt;
+            if (!want || own->first < want->first || own->second > want->second) return undo();
+            const uint32_t other = new_var();
+            emit(b, inst::Bin{JitBinOp::Ne, other, from->len, constant(b, static_cast<int64_t>(field.length))});
+            emit(b, inst::FailIf{other, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
+            if (field.length > 0)
+                emit(b, inst::MemMove{at_offset(*at), from->ptr, constant(b, static_cast<int64_t>(field.length) * 8)});
+            return true;
+        }
+        default:
+            return undo();
+    }
 }
 
 std::optional<int64_t> FunctionTranslator::known_bound(const ArrayParam& a, uint8_t which) {
@@ -4477,7 +4699,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
     // The frame form hands the returns of a byte-array, integer-array or record result to the
     // interpreter, which makes the result's bounds.
     array_returns_ = framed_ && !procedure_ && handed_result_type(db_, *sub->return_type);
-    const bool composite = !procedure_ && !array_result && !framed_ && !inline_ && !method &&
+    const bool composite = !procedure_ && !array_result && !framed_ && !inline_ &&
                            composite_result(*sub->return_type);
     real_result_ = !procedure_ && real_form(method) && is_real_class(db_, *sub->return_type);
     if (!procedure_ && !array_result && !array_returns_ && !composite && !real_result_ &&
@@ -4759,7 +4981,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
     }
     fixed_lengths();
     const bool word_params = std::any_of(word_arrays_.begin(), word_arrays_.end(), [](const auto& w) { return !w.second.local; });
-    if (word_params || !records_.empty() || !lines_.empty()) {
+    const bool record_params = std::any_of(records_.begin(), records_.end(), [](const auto& r) { return !r.second.local; });
+    if (word_params || record_params || !lines_.empty()) {
         auto p = std::make_shared<EntryParams>();
         p->kinds.assign(params_, 0);
         p->layouts.resize(params_);
@@ -4768,6 +4991,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         for (const auto& [slot, a] : word_arrays_)
             if (!a.local) p->kinds[slot] = 5;
         for (const auto& [slot, r] : records_) {
+            if (r.local) continue;
             p->kinds[slot] = 3;
             p->layouts[slot] = r.layout;
         }

@@ -1685,6 +1685,363 @@ TEST_F(FunctionCompile, FunctionBodiesTakeCompositeResultsOfTheirCalls) {
     }
 }
 
+// Record variables and constants of function bodies in the direct form: declared with a default
+// or an initial value (a parameter, an aggregate, a call), fields and elements of array fields
+// read and written, nested records, whole assignments reading the record itself, passed to and
+// returned from calls. No call goes to the interpreter; errors inside (a field outside its
+// subtype, an index outside a field) are the interpreter's.
+TEST_F(FunctionCompile, FunctionBodiesKeepRecordLocals) {
+    constexpr const char* kDecls = R"(
+  type pair_t is record
+    x : integer;
+    n : natural;
+    v : integer_vector(0 to 1);
+    s : string(1 to 3);
+  end record;
+  type outer_t is record
+    p : pair_t;
+    k : integer;
+  end record;
+  function moved(p : pair_t; by : integer) return pair_t is
+    variable r : pair_t := p;
+  begin
+    r.x := r.x + by;
+    r.n := r.n + 1;
+    r.v(1) := r.v(0) + by;
+    r.s(2) := character'val(97 + by mod 26);
+    return r;
+  end function;
+  function fresh(by : integer) return integer is
+    variable r : pair_t;
+    variable o : outer_t := ((1, 2, (3, 4), "abc"), 7);
+  begin
+    r.x := by;
+    r.v := o.p.v;
+    r.s := o.p.s;
+    o.p := moved(r, by);
+    o.p.v(0) := o.k + o.p.n;
+    return o.p.x + o.p.v(0) + o.p.v(1) + r.n + character'pos(o.p.s(2));
+  end function;
+  function swapped(by : integer) return pair_t is
+    variable r : pair_t := (by, 1, (2, 3), "xyz");
+  begin
+    r := (r.n, r.x mod 100, (r.v(1), r.v(0)), r.s);
+    r := moved(r, 1);
+    return r;
+  end function;
+  function lowered(p : pair_t; by : integer) return integer is
+    variable r : pair_t := p;
+  begin
+    r.s := (others => 'z');
+    r.n := r.n - by;
+    return r.n + character'pos(r.s(2));
+  end function;
+  function picked(p : pair_t; k : integer) return integer is
+    constant c : pair_t := p;
+    variable o : outer_t;
+  begin
+    o.p := c;
+    o.p.v(k) := 5;
+    return o.p.v(0) + o.p.v(1);
+  end function;
+  procedure spread(by : integer; lo : out integer; hi : inout integer) is
+    variable r : pair_t := (by, 1, (2, 3), "abc");
+  begin
+    r.n := r.n + hi mod 10;
+    r := moved(r, by);
+    lo := r.v(1) - by;
+    hi := hi mod 1000 + r.x;
+  end procedure;
+  function ranged(n : positive; k : integer) return integer is
+    subtype from_n is integer range n to 100;
+    type r_t is record
+      a : from_n;
+      b : integer;
+    end record;
+    variable r : r_t;
+  begin
+    r.b := k;
+    return r.a + r.b;
+  end function;)";
+    struct Row {
+        const char* name;
+        const char* stmt;  // in a loop of i from 1 to 5, q and s reported after it
+        std::vector<std::string> compiled;
+        uint64_t interpreted = 0;  // calls the interpreter made
+    };
+    const Row rows[] = {
+        {"fields, defaults, nested records", "q := moved(q, i); s := s + fresh(i);", {"fresh", "moved"}},
+        {"assigned whole from itself and a call", "q := swapped(q.x mod 7 + i);", {"moved", "swapped"}},
+        {"a constant local", "s := s + picked(q, i mod 2);", {"picked"}},
+        {"a procedure's record local", "spread(i, a, s); s := s + a;", {"moved", "spread"}},
+        // r's default depends on the call: left to the interpreter.
+        {"a default of a subtype the call makes", "s := s + ranged(i, i * 2);", {}, 5},
+        // lowered(q, i) goes below 0 at the fourth pass.
+        {"a field outside its subtype", "s := s + lowered(q, i);", {"lowered"}},
+        // picked(q, 2) is outside 0 to 1.
+        {"an index outside a field", "s := s + picked(q, i - 1);", {"picked"}},
+    };
+    const auto* stmts = R"(
+    for i in 1 to 5 loop
+      {}
+      report integer'image(s) & " " & integer'image(q.x) & " " & integer'image(q.n) & " " & integer'image(q.v(1)) & " " & q.s;
+    end loop;)";
+    for (const Row& r : rows) {
+        for (uint32_t fault = 0; fault <= 12; ++fault) {
+            SCOPED_TRACE(fmt::format("{}, fault {}", r.name, fault));
+            auto design = [&] {
+                build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                                  "  p: process\n    variable q : pair_t := (1, 3, (2, 5), \"abc\");\n"
+                                  "    variable s, a : integer := 0;\n"
+                                  "  begin\n{}\n    wait;\n  end process;\nend architecture;\n",
+                                  kDecls, fmt::format(fmt::runtime(stmts), r.stmt)),
+                      {"p"});
+            };
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            design();
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.stats = true;
+            s.fault = fault;
+            use(s);
+            (void)jit::take_jit_stats();
+            design();
+            EXPECT_EQ(run(), want);
+            if (fault != 0) continue;
+            uint64_t interpreted = 0;
+            for (const jit::JitStatRow& row : jit::take_jit_stats())
+                if (row.kind == -14) interpreted += row.count;
+            EXPECT_EQ(interpreted, r.interpreted);
+            Lines compiled;
+            for (const auto& info : interp_->jit_units->compiled_units) compiled.push_back(info->name);
+            std::sort(compiled.begin(), compiled.end());
+            compiled.erase(std::unique(compiled.begin(), compiled.end()), compiled.end());
+            EXPECT_EQ(compiled, r.compiled);
+        }
+    }
+}
+
+// The frame form of functions passes records its frame holds (a parameter, a record field of a
+// local the interpreter changed) to compiled callees, their images read through the path table:
+// only the operations it cannot make go to the interpreter, not the calls. A callee's error
+// (a result outside its subtype) is the interpreter's.
+TEST_F(FunctionCompile, FrameFormsPassTheirRecordsToCallees) {
+    constexpr const char* kDecls = R"(
+  type pair_t is record
+    x : integer;
+    n : natural;
+    v : integer_vector(0 to 1);
+  end record;
+  type outer_t is record
+    p : pair_t;
+    k : integer;
+  end record;
+  type rec_arr is array (0 to 1) of pair_t;
+  function weight(p : pair_t; by : integer) return integer is
+  begin
+    return p.x * 3 + p.n + p.v(1) + by;
+  end function;
+  function lowered(p : pair_t; by : integer) return natural is
+  begin
+    return p.n - by;
+  end function;
+  function summed(p : pair_t; by : integer) return integer is
+    variable a : rec_arr := (others => p);
+    variable s : integer := 0;
+  begin
+    for i in 0 to 3 loop
+      s := s + weight(p, i);
+    end loop;
+    return s + a(1).x;
+  end function;
+  function nested(o : outer_t; by : integer) return integer is
+    variable a : rec_arr := (others => o.p);
+    variable c : outer_t := o;
+    variable s : integer := 0;
+  begin
+    for i in 0 to 3 loop
+      c.p.x := c.p.x + a(i mod 2).n;
+      s := s + weight(c.p, i) + weight(o.p, by);
+    end loop;
+    return s;
+  end function;
+  function checked(p : pair_t; by : integer) return integer is
+    variable a : rec_arr := (others => p);
+    variable s : integer := 0;
+  begin
+    for i in 0 to 1 loop
+      s := s + lowered(p, by * i);
+      s := s + a(i).n;
+    end loop;
+    return s;
+  end function;)";
+    struct Row {
+        const char* name;
+        const char* stmt;  // in a loop of i from 1 to 5, s reported after it
+        uint64_t handed;   // operations of the frame forms the interpreter made
+    };
+    const Row rows[] = {
+        // Only the declaration of `a`, once a call.
+        {"a parameter", "s := s + summed(q, i);", 5},
+        // The declarations and `c.p.x := ...` four times a call.
+        {"a parameter's field, a local's field changed by the interpreter", "s := s + nested(o, i);", 30},
+        // The declaration, `s := s + a(i).n` twice a call, and the failing call at the fifth
+        // pass (lowered(q, 4) is below 0).
+        {"an error in the callee", "s := s + checked(q, i - 1);", 14},
+    };
+    const auto* stmts = R"(
+    for i in 1 to 5 loop
+      {}
+      report integer'image(s);
+    end loop;)";
+    for (const Row& r : rows) {
+        for (uint32_t fault = 0; fault <= 12; ++fault) {
+            SCOPED_TRACE(fmt::format("{}, fault {}", r.name, fault));
+            auto design = [&] {
+                build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                                  "  p: process\n    variable q : pair_t := (1, 3, (2, 5));\n"
+                                  "    variable o : outer_t := ((1, 3, (2, 5)), 4);\n"
+                                  "    variable s : integer := 0;\n"
+                                  "  begin\n{}\n    wait;\n  end process;\nend architecture;\n",
+                                  kDecls, fmt::format(fmt::runtime(stmts), r.stmt)),
+                      {"p"});
+            };
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            design();
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.dbody = 0;
+            s.stats = true;
+            s.fault = fault;
+            use(s);
+            (void)jit::take_jit_stats();
+            design();
+            EXPECT_EQ(run(), want);
+            if (fault != 0) continue;
+            uint64_t handed = 0;
+            for (const jit::JitStatRow& row : jit::take_jit_stats())
+                if (row.kind == -20) handed += row.count;
+            EXPECT_EQ(handed, r.handed);
+        }
+    }
+}
+
+// Methods returning records and integer arrays in the direct form: the result written into the
+// caller's area, the object's variables stored back at the return; a method calling another of
+// its object that only reads it, for a record local and for its own result. Errors inside (a
+// result field outside its subtype) leave the object as it was for the interpreter.
+TEST_F(FunctionCompile, MethodsReturnRecordsAndIntegerArrays) {
+    constexpr const char* kDecls = R"(
+  type pair_t is record
+    x : integer;
+    n : natural;
+    v : integer_vector(0 to 1);
+  end record;
+  type counter_t is protected
+    procedure bump(by : integer);
+    impure function get(by : integer) return pair_t;
+    impure function row(by : integer) return integer_vector;
+    impure function peek(by : integer) return pair_t;
+    impure function both(by : integer) return integer;
+    impure function again(by : integer) return pair_t;
+  end protected;
+  type counter_t is protected body
+    variable x : integer := 0;
+    variable n : natural := 1;
+    procedure bump(by : integer) is
+    begin
+      n := n + by;
+    end procedure;
+    impure function get(by : integer) return pair_t is
+      variable r : pair_t := (x, n, (by, 0));
+    begin
+      x := x + by;
+      r.v(1) := x;
+      return r;
+    end function;
+    impure function row(by : integer) return integer_vector is
+      variable r : integer_vector(0 to 2) := (x, n, by);
+    begin
+      x := x - by;
+      return r;
+    end function;
+    impure function peek(by : integer) return pair_t is
+    begin
+      return (x + by, n - by, (by, x));
+    end function;
+    impure function both(by : integer) return integer is
+      variable r : pair_t := peek(by);
+    begin
+      r.n := r.n + peek(1).x;
+      return r.x + r.n + r.v(1) + peek(2).v(0);
+    end function;
+    impure function again(by : integer) return pair_t is
+    begin
+      return peek(by);
+    end function;
+  end protected body;
+  shared variable c : counter_t;)";
+    struct Row {
+        const char* name;
+        const char* stmt;  // in a loop of i from 1 to 6 after c.bump(i), s reported after it
+        std::vector<std::string> compiled;
+    };
+    const Row rows[] = {
+        {"a record result", "q := c.get(i); s := s + q.x + q.n + q.v(1);", {"bump", "get"}},
+        {"an integer-array result", "w := c.row(i); s := s + w(0) + w(1) + w(2);", {"bump", "row"}},
+        {"calls of a method that reads the object", "q := c.again(i); s := s + c.both(i) + q.v(1) + q.n;",
+         {"again", "both", "bump", "peek"}},
+        // peek(i + 10) gives n below 0 at the second pass.
+        {"a result field outside its subtype", "q := c.get(i); q := c.peek(i + 10); s := s + q.n;",
+         {"bump", "get", "peek"}},
+    };
+    const auto* stmts = R"(
+    for i in 1 to 6 loop
+      c.bump(i);
+      {}
+      report integer'image(s);
+    end loop;)";
+    for (const Row& r : rows) {
+        for (uint32_t fault = 0; fault <= 12; ++fault) {
+            SCOPED_TRACE(fmt::format("{}, fault {}", r.name, fault));
+            auto design = [&] {
+                build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                                  "  p: process\n    variable q : pair_t;\n"
+                                  "    variable w : integer_vector(0 to 2);\n    variable s : integer := 0;\n"
+                                  "  begin\n{}\n    wait;\n  end process;\nend architecture;\n",
+                                  kDecls, fmt::format(fmt::runtime(stmts), r.stmt)),
+                      {"p"});
+            };
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            design();
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.fault = fault;
+            use(s);
+            design();
+            EXPECT_EQ(run(), want);
+            if (fault != 0) continue;
+            Lines compiled;
+            for (const auto& info : interp_->jit_units->compiled_units) compiled.push_back(info->name);
+            std::sort(compiled.begin(), compiled.end());
+            compiled.erase(std::unique(compiled.begin(), compiled.end()), compiled.end());
+            EXPECT_EQ(compiled, r.compiled);
+        }
+    }
+}
+
 // A direct call from a process deeper than its calls may nest goes to the interpreter, counted
 // under VEXA_JIT_STATS with kind -16 (the callee has code) at position 0.
 TEST_F(FunctionCompile, CallsTheInterpreterMakesForCompiledCodeAreCounted) {
