@@ -36,6 +36,8 @@ struct InFlight {
 
 // The words of `packed` in the hot record of a process.
 constexpr size_t kPackedWords = 60;
+// ProcessRun::waited_word of a unit without a Waited word.
+constexpr uint32_t kNoWord = UINT32_MAX;
 
 // What a process running compiled code keeps from entry to entry, made when it takes a unit: a
 // process that only counts toward compiling holds none of it.
@@ -72,7 +74,16 @@ struct ProcessRun {
     // entry reads no line of the code itself.
     uint32_t op_count = 0;
     uint32_t end_position = 0;
+    uint32_t budget_word = 0;
     const Code* seen_code = nullptr;
+    // What the direct entry would read from the unit, the code and the process's info, copied
+    // when the unit is taken: the entry address (0 when the words are too few for the code),
+    // the budget and Waited words (kNoWord: none), and whether the
+    // body's end may end an activation here (a process with a sensitivity list, words kept, no
+    // statistics).
+    uint64_t entry_address = 0;
+    uint32_t waited_word = kNoWord;
+    bool lean_end = false;
     // The words, then the signal entries, the driver table and the renewed list, as they fit.
     alignas(16) uint64_t packed[kPackedWords];
     std::vector<uint64_t> word_store;
@@ -356,6 +367,10 @@ void adopt_unit(ProcessState& p, ProcessJit& j, std::shared_ptr<const ProcessUni
     j.bailouts = 0;
     j.fault_at = s.fault;
     j.stats = s.stats;
+    live.entry_address = live.word_count >= j.code->resume_min ? j.code->address : 0;
+    live.budget_word = j.unit->budget_word;
+    live.waited_word = j.unit->waited_word.value_or(kNoWord);
+    live.lean_end = live.keeps_words && !j.stats && p.info.has_sensitivity && p.info.sensitivity.has_value();
     live.rc.arena = thread_byte_arena();
     live.arena_base = live.rc.arena ? live.rc.arena->cur : nullptr;
     live.tables = ProcessTables{};  // built at the first entry
@@ -975,14 +990,16 @@ namespace {
     rc.now = ks.now;
     if (rc.arena) rc.arena->cur = live.arena_base;
     uint64_t* const words = live.words;
-    if (u.waited_word) words[*u.waited_word] = p.waited ? 1 : 0;
+    const uint32_t waited_word = live.waited_word;
+    if (waited_word != kNoWord) words[waited_word] = p.waited ? 1 : 0;
     live.words_current = false;
-    words[u.budget_word] = budget;
+    words[live.budget_word] = budget;
     e.entry_pc = pc;
     const bool keeps = live.keeps_words;
     st.defer_frame = keeps;
-    const jit::EntryResult r =
-        jit::call_compiled_at(*j.code, &rc, words, live.word_count, static_cast<int64_t>(pc));
+    const jit::EntryResult r = live.entry_address != 0
+                                   ? jit::call_entry_address(live.entry_address, &rc, words, static_cast<int64_t>(pc))
+                                   : jit::EntryResult{};
     st.defer_frame = false;
     e.status = r.status;
     e.first = r.first;
@@ -991,16 +1008,18 @@ namespace {
     const bool waits = r.status == static_cast<int32_t>(jit::JitStatus::Suspended) && st.waiting;
     const uint32_t pos = rc.position;
     if (!waits) {
-        const bool ends = !st.synced_exit && (pos & kLoopLeaveBit) == 0 && pos > 0 && !rc.bail_out && keeps &&
-                          !j.stats && p.info.has_sensitivity && p.info.sensitivity && !ks.stop_requested &&
-                          (pos == live.end_position || ends_body(live, *code, pos));
+        // `lean_end` holds the process's part; a known end position is past 0 and no loop's.
+        const bool ends = live.lean_end && !st.synced_exit && !rc.bail_out && !ks.stop_requested &&
+                          (pos == live.end_position
+                               ? pos != 0
+                               : (pos & kLoopLeaveBit) == 0 && pos > 0 && ends_body(live, *code, pos));
         if (!ends) return LeanExit::Other;
     }
-    if (u.waited_word && p.waited && words[*u.waited_word] == 0) {
+    if (waited_word != kNoWord && p.waited && words[waited_word] == 0) {
         p.waited = false;
         p.body_passes = 0;
     }
-    const auto left = static_cast<int64_t>(words[u.budget_word]);
+    const auto left = static_cast<int64_t>(words[live.budget_word]);
     uint64_t steps = budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
     steps += std::exchange(ctx.interp.step_work, 0);
     if (waits) {
@@ -1030,7 +1049,10 @@ namespace {
 
 }  // namespace
 
-kernel::ProcessOutcome direct_activation(ProcessState& p, kernel::KernelState& kernel) {
+namespace {
+
+[[gnu::always_inline]] inline kernel::ProcessOutcome direct_activation_body(ProcessState& p,
+                                                                          kernel::KernelState& kernel) {
     ExecCtx ctx{kernel, *p.interp, p.info};
     p.wait.reset();
     p.interpret_next = false;
@@ -1056,6 +1078,17 @@ kernel::ProcessOutcome direct_activation(ProcessState& p, kernel::KernelState& k
         return kernel::ProcessOutcome::on(*p.info.sensitivity);
     }
     return finish_direct_activation(p, ctx, exit, e, budget, full_limit);
+}
+
+}  // namespace
+
+kernel::ProcessOutcome direct_activation(ProcessState& p, kernel::KernelState& kernel) {
+    return direct_activation_body(p, kernel);
+}
+
+kernel::ProcessOutcome layered_direct_activation(ProcessState& p, kernel::KernelState& kernel) {
+    const sema::ExprLayerScope layer(p.interp->expr_layer.get());
+    return direct_activation_body(p, kernel);
 }
 
 TierUp finish_lean_entry(ProcessState& p, ExecCtx& ctx, const LeanEntry& e, uint64_t& steps, uint64_t& check_at,
