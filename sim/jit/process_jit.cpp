@@ -86,17 +86,22 @@ struct ProcessRun {
     bool lean_end = false;
     // The words, then the signal entries, the driver table and the renewed list, as they fit.
     alignas(16) uint64_t packed[kPackedWords];
-    std::vector<uint64_t> word_store;
-    // The process's signal and driver tables for its unit, built at its first compiled entry.
-    ProcessTables tables;
-    // Each entry resets only what the last one may have changed.
-    alignas(64) RtState state;
     // The call chain the process is suspended in, while its frame stays at the call.
     ParkedChain parked;
+    // The process's signal and driver tables for its unit, built at its first compiled entry.
+    // Every entry compares the unit and the process they were built for, and tests `parked`:
+    // the three lie in one line.
+    ProcessTables tables;
+    std::vector<uint64_t> word_store;
+    // Each entry resets only what the last one may have changed.
+    alignas(64) RtState state;
 };
 static_assert(sizeof(jit::RtContext) + sizeof(uint8_t*) + sizeof(uint64_t*) <= 128,
               "an entry's context fits two cache lines");
 static_assert(offsetof(ProcessRun, state) == 64 * kRunStateLine, "the state line that the entry's prefetch asks for");
+static_assert(offsetof(ProcessRun, parked.parked) / 64 == offsetof(ProcessRun, tables) / 64 &&
+                  offsetof(ProcessRun, tables) / 64 == (offsetof(ProcessRun, tables) + 2 * sizeof(void*) - 1) / 64,
+              "the parked flag and the tables' unit and process in one line");
 
 // The words of a new unit, zero: packed when they fit.
 void place_words(ProcessRun& live, size_t n) {

@@ -33,7 +33,7 @@ bool has_compiled_code(const ProcessJit* j);
 // lines its entry reads are asked for at once, so that their misses overlap instead of following
 // one another through the pointers.
 // The line of `ProcessRun` where its state starts.
-inline constexpr size_t kRunStateLine = 14;
+inline constexpr size_t kRunStateLine = 15;
 // Always inline: as an inline function g++ finds it free of effects and drops its calls.
 [[gnu::always_inline]] inline void prefetch_compiled_entry(const ProcessJit* j, const ProcessRun* run) {
     const auto* r = reinterpret_cast<const char*>(run);
