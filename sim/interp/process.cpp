@@ -142,7 +142,7 @@ namespace {
 ProcessOutcome ProcessState::run(kernel::KernelState& state) {
     // Either way a jump: the common activation goes straight into compiled code.
     if (starts_direct(*this)) [[likely]] {
-        prefetch_compiled_entry(jit.get(), jit_run);
+        prefetch_direct_entry(jit_run);
         return layered_direct_activation(*this, state);
     }
     return run_general(*this, state);

@@ -84,24 +84,36 @@ struct ProcessRun {
     uint64_t entry_address = 0;
     uint32_t waited_word = kNoWord;
     bool lean_end = false;
+    // The direct entry's runs not yet added to `ProcessJit::runs` (added at 255 and before the
+    // count is read), once that count is past the drop rule's first 64: the entry then reads no
+    // line of the `ProcessJit`.
+    bool runs_settled = false;
+    uint8_t pending_runs = 0;
     // The words, then the signal entries, the driver table and the renewed list, as they fit.
     alignas(16) uint64_t packed[kPackedWords];
     // The call chain the process is suspended in, while its frame stays at the call.
     ParkedChain parked;
+    // The process's unit (`ProcessJit::unit`, copied when taken).
+    const ProcessUnit* unit = nullptr;
     // The process's signal and driver tables for its unit, built at its first compiled entry.
-    // Every entry compares the unit and the process they were built for, and tests `parked`:
-    // the three lie in one line.
+    // Every entry compares the unit and the process they were built for with its own, and tests
+    // `parked`: the four lie in one line.
     ProcessTables tables;
-    std::vector<uint64_t> word_store;
     // Each entry resets only what the last one may have changed.
     alignas(64) RtState state;
+    std::vector<uint64_t> word_store;
 };
 static_assert(sizeof(jit::RtContext) + sizeof(uint8_t*) + sizeof(uint64_t*) <= 128,
               "an entry's context fits two cache lines");
 static_assert(offsetof(ProcessRun, state) == 64 * kRunStateLine, "the state line that the entry's prefetch asks for");
+static_assert(offsetof(RtState, chain_stack) / 64 == offsetof(RtState, wait) / 64 &&
+                  (offsetof(RtState, chain_stack) + 2 * sizeof(void*) - 1) / 64 == offsetof(RtState, wait) / 64,
+              "an exit's test of the chain stack reads the line of the wait");
 static_assert(offsetof(ProcessRun, parked.parked) / 64 == offsetof(ProcessRun, tables) / 64 &&
+                  offsetof(ProcessRun, unit) / 64 == offsetof(ProcessRun, tables) / 64 &&
                   offsetof(ProcessRun, tables) / 64 == (offsetof(ProcessRun, tables) + 2 * sizeof(void*) - 1) / 64,
-              "the parked flag and the tables' unit and process in one line");
+              "the parked flag, the unit and the tables' unit and process in one line");
+static_assert(offsetof(ProcessRun, tables) / 64 == kRunTablesLine, "the tables' line that the direct entry's prefetch asks for");
 
 // The words of a new unit, zero: packed when they fit.
 void place_words(ProcessRun& live, size_t n) {
@@ -372,6 +384,9 @@ void adopt_unit(ProcessState& p, ProcessJit& j, std::shared_ptr<const ProcessUni
     j.bailouts = 0;
     j.fault_at = s.fault;
     j.stats = s.stats;
+    live.unit = j.unit.get();
+    live.runs_settled = false;
+    live.pending_runs = 0;
     live.entry_address = live.word_count >= j.code->resume_min ? j.code->address : 0;
     live.budget_word = j.unit->budget_word;
     live.waited_word = j.unit->waited_word.value_or(kNoWord);
@@ -507,8 +522,15 @@ bool take_background_result(ProcessJit& j, ProcessState& p, ExecCtx& ctx) {
 // The drop rule: code that keeps handing back costs more than the interpreter. The direct form
 // is dropped for the frame form, which is asked for at the next check; a frame form for good.
 // True when the process has no code any more.
+// Adds the direct entry's pending runs to the process's count.
+void flush_runs(ProcessJit& j, ProcessRun& live) {
+    j.runs = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{j.runs} + live.pending_runs, UINT32_MAX));
+    live.pending_runs = 0;
+}
+
 bool drop_if_failing(ProcessState& p, bool bailed) {
     ProcessJit& j = *p.jit;
+    if (j.run && j.run->pending_runs != 0) flush_runs(j, *j.run);
     if (j.runs < UINT32_MAX) ++j.runs;
     if (bailed && j.bailouts < UINT32_MAX) ++j.bailouts;
     if (j.runs < 64 || j.runs >= 2 * static_cast<uint64_t>(j.bailouts)) return false;
@@ -533,11 +555,30 @@ bool drop_if_failing(ProcessState& p, bool bailed) {
 // counts.
 [[gnu::always_inline]] inline void count_run(ProcessState& p) {
     ProcessJit& j = *p.jit;
+    if (j.run && j.run->pending_runs != 0) [[unlikely]]
+        flush_runs(j, *j.run);
     if (j.runs >= 64) [[likely]] {
         if (j.runs < UINT32_MAX) ++j.runs;
         return;
     }
     drop_if_failing(p, false);
+}
+
+[[gnu::noinline]] void settle_runs(ProcessState& p, ProcessRun& live) {
+    ProcessJit& j = *p.jit;
+    flush_runs(j, live);
+    live.runs_settled = j.runs >= 64;
+}
+
+// `count_run` of the direct entry: past the first 64 runs the count waits in the run record.
+[[gnu::always_inline]] inline void count_direct_run(ProcessState& p, ProcessRun& live) {
+    if (live.runs_settled) [[likely]] {
+        if (++live.pending_runs == 255) [[unlikely]]
+            flush_runs(*p.jit, live);
+        return;
+    }
+    count_run(p);  // may drop the code: nothing of the record is read after it
+    if (p.jit_run) settle_runs(p, *p.jit_run);
 }
 
 }  // namespace
@@ -973,15 +1014,14 @@ namespace {
 
 // The direct entry: `enter_compiled_hot`'s entry with the lean exits.
 [[gnu::always_inline]] inline LeanExit direct_entry(ProcessState& p, ExecCtx& ctx, uint64_t budget, DirectEntry& e) {
-    ProcessJit& j = *p.jit;
-    ProcessRun& live = *j.run;
+    ProcessRun& live = *p.jit_run;
     Frame& frame = p.frames.front();
-    const ProcessUnit& u = *j.unit;
+    const ProcessUnit* const u = live.unit;
     const uint64_t pc = frame.pc;
     const Code* const code = &*frame.code;
     if (live.seen_code != code) [[unlikely]]
         see_body_code(live, *code);
-    if (!live.words_current || live.tables.unit != &u || live.tables.process != &p || live.parked.parked ||
+    if (!live.words_current || !u || live.tables.unit != u || live.tables.process != &p || live.parked.parked ||
         pc >= live.op_count || vprof_on()) [[unlikely]]
         return LeanExit::Declined;
     p.jit_branches = true;
@@ -1039,7 +1079,7 @@ namespace {
         live.words_current = keeps;
         if (st.frame_deferred) live.frame_behind = true;
         e.steps = steps;
-        count_run(p);  // may drop the code: last
+        count_direct_run(p, live);  // may drop the code: last
         return LeanExit::Wait;
     }
     live.frame_behind = true;
@@ -1048,7 +1088,7 @@ namespace {
     frame.pc = p.restart_pc;
     live.words_current = true;
     e.steps = steps;
-    count_run(p);
+    count_direct_run(p, live);
     return LeanExit::End;
 }
 

@@ -43,6 +43,16 @@ inline constexpr size_t kRunStateLine = 15;
     for (int line = 0; line < 2; ++line) __builtin_prefetch(q + 64 * line);
 }
 
+// The direct entry's prefetch (`ProcessState::run`): the run record's lines it reads, none of
+// the `ProcessJit`.
+inline constexpr size_t kRunTablesLine = 11;
+[[gnu::always_inline]] inline void prefetch_direct_entry(const ProcessRun* run) {
+    const auto* r = reinterpret_cast<const char*>(run);
+    for (int line = 0; line < 4; ++line) __builtin_prefetch(r + 64 * line);
+    __builtin_prefetch(r + 64 * kRunTablesLine);
+    __builtin_prefetch(r + 64 * kRunStateLine);
+}
+
 enum class TierUp : uint8_t {
     Interpret = 0,  // the interpreter goes on at the top frame's pc
     Wait = 1,       // the process waits with `wait`
