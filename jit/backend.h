@@ -204,6 +204,15 @@ inline EntryResult call_compiled_at(const CompiledCode& code, RtContext* ctx, ui
     return {status, result[0]};
 }
 
+// `call_compiled_at` of code whose address is known and whose words are enough.
+[[gnu::always_inline]] inline EntryResult call_entry_address(uint64_t address, RtContext* ctx, uint64_t* frame,
+                                                             int64_t at) {
+    uint64_t result[4] = {0, 0, 0, 0};
+    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
+    const int32_t status = reinterpret_cast<Entry>(address)(ctx, frame, result, at);
+    return {status, result[0]};
+}
+
 // Whether this process has mapped the generator module (a test looks).
 bool llvm_module_mapped();
 

@@ -38,10 +38,13 @@ constinit thread_local EngineSwitches t_switches;
 thread_local const std::atomic<uint32_t>* t_stop_request = nullptr;
 }  // namespace
 
+constinit thread_local uint64_t detail::t_step_budget = kDefaultStepBudget;
+
 const EngineSwitches& engine_switches() { return t_switches; }
 
 void set_engine_switches(const EngineSwitches& switches) {
     t_switches = switches;
+    detail::t_step_budget = switches.step_budget;
     vprof_detail::mode = -1;  // read again from the new switches
 }
 
@@ -72,9 +75,10 @@ StopSeen stop_request_seen(kernel::KernelState& kernel) {
     return (word & 1) != 0 ? StopSeen::Pause : StopSeen::None;
 }
 
-uint64_t step_budget() { return t_switches.step_budget; }
-
-void set_step_budget(uint64_t budget) { t_switches.step_budget = budget; }
+void set_step_budget(uint64_t budget) {
+    t_switches.step_budget = budget;
+    detail::t_step_budget = budget;
+}
 
 bool trace_ops_setting() { return t_switches.trace_ops; }
 

@@ -58,9 +58,13 @@ enum class GcMode : uint8_t { On = 0, Off = 1, Check = 2 };
 
 inline constexpr uint64_t kDefaultStepBudget = 50'000'000;
 
+namespace detail {
+// This thread's step budget, kept equal to its switches' (read on every activation).
+extern constinit thread_local uint64_t t_step_budget;
+}  // namespace detail
 // The step budget: a function call may run that many operations, a process activation twice as
 // many.
-uint64_t step_budget();
+inline uint64_t step_budget() { return detail::t_step_budget; }
 // Replaces this thread's step budget (embedders and tests).
 void set_step_budget(uint64_t budget);
 // The form of `VEXA_STEP_BUDGET`: an unsigned decimal number with an optional leading '+';

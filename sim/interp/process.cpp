@@ -117,16 +117,35 @@ ProcessOutcome run_activation(ProcessState& p, kernel::KernelState& kernel, cons
 
 ProcessOutcome resume_process(ProcessState& p, kernel::KernelState& kernel) { return resume(p, kernel); }
 
-ProcessOutcome ProcessState::run(kernel::KernelState& state) {
-    const sema::ExprLayerScope layer(interp->expr_layer.get());
+// Whether an activation starts in compiled code at once (`resume`'s test, the profiler off).
+[[gnu::always_inline]] inline bool starts_direct(const ProcessState& p) {
+    return p.jit_run && !p.dead && p.interp->frame_stack.empty() && p.started && p.frames.size() == 1 &&
+           (p.jit_branches || p.jit_countdown <= 0) && (!p.wait || !p.wait->condition_code || p.wait->has_trigger) &&
+           !vprof_on();
+}
+
+namespace {
+// Every other activation: the layer installed here, the profiler's entry.
+[[gnu::noinline]] ProcessOutcome run_general(ProcessState& p, kernel::KernelState& state) {
+    const sema::ExprLayerScope layer(p.interp->expr_layer.get());
     if (!vprof_on()) [[likely]]
-        return resume(*this, state);
-    const auto key = static_cast<ProfileKey>(reinterpret_cast<uintptr_t>(&info));
-    vprof_set_process(key, info.name());
-    vprof_enter(key, [&] { return fmt::format("{} (process loop)", info.name()); });
-    ProcessOutcome out = resume_process(*this, state);
+        return resume(p, state);
+    const auto key = static_cast<ProfileKey>(reinterpret_cast<uintptr_t>(&p.info));
+    vprof_set_process(key, p.info.name());
+    vprof_enter(key, [&] { return fmt::format("{} (process loop)", p.info.name()); });
+    ProcessOutcome out = resume_process(p, state);
     vprof_end_activation();
     return out;
+}
+}  // namespace
+
+ProcessOutcome ProcessState::run(kernel::KernelState& state) {
+    // Either way a jump: the common activation goes straight into compiled code.
+    if (starts_direct(*this)) [[likely]] {
+        prefetch_direct_entry(jit_run);
+        return layered_direct_activation(*this, state);
+    }
+    return run_general(*this, state);
 }
 
 namespace {

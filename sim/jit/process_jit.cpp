@@ -36,6 +36,8 @@ struct InFlight {
 
 // The words of `packed` in the hot record of a process.
 constexpr size_t kPackedWords = 60;
+// ProcessRun::waited_word of a unit without a Waited word.
+constexpr uint32_t kNoWord = UINT32_MAX;
 
 // What a process running compiled code keeps from entry to entry, made when it takes a unit: a
 // process that only counts toward compiling holds none of it.
@@ -72,20 +74,46 @@ struct ProcessRun {
     // entry reads no line of the code itself.
     uint32_t op_count = 0;
     uint32_t end_position = 0;
+    uint32_t budget_word = 0;
     const Code* seen_code = nullptr;
+    // What the direct entry would read from the unit, the code and the process's info, copied
+    // when the unit is taken: the entry address (0 when the words are too few for the code),
+    // the budget and Waited words (kNoWord: none), and whether the
+    // body's end may end an activation here (a process with a sensitivity list, words kept, no
+    // statistics).
+    uint64_t entry_address = 0;
+    uint32_t waited_word = kNoWord;
+    bool lean_end = false;
+    // The direct entry's runs not yet added to `ProcessJit::runs` (added at 255 and before the
+    // count is read), once that count is past the drop rule's first 64: the entry then reads no
+    // line of the `ProcessJit`.
+    bool runs_settled = false;
+    uint8_t pending_runs = 0;
     // The words, then the signal entries, the driver table and the renewed list, as they fit.
     alignas(16) uint64_t packed[kPackedWords];
-    std::vector<uint64_t> word_store;
+    // The call chain the process is suspended in, while its frame stays at the call.
+    ParkedChain parked;
+    // The process's unit (`ProcessJit::unit`, copied when taken).
+    const ProcessUnit* unit = nullptr;
     // The process's signal and driver tables for its unit, built at its first compiled entry.
+    // Every entry compares the unit and the process they were built for with its own, and tests
+    // `parked`: the four lie in one line.
     ProcessTables tables;
     // Each entry resets only what the last one may have changed.
     alignas(64) RtState state;
-    // The call chain the process is suspended in, while its frame stays at the call.
-    ParkedChain parked;
+    std::vector<uint64_t> word_store;
 };
 static_assert(sizeof(jit::RtContext) + sizeof(uint8_t*) + sizeof(uint64_t*) <= 128,
               "an entry's context fits two cache lines");
 static_assert(offsetof(ProcessRun, state) == 64 * kRunStateLine, "the state line that the entry's prefetch asks for");
+static_assert(offsetof(RtState, chain_stack) / 64 == offsetof(RtState, wait) / 64 &&
+                  (offsetof(RtState, chain_stack) + 2 * sizeof(void*) - 1) / 64 == offsetof(RtState, wait) / 64,
+              "an exit's test of the chain stack reads the line of the wait");
+static_assert(offsetof(ProcessRun, parked.parked) / 64 == offsetof(ProcessRun, tables) / 64 &&
+                  offsetof(ProcessRun, unit) / 64 == offsetof(ProcessRun, tables) / 64 &&
+                  offsetof(ProcessRun, tables) / 64 == (offsetof(ProcessRun, tables) + 2 * sizeof(void*) - 1) / 64,
+              "the parked flag, the unit and the tables' unit and process in one line");
+static_assert(offsetof(ProcessRun, tables) / 64 == kRunTablesLine, "the tables' line that the direct entry's prefetch asks for");
 
 // The words of a new unit, zero: packed when they fit.
 void place_words(ProcessRun& live, size_t n) {
@@ -356,6 +384,13 @@ void adopt_unit(ProcessState& p, ProcessJit& j, std::shared_ptr<const ProcessUni
     j.bailouts = 0;
     j.fault_at = s.fault;
     j.stats = s.stats;
+    live.unit = j.unit.get();
+    live.runs_settled = false;
+    live.pending_runs = 0;
+    live.entry_address = live.word_count >= j.code->resume_min ? j.code->address : 0;
+    live.budget_word = j.unit->budget_word;
+    live.waited_word = j.unit->waited_word.value_or(kNoWord);
+    live.lean_end = live.keeps_words && !j.stats && p.info.has_sensitivity && p.info.sensitivity.has_value();
     live.rc.arena = thread_byte_arena();
     live.arena_base = live.rc.arena ? live.rc.arena->cur : nullptr;
     live.tables = ProcessTables{};  // built at the first entry
@@ -487,8 +522,15 @@ bool take_background_result(ProcessJit& j, ProcessState& p, ExecCtx& ctx) {
 // The drop rule: code that keeps handing back costs more than the interpreter. The direct form
 // is dropped for the frame form, which is asked for at the next check; a frame form for good.
 // True when the process has no code any more.
+// Adds the direct entry's pending runs to the process's count.
+void flush_runs(ProcessJit& j, ProcessRun& live) {
+    j.runs = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{j.runs} + live.pending_runs, UINT32_MAX));
+    live.pending_runs = 0;
+}
+
 bool drop_if_failing(ProcessState& p, bool bailed) {
     ProcessJit& j = *p.jit;
+    if (j.run && j.run->pending_runs != 0) flush_runs(j, *j.run);
     if (j.runs < UINT32_MAX) ++j.runs;
     if (bailed && j.bailouts < UINT32_MAX) ++j.bailouts;
     if (j.runs < 64 || j.runs >= 2 * static_cast<uint64_t>(j.bailouts)) return false;
@@ -513,11 +555,30 @@ bool drop_if_failing(ProcessState& p, bool bailed) {
 // counts.
 [[gnu::always_inline]] inline void count_run(ProcessState& p) {
     ProcessJit& j = *p.jit;
+    if (j.run && j.run->pending_runs != 0) [[unlikely]]
+        flush_runs(j, *j.run);
     if (j.runs >= 64) [[likely]] {
         if (j.runs < UINT32_MAX) ++j.runs;
         return;
     }
     drop_if_failing(p, false);
+}
+
+[[gnu::noinline]] void settle_runs(ProcessState& p, ProcessRun& live) {
+    ProcessJit& j = *p.jit;
+    flush_runs(j, live);
+    live.runs_settled = j.runs >= 64;
+}
+
+// `count_run` of the direct entry: past the first 64 runs the count waits in the run record.
+[[gnu::always_inline]] inline void count_direct_run(ProcessState& p, ProcessRun& live) {
+    if (live.runs_settled) [[likely]] {
+        if (++live.pending_runs == 255) [[unlikely]]
+            flush_runs(*p.jit, live);
+        return;
+    }
+    count_run(p);  // may drop the code: nothing of the record is read after it
+    if (p.jit_run) settle_runs(p, *p.jit_run);
 }
 
 }  // namespace
@@ -953,15 +1014,14 @@ namespace {
 
 // The direct entry: `enter_compiled_hot`'s entry with the lean exits.
 [[gnu::always_inline]] inline LeanExit direct_entry(ProcessState& p, ExecCtx& ctx, uint64_t budget, DirectEntry& e) {
-    ProcessJit& j = *p.jit;
-    ProcessRun& live = *j.run;
+    ProcessRun& live = *p.jit_run;
     Frame& frame = p.frames.front();
-    const ProcessUnit& u = *j.unit;
+    const ProcessUnit* const u = live.unit;
     const uint64_t pc = frame.pc;
     const Code* const code = &*frame.code;
     if (live.seen_code != code) [[unlikely]]
         see_body_code(live, *code);
-    if (!live.words_current || live.tables.unit != &u || live.tables.process != &p || live.parked.parked ||
+    if (!live.words_current || !u || live.tables.unit != u || live.tables.process != &p || live.parked.parked ||
         pc >= live.op_count || vprof_on()) [[unlikely]]
         return LeanExit::Declined;
     p.jit_branches = true;
@@ -975,14 +1035,16 @@ namespace {
     rc.now = ks.now;
     if (rc.arena) rc.arena->cur = live.arena_base;
     uint64_t* const words = live.words;
-    if (u.waited_word) words[*u.waited_word] = p.waited ? 1 : 0;
+    const uint32_t waited_word = live.waited_word;
+    if (waited_word != kNoWord) words[waited_word] = p.waited ? 1 : 0;
     live.words_current = false;
-    words[u.budget_word] = budget;
+    words[live.budget_word] = budget;
     e.entry_pc = pc;
     const bool keeps = live.keeps_words;
     st.defer_frame = keeps;
-    const jit::EntryResult r =
-        jit::call_compiled_at(*j.code, &rc, words, live.word_count, static_cast<int64_t>(pc));
+    const jit::EntryResult r = live.entry_address != 0
+                                   ? jit::call_entry_address(live.entry_address, &rc, words, static_cast<int64_t>(pc))
+                                   : jit::EntryResult{};
     st.defer_frame = false;
     e.status = r.status;
     e.first = r.first;
@@ -991,16 +1053,18 @@ namespace {
     const bool waits = r.status == static_cast<int32_t>(jit::JitStatus::Suspended) && st.waiting;
     const uint32_t pos = rc.position;
     if (!waits) {
-        const bool ends = !st.synced_exit && (pos & kLoopLeaveBit) == 0 && pos > 0 && !rc.bail_out && keeps &&
-                          !j.stats && p.info.has_sensitivity && p.info.sensitivity && !ks.stop_requested &&
-                          (pos == live.end_position || ends_body(live, *code, pos));
+        // `lean_end` holds the process's part; a known end position is past 0 and no loop's.
+        const bool ends = live.lean_end && !st.synced_exit && !rc.bail_out && !ks.stop_requested &&
+                          (pos == live.end_position
+                               ? pos != 0
+                               : (pos & kLoopLeaveBit) == 0 && pos > 0 && ends_body(live, *code, pos));
         if (!ends) return LeanExit::Other;
     }
-    if (u.waited_word && p.waited && words[*u.waited_word] == 0) {
+    if (waited_word != kNoWord && p.waited && words[waited_word] == 0) {
         p.waited = false;
         p.body_passes = 0;
     }
-    const auto left = static_cast<int64_t>(words[u.budget_word]);
+    const auto left = static_cast<int64_t>(words[live.budget_word]);
     uint64_t steps = budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
     steps += std::exchange(ctx.interp.step_work, 0);
     if (waits) {
@@ -1015,7 +1079,7 @@ namespace {
         live.words_current = keeps;
         if (st.frame_deferred) live.frame_behind = true;
         e.steps = steps;
-        count_run(p);  // may drop the code: last
+        count_direct_run(p, live);  // may drop the code: last
         return LeanExit::Wait;
     }
     live.frame_behind = true;
@@ -1024,13 +1088,16 @@ namespace {
     frame.pc = p.restart_pc;
     live.words_current = true;
     e.steps = steps;
-    count_run(p);
+    count_direct_run(p, live);
     return LeanExit::End;
 }
 
 }  // namespace
 
-kernel::ProcessOutcome direct_activation(ProcessState& p, kernel::KernelState& kernel) {
+namespace {
+
+[[gnu::always_inline]] inline kernel::ProcessOutcome direct_activation_body(ProcessState& p,
+                                                                          kernel::KernelState& kernel) {
     ExecCtx ctx{kernel, *p.interp, p.info};
     p.wait.reset();
     p.interpret_next = false;
@@ -1056,6 +1123,17 @@ kernel::ProcessOutcome direct_activation(ProcessState& p, kernel::KernelState& k
         return kernel::ProcessOutcome::on(*p.info.sensitivity);
     }
     return finish_direct_activation(p, ctx, exit, e, budget, full_limit);
+}
+
+}  // namespace
+
+kernel::ProcessOutcome direct_activation(ProcessState& p, kernel::KernelState& kernel) {
+    return direct_activation_body(p, kernel);
+}
+
+kernel::ProcessOutcome layered_direct_activation(ProcessState& p, kernel::KernelState& kernel) {
+    const sema::ExprLayerScope layer(p.interp->expr_layer.get());
+    return direct_activation_body(p, kernel);
 }
 
 TierUp finish_lean_entry(ProcessState& p, ExecCtx& ctx, const LeanEntry& e, uint64_t& steps, uint64_t& check_at,

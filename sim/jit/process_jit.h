@@ -33,13 +33,24 @@ bool has_compiled_code(const ProcessJit* j);
 // lines its entry reads are asked for at once, so that their misses overlap instead of following
 // one another through the pointers.
 // The line of `ProcessRun` where its state starts.
-inline constexpr size_t kRunStateLine = 14;
-inline void prefetch_compiled_entry(const ProcessJit* j, const ProcessRun* run) {
+inline constexpr size_t kRunStateLine = 15;
+// Always inline: as an inline function g++ finds it free of effects and drops its calls.
+[[gnu::always_inline]] inline void prefetch_compiled_entry(const ProcessJit* j, const ProcessRun* run) {
     const auto* r = reinterpret_cast<const char*>(run);
     const auto* q = reinterpret_cast<const char*>(j);
     for (int line = 0; line < 5; ++line) __builtin_prefetch(r + 64 * line);
     __builtin_prefetch(r + 64 * kRunStateLine);
     for (int line = 0; line < 2; ++line) __builtin_prefetch(q + 64 * line);
+}
+
+// The direct entry's prefetch (`ProcessState::run`): the run record's lines it reads, none of
+// the `ProcessJit`.
+inline constexpr size_t kRunTablesLine = 11;
+[[gnu::always_inline]] inline void prefetch_direct_entry(const ProcessRun* run) {
+    const auto* r = reinterpret_cast<const char*>(run);
+    for (int line = 0; line < 4; ++line) __builtin_prefetch(r + 64 * line);
+    __builtin_prefetch(r + 64 * kRunTablesLine);
+    __builtin_prefetch(r + 64 * kRunStateLine);
 }
 
 enum class TierUp : uint8_t {
@@ -101,6 +112,10 @@ struct LeanEntry {
 // body's end of a process with a sensitivity list return from it; every other exit goes on in
 // `finish_direct_activation`.
 kernel::ProcessOutcome direct_activation(ProcessState& p, kernel::KernelState& kernel);
+// `direct_activation` with the process's expression layer installed around it: the kernel's call
+// of a process whose activation starts in compiled code goes straight here
+// (`ProcessState::run`), without a frame of its own.
+kernel::ProcessOutcome layered_direct_activation(ProcessState& p, kernel::KernelState& kernel);
 // What the direct entry left for the general rules.
 struct DirectEntry {
     int32_t status = 0;

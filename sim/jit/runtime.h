@@ -69,6 +69,14 @@ struct RtState {
     std::exception_ptr fault;
     // Each entry sets, resets or reads the fields above (one cache line), the rest only when used.
     WaitRequest wait{};
+    // The call chains of the entry: the words saved with each resume tag. Every entry's exit
+    // tests it, in the line of `wait`.
+    struct ChainRecord {
+        std::vector<uint64_t> words;
+        uint64_t tag = 0;
+        uint64_t second = 0;
+    };
+    std::vector<ChainRecord> chain_stack;
     // The request of the last plain wait made through `vexa_rt_sync`: operation `plain_wait_at`
     // (plus one; 0 for none) of `plain_wait_code` in the process of `plain_wait_process`, which
     // asks for the same request again.
@@ -93,13 +101,6 @@ struct RtState {
     // tier made, for `TakeOut`.
     std::array<uint64_t, 16> out_words{};
     uint32_t out_count = 0;
-    // The call chains of the entry: the words saved with each resume tag.
-    struct ChainRecord {
-        std::vector<uint64_t> words;
-        uint64_t tag = 0;
-        uint64_t second = 0;
-    };
-    std::vector<ChainRecord> chain_stack;
     // The wait a procedure body inside a call chain asked for (`vexa_rt_chain_wait`), until the
     // process's code makes it its own (`vexa_rt_body_suspend`, which keeps the resume point).
     struct ChainWait {
