@@ -700,21 +700,6 @@ std::optional<ByteArgs> translate_byte_op_args(BytesHost& h, const std::vector<L
     return out;
 }
 
-namespace {
-
-// Whether the prefixes of name `e` lead to a variable of the running code.
-bool local_rooted(const Lx& e) {
-    const Lx* x = &e;
-    for (;;) {
-        if (const auto* f = x->get_if<lx::Field>()) x = &*f->prefix;
-        else if (const auto* i = x->get_if<lx::Index>()) x = &*i->prefix;
-        else if (const auto* s = x->get_if<lx::Slice>()) x = &*s->prefix;
-        else return x->tag() == LxTag::Local;
-    }
-}
-
-}  // namespace
-
 std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
     const sema::Db& db = h.bytes_db();
     if (!is_byte_value_type(db, e.ty)) return std::nullopt;
@@ -725,7 +710,7 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
     if (e.get_if<lx::Signal>() || nested_part(e)) {
         if (std::optional<SignalBytes> s = h.bytes_signal(e)) return s->v;
         // A field of a record variable.
-        return e.get_if<lx::Field>() && local_rooted(e) ? h.bytes_field(e) : std::nullopt;
+        return e.get_if<lx::Field>() && name_root(e).tag() == LxTag::Local ? h.bytes_field(e) : std::nullopt;
     }
     if (const auto* c = e.get_if<lx::Const>()) {
         if (!c->value.is_array() || !c->value.array().elems.is_bytes()) return std::nullopt;

@@ -39,6 +39,7 @@
 #include "sim/jit/deopt.h"
 #include "sim/jit/direct.h"
 #include "sim/jit/flat.h"
+#include "sim/jit/hoist.h"
 #include "sim/jit/inline.h"
 #include "sim/jit/param_drives.h"
 #include "sim/jit/places.h"
@@ -1264,17 +1265,8 @@ private:
         real_block_ = b;
         return v;
     }
-    std::optional<double> real_static(const Lx& e) override {
-        std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
-        if (!v || !v->is_real()) return std::nullopt;
-        return v->real_value();
-    }
-    std::optional<RealBounds> real_bounds(TypeId t) override {
-        std::optional<RealRangeValue> r = static_real_range(ctx_, t, frame_);
-        if (!r) return std::nullopt;
-        const bool up = r->dir == Dir::To;
-        return RealBounds{up ? r->left : r->right, up ? r->right : r->left, r->left};
-    }
+    std::optional<double> real_static(const Lx& e) override { return static_real_of(ctx_, e, frame_); }
+    std::optional<RealBounds> real_bounds(TypeId t) override { return static_real_bounds(ctx_, t, frame_); }
     std::optional<std::pair<int64_t, int64_t>> real_int_bounds(TypeId t) override { return static_range(t); }
     std::optional<uint8_t> real_native(const Lx& c) override { return real_native_function(ctx_.interp, c); }
     // Whether the direct form takes REAL values here: not the frame, resumable, chain, bound
@@ -2973,12 +2965,14 @@ bool FunctionTranslator::may_show(const CodeOp& op) const {
     }
 }
 
-void FunctionTranslator::clean_entry_ops() {
-    const uint64_t n = code_.ops.size();
-    // The operations each one may go on at.
+namespace {
+
+// The operations each one may go on at.
+std::vector<std::vector<uint64_t>> operation_successors(const Code& code) {
+    const uint64_t n = code.ops.size();
     std::vector<std::vector<uint64_t>> next(n);
     for (uint64_t k = 0; k < n; ++k) {
-        const CodeOp& op = code_.ops[k];
+        const CodeOp& op = code.ops[k];
         std::vector<uint64_t>& to = next[k];
         if (const auto* x = op.get_if<op::Jump>()) {
             to.push_back(x->to);
@@ -2996,6 +2990,14 @@ void FunctionTranslator::clean_entry_ops() {
             to.push_back(k + 1);
         }
     }
+    return next;
+}
+
+}  // namespace
+
+void FunctionTranslator::clean_entry_ops() {
+    const uint64_t n = code_.ops.size();
+    const std::vector<std::vector<uint64_t>> next = operation_successors(code_);
     // Clean until a path from the start reaches it through a call or an operation that may show.
     clean_.assign(n, true);
     std::vector<uint64_t> work;
@@ -5280,42 +5282,11 @@ void FunctionTranslator::leave_early() {
 
 namespace {
 
-// The operations each one may go on at.
-std::vector<std::vector<uint64_t>> operation_successors(const Code& code) {
-    const uint64_t n = code.ops.size();
-    std::vector<std::vector<uint64_t>> next(n);
-    for (uint64_t k = 0; k < n; ++k) {
-        const CodeOp& op = code.ops[k];
-        std::vector<uint64_t>& to = next[k];
-        if (const auto* x = op.get_if<op::Jump>()) {
-            to.push_back(x->to);
-        } else if (const auto* x = op.get_if<op::JumpIfNot>()) {
-            to.insert(to.end(), {k + 1, x->to});
-        } else if (const auto* x = op.get_if<op::Case>()) {
-            to.push_back(x->end);
-            for (const auto& alt : x->alts) to.push_back(alt.second);
-        } else if (const auto* x = op.get_if<op::ForInit>()) {
-            to.insert(to.end(), {k + 1, x->exit});
-        } else if (const auto* x = op.get_if<op::ForNext>()) {
-            to.insert(to.end(), {k + 1, x->body});
-            if (x->fast) to.push_back(*x->fast);
-        } else if (op.tag() != CodeOpTag::Return && op.tag() != CodeOpTag::End) {
-            to.push_back(k + 1);
-        }
-    }
-    return next;
-}
 
 // A target that is not a local of the call: a package or shared variable, an object an access
 // value designates, or a composite parameter (the slot may refer to the actual).
 bool outside_target(const sema::Db& db, const Lx& t, uint32_t params) {
-    const Lx* e = &t;
-    for (int depth = 0; depth < 256; ++depth) {
-        if (const auto* i = e->get_if<lx::Index>()) e = i->prefix.get();
-        else if (const auto* s = e->get_if<lx::Slice>()) e = s->prefix.get();
-        else if (const auto* f = e->get_if<lx::Field>()) e = f->prefix.get();
-        else break;
-    }
+    const Lx* e = &name_root(t);
     const auto* l = e->get_if<lx::Local>();
     return !l || (l->slot < params && !word_valued(db, e->ty));
 }

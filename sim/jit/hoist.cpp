@@ -23,7 +23,11 @@ void scan_range(const sema::Db& db, const LRange& r, std::optional<RegionId> own
 }
 
 // The root of a target through indexes, slices and fields: its Local, or none.
-const lx::Local* target_local(const Lx& t) {
+const lx::Local* target_local(const Lx& t) { return name_root(t).get_if<lx::Local>(); }
+
+}  // namespace
+
+const Lx& name_root(const Lx& t) {
     const Lx* e = &t;
     for (int depth = 0; depth < 256; ++depth) {
         if (const auto* i = e->get_if<lx::Index>()) e = i->prefix.get();
@@ -31,10 +35,8 @@ const lx::Local* target_local(const Lx& t) {
         else if (const auto* f = e->get_if<lx::Field>()) e = f->prefix.get();
         else break;
     }
-    return e->get_if<lx::Local>();
+    return *e;
 }
-
-}  // namespace
 
 void scan_hoist_expr(const sema::Db& db, const Lx& root, std::optional<RegionId> own, HoistScan& out) {
     std::vector<const Lx*> work{&root};

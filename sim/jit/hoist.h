@@ -33,6 +33,9 @@ struct HoistScan {
 // `own` is the declarative region of the unit being translated: its subprograms reach its locals.
 void scan_hoist_expr(const sema::Db& db, const Lx& e, std::optional<RegionId> own, HoistScan& out);
 
+// The root of name `e` through its indexes, slices and fields (`e` itself for any other).
+const Lx& name_root(const Lx& e);
+
 // Whether values of `t` are byte arrays: one-dimensional, of an enumeration of at most 256 literals.
 bool is_byte_array_type(const sema::Db& db, TypeId t);
 

@@ -100,17 +100,8 @@ public:
     std::optional<uint32_t> real_local(uint32_t slot) override { return slot_var(slot, false, true); }
     std::optional<uint32_t> real_int_operand(const Lx& e) override { return expr(real_block_, e); }
     std::optional<uint32_t> real_signal(const Lx& e) override;
-    std::optional<double> real_static(const Lx& e) override {
-        std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
-        if (!v || !v->is_real()) return std::nullopt;
-        return v->real_value();
-    }
-    std::optional<RealBounds> real_bounds(TypeId t) override {
-        std::optional<RealRangeValue> r = static_real_range(ctx_, t, frame_);
-        if (!r) return std::nullopt;
-        const bool up = r->dir == Dir::To;
-        return RealBounds{up ? r->left : r->right, up ? r->right : r->left, r->left};
-    }
+    std::optional<double> real_static(const Lx& e) override { return static_real_of(ctx_, e, frame_); }
+    std::optional<RealBounds> real_bounds(TypeId t) override { return static_real_bounds(ctx_, t, frame_); }
     std::optional<std::pair<int64_t, int64_t>> real_int_bounds(TypeId t) override { return static_range(t); }
     std::optional<uint8_t> real_native(const Lx& c) override { return real_native_function(ctx_.interp, c); }
 

@@ -10,6 +10,7 @@
 #include "sim/interp/native.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/switches.h"
+#include "sim/jit/static_eval.h"
 #include "sim/lower.h"
 #include "sim/predefined.h"
 #include "sim/scalar.h"
@@ -77,6 +78,19 @@ std::optional<uint8_t> real_native_function(Interp& interp, const Lx& e) {
     const NativeKind k = NativeKind::from_word(native_kind(interp, c->func));
     if (k.tag != NativeKind::Real || k.b1 > static_cast<uint8_t>(RealFn::Sqrt)) return std::nullopt;
     return k.b1;
+}
+
+std::optional<double> static_real_of(ExecCtx& ctx, const Lx& e, Frame& frame) {
+    std::optional<Value> v = static_scalar_value(ctx, e, frame);
+    if (!v || !v->is_real()) return std::nullopt;
+    return v->real_value();
+}
+
+std::optional<RealHost::RealBounds> static_real_bounds(ExecCtx& ctx, TypeId t, Frame& frame) {
+    std::optional<RealRangeValue> r = static_real_range(ctx, t, frame);
+    if (!r) return std::nullopt;
+    const bool up = r->dir == Dir::To;
+    return RealHost::RealBounds{up ? r->left : r->right, up ? r->right : r->left, r->left};
 }
 
 bool is_real_class(const sema::Db& db, TypeId t) {

@@ -18,6 +18,8 @@ struct Db;
 namespace vexa::sim {
 
 struct Code;
+struct ExecCtx;
+struct Frame;
 struct Interp;
 struct Lx;
 enum class OpKind : uint8_t;
@@ -72,6 +74,10 @@ protected:
 // gives an exact result (ceil, floor, round, trunc, sqrt); none for any other call, and while
 // the native choice of the callee is not made yet and would be logged here.
 std::optional<uint8_t> real_native_function(Interp& interp, const Lx& c);
+
+// `RealHost::real_static` and `real_bounds` of a translator over `ctx` and `frame`.
+std::optional<double> static_real_of(ExecCtx& ctx, const Lx& e, Frame& frame);
+std::optional<RealHost::RealBounds> static_real_bounds(ExecCtx& ctx, TypeId t, Frame& frame);
 
 // Whether values of `t` are REAL words: a floating type or universal_real.
 bool is_real_class(const sema::Db& db, TypeId t);
