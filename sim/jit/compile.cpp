@@ -528,6 +528,8 @@ private:
     // A byte-array variable or constant: its bytes in the scratch area, its bounds computed
     // where it is declared, a length other than the translated call's giving up.
     bool array_local(uint32_t b, uint64_t k, const op::Elab& e);
+    // Whether either bound of a range (ascending flag, left, right) lies outside [in.first, in.second].
+    uint32_t bounds_outside(uint32_t b, uint32_t asc, uint32_t left, uint32_t right, std::pair<int64_t, int64_t> in);
     // The index range of array subtype `t` into `a`'s bound words, its length in `a.n`.
     // A byte-array local of a direct form (`open`) takes the length computed at run time.
     bool index_bounds(uint32_t b, TypeId t, const ScalarRangeInfo& info, ArrayParam& a, bool open = false);
@@ -4197,6 +4199,22 @@ std::optional<int64_t> FunctionTranslator::known_int(const Lx& e) const {
     return std::nullopt;
 }
 
+uint32_t FunctionTranslator::bounds_outside(uint32_t b, uint32_t asc, uint32_t left, uint32_t right,
+                                            std::pair<int64_t, int64_t> in) {
+    const uint32_t lo = new_var(), hi = new_var(), lo_out = new_var(), lo_in = new_var(), hi_out = new_var(),
+                   hi_in = new_var(), out = new_var();
+    emit(b, inst::Select{lo, asc, left, right});
+    emit(b, inst::Select{hi, asc, right, left});
+    emit(b, inst::Bin{JitBinOp::Lt, lo_out, lo, constant(b, in.first)});
+    emit(b, inst::Bin{JitBinOp::Gt, lo_in, lo, constant(b, in.second)});
+    emit(b, inst::Bin{JitBinOp::Lt, hi_out, hi, constant(b, in.first)});
+    emit(b, inst::Bin{JitBinOp::Gt, hi_in, hi, constant(b, in.second)});
+    emit(b, inst::Bin{JitBinOp::Or, out, lo_out, lo_in});
+    emit(b, inst::Bin{JitBinOp::Or, out, out, hi_out});
+    emit(b, inst::Bin{JitBinOp::Or, out, out, hi_in});
+    return out;
+}
+
 bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) {
     const auto* o = db_.decls[e.decl].get_if<sema::ObjectData>();
     if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) || e.shape ||
@@ -4427,18 +4445,7 @@ bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInf
             emit(b, inst::Bin{JitBinOp::Gt, some, count_v, constant(b, 0)});
             emit(b, inst::Select{len, some, count_v, constant(b, 0)});
             // A non-null range's bounds outside the index subtype are the interpreter's error.
-            const uint32_t lo = new_var(), hi = new_var(), lo_out = new_var(), lo_in = new_var(),
-                           hi_out = new_var(), hi_in = new_var();
-            emit(b, inst::Select{lo, a.asc, a.left, a.right});
-            emit(b, inst::Select{hi, a.asc, a.right, a.left});
-            emit(b, inst::Bin{JitBinOp::Lt, lo_out, lo, constant(b, index->first)});
-            emit(b, inst::Bin{JitBinOp::Gt, lo_in, lo, constant(b, index->second)});
-            emit(b, inst::Bin{JitBinOp::Lt, hi_out, hi, constant(b, index->first)});
-            emit(b, inst::Bin{JitBinOp::Gt, hi_in, hi, constant(b, index->second)});
-            emit(b, inst::Bin{JitBinOp::Or, bad, lo_out, lo_in});
-            emit(b, inst::Bin{JitBinOp::Or, bad, bad, hi_out});
-            emit(b, inst::Bin{JitBinOp::Or, bad, bad, hi_in});
-            emit(b, inst::Bin{JitBinOp::And, bad, bad, some});
+            emit(b, inst::Bin{JitBinOp::And, bad, bounds_outside(b, a.asc, a.left, a.right, *index), some});
             emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
             // Past the arena's share for a local, or another length than the code relies on:
             // a give-up.
@@ -4470,18 +4477,7 @@ bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInf
                 emit(b, inst::Const{bad, 0});
             }
             emit(b, inst::Bin{JitBinOp::Ne, other, count_v, constant(b, a.n)});
-            const uint32_t lo = new_var(), hi = new_var(), lo_out = new_var(), lo_in = new_var(), hi_out = new_var(),
-                           hi_in = new_var(), out = new_var();
-            emit(b, inst::Select{lo, a.asc, a.left, a.right});
-            emit(b, inst::Select{hi, a.asc, a.right, a.left});
-            emit(b, inst::Bin{JitBinOp::Lt, lo_out, lo, constant(b, in->first)});
-            emit(b, inst::Bin{JitBinOp::Gt, lo_in, lo, constant(b, in->second)});
-            emit(b, inst::Bin{JitBinOp::Lt, hi_out, hi, constant(b, in->first)});
-            emit(b, inst::Bin{JitBinOp::Gt, hi_in, hi, constant(b, in->second)});
-            emit(b, inst::Bin{JitBinOp::Or, out, lo_out, lo_in});
-            emit(b, inst::Bin{JitBinOp::Or, out, out, hi_out});
-            emit(b, inst::Bin{JitBinOp::Or, out, out, hi_in});
-            emit(b, inst::Bin{JitBinOp::Or, bad, bad, out});
+            emit(b, inst::Bin{JitBinOp::Or, bad, bad, bounds_outside(b, a.asc, a.left, a.right, *in)});
         }
         emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
         if (plain && a.n > 0) emit(b, inst::FailIf{other, RtOp{static_cast<uint8_t>(OpKind::LengthGiveUp)}, {}});
