@@ -3304,8 +3304,14 @@ bool Translator::message_parts(uint32_t b, const Lx& m, uint32_t& images) {
 }
 
 std::optional<int64_t> Translator::array_key(const Lx& choice, uint64_t& len) {
-    if (choice.tag() != LxTag::Str && choice.tag() != LxTag::Const) return std::nullopt;
-    EvalResult v = eval_expr(ctx_, choice, frame_);
+    std::optional<Value> v;
+    if (choice.tag() == LxTag::Str || choice.tag() == LxTag::Const) {
+        EvalResult r = eval_expr(ctx_, choice, frame_);
+        if (r) v = std::move(*r);
+    } else if (choice.tag() == LxTag::Global) {
+        // A named constant (of a package or of the design unit).
+        v = place_constant(choice);
+    }
     if (!v || !v->is_array()) return std::nullopt;
     const Array& a = v->array();
     if (a.length() == 0 || a.length() > 8 || (len != 0 && a.length() != len)) return std::nullopt;
