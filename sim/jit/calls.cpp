@@ -66,8 +66,8 @@ struct ByteArgument {
 };
 
 // The bounds the value of byte expression `e` has whatever it holds: an element or field of a
-// composite whose element subtype has a static index range, or a vector logical operator of
-// std_logic_1164 (its result is `1 to n`).
+// composite whose element subtype has a static index range, or a vector logical operator or
+// conversion (to_x01 ...) of std_logic_1164 (its result is `1 to n`).
 std::optional<std::pair<int64_t, bool>> known_byte_bounds(CallHost& h, const Lx& e) {
     if (e.get_if<lx::Field>() || e.get_if<lx::Index>()) {
         auto r = cached_scalar_range(h.call_ctx(), e.ty, h.call_frame());
