@@ -6259,6 +6259,16 @@ bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Cal
     const auto count = static_cast<uint8_t>(words.size());
     const auto ret = static_cast<uint8_t>(outs.size());
     const auto pos = static_cast<uint32_t>(k + 1);
+    // The callee's code may not have arrived: this code leaves at the call, which the
+    // interpreter makes.
+    const uint32_t cell_var = new_var(), entry = new_var(), none = new_var();
+    emit(b, inst::Const{cell_var, cell});
+    emit(b, inst::Load64{entry, cell_var});
+    emit(b, inst::Bin{JitBinOp::Eq, none, entry, constant(b, 0)});
+    const uint32_t leave = new_block(), call = new_block();
+    f_.blocks[leave].term = term::GiveUp{};
+    f_.blocks[b].term = term::Branch{none, leave, call};
+    b = call;
     const uint32_t suspend = new_block(), resume = new_block(), cont = new_block();
     for (size_t m = 0; m < words.size(); ++m) emit(b, inst::DArg{static_cast<uint8_t>(m), words[m]});
     emit(b, inst::DCall{site, cell, first, count, ret, 0, pos, suspend});
@@ -7633,6 +7643,40 @@ bool compile_chain_form(ExecCtx& ctx, Frame& callee, JitUnits& units, ChainForm&
         std::fputs(jit::dump_func(*func, name, &runtime_op_name).c_str(), stderr);
         std::fflush(stderr);
     }
+    auto describe = [&] {
+        if (s.why_ops)
+            for (const auto& [k, callee] : t.chain_nested())
+                why_text(fmt::format("[jit] {}: operation {} calls {} through its chain form\n", name, k, callee));
+        if (s.why_ops && func->chain_leave && !t.chain_left().empty())
+            why_text(fmt::format("[jit] {}: the interpreter goes on from operation {}\n", name,
+                                 fmt::join(t.chain_left(), ", ")));
+        c.slot = slot.slot;
+        c.words = static_cast<uint32_t>(func->saved_vars.size());
+        c.outs = t.chain_outs();
+        c.leaves = func->chain_leave;
+        c.leave = t.chain_leave_words();
+    };
+    // In the background the slot stays empty until the code is installed; its callers test it
+    // and leave the call to the interpreter until then. The caller's own code is queued after
+    // this one, so it never arrives first.
+    if (s.background) {
+        if (std::optional<PendingCode> pending = module->compile_later(*func)) {
+            auto info = std::make_shared<UnitInfo>();
+            info->name = name;
+            info->resumable = true;
+            PendingCompile p;
+            p.unit = c.unit;
+            p.direct.state = PendingForm::State::Waiting;
+            p.direct.trace_name = name;
+            p.direct.blocks = func->blocks.size();
+            p.direct.templ.info = std::move(info);
+            p.direct.pending = poll_pending_code(std::move(*pending));
+            units.pending.push_back(std::move(p));
+            *slot.slot = 0;
+            describe();
+            return true;
+        }
+    }
     std::shared_ptr<const CompiledCode> code = module->compile_cached(*func);
     if (!code) return false;
     if (s.trace) {
@@ -7640,18 +7684,8 @@ bool compile_chain_form(ExecCtx& ctx, Frame& callee, JitUnits& units, ChainForm&
         fmt::print(stderr, "[jit] {}: {} blocks, resumable\n", name, func->blocks.size());
         std::fflush(stderr);
     }
-    if (s.why_ops)
-        for (const auto& [k, callee] : t.chain_nested())
-            why_text(fmt::format("[jit] {}: operation {} calls {} through its chain form\n", name, k, callee));
-    if (s.why_ops && func->chain_leave && !t.chain_left().empty())
-        why_text(fmt::format("[jit] {}: the interpreter goes on from operation {}\n", name,
-                             fmt::join(t.chain_left(), ", ")));
     *slot.slot = code->address;
-    c.slot = slot.slot;
-    c.words = static_cast<uint32_t>(func->saved_vars.size());
-    c.outs = t.chain_outs();
-    c.leaves = func->chain_leave;
-    c.leave = t.chain_leave_words();
+    describe();
     c.code = std::move(code);
     return true;
 }
