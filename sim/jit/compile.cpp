@@ -8411,7 +8411,9 @@ ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& 
     }
     if (run->filled) {
         // Left at an operation the interpreter makes in place: the code is entered again after it.
+        // A procedure that leaves most of its operations so is dropped, as a function is.
         callee.jit_resume = interpreted_in_place(callee);
+        if (u.framed) count_hand_over(u);
         return ResumableExit::Ran;
     }
     if (run->status != 0 || run->bailed) {

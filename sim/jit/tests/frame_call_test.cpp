@@ -482,6 +482,34 @@ TEST_F(FrameCall, CompositeResultsFollowTheDropRule) {
     EXPECT_EQ(u.state, FunctionUnitState::State::Never);
     EXPECT_EQ(u.runs, kFunctionDropCalls);
     EXPECT_GT(u.hand_overs, kHandOversPerCall * u.runs);
+    // The same rule holds for a procedure's frame form.
+    const char* spread_proc = R"(
+  type pair is record a, b : integer; end record;
+  type pairs is array (0 to 3) of pair;
+  procedure spread(n : integer; r : out integer) is
+    variable ps : pairs;
+    variable t : integer := 0;
+  begin
+    for i in ps'range loop ps(i) := (i * n, i + n); end loop;
+    for i in ps'range loop t := t + ps(i).a - ps(i).b; end loop;
+    r := t + n;
+  end procedure;)";
+    process_decls_ = "    variable acc, v : integer := 0;";
+    const Lines want_proc = interpreted_then(spread_proc, R"(
+    for i in 1 to 200 loop
+      spread(i mod 50, v);
+      acc := (acc + v) mod 65521;
+    end loop;
+    report integer'image(acc);)",
+                                             jit::JitSettings{});
+    EXPECT_EQ(run(), want_proc);
+    process_decls_.clear();
+    ASSERT_EQ(interp_->jit_units->functions.size(), 1u);
+    const FunctionUnitState& p = interp_->jit_units->functions.begin()->second;
+    EXPECT_TRUE(p.framed);
+    EXPECT_EQ(p.state, FunctionUnitState::State::Never);
+    EXPECT_GT(p.hand_overs, kHandOversPerCall * kFunctionDropCalls);
+    EXPECT_LT(p.runs + p.fallbacks, 200u);
 }
 
 // Procedures that do not wait, called from the interpreter: a body the direct form refuses takes
