@@ -3,6 +3,7 @@
 // loads at the first compile.
 
 #include <llvm/ExecutionEngine/JITLink/JITLink.h>
+#include <llvm/ExecutionEngine/Orc/CompileUtils.h>
 #include <llvm/ExecutionEngine/Orc/Core.h>
 #include <llvm/ExecutionEngine/Orc/JITTargetMachineBuilder.h>
 #include <llvm/ExecutionEngine/Orc/LLJIT.h>
@@ -91,6 +92,25 @@ void SizePlugin::modifyPassConfig(orc::MaterializationResponsibility&, jitlink::
     });
 }
 
+// Module names that end so are made machine code by the quick code generator.
+constexpr std::string_view kQuickSuffix = ".quick";
+
+// Machine code of a module by one of two target machines: the optimising one, or the quick one
+// (no optimisation in instruction selection and register allocation) for modules named so.
+class TwoLevelCompiler : public orc::IRCompileLayer::IRCompiler {
+public:
+    TwoLevelCompiler(std::unique_ptr<TargetMachine> full, std::unique_ptr<TargetMachine> quick)
+        : IRCompiler(orc::irManglingOptionsFromTargetOptions(full->Options)), full_(std::move(full)),
+          quick_(std::move(quick)) {}
+    Expected<std::unique_ptr<MemoryBuffer>> operator()(Module& m) override {
+        TargetMachine& tm = m.getName().ends_with(kQuickSuffix) ? *quick_ : *full_;
+        return orc::SimpleCompiler(tm)(m);
+    }
+
+private:
+    std::unique_ptr<TargetMachine> full_, quick_;
+};
+
 void initialise_llvm() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -117,7 +137,17 @@ void* create(const std::string& opt, const RuntimeSymbols& symbols, std::string&
     jtmb->setCodeGenOptLevel(opt == "none" ? CodeGenOptLevel::None : CodeGenOptLevel::Default);
     Generator* raw = g.get();
     auto built = orc::LLJITBuilder()
-                     .setJITTargetMachineBuilder(std::move(*jtmb))
+                     .setJITTargetMachineBuilder(*jtmb)
+                     .setCompileFunctionCreator(
+                         [](orc::JITTargetMachineBuilder b)
+                             -> Expected<std::unique_ptr<orc::IRCompileLayer::IRCompiler>> {
+                             Expected<std::unique_ptr<TargetMachine>> full = b.createTargetMachine();
+                             if (!full) return full.takeError();
+                             b.setCodeGenOptLevel(CodeGenOptLevel::None);
+                             Expected<std::unique_ptr<TargetMachine>> quick = b.createTargetMachine();
+                             if (!quick) return quick.takeError();
+                             return std::make_unique<TwoLevelCompiler>(std::move(*full), std::move(*quick));
+                         })
                      .setNumCompileThreads(0)
                      .setLinkProcessSymbolsByDefault(false)
                      .setPlatformSetUp(orc::setUpInactivePlatform)
@@ -943,21 +973,69 @@ void optimise(Module& m, const std::string& opt, const std::vector<std::pair<Fun
     (void)m;
 }
 
+// Straight code of many blocks (a large process body without loops) runs once per entry: the
+// quick code generator makes it several times faster than the optimising one, and the code it
+// makes is not measurably slower there. Code with a loop, or small code, is optimised.
+constexpr size_t kQuickBlocks = 32;
+
+bool has_loop(const JitFunc& f) {
+    const auto n = static_cast<uint32_t>(f.blocks.size());
+    // 0 unseen, 1 on the path, 2 done; iterative depth-first search from every block.
+    std::vector<uint8_t> state(n, 0);
+    std::vector<std::pair<uint32_t, uint32_t>> stack;  // (block, next successor to look at)
+    auto successor = [&](uint32_t b, uint32_t k) -> std::optional<uint32_t> {
+        const JitBlock& blk = f.blocks[b];
+        std::array<uint32_t, 3> out{};
+        uint32_t count = 0;
+        if (const auto* j = std::get_if<term::Jump>(&blk.term)) out[count++] = j->to;
+        else if (const auto* br = std::get_if<term::Branch>(&blk.term)) {
+            out[count++] = br->then;
+            out[count++] = br->other;
+        }
+        if (blk.giveup_to) out[count++] = *blk.giveup_to;
+        if (k >= count) return std::nullopt;
+        return out[k];
+    };
+    for (uint32_t root = 0; root < n; ++root) {
+        if (state[root] != 0) continue;
+        state[root] = 1;
+        stack.push_back({root, 0});
+        while (!stack.empty()) {
+            auto& [b, k] = stack.back();
+            const std::optional<uint32_t> next = successor(b, k++);
+            if (!next) {
+                state[b] = 2;
+                stack.pop_back();
+                continue;
+            }
+            if (*next >= n) continue;
+            if (state[*next] == 1) return true;
+            if (state[*next] == 0) {
+                state[*next] = 1;
+                stack.push_back({*next, 0});
+            }
+        }
+    }
+    return false;
+}
+
+bool quick_code(const JitFunc& f) { return f.blocks.size() >= kQuickBlocks && !has_loop(f); }
+
 // The functions lowered into one module and made machine code together: one code generation and
 // one link for all. A function that cannot be lowered gets its reason and no address; the others
-// compile as they would alone.
-void compile_many(void* generator, size_t n, const JitFunc* const* funcs, const std::string* symbols,
-                  LlvmCompiled* outs, std::string* errors) {
-    Generator& g = *static_cast<Generator*>(generator);
+// compile as they would alone. Quick and optimised functions go into modules of their own.
+void compile_group(Generator& g, const std::vector<size_t>& group, bool quick, const JitFunc* const* funcs,
+                   const std::string* symbols, LlvmCompiled* outs, std::string* errors) {
+    if (group.empty()) return;
     auto context = std::make_unique<LLVMContext>();
-    auto module = std::make_unique<Module>(n == 1 ? symbols[0] : symbols[0] + "_batch", *context);
+    std::string name = group.size() == 1 ? symbols[group[0]] : symbols[group[0]] + "_batch";
+    if (quick) name += kQuickSuffix;
+    auto module = std::make_unique<Module>(name, *context);
     module->setDataLayout(g.jit->getDataLayout());
     module->setTargetTriple(g.jit->getTargetTriple().str());
     std::vector<std::pair<Function*, bool>> built;
     std::vector<size_t> built_index;
-    for (size_t i = 0; i < n; ++i) {
-        outs[i] = LlvmCompiled{};
-        errors[i].clear();
+    for (size_t i : group) {
         Lowering lowering(g, *context, *module, *funcs[i]);
         std::expected<Function*, std::string> fn = lowering.build(symbols[i]);
         if (!fn) {
@@ -971,7 +1049,7 @@ void compile_many(void* generator, size_t n, const JitFunc* const* funcs, const 
             errors[i] = "the lowered function is malformed: " + vs.str();
             continue;
         }
-        built.emplace_back(*fn, entered_at_every_block(*funcs[i]));
+        built.emplace_back(*fn, quick || entered_at_every_block(*funcs[i]));
         built_index.push_back(i);
     }
     if (built.empty()) return;
@@ -995,6 +1073,19 @@ void compile_many(void* generator, size_t n, const JitFunc* const* funcs, const 
         auto it = g.sizes.find(symbols[i]);
         outs[i].size = it == g.sizes.end() ? 0 : it->second;
     }
+}
+
+void compile_many(void* generator, size_t n, const JitFunc* const* funcs, const std::string* symbols,
+                  LlvmCompiled* outs, std::string* errors) {
+    Generator& g = *static_cast<Generator*>(generator);
+    std::vector<size_t> full, quick;
+    for (size_t i = 0; i < n; ++i) {
+        outs[i] = LlvmCompiled{};
+        errors[i].clear();
+        (g.opt != "none" && quick_code(*funcs[i]) ? quick : full).push_back(i);
+    }
+    compile_group(g, full, false, funcs, symbols, outs, errors);
+    compile_group(g, quick, true, funcs, symbols, outs, errors);
 }
 
 bool compile(void* generator, const JitFunc& f, const std::string& symbol, LlvmCompiled& out,

@@ -136,6 +136,42 @@ TEST(Lowering, BinaryOperatorsAndTheirFailures) {
     }
 }
 
+// Long straight code is made by the quick code generator, code with a loop by the optimising
+// one: both compute what the blocks say, at every length.
+TEST(Lowering, StraightCodeAndLoopsOfEveryLengthComputeTheSame) {
+    for (uint32_t n : {4u, 31u, 32u, 40u, 200u}) {
+        SCOPED_TRACE(n);
+        // Variables: 0 the parameter, 1 the sum, 2 a limit, 3 a condition, 4 the round, 5 one.
+        auto adds = [&](JitFunc& f, uint32_t from, uint32_t to, uint32_t exit) {
+            for (uint32_t b = from; b < to; ++b)
+                f.blocks.push_back({{inst::Bin{JitBinOp::Add, 1, 1, 0}, inst::Bin{JitBinOp::Lt, 3, 1, 2}},
+                                    term::Branch{3, b + 1, exit}});
+        };
+        JitFunc straight_code;
+        straight_code.name = "straight";
+        straight_code.param_words = 1;
+        straight_code.var_count = 6;
+        straight_code.result_words = 1;
+        straight_code.blocks.push_back({{inst::Const{1, 0}, inst::Const{2, INT64_MAX}},
+                                        term::Jump{1}});
+        adds(straight_code, 1, n - 1, n - 1);
+        straight_code.blocks.push_back({{}, term::Return{1}});
+        EXPECT_EQ(run(straight_code, {7}).first, 7u * (n - 2));
+
+        JitFunc loop = straight_code;
+        loop.name = "loop";
+        loop.blocks.clear();
+        loop.blocks.push_back({{inst::Const{1, 0}, inst::Const{2, INT64_MAX}, inst::Const{4, 0}, inst::Const{5, 1}},
+                               term::Jump{1}});
+        adds(loop, 1, n - 2, n - 1);
+        loop.blocks.push_back({{inst::Bin{JitBinOp::Add, 4, 4, 5}, inst::Const{2, 3}, inst::Bin{JitBinOp::Lt, 3, 4, 2},
+                                inst::Const{2, INT64_MAX}},
+                               term::Branch{3, 1, n - 1}});
+        loop.blocks.push_back({{}, term::Return{1}});
+        EXPECT_EQ(run(loop, {5}).first, 3u * 5u * (n - 3));
+    }
+}
+
 TEST(Lowering, RealOperationsInlineWithTheRuntimeOnlyOnTheColdPath) {
     const auto w = [](double d) { return std::bit_cast<uint64_t>(d); };
     const double nan = std::numeric_limits<double>::quiet_NaN();
