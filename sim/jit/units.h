@@ -365,6 +365,9 @@ struct JitUnits {
     // bytes in the byte arena, writes their address where the caller's last argument word
     // points and returns their length (the length above is the one callers of one length take).
     std::unordered_set<uint32_t> open_results;
+    // Those of them whose every return gives its result's bounds (`ResultBounds`) or passes on
+    // an open call's: the interpreter's calls enter their code.
+    std::unordered_set<uint32_t> bounded_results;
     // The entry parameters of a unit just translated (moved into its state when it compiles).
     std::unordered_map<uint32_t, std::shared_ptr<const EntryParams>> entry_params;
     // The steps of methods' reads through their object's variables (`ObjectPathInt` names one by

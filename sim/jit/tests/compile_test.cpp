@@ -2935,9 +2935,10 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
          R"(sa.set_label(3, 'x'); sa.set_label(5, 'y'); for i in 1 to 4 loop report integer'image(sa.label_code(i)); end loop;
     report integer'image(sa.seen);)",
          {"label_code", "seen", "set_label"}},
+        // The interpreter makes the call that gave up and enters no_text's code for its result.
         {"a method returning a string failing on an index",
          R"(report integer'image(sa.label_code(2)); report integer'image(sa.label_code(101));)",
-         {"label_code"}},
+         {"label_code", "no_text"}},
         {"an own-object call given a record, the callee failing on an index",
          R"(sa.add_last(((1, 2), "abcd", 1), 3); report integer'image(sa.push(0)); sa.add_last(((1, 2), "abcd", 1), 5);)",
          {"add_last", "push"}},
