@@ -8103,8 +8103,10 @@ CompiledCall run_byte_result_function(ExecCtx& ctx, Frame& callee, JitUnits& uni
     e.busy = false;
     st.deopt = nullptr;
     if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
+    auto& [ran, back] = units.byte_entries[u.unit];
     if (target.filled || status != 0 || rc.bail_out || !st.result_bounds) {
-        count_fallback(u);
+        // Not the unit's own count: its code still serves compiled callers.
+        if (++back > ran && ran + back >= kFunctionDropCalls) units.bounded_results.erase(u.unit);
         if (!target.filled && st.effect) {
             out.kind = CompiledCall::Kind::Error;
             out.error = std::string(kStoppedAfterEffect);
@@ -8120,6 +8122,7 @@ CompiledCall run_byte_result_function(ExecCtx& ctx, Frame& callee, JitUnits& uni
         n = result[0];
     }
     ++u.runs;
+    ++ran;
     uint8_t* data = nullptr;
     Value v = new_byte_array(n, st.result_left, st.result_ascending ? Dir::To : Dir::Downto, data);
     if (n) std::memcpy(data, from, n);

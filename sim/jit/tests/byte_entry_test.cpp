@@ -178,5 +178,47 @@ TEST_F(ByteResultEntry, InterpretedCallersTakeTheResultsBounds) {
     }
 }
 
+// A function of one result length whose interpreted calls mostly bring other lengths: past the
+// drop count the interpreter makes them itself, and the unit keeps its code for compiled callers.
+TEST_F(ByteResultEntry, CallsOfOtherLengthsStopEnteringTheCode) {
+    const EntryCase c{"other lengths", R"(
+    for i in 1 to 200 loop
+      if i mod 50 = 0 then show(cat(buf(1 to 1 + i mod 7))); end if;
+      n := n + cat(buf(1 to 1 + i mod 7))'length;
+    end loop;
+    report integer'image(n);)",
+                      {}};
+    const std::string text = fmt::format(
+        "use std.textio.all;\nentity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+        "  p: process\n    variable buf : string(1 to 9) := \"abcdefghi\";\n    variable n : integer := 0;\n"
+        "  begin\n{}\n    wait;\n  end process;\nend architecture;\n",
+        kEntryDecls, c.stmts);
+    jit::JitSettings off;
+    off.enabled = false;
+    use(off);
+    build(text, {"p"});
+    const Lines want = run();
+    jit::JitSettings s;
+    s.hot = 0;
+    s.background = false;
+    s.skip = {"p", "show"};
+    use(s);
+    build(text, {"p"});
+    EXPECT_EQ(run(), want);
+    const JitUnits& u = *interp_->jit_units;
+    bool found = false;
+    for (const auto& [key, f] : u.functions) {
+        if (!u.cells.contains(f.unit) || !u.cells.at(f.unit) || u.cells.at(f.unit)->info->name != "cat") continue;
+        found = true;
+        EXPECT_FALSE(u.bounded_results.contains(f.unit));
+        EXPECT_EQ(f.state, FunctionUnitState::State::Compiled);
+        auto e = u.byte_entries.find(f.unit);
+        ASSERT_NE(e, u.byte_entries.end());
+        EXPECT_GT(e->second.first, 0u);
+        EXPECT_EQ(e->second.first + e->second.second, kFunctionDropCalls);
+    }
+    EXPECT_TRUE(found);
+}
+
 }  // namespace
 }  // namespace vexa::sim
