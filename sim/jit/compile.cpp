@@ -3722,6 +3722,11 @@ bool FunctionTranslator::object_line_return(uint32_t b, const Lx& value, TypeId 
 
 void FunctionTranslator::result_bounds(uint32_t b, const Lx& value, TypeId ty, std::optional<uint32_t> len,
                                        uint64_t static_len) {
+    // An inlined body's result stays in its caller's code.
+    if (inline_) {
+        bounds_unknown_ = true;
+        return;
+    }
     auto r = cached_scalar_range(ctx_, ty, frame_);
     if (r && r->fast_kind == 2) {
         emit_result_bounds(b, JitOperand::imm(r->fast_a), JitOperand::imm(r->fast_dir == 0 ? 1 : 0), 0);
