@@ -1031,6 +1031,20 @@ private:
     bool object_line_return(uint32_t b, const Lx& value, TypeId ty);
     // Whether result subtype `ty` leaves the length to each return.
     bool unconstrained_result(TypeId ty) const;
+    // The bounds a byte-array return of `value` gives its result (`ResultBounds`, for the
+    // interpreter's entry): a static result subtype's, a literal's, an unconstrained byte-array
+    // parameter's; otherwise none, and the unit's results are not entered from the interpreter.
+    // `len`: the variable of the return's length when it is known only at run time (a
+    // concatenation of no elements has its last part's bounds, which this code does not give).
+    void result_bounds(uint32_t b, const Lx& value, TypeId ty, std::optional<uint32_t> len = std::nullopt,
+                       uint64_t static_len = 0);
+    // Whether `value` names a whole byte-array `in` parameter of an unconstrained subtype.
+    bool whole_open_parameter(const Lx& value) const;
+    void emit_result_bounds(uint32_t b, JitOperand left, JitOperand asc, int64_t mode) {
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ResultBounds)}, std::nullopt,
+                         {left, asc, JitOperand::imm(mode)}});
+    }
+    bool bounds_unknown_ = false;
     bool array_returns_ = false;  // a frame form's byte-array result: its returns handed over
     // A record or integer-array result of the direct form: the variable of the address of the
     // area it is written to (the last argument word), and how it is written there.
@@ -3667,6 +3681,8 @@ bool FunctionTranslator::open_return(uint32_t b, const Lx& value, TypeId ty) {
         return false;
     std::optional<OpenBytes> v = open_bytes_here(b, value);
     if (!v) return false;
+    // A call's result is passed on with the bounds its callee gave.
+    if (!value.get_if<lx::Call>()) result_bounds(b, value, ty, v->len);
     // The callee's bytes stay in the arena: this code's caller releases it.
     if (object_) store_fields(b);
     emit(b, inst::Store64{*result_to_, v->ptr});
@@ -3695,12 +3711,78 @@ bool FunctionTranslator::object_line_return(uint32_t b, const Lx& value, TypeId 
         return false;
     }
     const auto [ptr, len] = fetch_line(b, *line);
+    emit_result_bounds(b, JitOperand::imm(0), JitOperand::imm(0), 1);
     store_fields(b);
     // The bytes stay in the arena: the caller releases it.
     emit(b, inst::Store64{*result_to_, ptr});
     f_.blocks[b].term = term::Return{len};
     open_calls_ = true;
     return true;
+}
+
+void FunctionTranslator::result_bounds(uint32_t b, const Lx& value, TypeId ty, std::optional<uint32_t> len,
+                                       uint64_t static_len) {
+    // An inlined body's result stays in its caller's code.
+    if (inline_) {
+        bounds_unknown_ = true;
+        return;
+    }
+    auto r = cached_scalar_range(ctx_, ty, frame_);
+    if (r && r->fast_kind == 2) {
+        emit_result_bounds(b, JitOperand::imm(r->fast_a), JitOperand::imm(r->fast_dir == 0 ? 1 : 0), 0);
+        return;
+    }
+    if (unconstrained_result(ty)) {
+        // A literal of static bounds: those the interpreter gives it.
+        std::optional<Value> literal;
+        if (const auto* c = value.get_if<lx::Const>()) {
+            literal = c->value;
+        } else if (value.get_if<lx::Str>()) {
+            auto info = cached_scalar_range(ctx_, value.ty, frame_);
+            EvalResult v = info && info->dir != ScalarRangeInfo::kDynamic ? eval_expr(ctx_, value, frame_)
+                                                                        : EvalResult(fail("dynamic"));
+            if (v) literal = std::move(*v);
+        }
+        if (literal && literal->is_array()) {
+            emit_result_bounds(b, JitOperand::imm(literal->array().left),
+                               JitOperand::imm(literal->array().dir == Dir::To ? 1 : 0), 0);
+            return;
+        }
+        if (whole_open_parameter(value)) {
+            const ArrayParam& a = arrays_.at(value.get_if<lx::Local>()->slot);
+            emit_result_bounds(b, JitOperand::var(a.left), JitOperand::var(a.asc), 0);
+            return;
+        }
+        // A whole byte-array local: the bounds its declaration computed.
+        if (const auto* l = value.get_if<lx::Local>()) {
+            auto a = l->slot >= params_ ? arrays_.find(l->slot) : arrays_.end();
+            if (a != arrays_.end() && a->second.local) {
+                emit_result_bounds(b, JitOperand::var(a->second.left), JitOperand::var(a->second.asc), 0);
+                return;
+            }
+        }
+        // A concatenation: its type's index subtype's left bound and direction, unless it has no
+        // elements.
+        if (value.get_if<lx::Concat>()) {
+            const TypeRow& row = ctx_.interp.run_types[value.ty];
+            auto index = cached_scalar_range(ctx_, row.index, frame_);
+            if (row.is_array() && index && index->fast_kind == 3 && index->dir <= 1 && (len || static_len > 0)) {
+                JitOperand mode = JitOperand::imm(0);
+                if (len) {
+                    // No elements: no bounds given.
+                    const uint32_t none = new_var(), m = new_var();
+                    emit(b, inst::Bin{JitBinOp::Eq, none, *len, constant(b, 0)});
+                    emit(b, inst::Select{m, none, constant(b, 2), constant(b, 0)});
+                    mode = JitOperand::var(m);
+                }
+                emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ResultBounds)}, std::nullopt,
+                                 {JitOperand::imm(index->left), JitOperand::imm(index->dir == 0 ? 1 : 0), mode}});
+                return;
+            }
+        }
+    }
+    bounds_unknown_ = true;
+    emit_result_bounds(b, JitOperand::imm(0), JitOperand::imm(0), 2);
 }
 
 bool FunctionTranslator::unconstrained_result(TypeId ty) const {
@@ -3712,6 +3794,11 @@ bool FunctionTranslator::array_return(uint32_t b, const Lx& value, TypeId ty) {
     if (open_return(b, value, ty) || object_line_return(b, value, ty)) return true;
     if (reads_open(value) && unconstrained_result(ty) && !inline_ && !resumable_ && !framed_ && !object_ && !chain_)
         return run_return(b, value);
+    // A whole byte-array parameter of an unconstrained subtype: its bytes at their run-time
+    // length (NamePkg's `return DefaultName`), also in a method that changes nothing.
+    if (whole_open_parameter(value) && unconstrained_result(ty) && !inline_ && !resumable_ && !framed_ && !chain_ &&
+        (!object_ || method_results_open()))
+        return run_return(b, value);
     std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, value); });
     if (!v) return false;
     // Every return gives the same length; a static subtype's own (another is the interpreter's
@@ -3720,6 +3807,7 @@ bool FunctionTranslator::array_return(uint32_t b, const Lx& value, TypeId ty) {
     if (!r || (r->fast_kind == 2 && static_cast<uint64_t>(r->fast_b) != v->len))
         return refuse("a result of another length than its subtype");
     if (!result_len_) result_len_ = v->len;
+    result_bounds(b, value, ty, std::nullopt, v->len);
     byte_returns_.push_back(ByteReturn{b, f_.blocks[b].insts.size(), v->len, return_op_, std::nullopt});
     emit(b, inst::MemMove{*result_to_, v->ptr, constant(b, v->len)});
     if (object_) store_fields(b);
@@ -3743,12 +3831,21 @@ bool FunctionTranslator::run_return(uint32_t b, const Lx& value) {
         if (kl) n = count <= 0 ? 0 : count > kArenaLocalBytes ? kOpenOnlyLength : static_cast<uint32_t>(count);
     }
     if (!result_len_) result_len_ = n;
+    const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+    result_bounds(b, value, sub && sub->return_type ? *sub->return_type : value.ty, v->len);
     byte_returns_.push_back(ByteReturn{b, f_.blocks[b].insts.size(), n, return_op_, slot});
     const uint32_t len = new_var();
     emit(b, inst::Copy{len, v->len});
     emit(b, inst::MemMove{*result_to_, v->ptr, len});
+    if (object_) store_fields(b);
     f_.blocks[b].term = term::Return{constant(b, 0)};
     return true;
+}
+
+bool FunctionTranslator::whole_open_parameter(const Lx& value) const {
+    const auto* l = value.get_if<lx::Local>();
+    auto a = l && l->slot < params_ ? arrays_.find(l->slot) : arrays_.end();
+    return a != arrays_.end() && !a->second.local && !a->second.writable && unconstrained_result(value.ty);
 }
 
 // A record result with a flat layout: its image written into the caller's area.
@@ -5045,6 +5142,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
         units_.result_lengths[unit_] = result_len_.value_or(kOpenOnlyLength);
         if (open) units_.open_results.insert(unit_);
         else units_.open_results.erase(unit_);
+        if (!bounds_unknown_) units_.bounded_results.insert(unit_);
+        else units_.bounded_results.erase(unit_);
     }
     return std::move(f_);
 }
@@ -7488,7 +7587,7 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     std::vector<uint8_t> leaves;
     std::optional<JitFunc> func =
         translate_function(ctx, callee, units, u.unit, name, &layout, false, &arrays, &leaves, &u);
-    if (func && interpreted && units.result_lengths.contains(u.unit)) {
+    if (func && interpreted && units.result_lengths.contains(u.unit) && !units.bounded_results.contains(u.unit)) {
         units.result_lengths.erase(u.unit);
         units.open_results.erase(u.unit);
         units.units_compiling.erase(u.unit);
@@ -8005,6 +8104,73 @@ bool method_object_words(Interp& interp, const FunctionUnitState& u, const DeclS
     return object_words(interp, u, object, args, words);
 }
 
+// The interpreter's call of a function whose direct form returns a byte array
+// (`JitUnits::bounded_results`): the code writes the bytes into an area of the arena (an open
+// result: places them there and writes their address) and gives their bounds; the value is built
+// from them. A return that gave no bounds (an open result another call passed on) has the call
+// made again by the interpreter: open results show nothing before they return.
+namespace {
+CompiledCall run_byte_result_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u) {
+    CompiledCall out;
+    auto written = units.result_lengths.find(u.unit);
+    const bool open = units.open_results.contains(u.unit);
+    if (written == units.result_lengths.end() || (!open && written->second == kOpenOnlyLength)) return out;
+    std::array<uint64_t, 64> args;
+    auto& slots = callee.scope->slots;
+    const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
+    const size_t params = sub ? sub->params.size() : 0;
+    if (params + 1 > args.size() || params > slots.size()) return out;
+    size_t words = params + 1;
+    const ArenaMark arena(true);
+    if (!parameter_words(ctx, slots, params, args, words, u.entry.get())) return out;
+    if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return out;
+    jit::ByteArena* bytes = thread_byte_arena();
+    const uint64_t area_len = open ? 8 : std::max<uint64_t>(written->second, 1);
+    uint8_t* area = bytes && words < args.size() ? arena_alloc(*bytes, area_len) : nullptr;
+    if (!area) return out;
+    args[words++] = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(area));
+    args[params] = compiled_depth();
+    FunctionEntry& e = function_entry(ctx, callee);
+    RtState& st = e.state;
+    RtContext& rc = e.rc;
+    st.result_bounds = false;
+    uint64_t result[4] = {0, 0, 0, 0};
+    DeoptTarget target{&callee, args[params], false};
+    st.deopt = &target;
+    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
+    const int32_t status = reinterpret_cast<Entry>(*u.slot)(&rc, args.data(), result, -1);
+    e.busy = false;
+    st.deopt = nullptr;
+    if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
+    auto& [ran, back] = units.byte_entries[u.unit];
+    if (target.filled || status != 0 || rc.bail_out || !st.result_bounds) {
+        // Not the unit's own count: its code still serves compiled callers.
+        if (++back > ran && ran + back >= kFunctionDropCalls) units.bounded_results.erase(u.unit);
+        if (!target.filled && st.effect) {
+            out.kind = CompiledCall::Kind::Error;
+            out.error = std::string(kStoppedAfterEffect);
+        }
+        return out;
+    }
+    const uint8_t* from = area;
+    uint64_t n = written->second;
+    if (open) {
+        uint64_t addr = 0;
+        std::memcpy(&addr, area, sizeof addr);
+        from = reinterpret_cast<const uint8_t*>(addr);
+        n = result[0];
+    }
+    ++u.runs;
+    ++ran;
+    uint8_t* data = nullptr;
+    Value v = new_byte_array(n, st.result_left, st.result_ascending ? Dir::To : Dir::Downto, data);
+    if (n) std::memcpy(data, from, n);
+    out.kind = CompiledCall::Kind::Done;
+    out.composite = std::move(v);
+    return out;
+}
+}  // namespace
+
 CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work) {
     const JitSettings& s = jit::jit_settings();
     CompiledCall out;
@@ -8026,9 +8192,12 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
                                        : nullptr;
         u.real_result = fn && fn->return_type && is_real_class(*ctx.interp.db, *fn->return_type) ? 1 : 0;
     }
-    if ((byte_result && u.array_direct) || !unit_ready(ctx, callee, units, u, true, work, byte_result) ||
-        units.result_lengths.contains(u.unit))
+    if ((byte_result && u.array_direct) || !unit_ready(ctx, callee, units, u, true, work, byte_result))
         return out;
+    if (units.result_lengths.contains(u.unit))
+        return byte_result && !u.resumable && units.bounded_results.contains(u.unit)
+                   ? run_byte_result_function(ctx, callee, units, u)
+                   : out;
     // The frame form runs on the interpreter's frame (`run_compiled_call`).
     if (u.resumable) {
         callee.jit_unit = &u;

@@ -173,6 +173,10 @@ uint64_t slow_call(RtContext* ctx, RtState* st, uint64_t site, uint64_t args, ui
             const uint64_t addr = reinterpret_cast<uint64_t>(at);
             std::memcpy(reinterpret_cast<void*>(in[words]), &addr, sizeof addr);
             *reinterpret_cast<uint64_t*>(result) = n;
+            // Its bounds, for a caller that passes the result on.
+            st->result_bounds = true;
+            st->result_left = r->array().left;
+            st->result_ascending = r->array().dir == Dir::To;
             return 0;
         }
         if (len != UINT32_MAX) {

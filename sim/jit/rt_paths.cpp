@@ -452,6 +452,7 @@ void add_path_runtime_rows(jit::RuntimeSymbols& s) {
     row(OpKind::LineFetch, "vexa_rt_line_fetch", &vexa_rt_line_fetch);
     row(OpKind::LineBounds, "vexa_rt_line_bounds", &vexa_rt_line_bounds);
     row(OpKind::ImageCopy, "vexa_rt_image_copy", &vexa_rt_image_copy);
+    row(OpKind::ResultBounds, "vexa_rt_result_bounds", &vexa_rt_result_bounds);
     row(OpKind::LineNew, "vexa_rt_line_new", &vexa_rt_line_new);
     row(OpKind::LineWrite, "vexa_rt_line_write", &vexa_rt_line_write);
     row(OpKind::LineFree, "vexa_rt_line_free", &vexa_rt_line_free);
@@ -674,6 +675,16 @@ extern "C" uint64_t vexa_rt_line_bounds(RtContext* ctx, uint64_t, uint64_t, uint
                                         uint64_t) noexcept {
     return guarded(ctx, [&](RtState& st) -> uint64_t {
         return static_cast<uint64_t>(st.fetched_left) * 2 + (st.fetched_ascending ? 1 : 0);
+    });
+}
+
+extern "C" uint64_t vexa_rt_result_bounds(RtContext* ctx, uint64_t left, uint64_t asc, uint64_t mode, uint64_t,
+                                          uint64_t, uint64_t) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        st.result_bounds = mode != 2;
+        st.result_left = mode == 1 ? st.fetched_left : static_cast<int64_t>(left);
+        st.result_ascending = mode == 1 ? st.fetched_ascending : asc == 1;
+        return 0;
     });
 }
 

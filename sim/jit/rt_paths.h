@@ -104,6 +104,10 @@ uint64_t vexa_rt_line_fetch(vexa::jit::RtContext* ctx, uint64_t line, uint64_t, 
 // 2 x the fetched array's left bound + 1 when it ascends.
 uint64_t vexa_rt_line_bounds(vexa::jit::RtContext* ctx, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,
                              uint64_t) noexcept;
+// The bounds of the byte-array result a return gives: `left` and `asc` (1 ascending) when
+// `mode` is 0, the last fetch's when 1; none when 2.
+uint64_t vexa_rt_result_bounds(vexa::jit::RtContext* ctx, uint64_t left, uint64_t asc, uint64_t mode, uint64_t,
+                               uint64_t, uint64_t) noexcept;
 uint64_t vexa_rt_image_copy(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t, uint64_t, uint64_t, uint64_t,
                             uint64_t) noexcept;
 uint64_t vexa_rt_line_new(vexa::jit::RtContext* ctx, uint64_t src, uint64_t len, uint64_t left, uint64_t asc,

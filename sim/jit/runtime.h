@@ -97,6 +97,11 @@ struct RtState {
     std::vector<uint8_t> fetched;
     int64_t fetched_left = 1;
     bool fetched_ascending = true;
+    // The bounds of the byte-array result the last return of a direct form gave
+    // (`vexa_rt_result_bounds`): the interpreter's entry builds the result's value by them.
+    int64_t result_left = 1;
+    bool result_ascending = true;
+    bool result_bounds = false;  // set by that return; false when it gave none
     // The final words of the out and inout parameters of the last procedure call that the fast
     // tier made, for `TakeOut`.
     std::array<uint64_t, 16> out_words{};

@@ -365,6 +365,12 @@ struct JitUnits {
     // bytes in the byte arena, writes their address where the caller's last argument word
     // points and returns their length (the length above is the one callers of one length take).
     std::unordered_set<uint32_t> open_results;
+    // Those of them whose every return gives its result's bounds (`ResultBounds`) or passes on
+    // an open call's: the interpreter's calls enter their code.
+    std::unordered_set<uint32_t> bounded_results;
+    // The interpreter's entries of such code that ran and that gave the call back, by unit: past
+    // `kFunctionDropCalls`, a unit that mostly gives them back is entered by compiled callers only.
+    std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> byte_entries;
     // The entry parameters of a unit just translated (moved into its state when it compiles).
     std::unordered_map<uint32_t, std::shared_ptr<const EntryParams>> entry_params;
     // The steps of methods' reads through their object's variables (`ObjectPathInt` names one by

@@ -308,7 +308,8 @@ const Case kCases[] = {
     report integer'image(nibble("00000"));)",
      {"nibble"}, 0, false, true},
     // numeric_std relations, additions and to_integer in function code; a metavalue and a
-    // negative integer against an unsigned vector are the interpreter's.
+    // negative integer against an unsigned vector are the interpreter's (its calls of all_x
+    // enter all_x's code).
     {"numeric_std operations", R"(
   function val(v : std_ulogic_vector) return integer is
   begin
@@ -333,7 +334,7 @@ const Case kCases[] = {
     report integer'image(over(x"F0", x"20", 0)) & integer'image(over(x"0F", x"01", 0)) &
            integer'image(over(x"0F", x"10", 0)) & integer'image(over(x"03", x"10", 3)) &
            integer'image(over(x"03", x"10", -1));)",
-     {"is_bad", "over", "sval", "to_integer", "val"}, 0, false, true},
+     {"all_x", "is_bad", "over", "sval", "to_integer", "val"}, 0, false, true},
     // Byte-array locals: of a parameter's range, of a scalar parameter's length, static with an
     // initial value; stored by element, slice and whole. A length other than the first call's, a
     // slice or an element outside the local and a bound outside the index subtype are the
@@ -369,7 +370,7 @@ const Case kCases[] = {
     report integer'image(stripes(8, 0)) & integer'image(stripes(8, 7)) & integer'image(stripes(5, 0));
     report integer'image(stripes(8, 3));
     report integer'image(stripes(0, 0)) & integer'image(stripes(-5, 0));)",
-     {"is_bad", "stripes", "to_integer", "weight"}, 0, false, true},
+     {"all_x", "is_bad", "stripes", "to_integer", "weight"}, 0, false, true},
     // Case statements on words: literals, ranges both ways, a null range, others; one without
     // others over a subtype it covers.
     {"case statements", R"(
@@ -2935,9 +2936,10 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
          R"(sa.set_label(3, 'x'); sa.set_label(5, 'y'); for i in 1 to 4 loop report integer'image(sa.label_code(i)); end loop;
     report integer'image(sa.seen);)",
          {"label_code", "seen", "set_label"}},
+        // The interpreter makes the call that gave up and enters no_text's code for its result.
         {"a method returning a string failing on an index",
          R"(report integer'image(sa.label_code(2)); report integer'image(sa.label_code(101));)",
-         {"label_code"}},
+         {"label_code", "no_text"}},
         {"an own-object call given a record, the callee failing on an index",
          R"(sa.add_last(((1, 2), "abcd", 1), 3); report integer'image(sa.push(0)); sa.add_last(((1, 2), "abcd", 1), 5);)",
          {"add_last", "push"}},
