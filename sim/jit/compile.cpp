@@ -42,6 +42,7 @@
 #include "sim/jit/hoist.h"
 #include "sim/jit/inline.h"
 #include "sim/jit/param_drives.h"
+#include "sim/jit/param_wave.h"
 #include "sim/jit/places.h"
 #include "sim/jit/records.h"
 #include "sim/jit/rt_paths.h"
@@ -239,6 +240,9 @@ public:
     // The resumable form's entry words after the depth, one descriptor each (deopt.h); empty
     // for any other form.
     const std::vector<uint64_t>& resume_layout() const { return resume_layout_; }
+    // Whether the code makes every operation inside a loop itself: it leaves at none and hands
+    // none to the interpreter on its frame (waits and drives the runtime did not take aside).
+    bool makes_all() const;
     // One byte per operation: 1 where the code leaves to the interpreter as soon as it gets there.
     std::vector<uint8_t> leaves() const {
         std::vector<uint8_t> at(code_.ops.size(), 0);
@@ -832,6 +836,11 @@ private:
     // filled for the next operation and the runtime drives the parameter's actual (its handle)
     // through the shared entry of the target.
     bool param_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
+    // `p <= v0 [after d0] [, v1 after d1]` of a whole scalar signal parameter, the values and
+    // delays words this code computes: the runtime schedules them on the process's driver of the
+    // actual without the frame (param_wave.h); a drive it does not take leaves at the assignment,
+    // the frame filled for the interpreter to make it.
+    bool param_wave(uint32_t b, uint64_t k, const op::SigAssign& a);
     // The flat image of record value `e` by `layout` in the scratch area (aggregates field by
     // field, constant records from their image): its address; none when it is not built.
     std::optional<uint32_t> record_image(uint32_t b, const Lx& e, const FlatLayout& layout);
@@ -3395,6 +3404,8 @@ bool FunctionTranslator::op_block(uint64_t k) {
             if (chain_) return chain_drive(b, k, *op.get_if<op::SigAssign>());
             if (!resumable_) return false;
             const size_t mark = f_.blocks[b].insts.size();
+            if (param_wave(b, k, *op.get_if<op::SigAssign>())) return true;
+            f_.blocks[b].insts.resize(mark);
             if (param_drive(b, k, *op.get_if<op::SigAssign>())) return true;
             f_.blocks[b].insts.resize(mark);
             if (frame_drive(b, k, *op.get_if<op::SigAssign>())) return true;
@@ -5850,6 +5861,73 @@ bool FunctionTranslator::param_drive(uint32_t b, uint64_t k, const op::SigAssign
     return true;
 }
 
+bool FunctionTranslator::makes_all() const {
+    const uint64_t n = code_.ops.size();
+    std::vector<bool> given(n, false);
+    for (const uint64_t k : deopts_) given[k] = true;
+    for (uint64_t k = 0; k < n && k < handed_.size(); ++k)
+        if (handed_[k]) given[k] = true;
+    // An operation a jump back from it or after it goes over runs again.
+    for (uint64_t j = 0; j < n; ++j) {
+        const CodeOp& op = code_.ops[j];
+        uint64_t to = j + 1;
+        if (const auto* x = op.get_if<op::Jump>()) to = x->to;
+        else if (const auto* x = op.get_if<op::JumpIfNot>()) to = x->to;
+        else if (const auto* x = op.get_if<op::ForNext>()) to = x->body;
+        for (uint64_t k = to; k <= j; ++k)
+            if (given[k]) return false;
+    }
+    return true;
+}
+
+bool FunctionTranslator::param_wave(uint32_t b, uint64_t k, const op::SigAssign& a) {
+    if (a.reject || a.delay == DelayKind::Reject || a.waveform.empty() || a.waveform.size() > 2 || !procedure_ ||
+        !code_.subprogram || !word_type(db_, a.target.ty))
+        return false;
+    const auto* l = a.target.get_if<lx::Local>();
+    const auto* sub = db_.decls[*code_.subprogram].get_if<sema::SubprogramData>();
+    const auto* o = l && sub && l->slot < params_ && l->slot < sub->params.size()
+                        ? db_.decls[sub->params[l->slot]].get_if<sema::ObjectData>()
+                        : nullptr;
+    if (!o || o->cls != sema::ObjectClass::Signal) return false;
+    std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
+    if (!range) return false;
+    // A drive the runtime does not take is made again by the interpreter: what it evaluates must
+    // be in the frame and free of effects.
+    for (const auto& [value, after] : a.waveform)
+        if (!value || !frame_plain(*value) || (after && !frame_plain(*after))) return false;
+    std::array<JitOperand, 4> words{JitOperand::imm(0), JitOperand::imm(0), JitOperand::imm(0), JitOperand::imm(0)};
+    for (size_t i = 0; i < a.waveform.size(); ++i) {
+        const auto& [value, after] = a.waveform[i];
+        std::optional<uint32_t> v = expr(b, *value);
+        if (!v) return false;
+        words[2 * i] = JitOperand::var(*v);
+        if (!after) continue;
+        const auto* c = after->get_if<lx::Const>();
+        if (c && c->value.is_int()) {
+            words[2 * i + 1] = JitOperand::imm(c->value.int_value());
+            continue;
+        }
+        std::optional<uint32_t> d = expr(b, *after);
+        if (!d) return false;
+        words[2 * i + 1] = JitOperand::var(*d);
+    }
+    std::optional<uint32_t> entry = shared_param_wave(ParamWave{l->slot, range->first, range->second,
+                                                                a.delay == DelayKind::Transport,
+                                                                static_cast<uint8_t>(a.waveform.size())});
+    if (!entry) return false;
+    const uint32_t failed = new_var(), go_on = new_block(), fill = new_block(), left = new_block();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ParamWave)}, failed,
+                     {JitOperand::imm(*entry), words[0], words[1], words[2], words[3], JitOperand::var(depth_)}});
+    f_.blocks[b].term = term::Branch{failed, fill, go_on};
+    // Not taken: the frame filled at the assignment, the interpreter makes it.
+    f_.blocks[left].term = term::Deopted{};
+    drives_.push_back(FrameDrive{fill, k, left, k});
+    go(go_on, k + 1, k);
+    ++value_drives_;
+    return true;
+}
+
 // What the record image builder asks of a function translator: expressions, byte values,
 // constants and scratch bytes; no path-table places (a record is read from no object).
 class FunctionTranslator::RecordImageHost final : public PlaceHost {
@@ -7825,6 +7903,7 @@ std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits&
         method->object_records = t.object_records();
     }
     if (f && method) method->result = t.composite_written();
+    if (f && method) method->makes_all = t.makes_all();
     if (f && resume_layout) *resume_layout = t.resume_layout();
     if (f && object_arrays) *object_arrays = t.object_arrays();
     if (f && leaves) *leaves = t.leaves();
@@ -8611,8 +8690,8 @@ ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& 
 // Resumes of a suspended call that count as one call toward compiling its procedure: a resume
 // runs a few operations, a call's body most often more.
 constexpr uint32_t kResumesPerCall = 16;
-// The operations a resume must run on average to be worth entering compiled code for (a clock's
-// drive and wait are not: the frame form drives a signal parameter as the interpreter does).
+// The operations a resume must run on average to be worth entering compiled code that hands
+// operations to the interpreter for.
 constexpr uint64_t kResumeWork = 16;
 
 ResumableExit resume_procedure_frame(ExecCtx& ctx, Frame& callee, WaitRequest& wait, std::string* error) {
@@ -8625,14 +8704,21 @@ ResumableExit resume_procedure_frame(ExecCtx& ctx, Frame& callee, WaitRequest& w
     // next one after its code is installed goes on compiled from the frame's words.
     if (counting) {
         if (++u->resumes % kResumesPerCall != 0) return ResumableExit::NotRun;
-        // Under the work rule, resumes must run `kResumeWork` operations on average: the entry
-        // into the frame's code and its words written back at the next wait cost about that.
-        const uint64_t hot_work = jit::jit_settings().hot_work;
-        if (hot_work != 0 && (!u->work || *u->work / kResumeWork < u->resumes)) return ResumableExit::NotRun;
         const bool ready = unit_ready(ctx, callee, *ctx.interp.jit_units, *u, true);
         if (u->state != State::Counting && !u->resumed_compiled) u->resume_trace = true;
         if (!ready) return ResumableExit::NotRun;
     }
+    if (u && u->state == State::Compiled && callee.pc != 0 && !u->resume_judged) {
+        // Under the work rule, the resumes of code that hands operations to the interpreter on
+        // its frame must run `kResumeWork` operations on average to be worth entering it: a
+        // hand-over costs about what the interpreter's operation does. Code that makes every
+        // operation itself goes on compiled.
+        u->resume_judged = true;
+        const uint64_t hot_work = jit::jit_settings().hot_work;
+        u->resume_interpreted = hot_work != 0 && u->resumes != 0 && !u->makes_all &&
+                                (!u->work || *u->work / kResumeWork < u->resumes);
+    }
+    if (u && u->resume_interpreted && callee.pc != 0) return ResumableExit::NotRun;
     const uint64_t at = callee.pc;
     const ResumableExit r = run_resumable_procedure(ctx, callee, wait, error);
     if (u && u->resume_trace && (r == ResumableExit::Ran || r == ResumableExit::Waits) && at != 0) {

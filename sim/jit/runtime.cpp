@@ -32,6 +32,7 @@
 #include "sim/jit/callx.h"
 #include "sim/jit/chain.h"
 #include "sim/jit/sig_handles.h"
+#include "sim/jit/param_wave.h"
 #include "sim/jit/compile.h"
 #include "sim/jit/drive_inline.h"
 #include "sim/jit/bytes_rt.h"
@@ -1281,6 +1282,7 @@ jit::RuntimeSymbols runtime_symbols() {
     add_chain_symbols(s);
     add_sig_handle_symbols(s);
     add_bound_call_symbols(s);
+    add_param_wave_symbols(s);
     return s;
 }
 

@@ -191,6 +191,11 @@ struct FunctionUnitState {
     std::shared_ptr<const CompositeResult> result;
     int8_t byte_result = -1;  // a function returning a byte array: 1, 0 when not, -1 not looked up
     int8_t real_result = -1;  // a function returning a REAL: 1, 0 when not, -1 not looked up
+    // Its code makes every operation itself (leaves nowhere, hands nothing over on its frame).
+    bool makes_all = false;
+    // Suspended interpreted calls were judged once compiled: they stay interpreted when
+    // `resume_interpreted` (light resumes of code that hands operations over).
+    bool resume_judged = false, resume_interpreted = false;
 };
 // A local or loop state of a chain form's frame: `kind` as a deopt word's (deopt.h), its slot or
 // loop state `index`, the word `var` holding it (and `step` a loop's step), taken from operation
