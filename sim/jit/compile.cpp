@@ -202,6 +202,10 @@ public:
     std::shared_ptr<const CompositeResult> composite_written() const {
         return composite_ && result_at_ ? std::make_shared<const CompositeResult>(*composite_) : nullptr;
     }
+    // The record result a frame form's returns write into the arena (none when they hand it over).
+    std::shared_ptr<const CompositeResult> frame_result() const {
+        return frame_result_ && frame_returns_ ? std::make_shared<const CompositeResult>(*frame_result_) : nullptr;
+    }
     // The frame form: the body runs on the interpreter's frame of the call, leaving it at each
     // operation it does not take; the interpreter makes that operation and enters again after it.
     void set_framed() { framed_ = true; }
@@ -409,9 +413,23 @@ public:
     }
 
     std::optional<ByteValue> bytes_slice(const lx::Slice& x) override { return slice_place(bytes_block_, x); }
+    // A byte-array field of a record the frame form's frame holds: the record's image copied
+    // into scratch bytes (`frame_record_arg`), the field's bytes in it.
+    std::optional<ByteValue> frame_bytes_field(const Lx& e) {
+        const auto* f = e.get_if<lx::Field>();
+        if (!f || !f->prefix->ty.valid()) return std::nullopt;
+        const uint32_t b = bytes_block_;
+        std::optional<RecordArg> r = frame_record_arg(b, *f->prefix, f->prefix->ty);
+        if (!r || f->field >= r->layout->fields.size()) return std::nullopt;
+        const FlatField& field = r->layout->fields[f->field];
+        if (field.kind != FlatKind::Bytes || field.length > kFunctionAreaBytes) return std::nullopt;
+        const uint32_t p = field.offset == 0 ? r->ptr : address(b, r->ptr, constant(b, static_cast<int64_t>(field.offset)));
+        return ByteValue{p, static_cast<uint32_t>(field.length)};
+    }
     std::optional<ByteValue> bytes_field(const Lx& e) override {
         std::optional<FlatPlace> at = records_.empty() ? std::nullopt : flat_place(e);
-        if (!at || !at->field || at->field->kind != FlatKind::Bytes || at->field->length > kFunctionAreaBytes)
+        if (!at) return frame_bytes_field(e);
+        if (!at->field || at->field->kind != FlatKind::Bytes || at->field->length > kFunctionAreaBytes)
             return std::nullopt;
         const uint32_t b = bytes_block_;
         const uint32_t p = at->offset == 0 ? at->ptr : address(b, at->ptr, constant(b, static_cast<int64_t>(at->offset)));
@@ -1032,6 +1050,12 @@ private:
     // Whether result subtype `ty` leaves the length to each return.
     bool unconstrained_result(TypeId ty) const;
     bool array_returns_ = false;  // a frame form's byte-array result: its returns handed over
+    // A frame form's record result: a return writes its image into the arena and gives its
+    // address as the second result word (`frame_record_return`); returns it cannot build are
+    // handed over.
+    std::optional<CompositeResult> frame_result_;
+    uint32_t frame_returns_ = 0;
+    bool frame_record_return(uint32_t b, const Lx& value);
     // A record or integer-array result of the direct form: the variable of the address of the
     // area it is written to (the last argument word), and how it is written there.
     std::optional<uint32_t> result_at_;
@@ -3622,6 +3646,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 return true;
             }
             const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+            if (r.value && array_returns_ && frame_result_) return frame_record_return(b, *r.value);
             if (!r.value || !sub || !sub->return_type || array_returns_) return false;
             if (result_to_) {
                 return_op_ = k;
@@ -3786,6 +3811,33 @@ bool FunctionTranslator::record_return(uint32_t b, const Lx& value) {
     if (l.size > 0) emit(b, inst::MemMove{*result_at_, *from, constant(b, static_cast<int64_t>(l.size))});
     if (object_) store_fields(b);
     f_.blocks[b].term = term::Return{constant(b, 0)};
+    return true;
+}
+
+bool FunctionTranslator::frame_record_return(uint32_t b, const Lx& value) {
+    const std::shared_ptr<const FlatLayout>& l = frame_result_->layout;
+    const size_t mark = f_.blocks[b].insts.size();
+    const uint32_t area = f_.area_size;
+    // A record the frame holds (a local, a parameter, a field of one), an aggregate or a call's
+    // result: its image in scratch bytes first, as building it may read the frame.
+    std::optional<uint32_t> from;
+    if (std::optional<RecordArg> r = frame_record_arg(b, value, value.ty); r && same_layout(r->layout.get(), l.get()))
+        from = r->ptr;
+    if (!from) {
+        f_.blocks[b].insts.resize(mark);
+        f_.area_size = std::max(area, tables_end_);
+        from = record_image(b, value, *l);
+    }
+    if (!from) return refuse("a record result this code does not build");
+    const uint32_t at = new_var();
+    emit(b, inst::Alloc{at, constant(b, static_cast<int64_t>(l->size))});
+    emit(b, inst::MemMove{at, *from, constant(b, static_cast<int64_t>(l->size))});
+    // The two result words: 0, then the image's address.
+    const uint32_t first = new_var(), second = new_var();
+    emit(b, inst::Const{first, 0});
+    emit(b, inst::Copy{second, at});
+    f_.blocks[b].term = term::Return{first};
+    ++frame_returns_;
     return true;
 }
 
@@ -4697,6 +4749,10 @@ std::optional<JitFunc> FunctionTranslator::run() {
     // The frame form hands the returns of a byte-array, integer-array or record result to the
     // interpreter, which makes the result's bounds.
     array_returns_ = framed_ && !procedure_ && handed_result_type(db_, *sub->return_type);
+    if (array_returns_ && frame_paths_on_ && sema::base_kind(db_, *sub->return_type) == sema::TypeKind::Record)
+        if (std::shared_ptr<const FlatLayout> l = record_layout(ctx_, frame_, layouts_, *sub->return_type);
+            l && l->size > 0 && l->size <= kFunctionAreaBytes)
+            frame_result_ = CompositeResult{l, 0, l->size};
     const bool composite = !procedure_ && !array_result && !framed_ && !inline_ &&
                            composite_result(*sub->return_type);
     real_result_ = !procedure_ && real_form(method) && is_real_class(db_, *sub->return_type);
@@ -4891,7 +4947,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         w.object_bytes = new_var();
         w.area = *off;
     }
-    f_.result_words = procedure_ ? static_cast<uint32_t>(outs_.size()) : 1;
+    f_.result_words = procedure_ ? static_cast<uint32_t>(outs_.size()) : frame_result_ ? 2 : 1;
     depth_ = params_;
     f_.blocks.resize(n);
     bool loops = false;
@@ -7692,6 +7748,7 @@ std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits&
         method->object_records = t.object_records();
     }
     if (f && method) method->result = t.composite_written();
+    if (f && method) method->frame_result = t.frame_result();
     if (f && resume_layout) *resume_layout = t.resume_layout();
     if (f && object_arrays) *object_arrays = t.object_arrays();
     if (f && leaves) *leaves = t.leaves();
@@ -8082,6 +8139,7 @@ struct ResumableRun {
     bool failed = false;
     std::string error;
     uint64_t result[kProcedureResultWords] = {};
+    std::optional<Value> composite;  // a frame form's record result, read before the arena is put back
 };
 
 // Enters `u` on `callee`'s frame: at its start with the word parameters and the depth, else with
@@ -8140,6 +8198,8 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     run.bailed = rc.bail_out;
     run.failed = st.failed;
     if (run.failed) run.error = std::move(st.error);
+    if (u.frame_result && run.status == 0 && !run.filled && !run.bailed && !run.failed && run.result[1] != 0)
+        run.composite = composite_value(*u.frame_result, reinterpret_cast<const uint8_t*>(run.result[1]));
     return run;
 }
 
@@ -8585,6 +8645,7 @@ CompiledCall run_compiled_call(ExecCtx& ctx, Frame& callee) {
     ++u.runs;
     out.kind = CompiledCall::Kind::Done;
     out.value = static_cast<int64_t>(run->result[0]);
+    out.composite = std::move(run->composite);
     return out;
 }
 
