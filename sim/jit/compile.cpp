@@ -206,6 +206,7 @@ public:
     std::shared_ptr<const CompositeResult> frame_result() const {
         return frame_result_ && frame_returns_ ? std::make_shared<const CompositeResult>(*frame_result_) : nullptr;
     }
+    bool frame_byte_result() const { return frame_bytes_ && frame_returns_; }
     // The frame form: the body runs on the interpreter's frame of the call, leaving it at each
     // operation it does not take; the interpreter makes that operation and enters again after it.
     void set_framed() { framed_ = true; }
@@ -1056,6 +1057,11 @@ private:
     std::optional<CompositeResult> frame_result_;
     uint32_t frame_returns_ = 0;
     bool frame_record_return(uint32_t b, const Lx& value);
+    // A frame form's byte-array result: a return of a length and bounds known here writes its
+    // bytes into the arena; its four result words are the length, the address, the left bound
+    // and the ascending flag (`frame_byte_return`).
+    bool frame_bytes_ = false;
+    bool frame_byte_return(uint32_t b, const Lx& value, TypeId ty);
     // A record or integer-array result of the direct form: the variable of the address of the
     // area it is written to (the last argument word), and how it is written there.
     std::optional<uint32_t> result_at_;
@@ -3647,6 +3653,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
             }
             const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
             if (r.value && array_returns_ && frame_result_) return frame_record_return(b, *r.value);
+            if (r.value && array_returns_ && frame_bytes_) return frame_byte_return(b, *r.value, *sub->return_type);
             if (!r.value || !sub || !sub->return_type || array_returns_) return false;
             if (result_to_) {
                 return_op_ = k;
@@ -3836,6 +3843,45 @@ bool FunctionTranslator::frame_record_return(uint32_t b, const Lx& value) {
     const uint32_t first = new_var(), second = new_var();
     emit(b, inst::Const{first, 0});
     emit(b, inst::Copy{second, at});
+    f_.blocks[b].term = term::Return{first};
+    ++frame_returns_;
+    return true;
+}
+
+bool FunctionTranslator::frame_byte_return(uint32_t b, const Lx& value, TypeId ty) {
+    // The bounds: a static result subtype's (the value of its length), else those of a name
+    // whose subtype is static (a local, a field, an element), which the value keeps.
+    auto r = cached_scalar_range(ctx_, ty, frame_);
+    if (!r || (r->fast_kind != 1 && r->fast_kind != 2)) return refuse("a result subtype this code does not check");
+    std::optional<std::pair<int64_t, bool>> bounds;
+    if (r->fast_kind == 2 && r->dir <= 1) {
+        bounds = std::pair{r->fast_a, r->dir == 0};
+    } else if (unconstrained_result(ty) && value.ty.valid() &&
+               (value.get_if<lx::Local>() || value.get_if<lx::Field>() || value.get_if<lx::Index>())) {
+        auto own = cached_scalar_range(ctx_, value.ty, frame_);
+        if (own && own->fast_kind == 2 && own->dir <= 1) bounds = std::pair{own->fast_a, own->dir == 0};
+    } else if (const auto* c = value.get_if<lx::Call>(); c && !c->object && unconstrained_result(ty)) {
+        // std_logic_1164's vector logical operators and conversions: `1 to n`.
+        const uint32_t w = native_kind(ctx_.interp, c->func);
+        const NativeKind k = (w & 0xFF) == kNativeNone ? NativeKind{} : NativeKind::from_word(w);
+        if ((w & 0xFF) != kNativeNone &&
+            (k.tag == NativeKind::LogicV || k.tag == NativeKind::NotV || k.tag == NativeKind::ConvertV))
+            bounds = std::pair{int64_t{1}, true};
+    }
+    if (!bounds) return refuse("a result of bounds not known here");
+    std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, value); });
+    if (!v) return false;
+    if (r->fast_kind == 2 && static_cast<uint64_t>(r->fast_b) != v->len)
+        return refuse("a result of another length than its subtype");
+    const uint32_t at = new_var();
+    emit(b, inst::Alloc{at, constant(b, std::max<int64_t>(v->len, 8))});
+    if (v->len > 0) emit(b, inst::MemMove{at, v->ptr, constant(b, v->len)});
+    // Four consecutive result words.
+    const uint32_t first = new_var(), ptr = new_var(), left = new_var(), asc = new_var();
+    emit(b, inst::Const{first, v->len});
+    emit(b, inst::Copy{ptr, at});
+    emit(b, inst::Const{left, bounds->first});
+    emit(b, inst::Const{asc, bounds->second ? 1 : 0});
     f_.blocks[b].term = term::Return{first};
     ++frame_returns_;
     return true;
@@ -4753,6 +4799,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         if (std::shared_ptr<const FlatLayout> l = record_layout(ctx_, frame_, layouts_, *sub->return_type);
             l && l->size > 0 && l->size <= kFunctionAreaBytes)
             frame_result_ = CompositeResult{l, 0, l->size};
+    frame_bytes_ = array_returns_ && frame_paths_on_ && is_byte_value_type(db_, *sub->return_type);
     const bool composite = !procedure_ && !array_result && !framed_ && !inline_ &&
                            composite_result(*sub->return_type);
     real_result_ = !procedure_ && real_form(method) && is_real_class(db_, *sub->return_type);
@@ -4947,7 +4994,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         w.object_bytes = new_var();
         w.area = *off;
     }
-    f_.result_words = procedure_ ? static_cast<uint32_t>(outs_.size()) : frame_result_ ? 2 : 1;
+    f_.result_words = procedure_ ? static_cast<uint32_t>(outs_.size()) : frame_result_ ? 2 : frame_bytes_ ? 4 : 1;
     depth_ = params_;
     f_.blocks.resize(n);
     bool loops = false;
@@ -7749,6 +7796,7 @@ std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits&
     }
     if (f && method) method->result = t.composite_written();
     if (f && method) method->frame_result = t.frame_result();
+    if (f && method) method->frame_bytes = t.frame_byte_result();
     if (f && resume_layout) *resume_layout = t.resume_layout();
     if (f && object_arrays) *object_arrays = t.object_arrays();
     if (f && leaves) *leaves = t.leaves();
@@ -8200,6 +8248,12 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     if (run.failed) run.error = std::move(st.error);
     if (u.frame_result && run.status == 0 && !run.filled && !run.bailed && !run.failed && run.result[1] != 0)
         run.composite = composite_value(*u.frame_result, reinterpret_cast<const uint8_t*>(run.result[1]));
+    if (u.frame_bytes && run.status == 0 && !run.filled && !run.bailed && !run.failed && run.result[1] != 0) {
+        uint8_t* data = nullptr;
+        run.composite = new_byte_array(run.result[0], static_cast<int64_t>(run.result[2]),
+                                       run.result[3] ? Dir::To : Dir::Downto, data);
+        if (run.result[0]) std::memcpy(data, reinterpret_cast<const uint8_t*>(run.result[1]), run.result[0]);
+    }
     return run;
 }
 
