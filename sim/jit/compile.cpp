@@ -979,6 +979,7 @@ private:
         uint32_t ptr = 0;
         std::shared_ptr<const FlatLayout> layout;
         bool local = false;  // a variable or constant of the body, its image in the scratch area
+        bool writable = false;  // a procedure's inout record: a copy its entry writes back
     };
     std::map<uint32_t, RecordParam> records_;
     FlatLayouts layouts_;
@@ -1057,6 +1058,9 @@ private:
     std::optional<CompositeResult> frame_result_;
     uint32_t frame_returns_ = 0;
     bool frame_record_return(uint32_t b, const Lx& value);
+    // Parameter `i` an inout record variable of a procedure (not a method) declared outside
+    // processes and subprograms: its code works on a copy, which its entry writes back.
+    bool inout_record(uint32_t i) const;
     // A frame form's byte-array result: a return of a length and bounds known here writes its
     // bytes into the arena; its four result words are the length, the address, the left bound
     // and the ascending flag (`frame_byte_return`).
@@ -3821,6 +3825,19 @@ bool FunctionTranslator::record_return(uint32_t b, const Lx& value) {
     return true;
 }
 
+bool FunctionTranslator::inout_record(uint32_t i) const {
+    const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+    if (!procedure_ || !sub || i >= sub->params.size() || method_frame(db_, frame_) || chain_ || bound_) return false;
+    const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
+    if (!o || o->cls != sema::ObjectClass::Variable || o->mode != sema::Mode::Inout ||
+        sema::base_kind(db_, o->type) != sema::TypeKind::Record)
+        return false;
+    // A nested procedure may read the actual's variable by its name, which the copy would hide.
+    const sema::RegionId in = db_.decls[*code_.subprogram].region;
+    return !in.valid() || (db_.regions[in].kind != sema::RegionKind::Process &&
+                           db_.regions[in].kind != sema::RegionKind::Subprogram);
+}
+
 bool FunctionTranslator::frame_record_return(uint32_t b, const Lx& value) {
     const std::shared_ptr<const FlatLayout>& l = frame_result_->layout;
     const size_t mark = f_.blocks[b].insts.size();
@@ -3835,7 +3852,7 @@ bool FunctionTranslator::frame_record_return(uint32_t b, const Lx& value) {
         f_.area_size = std::max(area, tables_end_);
         from = record_image(b, value, *l);
     }
-    if (!from) return refuse("a record result this code does not build");
+    if (!from) return false;
     const uint32_t at = new_var();
     emit(b, inst::Alloc{at, constant(b, static_cast<int64_t>(l->size))});
     emit(b, inst::MemMove{at, *from, constant(b, static_cast<int64_t>(l->size))});
@@ -3852,7 +3869,7 @@ bool FunctionTranslator::frame_byte_return(uint32_t b, const Lx& value, TypeId t
     // The bounds: a static result subtype's (the value of its length), else those of a name
     // whose subtype is static (a local, a field, an element), which the value keeps.
     auto r = cached_scalar_range(ctx_, ty, frame_);
-    if (!r || (r->fast_kind != 1 && r->fast_kind != 2)) return refuse("a result subtype this code does not check");
+    if (!r || (r->fast_kind != 1 && r->fast_kind != 2)) return false;
     std::optional<std::pair<int64_t, bool>> bounds;
     if (r->fast_kind == 2 && r->dir <= 1) {
         bounds = std::pair{r->fast_a, r->dir == 0};
@@ -3868,11 +3885,11 @@ bool FunctionTranslator::frame_byte_return(uint32_t b, const Lx& value, TypeId t
             (k.tag == NativeKind::LogicV || k.tag == NativeKind::NotV || k.tag == NativeKind::ConvertV))
             bounds = std::pair{int64_t{1}, true};
     }
-    if (!bounds) return refuse("a result of bounds not known here");
+    if (!bounds) return false;
     std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, value); });
     if (!v) return false;
     if (r->fast_kind == 2 && static_cast<uint64_t>(r->fast_b) != v->len)
-        return refuse("a result of another length than its subtype");
+        return false;
     const uint32_t at = new_var();
     emit(b, inst::Alloc{at, constant(b, std::max<int64_t>(v->len, 8))});
     if (v->len > 0) emit(b, inst::MemMove{at, v->ptr, constant(b, v->len)});
@@ -4106,7 +4123,7 @@ bool FunctionTranslator::record_store(uint32_t b, const op::VarAssign& a) {
     }
     const auto* l = root->get_if<lx::Local>();
     auto it = l ? records_.find(l->slot) : records_.end();
-    if (it == records_.end() || !it->second.local) return false;
+    if (it == records_.end() || !(it->second.local || it->second.writable)) return false;
     const size_t mark = f_.blocks[b].insts.size();
     auto undo = [&] {
         f_.blocks[b].insts.resize(mark);
@@ -4867,7 +4884,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         }
         // An integer array or a record with a flat layout, in a function, method or procedure.
         if (!resumable_ && !array_result && !inline_ && o &&
-            o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In && v) {
+            ((o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In) || inout_record(i)) && v) {
             const uint8_t kind = entry_kind(o->type, *v);
             if (kind == 5 && words + 4 <= 64) {
                 ArrayParam a = array_param(i, *v);
@@ -4878,7 +4895,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 continue;
             }
             if (kind == 3) {
-                records_.emplace(i, RecordParam{i, record_layout(ctx_, frame_, layouts_, o->type)});
+                records_.emplace(i, RecordParam{i, record_layout(ctx_, frame_, layouts_, o->type), false,
+                                                o->mode == sema::Mode::Inout});
                 continue;
             }
         }
@@ -4915,7 +4933,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 refuse("a parameter of another mode");
                 return std::nullopt;
             }
-            if (o->mode != sema::Mode::In && !arrays_.contains(i) && !chain_signals_.contains(i) &&
+            if (o->mode != sema::Mode::In && !arrays_.contains(i) && !records_.contains(i) && !chain_signals_.contains(i) &&
                 (!resumable_ || word_parameter(db_, sub->params[i])) &&
                 (!is_real_class(db_, o->type) || real_params_.contains(i)))
                 outs_.push_back(i);
@@ -8261,6 +8279,40 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
 
 namespace {
 
+// The inout record parameters of a direct form's entry, one bit each.
+uint64_t inout_records(const sema::Db& db, const sema::SubprogramData& sub, const EntryParams* entry) {
+    uint64_t bits = 0;
+    for (size_t i = 0; entry && i < sub.params.size() && i < entry->kinds.size() && i < 64; ++i) {
+        const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>();
+        if (entry->kinds[i] == 3 && o && o->mode == sema::Mode::Inout) bits |= uint64_t{1} << i;
+    }
+    return bits;
+}
+
+// Whether the variable an inout record of `records` is passed by reference from is also named
+// by another parameter's reference: the interpreter's callee would see it change through both.
+bool aliased_record_actual(const std::vector<std::optional<Value>>& slots, size_t params, uint64_t records) {
+    auto root_of = [&](size_t i) -> const FrozenVarRef* {
+        return slots[i] && slots[i]->is_by_ref() ? &frozen_ref(slots[i]->var_ref()) : nullptr;
+    };
+    auto same_root = [](const FrozenVarRef& a, const FrozenVarRef& b) {
+        const Lx& x = name_root(*a.name);
+        const Lx& y = name_root(*b.name);
+        if (x.tag() != y.tag()) return false;
+        if (const auto* l = x.get_if<lx::Local>()) return a.scope.get() == b.scope.get() && l->slot == y.get_if<lx::Local>()->slot;
+        if (const auto* n = x.get_if<lx::Name>()) return n->decl == y.get_if<lx::Name>()->decl;
+        if (const auto* g = x.get_if<lx::Global>()) return g->decl == y.get_if<lx::Global>()->decl;
+        return true;  // through an access value or another name: taken as the same
+    };
+    for (size_t i = 0; i < params; ++i) {
+        const FrozenVarRef* r = records >> i & 1 ? root_of(i) : nullptr;
+        if (!r) continue;
+        for (size_t j = 0; j < params; ++j)
+            if (const FrozenVarRef* other = j != i ? root_of(j) : nullptr; other && same_root(*r, *other)) return true;
+    }
+    return false;
+}
+
 // A procedure's direct form entered on its frame at its start: the parameters' words (a byte
 // array's as a function's), the final words of its out and inout parameters into their slots
 // and pc at the final operation. False when the frame's values do not fit the entry or the code
@@ -8283,7 +8335,7 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     for (size_t i = 0; i < params; ++i) {
         const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>();
         if (!o || o->mode == sema::Mode::In || word_parameter(db, sub.params[i]) || line(i) ||
-            is_real_class(db, o->type))
+            is_real_class(db, o->type) || (entry && i < entry->kinds.size() && entry->kinds[i] == 3))
             continue;
         if (!slots[i]) return false;
         EvalResult v = slots[i]->is_by_ref() ? read_var_ref(ctx, slots[i]->var_ref()) : EvalResult(*slots[i]);
@@ -8300,6 +8352,9 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     const ArenaMark arena_mark(true);
     if (!parameter_words(ctx, copies ? *copies : slots, params, args, words, u.entry.get())) return false;
     if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return false;
+    // Inout records: the code changes copies of their images, written back once it returned.
+    const uint64_t records = inout_records(db, sub, entry);
+    if (records && aliased_record_actual(slots, params, records)) return false;
     // Two LINE parameters naming one LINE (or two null ones) would each see the other's writes
     // in the interpreter: it makes such calls.
     for (size_t i = 0; i < params; ++i)
@@ -8343,6 +8398,17 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
             } else {
                 slots[i] = std::move(v);
             }
+        }
+    }
+    for (size_t i = 0; i < params; ++i) {
+        if (!(records >> i & 1)) continue;
+        const FlatLayout& l = *entry->layouts[i];
+        Value v = read_flat_record(l, reinterpret_cast<const uint8_t*>(args[i]), l.size);
+        if (slots[i]->is_by_ref()) {
+            auto w = assign_through_ref(ctx, frozen_ref(slots[i]->var_ref()), std::move(v));
+            VEXA_CHECK(w.has_value(), "internal error: an inout record written back to its variable");
+        } else {
+            slots[i] = std::move(v);
         }
     }
     // The byte arrays the code wrote: through the reference, or as the slot's value the call's
