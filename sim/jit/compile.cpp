@@ -3663,6 +3663,12 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 return_op_ = k;
                 return array_return(b, *r.value, *sub->return_type);
             }
+            if (result_at_ && inline_) {
+                // An inlined body's record result goes on after the call.
+                if (!composite_->layout || !record_return(b, *r.value)) return false;
+                f_.blocks[b].term = term::Jump{inline_->cont};
+                return true;
+            }
             if (result_at_) return composite_->layout ? record_return(b, *r.value)
                                                       : word_return(b, *r.value, *sub->return_type);
             if (real_result_) {
@@ -7521,6 +7527,11 @@ bool FunctionTranslator::run_inline() {
             in.reason = fmt::format("parameter {} is not a scalar", db_.text(db_.decls[sub->params[i]].name));
             return false;
         }
+    if (in.result_at) {
+        if (!in.result_layout || in.result_layout->size == 0) return false;
+        composite_ = CompositeResult{in.result_layout, 0, in.result_layout->size};
+        result_at_ = *in.result_at;
+    }
     depth_ = in.depth;
     base_ = static_cast<uint32_t>(f_.blocks.size());
     f_.blocks.resize(base_ + n);
