@@ -8300,9 +8300,10 @@ uint64_t inout_records(const sema::Db& db, const sema::SubprogramData& sub, cons
     return bits;
 }
 
-// Whether the variable an inout record of `records` is passed by reference from is also named
-// by another parameter's reference: the interpreter's callee would see it change through both.
-bool aliased_record_actual(const std::vector<std::optional<Value>>& slots, size_t params, uint64_t records) {
+// Whether the variable an inout record or byte array of `written` (one bit each) is passed by
+// reference from is also named by another parameter's reference: the interpreter's callee would
+// see it change through both.
+bool aliased_record_actual(const std::vector<std::optional<Value>>& slots, size_t params, uint64_t written) {
     auto root_of = [&](size_t i) -> const FrozenVarRef* {
         return slots[i] && slots[i]->is_by_ref() ? &frozen_ref(slots[i]->var_ref()) : nullptr;
     };
@@ -8316,7 +8317,7 @@ bool aliased_record_actual(const std::vector<std::optional<Value>>& slots, size_
         return true;  // through an access value or another name: taken as the same
     };
     for (size_t i = 0; i < params; ++i) {
-        const FrozenVarRef* r = records >> i & 1 ? root_of(i) : nullptr;
+        const FrozenVarRef* r = written >> i & 1 ? root_of(i) : nullptr;
         if (!r) continue;
         for (size_t j = 0; j < params; ++j)
             if (const FrozenVarRef* other = j != i ? root_of(j) : nullptr; other && same_root(*r, *other)) return true;
@@ -8364,8 +8365,10 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     if (!parameter_words(ctx, copies ? *copies : slots, params, args, words, u.entry.get())) return false;
     if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return false;
     // Inout records: the code changes copies of their images, written back once it returned.
+    // The interpreter passes a variable by reference: one that another parameter names too
+    // would be seen changing through it, so the interpreter makes such calls (byte arrays too).
     const uint64_t records = inout_records(db, sub, entry);
-    if (records && aliased_record_actual(slots, params, records)) return false;
+    if ((records | copied) && aliased_record_actual(slots, params, records | copied)) return false;
     // Two LINE parameters naming one LINE (or two null ones) would each see the other's writes
     // in the interpreter: it makes such calls.
     for (size_t i = 0; i < params; ++i)
