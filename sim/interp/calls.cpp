@@ -756,6 +756,7 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
             switch (c.kind) {
                 case CompiledCall::Kind::Done:
                     if (auto closed = close_frame_files(ctx, current); !closed) return fail(std::move(closed.error()));
+                    if (c.composite) return std::move(*c.composite);
                     return Value::of_int(c.value);
                 case CompiledCall::Kind::Error:
                     return fail(locate_error(interp, *current.code, current.pc, std::move(c.error)));

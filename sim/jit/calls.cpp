@@ -719,6 +719,17 @@ std::optional<CallResultField> call_result_field(ExecCtx& ctx, Frame& frame, Fla
 bool translate_record_call(CallHost& h, const lx::Call& c, TypeId ty, std::shared_ptr<const FlatLayout> layout,
                            uint32_t at) {
     if (!layout) return false;
+    // A pure function of the caller's code (or within the inline budget), inlined.
+    if (ExecCtx& ctx = h.call_ctx(); ctx.interp.db && !c.object && !ctx.interp.has_return_identifiers) {
+        const auto* sub = ctx.interp.db->decls[c.func].get_if<sema::SubprogramData>();
+        const sema::RegionId region = ctx.interp.db->decls[c.func].region;
+        const bool own = region.valid() && ctx.interp.db->regions[region].kind == sema::RegionKind::Protected;
+        const CallPlan* plan = sub && !sub->is_predefined() && sub->return_type && !own &&
+                                       sub->purity == sema::Purity::Pure
+                                   ? call_plan(ctx, c, h.call_frame())
+                                   : nullptr;
+        if (plan && inline_record_call(h, c, *plan, layout, at)) return true;
+    }
     const RecordArea area{std::move(layout), at};
     return direct_call(h, c, ty, false, &area).has_value();
 }

@@ -203,6 +203,11 @@ public:
     std::shared_ptr<const CompositeResult> composite_written() const {
         return composite_ && result_at_ ? std::make_shared<const CompositeResult>(*composite_) : nullptr;
     }
+    // The record result a frame form's returns write into the arena (none when they hand it over).
+    std::shared_ptr<const CompositeResult> frame_result() const {
+        return frame_result_ && frame_returns_ ? std::make_shared<const CompositeResult>(*frame_result_) : nullptr;
+    }
+    bool frame_byte_result() const { return frame_bytes_ && frame_returns_; }
     // The frame form: the body runs on the interpreter's frame of the call, leaving it at each
     // operation it does not take; the interpreter makes that operation and enters again after it.
     void set_framed() { framed_ = true; }
@@ -413,9 +418,23 @@ public:
     }
 
     std::optional<ByteValue> bytes_slice(const lx::Slice& x) override { return slice_place(bytes_block_, x); }
+    // A byte-array field of a record the frame form's frame holds: the record's image copied
+    // into scratch bytes (`frame_record_arg`), the field's bytes in it.
+    std::optional<ByteValue> frame_bytes_field(const Lx& e) {
+        const auto* f = e.get_if<lx::Field>();
+        if (!f || !f->prefix->ty.valid()) return std::nullopt;
+        const uint32_t b = bytes_block_;
+        std::optional<RecordArg> r = frame_record_arg(b, *f->prefix, f->prefix->ty);
+        if (!r || f->field >= r->layout->fields.size()) return std::nullopt;
+        const FlatField& field = r->layout->fields[f->field];
+        if (field.kind != FlatKind::Bytes || field.length > kFunctionAreaBytes) return std::nullopt;
+        const uint32_t p = field.offset == 0 ? r->ptr : address(b, r->ptr, constant(b, static_cast<int64_t>(field.offset)));
+        return ByteValue{p, static_cast<uint32_t>(field.length)};
+    }
     std::optional<ByteValue> bytes_field(const Lx& e) override {
         std::optional<FlatPlace> at = records_.empty() ? std::nullopt : flat_place(e);
-        if (!at || !at->field || at->field->kind != FlatKind::Bytes || at->field->length > kFunctionAreaBytes)
+        if (!at) return frame_bytes_field(e);
+        if (!at->field || at->field->kind != FlatKind::Bytes || at->field->length > kFunctionAreaBytes)
             return std::nullopt;
         const uint32_t b = bytes_block_;
         const uint32_t p = at->offset == 0 ? at->ptr : address(b, at->ptr, constant(b, static_cast<int64_t>(at->offset)));
@@ -969,6 +988,7 @@ private:
         uint32_t ptr = 0;
         std::shared_ptr<const FlatLayout> layout;
         bool local = false;  // a variable or constant of the body, its image in the scratch area
+        bool writable = false;  // a procedure's inout record: a copy its entry writes back
     };
     std::map<uint32_t, RecordParam> records_;
     FlatLayouts layouts_;
@@ -1055,6 +1075,20 @@ private:
     }
     bool bounds_unknown_ = false;
     bool array_returns_ = false;  // a frame form's byte-array result: its returns handed over
+    // A frame form's record result: a return writes its image into the arena and gives its
+    // address as the second result word (`frame_record_return`); returns it cannot build are
+    // handed over.
+    std::optional<CompositeResult> frame_result_;
+    uint32_t frame_returns_ = 0;
+    bool frame_record_return(uint32_t b, const Lx& value);
+    // Parameter `i` an inout record variable of a procedure (not a method) declared outside
+    // processes and subprograms: its code works on a copy, which its entry writes back.
+    bool inout_record(uint32_t i) const;
+    // A frame form's byte-array result: a return of a length and bounds known here writes its
+    // bytes into the arena; its four result words are the length, the address, the left bound
+    // and the ascending flag (`frame_byte_return`).
+    bool frame_bytes_ = false;
+    bool frame_byte_return(uint32_t b, const Lx& value, TypeId ty);
     // A record or integer-array result of the direct form: the variable of the address of the
     // area it is written to (the last argument word), and how it is written there.
     std::optional<uint32_t> result_at_;
@@ -3647,10 +3681,18 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 return true;
             }
             const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+            if (r.value && array_returns_ && frame_result_) return frame_record_return(b, *r.value);
+            if (r.value && array_returns_ && frame_bytes_) return frame_byte_return(b, *r.value, *sub->return_type);
             if (!r.value || !sub || !sub->return_type || array_returns_) return false;
             if (result_to_) {
                 return_op_ = k;
                 return array_return(b, *r.value, *sub->return_type);
+            }
+            if (result_at_ && inline_) {
+                // An inlined body's record result goes on after the call.
+                if (!composite_->layout || !record_return(b, *r.value)) return false;
+                f_.blocks[b].term = term::Jump{inline_->cont};
+                return true;
             }
             if (result_at_) return composite_->layout ? record_return(b, *r.value)
                                                       : word_return(b, *r.value, *sub->return_type);
@@ -3897,6 +3939,85 @@ bool FunctionTranslator::record_return(uint32_t b, const Lx& value) {
     return true;
 }
 
+bool FunctionTranslator::inout_record(uint32_t i) const {
+    const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+    if (!procedure_ || !sub || i >= sub->params.size() || method_frame(db_, frame_) || chain_ || bound_) return false;
+    const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
+    if (!o || o->cls != sema::ObjectClass::Variable || o->mode != sema::Mode::Inout ||
+        sema::base_kind(db_, o->type) != sema::TypeKind::Record)
+        return false;
+    // A nested procedure may read the actual's variable by its name, which the copy would hide.
+    const sema::RegionId in = db_.decls[*code_.subprogram].region;
+    return !in.valid() || (db_.regions[in].kind != sema::RegionKind::Process &&
+                           db_.regions[in].kind != sema::RegionKind::Subprogram);
+}
+
+bool FunctionTranslator::frame_record_return(uint32_t b, const Lx& value) {
+    const std::shared_ptr<const FlatLayout>& l = frame_result_->layout;
+    const size_t mark = f_.blocks[b].insts.size();
+    const uint32_t area = f_.area_size;
+    // A record the frame holds (a local, a parameter, a field of one), an aggregate or a call's
+    // result: its image in scratch bytes first, as building it may read the frame.
+    std::optional<uint32_t> from;
+    if (std::optional<RecordArg> r = frame_record_arg(b, value, value.ty); r && same_layout(r->layout.get(), l.get()))
+        from = r->ptr;
+    if (!from) {
+        f_.blocks[b].insts.resize(mark);
+        f_.area_size = std::max(area, tables_end_);
+        from = record_image(b, value, *l);
+    }
+    if (!from) return false;
+    const uint32_t at = new_var();
+    emit(b, inst::Alloc{at, constant(b, static_cast<int64_t>(l->size))});
+    emit(b, inst::MemMove{at, *from, constant(b, static_cast<int64_t>(l->size))});
+    // The two result words: 0, then the image's address.
+    const uint32_t first = new_var(), second = new_var();
+    emit(b, inst::Const{first, 0});
+    emit(b, inst::Copy{second, at});
+    f_.blocks[b].term = term::Return{first};
+    ++frame_returns_;
+    return true;
+}
+
+bool FunctionTranslator::frame_byte_return(uint32_t b, const Lx& value, TypeId ty) {
+    // The bounds: a static result subtype's (the value of its length), else those of a name
+    // whose subtype is static (a local, a field, an element), which the value keeps.
+    auto r = cached_scalar_range(ctx_, ty, frame_);
+    if (!r || (r->fast_kind != 1 && r->fast_kind != 2)) return false;
+    std::optional<std::pair<int64_t, bool>> bounds;
+    if (r->fast_kind == 2 && r->dir <= 1) {
+        bounds = std::pair{r->fast_a, r->dir == 0};
+    } else if (unconstrained_result(ty) && value.ty.valid() &&
+               (value.get_if<lx::Local>() || value.get_if<lx::Field>() || value.get_if<lx::Index>())) {
+        auto own = cached_scalar_range(ctx_, value.ty, frame_);
+        if (own && own->fast_kind == 2 && own->dir <= 1) bounds = std::pair{own->fast_a, own->dir == 0};
+    } else if (const auto* c = value.get_if<lx::Call>(); c && !c->object && unconstrained_result(ty)) {
+        // std_logic_1164's vector logical operators and conversions: `1 to n`.
+        const uint32_t w = native_kind(ctx_.interp, c->func);
+        const NativeKind k = (w & 0xFF) == kNativeNone ? NativeKind{} : NativeKind::from_word(w);
+        if ((w & 0xFF) != kNativeNone &&
+            (k.tag == NativeKind::LogicV || k.tag == NativeKind::NotV || k.tag == NativeKind::ConvertV))
+            bounds = std::pair{int64_t{1}, true};
+    }
+    if (!bounds) return false;
+    std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, value); });
+    if (!v) return false;
+    if (r->fast_kind == 2 && static_cast<uint64_t>(r->fast_b) != v->len)
+        return false;
+    const uint32_t at = new_var();
+    emit(b, inst::Alloc{at, constant(b, std::max<int64_t>(v->len, 8))});
+    if (v->len > 0) emit(b, inst::MemMove{at, v->ptr, constant(b, v->len)});
+    // Four consecutive result words.
+    const uint32_t first = new_var(), ptr = new_var(), left = new_var(), asc = new_var();
+    emit(b, inst::Const{first, v->len});
+    emit(b, inst::Copy{ptr, at});
+    emit(b, inst::Const{left, bounds->first});
+    emit(b, inst::Const{asc, bounds->second ? 1 : 0});
+    f_.blocks[b].term = term::Return{first};
+    ++frame_returns_;
+    return true;
+}
+
 // An integer-array result: an integer-array parameter or local, or a positional aggregate of
 // integers, of the same length at every return; a static result subtype gives its bounds (and
 // its length, another being the interpreter's error).
@@ -4116,7 +4237,7 @@ bool FunctionTranslator::record_store(uint32_t b, const op::VarAssign& a) {
     }
     const auto* l = root->get_if<lx::Local>();
     auto it = l ? records_.find(l->slot) : records_.end();
-    if (it == records_.end() || !it->second.local) return false;
+    if (it == records_.end() || !(it->second.local || it->second.writable)) return false;
     const size_t mark = f_.blocks[b].insts.size();
     auto undo = [&] {
         f_.blocks[b].insts.resize(mark);
@@ -4805,6 +4926,11 @@ std::optional<JitFunc> FunctionTranslator::run() {
     // The frame form hands the returns of a byte-array, integer-array or record result to the
     // interpreter, which makes the result's bounds.
     array_returns_ = framed_ && !procedure_ && handed_result_type(db_, *sub->return_type);
+    if (array_returns_ && frame_paths_on_ && sema::base_kind(db_, *sub->return_type) == sema::TypeKind::Record)
+        if (std::shared_ptr<const FlatLayout> l = record_layout(ctx_, frame_, layouts_, *sub->return_type);
+            l && l->size > 0 && l->size <= kFunctionAreaBytes)
+            frame_result_ = CompositeResult{l, 0, l->size};
+    frame_bytes_ = array_returns_ && frame_paths_on_ && is_byte_value_type(db_, *sub->return_type);
     const bool composite = !procedure_ && !array_result && !framed_ && !inline_ &&
                            composite_result(*sub->return_type);
     real_result_ = !procedure_ && real_form(method) && is_real_class(db_, *sub->return_type);
@@ -4872,7 +4998,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         }
         // An integer array or a record with a flat layout, in a function, method or procedure.
         if (!resumable_ && !array_result && !inline_ && o &&
-            o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In && v) {
+            ((o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In) || inout_record(i)) && v) {
             const uint8_t kind = entry_kind(o->type, *v);
             if (kind == 5 && words + 4 <= 64) {
                 ArrayParam a = array_param(i, *v);
@@ -4883,7 +5009,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 continue;
             }
             if (kind == 3) {
-                records_.emplace(i, RecordParam{i, record_layout(ctx_, frame_, layouts_, o->type)});
+                records_.emplace(i, RecordParam{i, record_layout(ctx_, frame_, layouts_, o->type), false,
+                                                o->mode == sema::Mode::Inout});
                 continue;
             }
         }
@@ -4920,7 +5047,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 refuse("a parameter of another mode");
                 return std::nullopt;
             }
-            if (o->mode != sema::Mode::In && !arrays_.contains(i) && !chain_signals_.contains(i) &&
+            if (o->mode != sema::Mode::In && !arrays_.contains(i) && !records_.contains(i) && !chain_signals_.contains(i) &&
                 (!resumable_ || word_parameter(db_, sub->params[i])) &&
                 (!is_real_class(db_, o->type) || real_params_.contains(i)))
                 outs_.push_back(i);
@@ -4999,7 +5126,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         w.object_bytes = new_var();
         w.area = *off;
     }
-    f_.result_words = procedure_ ? static_cast<uint32_t>(outs_.size()) : 1;
+    f_.result_words = procedure_ ? static_cast<uint32_t>(outs_.size()) : frame_result_ ? 2 : frame_bytes_ ? 4 : 1;
     depth_ = params_;
     f_.blocks.resize(n);
     bool loops = false;
@@ -7587,6 +7714,11 @@ bool FunctionTranslator::run_inline() {
             in.reason = fmt::format("parameter {} is not a scalar", db_.text(db_.decls[sub->params[i]].name));
             return false;
         }
+    if (in.result_at) {
+        if (!in.result_layout || in.result_layout->size == 0) return false;
+        composite_ = CompositeResult{in.result_layout, 0, in.result_layout->size};
+        result_at_ = *in.result_at;
+    }
     depth_ = in.depth;
     base_ = static_cast<uint32_t>(f_.blocks.size());
     f_.blocks.resize(base_ + n);
@@ -7904,6 +8036,8 @@ std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits&
     }
     if (f && method) method->result = t.composite_written();
     if (f && method) method->makes_all = t.makes_all();
+    if (f && method) method->frame_result = t.frame_result();
+    if (f && method) method->frame_bytes = t.frame_byte_result();
     if (f && resume_layout) *resume_layout = t.resume_layout();
     if (f && object_arrays) *object_arrays = t.object_arrays();
     if (f && leaves) *leaves = t.leaves();
@@ -8364,6 +8498,7 @@ struct ResumableRun {
     bool failed = false;
     std::string error;
     uint64_t result[kProcedureResultWords] = {};
+    std::optional<Value> composite;  // a frame form's record result, read before the arena is put back
 };
 
 // Enters `u` on `callee`'s frame: at its start with the word parameters and the depth, else with
@@ -8422,12 +8557,55 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     run.bailed = rc.bail_out;
     run.failed = st.failed;
     if (run.failed) run.error = std::move(st.error);
+    if (u.frame_result && run.status == 0 && !run.filled && !run.bailed && !run.failed && run.result[1] != 0)
+        run.composite = composite_value(*u.frame_result, reinterpret_cast<const uint8_t*>(run.result[1]));
+    if (u.frame_bytes && run.status == 0 && !run.filled && !run.bailed && !run.failed && run.result[1] != 0) {
+        uint8_t* data = nullptr;
+        run.composite = new_byte_array(run.result[0], static_cast<int64_t>(run.result[2]),
+                                       run.result[3] ? Dir::To : Dir::Downto, data);
+        if (run.result[0]) std::memcpy(data, reinterpret_cast<const uint8_t*>(run.result[1]), run.result[0]);
+    }
     return run;
 }
 
 }  // namespace
 
 namespace {
+
+// The inout record parameters of a direct form's entry, one bit each.
+uint64_t inout_records(const sema::Db& db, const sema::SubprogramData& sub, const EntryParams* entry) {
+    uint64_t bits = 0;
+    for (size_t i = 0; entry && i < sub.params.size() && i < entry->kinds.size() && i < 64; ++i) {
+        const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>();
+        if (entry->kinds[i] == 3 && o && o->mode == sema::Mode::Inout) bits |= uint64_t{1} << i;
+    }
+    return bits;
+}
+
+// Whether the variable an inout record or byte array of `written` (one bit each) is passed by
+// reference from is also named by another parameter's reference: the interpreter's callee would
+// see it change through both.
+bool aliased_record_actual(const std::vector<std::optional<Value>>& slots, size_t params, uint64_t written) {
+    auto root_of = [&](size_t i) -> const FrozenVarRef* {
+        return slots[i] && slots[i]->is_by_ref() ? &frozen_ref(slots[i]->var_ref()) : nullptr;
+    };
+    auto same_root = [](const FrozenVarRef& a, const FrozenVarRef& b) {
+        const Lx& x = name_root(*a.name);
+        const Lx& y = name_root(*b.name);
+        if (x.tag() != y.tag()) return false;
+        if (const auto* l = x.get_if<lx::Local>()) return a.scope.get() == b.scope.get() && l->slot == y.get_if<lx::Local>()->slot;
+        if (const auto* n = x.get_if<lx::Name>()) return n->decl == y.get_if<lx::Name>()->decl;
+        if (const auto* g = x.get_if<lx::Global>()) return g->decl == y.get_if<lx::Global>()->decl;
+        return true;  // through an access value or another name: taken as the same
+    };
+    for (size_t i = 0; i < params; ++i) {
+        const FrozenVarRef* r = written >> i & 1 ? root_of(i) : nullptr;
+        if (!r) continue;
+        for (size_t j = 0; j < params; ++j)
+            if (const FrozenVarRef* other = j != i ? root_of(j) : nullptr; other && same_root(*r, *other)) return true;
+    }
+    return false;
+}
 
 // A procedure's direct form entered on its frame at its start: the parameters' words (a byte
 // array's as a function's), the final words of its out and inout parameters into their slots
@@ -8451,7 +8629,7 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     for (size_t i = 0; i < params; ++i) {
         const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>();
         if (!o || o->mode == sema::Mode::In || word_parameter(db, sub.params[i]) || line(i) ||
-            is_real_class(db, o->type))
+            is_real_class(db, o->type) || (entry && i < entry->kinds.size() && entry->kinds[i] == 3))
             continue;
         if (!slots[i]) return false;
         EvalResult v = slots[i]->is_by_ref() ? read_var_ref(ctx, slots[i]->var_ref()) : EvalResult(*slots[i]);
@@ -8468,6 +8646,11 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     const ArenaMark arena_mark(true);
     if (!parameter_words(ctx, copies ? *copies : slots, params, args, words, u.entry.get())) return false;
     if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return false;
+    // Inout records: the code changes copies of their images, written back once it returned.
+    // The interpreter passes a variable by reference: one that another parameter names too
+    // would be seen changing through it, so the interpreter makes such calls (byte arrays too).
+    const uint64_t records = inout_records(db, sub, entry);
+    if ((records | copied) && aliased_record_actual(slots, params, records | copied)) return false;
     // Two LINE parameters naming one LINE (or two null ones) would each see the other's writes
     // in the interpreter: it makes such calls.
     for (size_t i = 0; i < params; ++i)
@@ -8511,6 +8694,17 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
             } else {
                 slots[i] = std::move(v);
             }
+        }
+    }
+    for (size_t i = 0; i < params; ++i) {
+        if (!(records >> i & 1)) continue;
+        const FlatLayout& l = *entry->layouts[i];
+        Value v = read_flat_record(l, reinterpret_cast<const uint8_t*>(args[i]), l.size);
+        if (slots[i]->is_by_ref()) {
+            auto w = assign_through_ref(ctx, frozen_ref(slots[i]->var_ref()), std::move(v));
+            VEXA_CHECK(w.has_value(), "internal error: an inout record written back to its variable");
+        } else {
+            slots[i] = std::move(v);
         }
     }
     // The byte arrays the code wrote: through the reference, or as the slot's value the call's
@@ -8876,6 +9070,7 @@ CompiledCall run_compiled_call(ExecCtx& ctx, Frame& callee) {
     ++u.runs;
     out.kind = CompiledCall::Kind::Done;
     out.value = static_cast<int64_t>(run->result[0]);
+    out.composite = std::move(run->composite);
     return out;
 }
 

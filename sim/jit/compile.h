@@ -33,6 +33,7 @@ struct CallPlan;
 class CallHost;
 struct ArrayField;
 struct FunctionUnitState;
+struct FlatLayout;
 struct ChainForm;
 
 // Whether values of `t` are integer words: integers, enumerations, physical types.
@@ -120,6 +121,9 @@ struct InlineBody {
     uint32_t result = 0, cont = 0, depth = 0;
     uint32_t entry = 0;
     std::string reason;
+    // A record result: the returns write its image by this layout at the address in `result_at`.
+    std::shared_ptr<const FlatLayout> result_layout = nullptr;
+    std::optional<uint32_t> result_at = std::nullopt;
 };
 bool translate_inline_body(ExecCtx& ctx, InlineBody& body);
 

@@ -69,7 +69,12 @@ const char* region_kind_name(sema::RegionKind k) {
     return i < std::size(kNames) ? kNames[i] : "?";
 }
 
-std::optional<uint32_t> inline_call(CallHost& h, const lx::Call& c, const CallPlan& plan, TypeId ty) {
+namespace {
+
+// `inline_call`, and with `record` set the inlined body's returns write a record's image at
+// `record->second` by layout `record->first` instead of giving a word.
+std::optional<uint32_t> inline_body(CallHost& h, const lx::Call& c, const CallPlan& plan,
+                                    const std::pair<std::shared_ptr<const FlatLayout>, uint32_t>* record) {
     ExecCtx& ctx = h.call_ctx();
     const sema::Db& db = *ctx.interp.db;
     const JitSettings& s = jit::jit_settings();
@@ -90,7 +95,8 @@ std::optional<uint32_t> inline_call(CallHost& h, const lx::Call& c, const CallPl
             return std::nullopt;
         }
     }
-    if (!plan.code || !plan.ret || plan.native_word || plan.params.size() < c.args.size()) return std::nullopt;
+    if (!plan.code || (!plan.ret && !record) || plan.native_word || plan.params.size() < c.args.size())
+        return std::nullopt;
     const uint64_t ops = plan.code->ops.size();
     if (!nested && ops > s.inline_budget) {
         if (s.why) why_line(fmt::format("[jit] {}: {} operations, too many to inline\n", name, ops));
@@ -141,7 +147,10 @@ std::optional<uint32_t> inline_call(CallHost& h, const lx::Call& c, const CallPl
         h.call_emit(inst::Check{*v, k.lo, k.hi, plan.params[i].second.value, true});
         body.params.push_back(*v);
     }
-    (void)ty;
+    if (record) {
+        body.result_layout = record->first;
+        body.result_at = record->second;
+    }
     body.depth = h.call_depth();
     body.result = h.call_new_var();
     f.blocks.emplace_back();
@@ -158,6 +167,20 @@ std::optional<uint32_t> inline_call(CallHost& h, const lx::Call& c, const CallPl
     state.splits.push_back({block, marker, body.entry, body.cont});
     if (s.trace) why_line(fmt::format("[jit] {} inlined ({} operations)\n", name, ops));
     return body.result;
+}
+
+}  // namespace
+
+std::optional<uint32_t> inline_call(CallHost& h, const lx::Call& c, const CallPlan& plan, TypeId ty) {
+    (void)ty;
+    return inline_body(h, c, plan, nullptr);
+}
+
+bool inline_record_call(CallHost& h, const lx::Call& c, const CallPlan& plan,
+                        const std::shared_ptr<const FlatLayout>& layout, uint32_t at) {
+    if (!layout) return false;
+    const std::pair<std::shared_ptr<const FlatLayout>, uint32_t> record{layout, at};
+    return inline_body(h, c, plan, &record).has_value();
 }
 
 void apply_inline_splits(JitFunc& f, const InlineState& s) {

@@ -11,6 +11,7 @@
 // the body, whose returns go to a block holding the part after.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,7 @@ namespace vexa::sim {
 
 class CallHost;
 struct CallPlan;
+struct FlatLayout;
 namespace lx {
 struct Call;
 }
@@ -56,6 +58,12 @@ struct InlineState {
 // The result variable of call `c` (of type `ty`, its plan `plan`) inlined into the code `h`
 // translates; none when it is not inlined, with the block `h` emits into as it was.
 std::optional<uint32_t> inline_call(CallHost& h, const lx::Call& c, const CallPlan& plan, TypeId ty);
+
+// Call `c` (its plan `plan`) of a function returning a record inlined into the code `h`
+// translates, its returns writing the result's image by `layout` at the address in variable
+// `at`; false when it is not inlined, with the block `h` emits into as it was.
+bool inline_record_call(CallHost& h, const lx::Call& c, const CallPlan& plan,
+                        const std::shared_ptr<const FlatLayout>& layout, uint32_t at);
 
 // Cuts the blocks at the places inlined bodies were entered; a place whose marker is no longer
 // in its block (the caller dropped what it had emitted) is left out.

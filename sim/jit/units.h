@@ -189,6 +189,9 @@ struct FunctionUnitState {
     // A function whose direct form returns a record or an integer array: where its code writes
     // the result (`CompositeResult`, the area the last argument word points at); null otherwise.
     std::shared_ptr<const CompositeResult> result;
+    // The frame form's record result, which its returns write into the arena (null: handed over).
+    std::shared_ptr<const CompositeResult> frame_result;
+    bool frame_bytes = false;  // its frame form's returns write a byte-array result into the arena
     int8_t byte_result = -1;  // a function returning a byte array: 1, 0 when not, -1 not looked up
     int8_t real_result = -1;  // a function returning a REAL: 1, 0 when not, -1 not looked up
     // Its code makes every operation itself (leaves nowhere, hands nothing over on its frame).

@@ -3650,5 +3650,104 @@ TEST_F(FunctionCompile, LineLocalsTakeTheDirectForm) {
     }
 }
 
+
+// Frame forms return records and byte arrays through the arena (only the declaration of `a` is
+// handed to the interpreter, once a call), and a procedure's direct form takes an inout record
+// as a copy written back at its end; a record named by two parameters stays with the
+// interpreter, which passes it by reference. Errors inside (a field outside its subtype) are
+// reported as the interpreter reports them.
+TEST_F(FunctionCompile, CompositeResultsAndInoutRecordsRunCompiled) {
+    constexpr const char* kDecls = R"(
+  type pair_t is record
+    x : integer;
+    n : natural;
+    l : std_logic_vector(3 downto 0);
+  end record;
+  type rec_arr is array (0 to 1) of pair_t;
+  function mk(p : pair_t; by : integer) return pair_t is
+    variable a : rec_arr := (others => p);
+  begin
+    if by mod 2 = 0 then
+      return p;
+    end if;
+    return (x => a(1).x + by, n => p.n - by, l => not p.l);
+  end function;
+  function low(p : pair_t; by : integer) return std_logic_vector is
+    variable a : rec_arr := (others => p);
+  begin
+    if by mod 2 = 0 then
+      return p.l;
+    end if;
+    return p.l xor "0110";
+  end function;
+  procedure add(variable q : inout pair_t; by : integer) is
+  begin
+    q.x := q.x + by;
+    q.n := q.n - by;
+    q.l(by mod 4) := '1';
+  end procedure;
+  procedure peek(variable q : inout pair_t; r : pair_t; by : integer) is
+  begin
+    q.x := q.x + by;
+    q.n := r.x mod 7;
+  end procedure;)";
+    struct Row {
+        const char* name;
+        const char* stmt;  // in a loop of i from 1 to 5, q and s reported after it
+        uint64_t handed;   // operations of the frame forms the interpreter made
+        uint64_t runs;     // calls compiled code ran to their end
+    };
+    const Row rows[] = {
+        // The fifth call's result has n = -1.
+        {"a record result", "q := mk(q, i);", 5, 4},
+        {"a byte-array result", "q.l := low(q, i);", 5, 5},
+        {"an inout record", "add(q, i);", 0, 3},
+        {"an inout record also passed by value", "peek(q, q, i);", 0, 0},
+        {"an inout record and another variable", "peek(q, r, i);", 0, 5},
+    };
+    const auto* stmts = R"(
+    for i in 1 to 5 loop
+      {}
+      r.x := r.x + q.n;
+      report integer'image(q.x) & " " & integer'image(q.n) & " " & to_string(q.l) & " " & integer'image(r.x);
+    end loop;)";
+    for (const Row& r : rows) {
+        for (uint32_t fault = 0; fault <= 12; ++fault) {
+            SCOPED_TRACE(fmt::format("{}, fault {}", r.name, fault));
+            auto design = [&] {
+                build(fmt::format("library ieee;\nuse ieee.std_logic_1164.all;\nentity top is end entity;\n"
+                                  "architecture a of top is\n{}\nbegin\n"
+                                  "  p: process\n    variable q, r : pair_t := (1, 8, \"0101\");\n"
+                                  "  begin\n{}\n    wait;\n  end process;\nend architecture;\n",
+                                  kDecls, fmt::format(fmt::runtime(stmts), r.stmt)),
+                      {"p"});
+            };
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            design();
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.dbody = 0;
+            s.stats = true;
+            s.fault = fault;
+            s.skip = {"p"};
+            use(s);
+            (void)jit::take_jit_stats();
+            design();
+            EXPECT_EQ(run(), want);
+            if (fault != 0) continue;
+            uint64_t handed = 0, runs = 0;
+            for (const jit::JitStatRow& row : jit::take_jit_stats())
+                if (row.kind == -20) handed += row.count;
+            for (const auto& [key, f] : interp_->jit_units->functions) runs += f.runs;
+            EXPECT_EQ(handed, r.handed);
+            EXPECT_EQ(runs, r.runs);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vexa::sim
