@@ -575,6 +575,29 @@ namespace {
 
 bool numeric_array(const std::string& t) { return t == "unresolved_unsigned" || t == "unresolved_signed"; }
 
+// numeric_std's "*" of two vectors: `Arith8` with a product site writes all of the
+// l + r elements, all 'X' for a metavalue as the body gives them. Null operands and products
+// past the scratch limit are the package body's.
+std::optional<ByteValue> product_bytes(BytesHost& h, const Lx& l, const Lx& r, bool is_signed) {
+    std::optional<ByteValue> a = translate_bytes_value(h, l);
+    std::optional<ByteValue> b = a ? translate_bytes_value(h, r) : std::nullopt;
+    if (!b || a->len == 0 || b->len == 0 || uint64_t{a->len} + b->len > kByteScratchLimit) return std::nullopt;
+    ByteSite s;
+    s.product = is_signed ? 2 : 1;
+    s.native = kNativeNone;
+    s.left_len = a->len;
+    s.right_len = b->len;
+    s.dest_len = a->len + b->len;
+    std::optional<uint32_t> dst = place(h, s.dest_len);
+    if (!dst) return std::nullopt;
+    const uint32_t site = h.bytes_site(s);
+    h.bytes_emit(inst::Rt{rt(OpKind::Arith8), std::nullopt,
+                          {JitOperand::imm(site), JitOperand::var(*dst), JitOperand::var(a->ptr),
+                           JitOperand::var(b->ptr)}});
+    h.bytes_native_call(s.dest_len);
+    return ByteValue{*dst, s.dest_len};
+}
+
 // numeric_std's logical operators, shifts and rotations of signed and unsigned, and
 // std_logic_1164's conversions of bit vectors to std_ulogic vectors: byte operations of their
 // own. Operands of different lengths and null ones are the package bodies'; a negative count of
@@ -601,6 +624,10 @@ std::optional<ByteValue> ieee_bytes(BytesHost& h, const lx::Call& c, bool& mine)
             return ByteValue{*dst, a->len};
         }
         if (p.size() != 2 || !second) return std::nullopt;
+        if (sig->name == "\"*\"" && p[1] == p[0]) {
+            mine = true;
+            return product_bytes(h, *first, *second, p[0] == "unresolved_signed");
+        }
         if (std::optional<LogicOp> op = logic_op_from_name(sig->name); op && p[1] == p[0]) {
             mine = true;
             std::optional<ByteValue> a = translate_bytes_value(h, *first);

@@ -88,6 +88,40 @@ std::optional<__int128> site_operand(uint8_t kind, uint32_t len, uint64_t w, boo
     return p->value;
 }
 
+// numeric_std "*" of two vectors into `n` = a.size() + b.size() elements: all 'X' when an
+// operand holds an element other than '0', '1', 'L' or 'H', else the product wrapped to n bits
+// (signed operands sign-extended to n bits first, which gives the package body's sign rule).
+void multiply_logic_vectors(bool is_signed, std::span<const uint8_t> a, std::span<const uint8_t> b, uint8_t* out) {
+    const size_t n = a.size() + b.size();
+    if (!two_valued(a.data(), a.size()) || !two_valued(b.data(), b.size())) {
+        std::memset(out, 1, n);
+        return;
+    }
+    const size_t words = (n + 63) / 64;
+    // Bit i of a limb vector is the element i places from the right.
+    auto limbs = [&](std::span<const uint8_t> v) {
+        std::vector<uint64_t> w(words, 0);
+        const size_t len = v.size();
+        for (size_t i = 0; i < len; ++i)
+            if (v[len - 1 - i] & 1) w[i / 64] |= uint64_t{1} << (i % 64);
+        if (is_signed && (v[0] & 1))
+            for (size_t i = len; i < n; ++i) w[i / 64] |= uint64_t{1} << (i % 64);
+        return w;
+    };
+    const std::vector<uint64_t> x = limbs(a), y = limbs(b);
+    std::vector<uint64_t> p(words, 0);
+    for (size_t i = 0; i < words; ++i) {
+        if (x[i] == 0) continue;
+        unsigned __int128 carry = 0;
+        for (size_t j = 0; i + j < words; ++j) {
+            const unsigned __int128 t = static_cast<unsigned __int128>(x[i]) * y[j] + p[i + j] + carry;
+            p[i + j] = static_cast<uint64_t>(t);
+            carry = t >> 64;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) out[n - 1 - i] = (p[i / 64] >> (i % 64)) & 1 ? kLogic1 : kLogic0;
+}
+
 const ByteSite* site_of(jit::RtContext* ctx, uint64_t site) {
     if (site & kSharedSiteBit) return shared_byte_site_at(site & ~uint64_t{kSharedSiteBit});
     const ProcessUnit* u = state_of(ctx).unit;
@@ -202,6 +236,15 @@ extern "C" uint64_t vexa_rt_arith8(RtContext* ctx, uint64_t site, uint64_t dst, 
     if (runtime_fault_injected(ctx)) return 0;
     const ByteSite* s = site_of(ctx, site);
     if (!s) return bail(ctx);
+    if (s->product != 0) {
+        if (s->left_kind == kByteOperandInt || s->right_kind == kByteOperandInt || s->left_len == 0 ||
+            s->right_len == 0 || s->dest_len != s->left_len + s->right_len ||
+            !all_logic(bytes_at(left), s->left_len) || !all_logic(bytes_at(right), s->right_len))
+            return bail(ctx);
+        multiply_logic_vectors(s->product == 2, std::span<const uint8_t>(bytes_at(left), s->left_len),
+                               std::span<const uint8_t>(bytes_at(right), s->right_len), bytes_out(dst));
+        return 0;
+    }
     const NativeKind k = NativeKind::from_word(s->native);
     std::optional<std::pair<__int128, uint64_t>> r;
     if (k.tag == NativeKind::AddV && s->left_kind != kByteOperandInt && s->right_kind != kByteOperandInt) {
