@@ -237,12 +237,36 @@ extern "C" uint64_t vexa_rt_arith8(RtContext* ctx, uint64_t site, uint64_t dst, 
     const ByteSite* s = site_of(ctx, site);
     if (!s) return bail(ctx);
     if (s->product != 0) {
-        if (s->left_kind == kByteOperandInt || s->right_kind == kByteOperandInt || s->left_len == 0 ||
-            s->right_len == 0 || s->dest_len != s->left_len + s->right_len ||
-            !all_logic(bytes_at(left), s->left_len) || !all_logic(bytes_at(right), s->right_len))
+        const bool is_signed = s->product == 2;
+        if (s->left_len == 0 || s->right_len == 0 || s->dest_len != s->left_len + s->right_len ||
+            (s->left_kind == kByteOperandInt && s->right_kind == kByteOperandInt))
             return bail(ctx);
-        multiply_logic_vectors(s->product == 2, std::span<const uint8_t>(bytes_at(left), s->left_len),
-                               std::span<const uint8_t>(bytes_at(right), s->right_len), bytes_out(dst));
+        // An integer operand as the vector of the other's length the body converts it to; one
+        // that does not fit leaves to the interpreter (the conversion's warning).
+        std::vector<uint8_t> converted;
+        auto operand = [&](uint8_t kind, uint32_t len, uint64_t w) -> std::optional<std::span<const uint8_t>> {
+            if (kind != kByteOperandInt) {
+                if (!all_logic(bytes_at(w), len)) return std::nullopt;
+                return std::span<const uint8_t>(bytes_at(w), len);
+            }
+            const auto v = static_cast<int64_t>(w);
+            if (!native_int_formal(v, !is_signed)) return std::nullopt;
+            if (len < 64) {
+                const int64_t span = int64_t{1} << len;
+                if (is_signed ? v < -span / 2 || v >= span / 2 : v >= span) return std::nullopt;
+            }
+            converted.resize(len);
+            for (uint32_t i = 0; i < len; ++i) {
+                const uint32_t bit = len - 1 - i;
+                const bool one = bit >= 63 ? v < 0 : ((static_cast<uint64_t>(v) >> bit) & 1) != 0;
+                converted[i] = one ? kLogic1 : kLogic0;
+            }
+            return std::span<const uint8_t>(converted);
+        };
+        std::optional<std::span<const uint8_t>> a = operand(s->left_kind, s->left_len, left);
+        std::optional<std::span<const uint8_t>> b = a ? operand(s->right_kind, s->right_len, right) : std::nullopt;
+        if (!b) return bail(ctx);
+        multiply_logic_vectors(is_signed, *a, *b, bytes_out(dst));
         return 0;
     }
     const NativeKind k = NativeKind::from_word(s->native);

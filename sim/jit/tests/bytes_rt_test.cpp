@@ -316,6 +316,44 @@ TEST(ByteRuntime, ProductSites) {
     }
     EXPECT_EQ(run(false, "1011", "110", true), "1000010");
     EXPECT_EQ(run(true, "1011", "110", true), "0001010");
+    // An integer operand takes the vector's length; one that does not fit it bails out.
+    struct IntCase {
+        const char* name;
+        bool is_signed, int_left;
+        std::string v;
+        int64_t i;
+        std::string want;
+    };
+    const IntCase int_cases[] = {
+        {"vector times natural", false, false, "1011", 3, "00100001"},
+        {"natural times vector", false, true, "0101", 3, "00001111"},
+        {"a natural that does not fit", false, false, "1011", 17, "bail"},
+        {"a natural below zero", false, true, "1011", -1, "bail"},
+        {"signed times a negative", true, false, "1011", -2, "00001010"},
+        {"the lowest that fits", true, true, "0011", -8, "11101000"},
+        {"an integer that does not fit", true, false, "0011", 8, "bail"},
+        {"a metavalue beside an integer", false, false, "1X", 1, "XXXX"},
+        {"64 elements times -1", true, false, std::string(63, '0') + "1", -1, std::string(128, '1')},
+    };
+    for (const IntCase& c : int_cases) {
+        SCOPED_TRACE(c.name);
+        Entry e;
+        ByteSite site;
+        site.product = c.is_signed ? 2 : 1;
+        site.native = 255;
+        const std::vector<uint8_t> v = codes(c.v);
+        const auto n = static_cast<uint32_t>(v.size());
+        site.left_len = site.right_len = n;
+        (c.int_left ? site.left_kind : site.right_kind) = kByteOperandInt;
+        site.dest_len = 2 * n;
+        e.unit.byte_sites.push_back(site);
+        std::vector<uint8_t> out(2 * n, kEffectUnchanged);
+        const auto iw = static_cast<uint64_t>(c.i);
+        vexa_rt_arith8(&e.rc, 0, addr(out), c.int_left ? iw : addr(v), c.int_left ? addr(v) : iw, 0, 0);
+        const std::string got = e.bailed() ? "bail" : text(out);
+        EXPECT_EQ(got, c.want);
+        if (got == "bail") EXPECT_EQ(out, std::vector<uint8_t>(2 * n, kEffectUnchanged));
+    }
 }
 
 TEST(ByteRuntime, CopiesFillsComparisonsAndImages) {

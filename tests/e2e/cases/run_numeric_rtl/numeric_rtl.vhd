@@ -35,6 +35,10 @@ architecture rtl of numeric_rtl is
   signal ti8, ti31, ts32, ts8 : integer;
   signal nul : std_logic_vector(3 downto 0);
   signal nulrel : std_logic_vector(1 downto 0);
+  signal mi1, mi2, mi3 : std_logic_vector(15 downto 0);
+  signal mi4 : std_logic_vector(63 downto 0);
+  signal mi5, mi6 : std_logic_vector(15 downto 0);
+  signal mi7 : std_logic_vector(65 downto 0);
   signal acc : unsigned(47 downto 0) := (others => '0');
   constant null_v : unsigned(0 downto 1) := (others => '0');
 
@@ -124,6 +128,13 @@ begin
       ts32 <= to_integer(signed(b32));
       ts8 <= to_integer(signed(a8));
       nul <= std_logic_vector(resize(unsigned(a8) + null_v, 4));
+      mi1 <= std_logic_vector(unsigned(a8) * 200);
+      mi2 <= std_logic_vector(7 * unsigned(a8));
+      mi3 <= std_logic_vector(signed(a8) * (-3));
+      mi4 <= std_logic_vector((-100) * signed(b32));
+      mi5 <= std_logic_vector(unsigned(a8) * (n mod 300));
+      mi6 <= std_logic_vector((n mod 300 - 150) * signed(b8));
+      mi7 <= std_logic_vector(signed(a33) * (n - 1000000));
       acc <= acc + unsigned(a8) * unsigned(b32(31 downto 0)(23 downto 0)) + unsigned(b8);
     end if;
   end process;
@@ -141,6 +152,8 @@ begin
              to_hstring(sn32) & " " & to_hstring(ai8) & " " & to_string(rel) & " " & integer'image(ti8) & " " &
              integer'image(ti31) & " " & integer'image(ts32) & " " & integer'image(ts8) & " " & to_string(nul) & to_string(nulrel) &
              " " & to_hstring(acc);
+      report to_hstring(mi1) & " " & to_hstring(mi2) & " " & to_hstring(mi3) & " " & to_hstring(mi4) & " " &
+             to_hstring(mi5) & " " & to_hstring(mi6) & " " & to_hstring(mi7);
     elsif k = cycles then
       done <= true;
     end if;
