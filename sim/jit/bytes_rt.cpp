@@ -122,6 +122,56 @@ void multiply_logic_vectors(bool is_signed, std::span<const uint8_t> a, std::spa
     for (size_t i = 0; i < n; ++i) out[n - 1 - i] = (p[i / 64] >> (i % 64)) & 1 ? kLogic1 : kLogic0;
 }
 
+// Whether numeric_std "+" or "-" of site `s` gives all 'X' silently, as the package body does
+// for a metavalue in a non-null vector operand (an integer operand must fit the vector's length:
+// one that does not is the conversion's warning first).
+bool metavalue_sum(const NativeKind& k, const ByteSite& s, uint64_t left, uint64_t right) {
+    const bool is_signed = k.b1 != 0;
+    auto vector_bad = [](uint32_t len, uint64_t w) {
+        return len > 0 && all_logic(bytes_at(w), len) && !two_valued(bytes_at(w), len);
+    };
+    auto vector_ok = [](uint32_t len, uint64_t w) { return len > 0 && all_logic(bytes_at(w), len); };
+    if (k.tag == NativeKind::AddV) {
+        if (s.left_kind == kByteOperandInt || s.right_kind == kByteOperandInt ||
+            s.dest_len != std::max(s.left_len, s.right_len) || !vector_ok(s.left_len, left) ||
+            !vector_ok(s.right_len, right))
+            return false;
+        return vector_bad(s.left_len, left) || vector_bad(s.right_len, right);
+    }
+    if (k.tag != NativeKind::AddI) return false;
+    const bool int_left = k.b3 != 0;
+    const uint8_t vkind = int_left ? s.right_kind : s.left_kind;
+    const uint8_t ikind = int_left ? s.left_kind : s.right_kind;
+    const uint32_t vlen = int_left ? s.right_len : s.left_len;
+    const uint64_t vw = int_left ? right : left;
+    const auto i = static_cast<int64_t>(int_left ? left : right);
+    if (vkind == kByteOperandInt || ikind != kByteOperandInt || s.dest_len != vlen || !vector_bad(vlen, vw) ||
+        !native_int_formal(i, !is_signed))
+        return false;
+    if (vlen >= 64) return true;
+    const int64_t span = int64_t{1} << vlen;
+    return is_signed ? i >= -span / 2 && i < span / 2 : i < span;
+}
+
+// Whether a vector operand of site `s` holds a metavalue (every operand a non-null vector of
+// std_ulogic codes or an integer) while the run has IEEE warnings off: numeric_std's relations
+// and to_integer then give their default answer and report nothing.
+bool ieee_quiet_metavalue(jit::RtContext* ctx, const ByteSite& s, uint64_t left, uint64_t right) {
+    const RtState& st = state_of(ctx);
+    if (!st.exec || st.exec->interp.ieee_warnings) return false;
+    bool bad = false;
+    auto operand = [&](uint8_t kind, uint32_t len, uint64_t w) {
+        if (kind == kByteOperandInt) return true;
+        if (len == 0 || !all_logic(bytes_at(w), len)) return false;
+        bad = bad || !two_valued(bytes_at(w), len);
+        return true;
+    };
+    const bool both = NativeKind::from_word(s.native).is_compare();
+    if (!operand(s.left_kind, s.left_len, left)) return false;
+    if (both && !operand(s.right_kind, s.right_len, right)) return false;
+    return bad;
+}
+
 const ByteSite* site_of(jit::RtContext* ctx, uint64_t site) {
     if (site & kSharedSiteBit) return shared_byte_site_at(site & ~uint64_t{kSharedSiteBit});
     const ProcessUnit* u = state_of(ctx).unit;
@@ -219,7 +269,10 @@ extern "C" uint64_t vexa_rt_cmp8(RtContext* ctx, uint64_t site, uint64_t left, u
     auto outside_formal = [&](uint8_t kind, const std::optional<__int128>& v) {
         return kind == kByteOperandInt && v && !native_int_formal(static_cast<int64_t>(*v), !is_signed);
     };
-    if (!l || !r || outside_formal(s->left_kind, l) || outside_formal(s->right_kind, r)) return bail(ctx);
+    if (outside_formal(s->left_kind, l) || outside_formal(s->right_kind, r)) return bail(ctx);
+    // A metavalue with IEEE warnings off: the package body's answer, FALSE except for "/=".
+    if ((!l || !r) && ieee_quiet_metavalue(ctx, *s, left, right)) return static_cast<Rel>(k.b3) == Rel::Ne;
+    if (!l || !r) return bail(ctx);
     switch (static_cast<Rel>(k.b3)) {
         case Rel::Eq: return *l == *r;
         case Rel::Ne: return *l != *r;
@@ -292,6 +345,10 @@ extern "C" uint64_t vexa_rt_arith8(RtContext* ctx, uint64_t site, uint64_t dst, 
                           (k.tag == NativeKind::ToUnsigned ? v >= 0 && v < span : v >= -span / 2 && v < span / 2);
         if (fits) r = std::pair{v, uint64_t{s->dest_len}};
     }
+    if (!r && metavalue_sum(k, *s, left, right)) {
+        std::memset(bytes_out(dst), 1, s->dest_len);
+        return 0;
+    }
     // Another shape, a kernel that declines, or another width: the interpreter's call.
     if (!r || r->second != s->dest_len || s->dest_len == 0) return bail(ctx);
     write_logic_bits(r->first, r->second, bytes_out(dst));
@@ -307,6 +364,8 @@ extern "C" uint64_t vexa_rt_to_int8(RtContext* ctx, uint64_t site, uint64_t oper
     if (k.tag != NativeKind::ToIntegerU && k.tag != NativeKind::ToIntegerS) return bail(ctx);
     const bool is_signed = k.tag == NativeKind::ToIntegerS;
     std::optional<__int128> v = site_operand(s->left_kind, s->left_len, operand, is_signed);
+    // A metavalue with IEEE warnings off: the package body's 0.
+    if (!v && ieee_quiet_metavalue(ctx, *s, operand, 0)) return 0;
     // A single '1' of a signed vector is -1: the interpreter takes that one.
     if (!v || (is_signed && s->left_len == 1 && *v == -1)) return bail(ctx);
     const __int128 lo = std::min(s->range_lo, s->range_hi), hi = std::max(s->range_lo, s->range_hi);

@@ -181,7 +181,16 @@ TEST(ByteRuntime, NumericSites) {
         {"vector plus integer", addi, {"0110"}, {"", 3}, 4, {}, "1001"},
         {"integer minus vector", [&] { NativeKind k = addi_left; k.b2 = 1; return k; }(), {"", 9}, {"0011"}, 4, {},
          "0110"},
-        {"a metavalue in an addition", addv, {"0U11"}, {"0001"}, 4, {}, "bail"},
+        // A metavalue gives the body's silent all 'X'; an integer that does not fit is the
+        // conversion's warning, and a byte past the nine codes is no std_ulogic.
+        {"a metavalue in an addition", addv, {"0U11"}, {"0001"}, 4, {}, "XXXX"},
+        {"a metavalue in the shorter operand", subv, {"000011"}, {"Z1"}, 6, {}, "XXXXXX"},
+        {"a metavalue beside an integer", addi, {"0-10"}, {"", 15}, 4, {}, "XXXX"},
+        {"a metavalue beside an integer that does not fit", addi, {"0-10"}, {"", 16}, 4, {}, "bail"},
+        {"a metavalue beside a natural below zero", addi_left, {"", -1}, {"0W10"}, 4, {}, "bail"},
+        {"a metavalue beside a signed integer", [&] { NativeKind k = addi; k.b1 = 1; return k; }(), {"X110"},
+         {"", -8}, 4, {}, "XXXX"},
+        {"a byte past the nine codes", addv, {"0X1a"}, {"0001"}, 4, {}, "bail"},
         {"an addition of 20 bits", addv, {"01111111111111111111"}, {"00000000000000000001"}, 20, {},
          "10000000000000000000"},
         {"to_unsigned", from_u, {"", 5}, {"", 0}, 4, {}, "0101"},
