@@ -575,6 +575,46 @@ namespace {
 
 bool numeric_array(const std::string& t) { return t == "unresolved_unsigned" || t == "unresolved_signed"; }
 
+// numeric_std's "*" of two vectors, or of a vector and an integer (`int_at` the integer's
+// argument position, else -1): `Arith8` with a product site writes all of the l + r elements
+// (an integer takes the vector's length), all 'X' for a metavalue as the body gives them. Null
+// operands and products past the scratch limit are the package body's.
+std::optional<ByteValue> product_bytes(BytesHost& h, const Lx& l, const Lx& r, bool is_signed, int int_at) {
+    std::optional<ByteValue> a, b;
+    if (int_at == 0) {
+        std::optional<uint32_t> v = h.bytes_int_operand(l);
+        if (v) a = ByteValue{*v, 0};
+    } else {
+        a = translate_bytes_value(h, l);
+    }
+    if (a && int_at == 1) {
+        if (std::optional<uint32_t> v = h.bytes_int_operand(r)) b = ByteValue{*v, 0};
+    } else if (a) {
+        b = translate_bytes_value(h, r);
+    }
+    if (!b) return std::nullopt;
+    // An integer operand takes the vector's length, as the body's to_unsigned or to_signed gives it.
+    if (int_at == 0) a->len = b->len;
+    if (int_at == 1) b->len = a->len;
+    if (a->len == 0 || b->len == 0 || uint64_t{a->len} + b->len > kByteScratchLimit) return std::nullopt;
+    ByteSite s;
+    s.product = is_signed ? 2 : 1;
+    s.native = kNativeNone;
+    s.left_len = a->len;
+    s.right_len = b->len;
+    if (int_at == 0) s.left_kind = kByteOperandInt;
+    if (int_at == 1) s.right_kind = kByteOperandInt;
+    s.dest_len = a->len + b->len;
+    std::optional<uint32_t> dst = place(h, s.dest_len);
+    if (!dst) return std::nullopt;
+    const uint32_t site = h.bytes_site(s);
+    h.bytes_emit(inst::Rt{rt(OpKind::Arith8), std::nullopt,
+                          {JitOperand::imm(site), JitOperand::var(*dst), JitOperand::var(a->ptr),
+                           JitOperand::var(b->ptr)}});
+    h.bytes_native_call(s.dest_len);
+    return ByteValue{*dst, s.dest_len};
+}
+
 // numeric_std's logical operators, shifts and rotations of signed and unsigned, and
 // std_logic_1164's conversions of bit vectors to std_ulogic vectors: byte operations of their
 // own. Operands of different lengths and null ones are the package bodies'; a negative count of
@@ -585,10 +625,18 @@ std::optional<ByteValue> ieee_bytes(BytesHost& h, const lx::Call& c, bool& mine)
     if (c.object || c.args.empty() || c.args.size() > 2) return std::nullopt;
     const Lx* first = arg_value(c.args[0]);
     const Lx* second = c.args.size() == 2 ? arg_value(c.args[1]) : nullptr;
-    if (!first || (c.args.size() == 2 && !second) || !is_byte_value_type(h.bytes_db(), first->ty)) return std::nullopt;
+    if (!first || (c.args.size() == 2 && !second)) return std::nullopt;
+    // Only "*" of an integer and a vector takes an integer first.
+    const bool int_first = !is_byte_value_type(h.bytes_db(), first->ty);
+    if (int_first && (!second || !is_byte_value_type(h.bytes_db(), second->ty))) return std::nullopt;
     if (std::optional<IeeeSignature> sig = ieee_signature(h, c.func, "numeric_std")) {
         const std::vector<std::string>& p = sig->params;
-        if (p.empty() || !numeric_array(p[0])) return std::nullopt;
+        if (sig->name == "\"*\"" && p.size() == 2 && second &&
+            ((p[0] == "natural" && p[1] == "unresolved_unsigned") || (p[0] == "integer" && p[1] == "unresolved_signed"))) {
+            mine = true;
+            return product_bytes(h, *first, *second, p[1] == "unresolved_signed", 0);
+        }
+        if (int_first || p.empty() || !numeric_array(p[0])) return std::nullopt;
         if (p.size() == 1 && sig->name == "\"not\"") {
             mine = true;
             std::optional<ByteValue> a = translate_bytes_value(h, *first);
@@ -601,6 +649,15 @@ std::optional<ByteValue> ieee_bytes(BytesHost& h, const lx::Call& c, bool& mine)
             return ByteValue{*dst, a->len};
         }
         if (p.size() != 2 || !second) return std::nullopt;
+        if (sig->name == "\"*\"" && p[1] == p[0]) {
+            mine = true;
+            return product_bytes(h, *first, *second, p[0] == "unresolved_signed", -1);
+        }
+        if (sig->name == "\"*\"" && ((p[0] == "unresolved_unsigned" && p[1] == "natural") ||
+                                     (p[0] == "unresolved_signed" && p[1] == "integer"))) {
+            mine = true;
+            return product_bytes(h, *first, *second, p[0] == "unresolved_signed", 1);
+        }
         if (std::optional<LogicOp> op = logic_op_from_name(sig->name); op && p[1] == p[0]) {
             mine = true;
             std::optional<ByteValue> a = translate_bytes_value(h, *first);
@@ -646,7 +703,7 @@ std::optional<ByteValue> ieee_bytes(BytesHost& h, const lx::Call& c, bool& mine)
         return std::nullopt;
     }
     std::optional<IeeeSignature> sig = ieee_signature(h, c.func, "std_logic_1164");
-    if (!sig || second || sig->params.size() != 1 || sig->params[0] != "bit_vector" ||
+    if (!sig || int_first || second || sig->params.size() != 1 || sig->params[0] != "bit_vector" ||
         (sig->name != "to_stdlogicvector" && sig->name != "to_stdulogicvector"))
         return std::nullopt;
     // '0' and '1' of bit are 0 and 1, of std_ulogic 2 and 3: two added to every byte.

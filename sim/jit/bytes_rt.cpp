@@ -88,6 +88,90 @@ std::optional<__int128> site_operand(uint8_t kind, uint32_t len, uint64_t w, boo
     return p->value;
 }
 
+// numeric_std "*" of two vectors into `n` = a.size() + b.size() elements: all 'X' when an
+// operand holds an element other than '0', '1', 'L' or 'H', else the product wrapped to n bits
+// (signed operands sign-extended to n bits first, which gives the package body's sign rule).
+void multiply_logic_vectors(bool is_signed, std::span<const uint8_t> a, std::span<const uint8_t> b, uint8_t* out) {
+    const size_t n = a.size() + b.size();
+    if (!two_valued(a.data(), a.size()) || !two_valued(b.data(), b.size())) {
+        std::memset(out, 1, n);
+        return;
+    }
+    const size_t words = (n + 63) / 64;
+    // Bit i of a limb vector is the element i places from the right.
+    auto limbs = [&](std::span<const uint8_t> v) {
+        std::vector<uint64_t> w(words, 0);
+        const size_t len = v.size();
+        for (size_t i = 0; i < len; ++i)
+            if (v[len - 1 - i] & 1) w[i / 64] |= uint64_t{1} << (i % 64);
+        if (is_signed && (v[0] & 1))
+            for (size_t i = len; i < n; ++i) w[i / 64] |= uint64_t{1} << (i % 64);
+        return w;
+    };
+    const std::vector<uint64_t> x = limbs(a), y = limbs(b);
+    std::vector<uint64_t> p(words, 0);
+    for (size_t i = 0; i < words; ++i) {
+        if (x[i] == 0) continue;
+        unsigned __int128 carry = 0;
+        for (size_t j = 0; i + j < words; ++j) {
+            const unsigned __int128 t = static_cast<unsigned __int128>(x[i]) * y[j] + p[i + j] + carry;
+            p[i + j] = static_cast<uint64_t>(t);
+            carry = t >> 64;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) out[n - 1 - i] = (p[i / 64] >> (i % 64)) & 1 ? kLogic1 : kLogic0;
+}
+
+// Whether numeric_std "+" or "-" of site `s` gives all 'X' silently, as the package body does
+// for a metavalue in a non-null vector operand (an integer operand must fit the vector's length:
+// one that does not is the conversion's warning first).
+bool metavalue_sum(const NativeKind& k, const ByteSite& s, uint64_t left, uint64_t right) {
+    const bool is_signed = k.b1 != 0;
+    auto vector_bad = [](uint32_t len, uint64_t w) {
+        return len > 0 && all_logic(bytes_at(w), len) && !two_valued(bytes_at(w), len);
+    };
+    auto vector_ok = [](uint32_t len, uint64_t w) { return len > 0 && all_logic(bytes_at(w), len); };
+    if (k.tag == NativeKind::AddV) {
+        if (s.left_kind == kByteOperandInt || s.right_kind == kByteOperandInt ||
+            s.dest_len != std::max(s.left_len, s.right_len) || !vector_ok(s.left_len, left) ||
+            !vector_ok(s.right_len, right))
+            return false;
+        return vector_bad(s.left_len, left) || vector_bad(s.right_len, right);
+    }
+    if (k.tag != NativeKind::AddI) return false;
+    const bool int_left = k.b3 != 0;
+    const uint8_t vkind = int_left ? s.right_kind : s.left_kind;
+    const uint8_t ikind = int_left ? s.left_kind : s.right_kind;
+    const uint32_t vlen = int_left ? s.right_len : s.left_len;
+    const uint64_t vw = int_left ? right : left;
+    const auto i = static_cast<int64_t>(int_left ? left : right);
+    if (vkind == kByteOperandInt || ikind != kByteOperandInt || s.dest_len != vlen || !vector_bad(vlen, vw) ||
+        !native_int_formal(i, !is_signed))
+        return false;
+    if (vlen >= 64) return true;
+    const int64_t span = int64_t{1} << vlen;
+    return is_signed ? i >= -span / 2 && i < span / 2 : i < span;
+}
+
+// Whether a vector operand of site `s` holds a metavalue (every operand a non-null vector of
+// std_ulogic codes or an integer) while the run has IEEE warnings off: numeric_std's relations
+// and to_integer then give their default answer and report nothing.
+bool ieee_quiet_metavalue(jit::RtContext* ctx, const ByteSite& s, uint64_t left, uint64_t right) {
+    const RtState& st = state_of(ctx);
+    if (!st.exec || st.exec->interp.ieee_warnings) return false;
+    bool bad = false;
+    auto operand = [&](uint8_t kind, uint32_t len, uint64_t w) {
+        if (kind == kByteOperandInt) return true;
+        if (len == 0 || !all_logic(bytes_at(w), len)) return false;
+        bad = bad || !two_valued(bytes_at(w), len);
+        return true;
+    };
+    const bool both = NativeKind::from_word(s.native).is_compare();
+    if (!operand(s.left_kind, s.left_len, left)) return false;
+    if (both && !operand(s.right_kind, s.right_len, right)) return false;
+    return bad;
+}
+
 const ByteSite* site_of(jit::RtContext* ctx, uint64_t site) {
     if (site & kSharedSiteBit) return shared_byte_site_at(site & ~uint64_t{kSharedSiteBit});
     const ProcessUnit* u = state_of(ctx).unit;
@@ -185,7 +269,10 @@ extern "C" uint64_t vexa_rt_cmp8(RtContext* ctx, uint64_t site, uint64_t left, u
     auto outside_formal = [&](uint8_t kind, const std::optional<__int128>& v) {
         return kind == kByteOperandInt && v && !native_int_formal(static_cast<int64_t>(*v), !is_signed);
     };
-    if (!l || !r || outside_formal(s->left_kind, l) || outside_formal(s->right_kind, r)) return bail(ctx);
+    if (outside_formal(s->left_kind, l) || outside_formal(s->right_kind, r)) return bail(ctx);
+    // A metavalue with IEEE warnings off: the package body's answer, FALSE except for "/=".
+    if ((!l || !r) && ieee_quiet_metavalue(ctx, *s, left, right)) return static_cast<Rel>(k.b3) == Rel::Ne;
+    if (!l || !r) return bail(ctx);
     switch (static_cast<Rel>(k.b3)) {
         case Rel::Eq: return *l == *r;
         case Rel::Ne: return *l != *r;
@@ -202,6 +289,39 @@ extern "C" uint64_t vexa_rt_arith8(RtContext* ctx, uint64_t site, uint64_t dst, 
     if (runtime_fault_injected(ctx)) return 0;
     const ByteSite* s = site_of(ctx, site);
     if (!s) return bail(ctx);
+    if (s->product != 0) {
+        const bool is_signed = s->product == 2;
+        if (s->left_len == 0 || s->right_len == 0 || s->dest_len != s->left_len + s->right_len ||
+            (s->left_kind == kByteOperandInt && s->right_kind == kByteOperandInt))
+            return bail(ctx);
+        // An integer operand as the vector of the other's length the body converts it to; one
+        // that does not fit leaves to the interpreter (the conversion's warning).
+        std::vector<uint8_t> converted;
+        auto operand = [&](uint8_t kind, uint32_t len, uint64_t w) -> std::optional<std::span<const uint8_t>> {
+            if (kind != kByteOperandInt) {
+                if (!all_logic(bytes_at(w), len)) return std::nullopt;
+                return std::span<const uint8_t>(bytes_at(w), len);
+            }
+            const auto v = static_cast<int64_t>(w);
+            if (!native_int_formal(v, !is_signed)) return std::nullopt;
+            if (len < 64) {
+                const int64_t span = int64_t{1} << len;
+                if (is_signed ? v < -span / 2 || v >= span / 2 : v >= span) return std::nullopt;
+            }
+            converted.resize(len);
+            for (uint32_t i = 0; i < len; ++i) {
+                const uint32_t bit = len - 1 - i;
+                const bool one = bit >= 63 ? v < 0 : ((static_cast<uint64_t>(v) >> bit) & 1) != 0;
+                converted[i] = one ? kLogic1 : kLogic0;
+            }
+            return std::span<const uint8_t>(converted);
+        };
+        std::optional<std::span<const uint8_t>> a = operand(s->left_kind, s->left_len, left);
+        std::optional<std::span<const uint8_t>> b = a ? operand(s->right_kind, s->right_len, right) : std::nullopt;
+        if (!b) return bail(ctx);
+        multiply_logic_vectors(is_signed, *a, *b, bytes_out(dst));
+        return 0;
+    }
     const NativeKind k = NativeKind::from_word(s->native);
     std::optional<std::pair<__int128, uint64_t>> r;
     if (k.tag == NativeKind::AddV && s->left_kind != kByteOperandInt && s->right_kind != kByteOperandInt) {
@@ -225,6 +345,10 @@ extern "C" uint64_t vexa_rt_arith8(RtContext* ctx, uint64_t site, uint64_t dst, 
                           (k.tag == NativeKind::ToUnsigned ? v >= 0 && v < span : v >= -span / 2 && v < span / 2);
         if (fits) r = std::pair{v, uint64_t{s->dest_len}};
     }
+    if (!r && metavalue_sum(k, *s, left, right)) {
+        std::memset(bytes_out(dst), 1, s->dest_len);
+        return 0;
+    }
     // Another shape, a kernel that declines, or another width: the interpreter's call.
     if (!r || r->second != s->dest_len || s->dest_len == 0) return bail(ctx);
     write_logic_bits(r->first, r->second, bytes_out(dst));
@@ -240,6 +364,8 @@ extern "C" uint64_t vexa_rt_to_int8(RtContext* ctx, uint64_t site, uint64_t oper
     if (k.tag != NativeKind::ToIntegerU && k.tag != NativeKind::ToIntegerS) return bail(ctx);
     const bool is_signed = k.tag == NativeKind::ToIntegerS;
     std::optional<__int128> v = site_operand(s->left_kind, s->left_len, operand, is_signed);
+    // A metavalue with IEEE warnings off: the package body's 0.
+    if (!v && ieee_quiet_metavalue(ctx, *s, operand, 0)) return 0;
     // A single '1' of a signed vector is -1: the interpreter takes that one.
     if (!v || (is_signed && s->left_len == 1 && *v == -1)) return bail(ctx);
     const __int128 lo = std::min(s->range_lo, s->range_hi), hi = std::max(s->range_lo, s->range_hi);

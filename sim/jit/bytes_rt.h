@@ -30,6 +30,9 @@ struct ByteSite {
     uint8_t right_kind = 0;
     uint32_t native = 0;  // the NativeKind word of the operation
     uint32_t dest_len = 0;
+    // numeric_std "*" of two vectors (1 unsigned, 2 signed), which has no native kind: `Arith8`
+    // writes the product of left_len + right_len elements.
+    uint8_t product = 0;
     bool operator==(const ByteSite&) const = default;
 };
 

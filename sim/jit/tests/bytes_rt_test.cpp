@@ -181,7 +181,16 @@ TEST(ByteRuntime, NumericSites) {
         {"vector plus integer", addi, {"0110"}, {"", 3}, 4, {}, "1001"},
         {"integer minus vector", [&] { NativeKind k = addi_left; k.b2 = 1; return k; }(), {"", 9}, {"0011"}, 4, {},
          "0110"},
-        {"a metavalue in an addition", addv, {"0U11"}, {"0001"}, 4, {}, "bail"},
+        // A metavalue gives the body's silent all 'X'; an integer that does not fit is the
+        // conversion's warning, and a byte past the nine codes is no std_ulogic.
+        {"a metavalue in an addition", addv, {"0U11"}, {"0001"}, 4, {}, "XXXX"},
+        {"a metavalue in the shorter operand", subv, {"000011"}, {"Z1"}, 6, {}, "XXXXXX"},
+        {"a metavalue beside an integer", addi, {"0-10"}, {"", 15}, 4, {}, "XXXX"},
+        {"a metavalue beside an integer that does not fit", addi, {"0-10"}, {"", 16}, 4, {}, "bail"},
+        {"a metavalue beside a natural below zero", addi_left, {"", -1}, {"0W10"}, 4, {}, "bail"},
+        {"a metavalue beside a signed integer", [&] { NativeKind k = addi; k.b1 = 1; return k; }(), {"X110"},
+         {"", -8}, 4, {}, "XXXX"},
+        {"a byte past the nine codes", addv, {"0X1a"}, {"0001"}, 4, {}, "bail"},
         {"an addition of 20 bits", addv, {"01111111111111111111"}, {"00000000000000000001"}, 20, {},
          "10000000000000000000"},
         {"to_unsigned", from_u, {"", 5}, {"", 0}, 4, {}, "0101"},
@@ -243,6 +252,117 @@ TEST(ByteRuntime, NumericSites) {
     Entry e;
     vexa_rt_cmp8(&e.rc, 3, 0, 0, 0, 0, 0);
     EXPECT_TRUE(e.bailed());
+}
+
+// numeric_std "*" sites: every pair of 4- and 3-element operands against integer products, then
+// wide and odd widths, metavalues (all 'X', as the package body gives them), 'L' and 'H', and a
+// byte that is no std_ulogic.
+TEST(ByteRuntime, ProductSites) {
+    auto bits = [](uint64_t v, uint32_t n) {
+        std::string s;
+        for (uint32_t i = n; i-- > 0;) s += (v >> i) & 1 ? '1' : '0';
+        return s;
+    };
+    auto run = [](bool is_signed, const std::string& l, const std::string& r, bool in_place = false) {
+        Entry e;
+        ByteSite site;
+        site.product = is_signed ? 2 : 1;
+        site.native = 255;
+        std::vector<uint8_t> a = codes(l), b = codes(r);
+        site.left_len = static_cast<uint32_t>(a.size());
+        site.right_len = static_cast<uint32_t>(b.size());
+        site.dest_len = site.left_len + site.right_len;
+        e.unit.byte_sites.push_back(site);
+        std::vector<uint8_t> out(site.dest_len, kEffectUnchanged);
+        if (in_place) {
+            // The destination over the left operand.
+            a.resize(site.dest_len, kEffectUnchanged);
+            vexa_rt_arith8(&e.rc, 0, addr(a), addr(a), addr(b), 0, 0);
+            out = a;
+        } else {
+            vexa_rt_arith8(&e.rc, 0, addr(out), addr(a), addr(b), 0, 0);
+        }
+        if (e.bailed()) {
+            EXPECT_EQ(out, std::vector<uint8_t>(site.dest_len, kEffectUnchanged));
+            return std::string("bail");
+        }
+        return text(out);
+    };
+    for (uint64_t x = 0; x < 16; ++x) {
+        for (uint64_t y = 0; y < 8; ++y) {
+            SCOPED_TRACE(std::to_string(x) + " * " + std::to_string(y));
+            EXPECT_EQ(run(false, bits(x, 4), bits(y, 3)), bits(x * y, 7));
+            const int64_t sx = x >= 8 ? int64_t(x) - 16 : int64_t(x), sy = y >= 4 ? int64_t(y) - 8 : int64_t(y);
+            EXPECT_EQ(run(true, bits(x, 4), bits(y, 3)), bits(static_cast<uint64_t>(sx * sy) & 0x7F, 7));
+        }
+    }
+    const std::string ones64(64, '1'), min64 = "1" + std::string(63, '0');
+    struct Case {
+        const char* name;
+        bool is_signed;
+        std::string l, r, want;
+    };
+    const Case cases[] = {
+        {"one element each", false, "1", "1", "01"},
+        {"signed one element each", true, "1", "1", "01"},
+        {"64 by 64 unsigned", false, ones64, ones64, std::string(63, '1') + "0" + std::string(63, '0') + "1"},
+        {"the lowest signed by -1", true, min64, ones64, std::string(64, '0') + "1" + std::string(63, '0')},
+        {"the lowest signed squared", true, min64, min64, "01" + std::string(126, '0')},
+        {"33 by 33 signed", true, "1" + std::string(32, '0'), "1" + std::string(32, '0'),
+         "01" + std::string(64, '0')},
+        {"1 by 64 signed", true, "1", "0" + std::string(62, '0') + "1", std::string(65, '1')},
+        {"L and H", false, "HL", "H1", "0110"},
+        {"an X", false, "0X", "11", "XXXX"},
+        {"a U on the right", true, "01", "U", "XXX"},
+        {"a Z", false, "Z0", "1", "XXX"},
+        {"a don't care", false, "1", "-1", "XXX"},
+        {"a W", true, "W1", "11", "XXXX"},
+        {"a byte outside std_ulogic", false, "1a", "1", "bail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.is_signed, c.l, c.r), c.want);
+    }
+    EXPECT_EQ(run(false, "1011", "110", true), "1000010");
+    EXPECT_EQ(run(true, "1011", "110", true), "0001010");
+    // An integer operand takes the vector's length; one that does not fit it bails out.
+    struct IntCase {
+        const char* name;
+        bool is_signed, int_left;
+        std::string v;
+        int64_t i;
+        std::string want;
+    };
+    const IntCase int_cases[] = {
+        {"vector times natural", false, false, "1011", 3, "00100001"},
+        {"natural times vector", false, true, "0101", 3, "00001111"},
+        {"a natural that does not fit", false, false, "1011", 17, "bail"},
+        {"a natural below zero", false, true, "1011", -1, "bail"},
+        {"signed times a negative", true, false, "1011", -2, "00001010"},
+        {"the lowest that fits", true, true, "0011", -8, "11101000"},
+        {"an integer that does not fit", true, false, "0011", 8, "bail"},
+        {"a metavalue beside an integer", false, false, "1X", 1, "XXXX"},
+        {"64 elements times -1", true, false, std::string(63, '0') + "1", -1, std::string(128, '1')},
+    };
+    for (const IntCase& c : int_cases) {
+        SCOPED_TRACE(c.name);
+        Entry e;
+        ByteSite site;
+        site.product = c.is_signed ? 2 : 1;
+        site.native = 255;
+        const std::vector<uint8_t> v = codes(c.v);
+        const auto n = static_cast<uint32_t>(v.size());
+        site.left_len = site.right_len = n;
+        (c.int_left ? site.left_kind : site.right_kind) = kByteOperandInt;
+        site.dest_len = 2 * n;
+        e.unit.byte_sites.push_back(site);
+        std::vector<uint8_t> out(2 * n, kEffectUnchanged);
+        const auto iw = static_cast<uint64_t>(c.i);
+        vexa_rt_arith8(&e.rc, 0, addr(out), c.int_left ? iw : addr(v), c.int_left ? addr(v) : iw, 0, 0);
+        const std::string got = e.bailed() ? "bail" : text(out);
+        EXPECT_EQ(got, c.want);
+        if (got == "bail") EXPECT_EQ(out, std::vector<uint8_t>(2 * n, kEffectUnchanged));
+    }
 }
 
 TEST(ByteRuntime, CopiesFillsComparisonsAndImages) {
