@@ -1291,6 +1291,44 @@ private:
     std::optional<RealBounds> real_bounds(TypeId t) override { return static_real_bounds(ctx_, t, frame_); }
     std::optional<std::pair<int64_t, int64_t>> real_int_bounds(TypeId t) override { return static_range(t); }
     std::optional<uint8_t> real_native(const Lx& c) override { return real_native_function(ctx_.interp, c); }
+    std::optional<uint32_t> real_call(const Lx& e) override {
+        const auto* c = e.get_if<lx::Call>();
+        if (!c || !reals_ || inline_ || !real_call_shape(ctx_, *c, frame_)) return std::nullopt;
+        const uint32_t b = real_block_;
+        std::optional<uint32_t> v = made_real_call(b, *c, e.ty);
+        real_block_ = b;
+        return v;
+    }
+    // Call `c` of a function of REAL or grid parameters or a REAL result (`translate_real_call`).
+    std::optional<uint32_t> made_real_call(uint32_t b, const lx::Call& c, TypeId ty) {
+        call_block_ = b;
+        call_why_ = {};
+        std::optional<uint32_t> v = translate_real_call(*this, c, ty);
+        if (!v) refuse(called_why(c.func));
+        return v;
+    }
+    std::optional<uint32_t> call_real(const Lx& e, TypeId t) override {
+        const uint32_t b = call_block_;
+        std::optional<uint32_t> v = real_expr(b, e);
+        real_block_ = b;
+        call_block_ = b;
+        if (!v || !emit_real_range_check(*this, *v, t)) return std::nullopt;
+        return v;
+    }
+    std::optional<GridArg> call_grid(const Lx& e, uint8_t kind) override {
+        const ArrayParam* g = grid(e);
+        if (!g || g->real != bool(kind & kGridReal) || g->matrix != bool(kind & kGridMatrix)) return std::nullopt;
+        const uint32_t slot = e.get_if<lx::Local>()->slot;
+        std::optional<Value> v = slot < frame_.scope->slots.size() ? frame_.scope->slots[slot] : std::nullopt;
+        if (v && v->is_by_ref()) {
+            EvalResult r = read_through_ref(ctx_, *v);
+            v = r ? std::optional<Value>(std::move(*r)) : std::nullopt;
+        }
+        if (!v) return std::nullopt;
+        GridArg a{g->ptr, {g->left, g->right, g->asc, g->len}, std::move(*v)};
+        if (g->matrix) a.dims.insert(a.dims.end(), {g->left2, g->right2, g->asc2, g->len2});
+        return a;
+    }
     std::optional<uint32_t> real_part(const Lx& e) override {
         const auto* x = e.get_if<lx::Index>();
         if (!x || !grid(*x->prefix)) return std::nullopt;
@@ -1796,6 +1834,7 @@ std::optional<uint32_t> FunctionTranslator::binary(uint32_t b, const lx::Binary&
 // call through the unit's slot: the arguments checked against their formals, the depth less
 // one). Calls of other subprograms stay with the interpreter.
 std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, TypeId ty, uint32_t pos) {
+    if (reals_ && !inline_ && real_call_shape(ctx_, c, frame_)) return made_real_call(b, c, ty);
     const auto* own = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
     if (std::optional<std::string> why =
             function_call_refusal(ctx_, c, own && own->purity == sema::Purity::Pure && own->return_type,
@@ -8379,6 +8418,43 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
 
 namespace {
 
+// Whether references `a` and `b` may name parts of one variable: not when both name locals of
+// distinct slots or frames, or objects of distinct declarations.
+bool may_share_variable(const VarRef& a, const VarRef& b) {
+    const auto* x = dynamic_cast<const FrozenVarRef*>(&a);
+    const auto* y = dynamic_cast<const FrozenVarRef*>(&b);
+    if (!x || !y || !x->name || !y->name) return true;
+    const Lx& p = name_root(*x->name);
+    const Lx& q = name_root(*y->name);
+    const auto* l = p.get_if<lx::Local>();
+    const auto* m = q.get_if<lx::Local>();
+    if (l && m) return l->slot == m->slot && x->scope.get() == y->scope.get();
+    auto decl = [](const Lx& e) -> std::optional<DeclId> {
+        if (const auto* n = e.get_if<lx::Name>()) return n->decl;
+        if (const auto* g = e.get_if<lx::Global>()) return g->decl;
+        return std::nullopt;
+    };
+    const std::optional<DeclId> d = decl(p), f = decl(q);
+    return !d || !f || *d == *f;
+}
+
+// Whether an array parameter the code writes in a copy (an inout variable the interpreter passes
+// by reference) may share its variable with another parameter passed by reference: the
+// interpreter's callee sees each write through the other, so the interpreter makes such calls.
+bool written_copy_shared(const sema::Db& db, const sema::SubprogramData& sub,
+                         const std::vector<std::optional<Value>>& slots, size_t params, const EntryParams* entry) {
+    for (size_t i = 0; i < params; ++i) {
+        const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>();
+        if (!o || o->mode == sema::Mode::In || !slots[i] || !slots[i]->is_by_ref() || word_parameter(db, sub.params[i]) ||
+            is_real_class(db, o->type) || (entry && i < entry->kinds.size() && entry->kinds[i] == kLineEntry))
+            continue;
+        for (size_t j = 0; j < params; ++j)
+            if (j != i && slots[j] && slots[j]->is_by_ref() && may_share_variable(slots[i]->var_ref(), slots[j]->var_ref()))
+                return true;
+    }
+    return false;
+}
+
 // The out and inout grids a procedure's code wrote: their final elements through the reference
 // the slot holds, or as the slot's value the call's copy-back writes to the actual.
 void write_back_grids(ExecCtx& ctx, std::vector<std::optional<Value>>& slots, size_t params,
@@ -8417,6 +8493,7 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     std::optional<std::vector<std::optional<Value>>> copies;
     uint64_t copied = 0;  // the parameters given copies, one bit each
     const EntryParams* entry = u.entry.get();
+    if (written_copy_shared(db, sub, slots, params, entry)) return false;
     auto line = [&](size_t i) { return entry && i < entry->kinds.size() && entry->kinds[i] == kLineEntry; };
     for (size_t i = 0; i < params; ++i) {
         const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>();

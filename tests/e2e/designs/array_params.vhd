@@ -68,6 +68,20 @@ architecture a of array_params is
     end loop;
   end procedure;
 
+  -- Called with one variable twice: each write is seen through the other parameter.
+  procedure fold(a : in ivec; c : inout ivec) is
+  begin
+    for i in c'range loop
+      c(i) := c(i) + a(a'low);
+    end loop;
+  end procedure;
+
+  procedure both(x : inout ivec; y : inout ivec) is
+  begin
+    x(x'low) := x(x'low) + 5;
+    y(y'low) := y(y'low) + x(x'low);
+  end procedure;
+
   function mean(v : real_vector) return real is
     variable s : real := 0.0;
   begin
@@ -109,14 +123,48 @@ architecture a of array_params is
     end loop;
   end procedure;
 
+  function clamp(x, lo, hi : real) return real is
+  begin
+    if x < lo then
+      return lo;
+    elsif x > hi then
+      return hi;
+    end if;
+    return x;
+  end function;
+
+  function level(v : real_vector; i : integer) return integer is
+  begin
+    return integer(clamp(v(i), 2.0, 9.0) * 10.0);
+  end function;
+
+  function levels(v : real_vector) return integer is
+    variable n : integer := 0;
+  begin
+    for i in v'range loop
+      n := n + level(v, i);
+    end loop;
+    return n;
+  end function;
+
+  function half(x : unit_t) return real is
+  begin
+    return x / 2.0;
+  end function;
+
+  function halves(v : real_vector) return real is
+    variable s : real := 0.0;
+  begin
+    for i in v'range loop
+      s := s + half(v(i) / 16.0);
+    end loop;
+    return s + mean(v);
+  end function;
+
   procedure variance(v : in real_vector; m : out real; var : out real) is
     variable s : real := 0.0;
   begin
-    m := 0.0;
-    for i in v'range loop
-      m := m + v(i);
-    end loop;
-    m := m / real(v'length);
+    m := mean(v);
     for i in v'range loop
       s := s + (v(i) - m) ** 2;
     end loop;
@@ -132,7 +180,9 @@ begin
     variable u : uvec(1 to 5);
     variable q : rgrid := ((1.0, 2.0, 3.0), (4.0, 5.0, 6.0), (7.0, 8.0, 9.0));
     variable mu, var, tr, avg : real := 0.0;
-    variable acc : integer := 0;
+    variable acc, lv : integer := 0;
+    variable w : ivec(0 to 5) := (1, 2, 3, 4, 5, 6);
+    variable hv : real := 0.0;
   begin
     for k in 1 to 300 loop
       fill(a, k mod 7);
@@ -148,11 +198,22 @@ begin
       scale(q, 0.5);
       tr := tr + trace(q);
       spread(r, u, 0);
+      lv := lv + levels(r);
+      fold(w, w);
+      both(w, w);
+      fold(w(0 to 3), w(2 to 5));
+      both(w(1 to 2), w(2 to 3));
+      for i in w'range loop
+        w(i) := w(i) mod 1000;
+      end loop;
+      hv := hv + halves(r);
     end loop;
     report "acc " & integer'image(acc) & " c " & integer'image(c(1, 2)) & " v " & integer'image(v(0)) &
       integer'image(v(7)) & " n " & integer'image(n(1)) & integer'image(n(4));
     report "mu " & real'image(mu) & " var " & real'image(var) & " avg " & real'image(avg) & " tr " &
       real'image(tr) & " q " & real'image(q(3, 1)) & " u " & real'image(u(3));
+    report "levels " & integer'image(lv) & " halves " & real'image(hv) & " w " & integer'image(w(0)) &
+      integer'image(w(2)) & integer'image(w(5));
     case mode is
       when 1 => mul(a, b, c, 1);            -- b(k, 4): an index outside 0 to 3
       when 2 => sort(v, v'high + 1);        -- v(8)
@@ -161,6 +222,9 @@ begin
       when 5 => swap4(v(1 to 5));           -- five elements for four
       when 6 => report real'image(mean(r(1 to 0)));  -- 0.0 / 0.0
       when 7 => fill(a, integer'high);      -- an overflow
+      when 8 =>                             -- half(1.125): outside unit_t
+        r(2) := 18.0;
+        report real'image(halves(r));
       when others => null;
     end case;
     report "end " & integer'image(acc);
