@@ -845,9 +845,12 @@ std::optional<uint32_t> translate_real_call(CallHost& h, const lx::Call& c, Type
             samples[i] = std::move(g->sample);
             continue;
         }
+        if (composite_formal(db, *plan, i) != 5) {
+            h.call_refused(c.func, fmt::format("argument {}: a parameter of type {}", i, sema::type_display_name(db, formal)));
+            return std::nullopt;
+        }
         std::optional<ByteArgWords> a =
-            composite_formal(db, *plan, i) == 5 && words + 4 <= args.size() ? word_argument_words(h, plan->checks[i], *x)
-                                                                           : std::nullopt;
+            words + 4 <= args.size() ? word_argument_words(h, plan->checks[i], *x) : std::nullopt;
         if (!a) {
             h.call_refused(c.func, fmt::format("argument {}: an array this code does not pass", i));
             return std::nullopt;
