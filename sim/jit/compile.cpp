@@ -985,6 +985,13 @@ private:
         auto it = l ? grids_.find(l->slot) : grids_.end();
         return it == grids_.end() ? nullptr : &it->second;
     }
+    // The second dimension of a two-dimensional grid, as a one-dimensional array's words.
+    std::map<uint32_t, ArrayParam> grid_cols_;
+    const ArrayParam* grid_cols(const Lx& e) const {
+        const auto* l = e.get_if<lx::Local>();
+        auto it = l ? grid_cols_.find(l->slot) : grid_cols_.end();
+        return it == grid_cols_.end() ? nullptr : &it->second;
+    }
     // Whether parameter `o` holding `v` is taken as a grid, and its kind bits.
     std::optional<uint8_t> grid_parameter(const sema::ObjectData& o, const Value& v) const;
     // The address of element `x` of grid `g`, its indexes checked (one outside its range gives
@@ -1667,7 +1674,15 @@ std::optional<uint32_t> FunctionTranslator::flat_read(uint32_t b, const Lx& e) {
 std::optional<uint32_t> FunctionTranslator::array_bound(uint32_t b, const lx::Attr& at, TypeId ty) {
     const auto* prefix = std::get_if<platform::Box<Lx>>(&at.prefix);
     const ArrayParam* a = prefix && *prefix ? any_array(**prefix) : nullptr;
-    if (!a || at.arg || !word_type(db_, ty)) return std::nullopt;
+    // A grid's dimension given by a static argument.
+    if (a && at.arg && grid(**prefix)) {
+        const auto* c = at.arg->get_if<lx::Const>();
+        const int64_t dim = c && c->value.is_int() ? c->value.int_value() : 0;
+        a = dim == 1 ? a : dim == 2 ? grid_cols(**prefix) : nullptr;
+        if (!a || !word_type(db_, ty)) return std::nullopt;
+    } else if (!a || at.arg || !word_type(db_, ty)) {
+        return std::nullopt;
+    }
     switch (at.attr) {
         case AttrKind::Left: return bound(b, *a, 0);
         case AttrKind::Right: return bound(b, *a, 1);
@@ -3602,7 +3617,9 @@ bool FunctionTranslator::op_block(uint64_t k) {
             const auto* ex = std::get_if<lx::Explicit>(&fi.range.kind);
             // Or the range of a byte-array parameter, in its direction.
             const auto* of = std::get_if<lx::OfArray>(&fi.range.kind);
-            const ArrayParam* a = of && of->dim == 0 ? any_array(of->prefix) : nullptr;
+            const ArrayParam* a = of && of->dim == 0 ? any_array(of->prefix)
+                                  : of && of->dim == 1 ? grid_cols(of->prefix)
+                                                       : nullptr;
             // Or of an array the frame holds, its bounds read through the frame.
             const bool framed_array = of && of->dim == 0 && !a && resumable_ && !inline_ &&
                                       (frame_record_field(of->prefix) || frame_signal(of->prefix));
@@ -4951,6 +4968,13 @@ std::optional<JitFunc> FunctionTranslator::run() {
                     a.asc2 = words + 2;
                     a.len2 = words + 3;
                     words += 4;
+                    ArrayParam cols = a;
+                    cols.left = a.left2;
+                    cols.right = a.right2;
+                    cols.asc = a.asc2;
+                    cols.len = a.len2;
+                    cols.matrix = false;
+                    grid_cols_.emplace(i, cols);
                 }
                 grids_.emplace(i, a);
                 continue;

@@ -3661,7 +3661,7 @@ TEST_F(FunctionCompile, ArrayParametersTakeTheDirectForm) {
   procedure fill(m : out grid_t; g : integer) is
   begin
     for i in 0 to 2 loop
-      for j in 1 to 3 loop m(i, j) := i * 3 + j * g; end loop;
+      for j in m'range(2) loop m(i, j) := i * 3 + j * g + m'length(2) - m'high(2); end loop;
     end loop;
   end procedure;
   function corner(m : grid_t; i, j : integer) return integer is

@@ -16,8 +16,8 @@ architecture a of array_params is
 
   procedure fill(m : out grid_t; g : integer) is
   begin
-    for i in 0 to 3 loop
-      for j in 0 to 3 loop
+    for i in m'range(1) loop
+      for j in m'range(2) loop
         m(i, j) := (i * 4 + j) * g - 7;
       end loop;
     end loop;
@@ -102,8 +102,8 @@ architecture a of array_params is
 
   procedure scale(m : inout rgrid; f : real) is
   begin
-    for i in 1 to 3 loop
-      for j in 1 to 3 loop
+    for i in m'low to m'high loop
+      for j in m'low(2) to m'length(2) loop
         m(i, j) := m(i, j) * f + real(i - j);
       end loop;
     end loop;
