@@ -1,6 +1,7 @@
 #include "sim/jit/calls.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <variant>
 
@@ -19,6 +20,7 @@
 #include "sim/jit/records.h"
 #include "sim/jit/rt_paths.h"
 #include "sim/jit/static_eval.h"
+#include "sim/jit/translate_real.h"
 #include "sim/jit/units.h"
 #include "sim/lower.h"
 #include "vhdl-sema/db.h"
@@ -740,6 +742,182 @@ std::optional<WordArrayResult> translate_word_array_call(CallHost& h, const lx::
     std::optional<DirectCall> r = direct_call(h, c, ty, false, &area);
     if (!r) return std::nullopt;
     return WordArrayResult{r->out, r->len};
+}
+
+}  // namespace vexa::sim
+
+namespace vexa::sim {
+
+std::optional<uint8_t> grid_formal(const sema::Db& db, const CallPlan& plan, size_t i) {
+    const auto* o = db.decls[plan.params[i].first].get_if<sema::ObjectData>();
+    if (!o || o->cls != sema::ObjectClass::Constant || o->mode != sema::Mode::In) return std::nullopt;
+    const TypeId t = plan.params[i].second;
+    const sema::TypeDef& d = db.types[sema::base_type(db, t)];
+    if (d.kind() != sema::TypeKind::Array || is_byte_value_type(db, t)) return std::nullopt;
+    const auto& a = d.as<sema::ArrayDef>();
+    const bool real = is_real_class(db, a.element);
+    if (a.indexes.size() > 2 || (!real && (a.indexes.size() != 2 || !word_valued(db, a.element)))) return std::nullopt;
+    return uint8_t(kGridEntry | (real ? kGridReal : 0) | (a.indexes.size() == 2 ? kGridMatrix : 0));
+}
+
+Value grid_of_words(uint8_t kind, const uint64_t* at, const uint64_t* dims) {
+    const bool real = kind & kGridReal;
+    auto row = [&](const uint64_t* from, const uint64_t* d) {
+        const uint64_t len = d[3];
+        const int64_t left = static_cast<int64_t>(d[0]);
+        const Dir dir = d[2] ? Dir::To : Dir::Downto;
+        if (!real) {
+            int64_t* data = nullptr;
+            Value v = new_word_array(len, left, dir, data);
+            if (len) std::memcpy(data, from, len * 8);
+            return v;
+        }
+        std::vector<Value> vals;
+        vals.reserve(len);
+        for (uint64_t k = 0; k < len; ++k) vals.push_back(Value::of_real(std::bit_cast<double>(from[k])));
+        return array_from_values(std::move(vals), left, dir);
+    };
+    if (!(kind & kGridMatrix)) return row(at, dims);
+    std::vector<Value> rows;
+    rows.reserve(dims[3]);
+    for (uint64_t r = 0; r < dims[3]; ++r) rows.push_back(row(at + r * dims[7], dims + 4));
+    return array_from_values(std::move(rows), static_cast<int64_t>(dims[0]), dims[2] ? Dir::To : Dir::Downto);
+}
+
+bool real_call_shape(ExecCtx& ctx, const lx::Call& c, Frame& frame) {
+    if (!ctx.interp.db || c.object) return false;
+    const sema::Db& db = *ctx.interp.db;
+    const auto* sub = db.decls[c.func].get_if<sema::SubprogramData>();
+    if (!sub || sub->is_predefined() || !sub->return_type) return false;
+    if (is_real_class(db, *sub->return_type)) return true;
+    const CallPlan* plan = call_plan(ctx, c, frame);
+    if (!plan) return false;
+    for (size_t i = 0; i < plan->params.size(); ++i)
+        if (is_real_class(db, plan->params[i].second) || grid_formal(db, *plan, i)) return true;
+    return false;
+}
+
+std::optional<uint32_t> translate_real_call(CallHost& h, const lx::Call& c, TypeId ty) {
+    ExecCtx& ctx = h.call_ctx();
+    if (!ctx.interp.db || c.object || ctx.interp.has_return_identifiers || !ty.valid()) return std::nullopt;
+    const sema::Db& db = *ctx.interp.db;
+    const auto* sub = db.decls[c.func].get_if<sema::SubprogramData>();
+    if (!sub || sub->is_predefined() || !sub->return_type || sub->purity != sema::Purity::Pure) return std::nullopt;
+    if (!is_real_class(db, ty) && !word_valued(db, ty)) return std::nullopt;
+    Frame& frame = h.call_frame();
+    const CallPlan* plan = call_plan(ctx, c, frame);
+    if (!plan || plan->native_word || plan->impure || !plan->code || plan->params.size() < c.args.size() ||
+        plan->params.size() + 1 > 64)
+        return std::nullopt;
+    const sema::RegionId region = db.decls[plan->func].region;
+    if (region.valid() && db.regions[region].kind == sema::RegionKind::Protected) return std::nullopt;
+    const size_t n = plan->params.size();
+    auto passed = std::make_shared<EntryParams>();
+    passed->kinds.assign(n, 0);
+    passed->layouts.resize(n);
+    std::array<uint32_t, 64> args{};
+    std::vector<Value> samples(n);
+    size_t words = n + 1;
+    for (size_t i = 0; i < n; ++i) {
+        const Lx* x = call_argument(c, i);
+        const TypeId formal = plan->params[i].second;
+        if (const auto* k = std::get_if<check::Int>(&plan->checks[i])) {
+            std::optional<uint32_t> v = x ? h.call_arg(*x) : default_argument(h, c, *plan, i);
+            if (!v) return std::nullopt;
+            h.call_emit(jit::inst::Check{*v, k->lo, k->hi, formal.value, true});
+            args[i] = *v;
+            samples[i] = Value::of_int(k->lo);
+            continue;
+        }
+        const auto* o = db.decls[plan->params[i].first].get_if<sema::ObjectData>();
+        if (!x || !o || o->cls != sema::ObjectClass::Constant || o->mode != sema::Mode::In) {
+            h.call_refused(c.func, fmt::format("argument {}: a parameter this code does not pass", i));
+            return std::nullopt;
+        }
+        if (is_real_class(db, formal)) {
+            std::optional<uint32_t> v = h.call_real(*x, formal);
+            if (!v) {
+                h.call_refused(c.func, fmt::format("argument {}: a REAL this code does not pass", i));
+                return std::nullopt;
+            }
+            args[i] = *v;
+            samples[i] = Value::of_real(0.0);
+            continue;
+        }
+        if (std::optional<uint8_t> kind = grid_formal(db, *plan, i)) {
+            std::optional<CallHost::GridArg> g = h.call_grid(*x, *kind);
+            if (!g || words + g->dims.size() > args.size()) {
+                h.call_refused(c.func, fmt::format("argument {}: an array this code does not pass", i));
+                return std::nullopt;
+            }
+            args[i] = g->ptr;
+            for (const uint32_t w : g->dims) args[words++] = w;
+            passed->kinds[i] = *kind;
+            samples[i] = std::move(g->sample);
+            continue;
+        }
+        if (composite_formal(db, *plan, i) != 5) {
+            h.call_refused(c.func, fmt::format("argument {}: a parameter of type {}", i, sema::type_display_name(db, formal)));
+            return std::nullopt;
+        }
+        std::optional<ByteArgWords> a =
+            words + 4 <= args.size() ? word_argument_words(h, plan->checks[i], *x) : std::nullopt;
+        if (!a) {
+            h.call_refused(c.func, fmt::format("argument {}: an array this code does not pass", i));
+            return std::nullopt;
+        }
+        args[i] = a->ptr;
+        args[words] = a->left;
+        args[words + 1] = a->right;
+        args[words + 2] = a->asc;
+        args[words + 3] = a->len;
+        words += 4;
+        passed->kinds[i] = 5;
+        int64_t* data = nullptr;
+        samples[i] = new_word_array(a->n, 0, Dir::To, data);
+        if (a->n) std::memset(data, 0, a->n * 8);
+    }
+    if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
+    JitUnits& units = *ctx.interp.jit_units;
+    FunctionUnitState& u = function_unit(units, plan->code.get(), frame.decl_scope.get());
+    if (u.state == FunctionUnitState::State::Counting) {
+        Frame callee = new_call_frame(plan->code, frame.decl_scope, ctx.interp, plan->func, plan->region, frame);
+        for (size_t i = 0; i < n; ++i) scope_set_slot(*callee.scope, static_cast<uint32_t>(i), std::move(samples[i]));
+        compile_function(ctx, callee, units, u);
+    }
+    // The callee's code takes every array as it is passed, and gives a word.
+    const bool arrays = std::any_of(passed->kinds.begin(), passed->kinds.end(), [](uint8_t k) { return k != 0; });
+    if (u.state != FunctionUnitState::State::Never &&
+        (u.result || units.result_lengths.contains(u.unit) || u.object ||
+         (arrays ? !same_entry(u.entry.get(), *passed)
+                 : u.entry && std::any_of(u.entry->kinds.begin(), u.entry->kinds.end(), [](uint8_t k) { return k != 0; }))))
+        return std::nullopt;
+    const uint64_t* slot = u.slot;
+    if (u.state == FunctionUnitState::State::Never || !slot) {
+        const bool reports = subprogram_may_report(ctx.interp, units.write_sets, plan->func);
+        if (!h.call_from_process() || reports) {
+            h.call_refused(c.func, without_code_why(u, h.call_from_process(), false, false, reports));
+            return std::nullopt;
+        }
+        slot = &kNoCodeSlot;
+    }
+    const auto site = static_cast<uint32_t>(units.call_sites.size());
+    units.call_sites.push_back(plan);
+    units.site_slots.push_back(slot);
+    units.site_results.resize(site);
+    units.site_results.push_back(UINT32_MAX);
+    if (arrays) {
+        units.site_params.resize(site);
+        units.site_params.push_back(std::move(passed));
+    }
+    for (size_t i = 0; i < n; ++i) h.call_emit(jit::inst::DArg{static_cast<uint8_t>(i), args[i]});
+    const uint32_t depth = h.call_depth();
+    h.call_emit(jit::inst::DArg{static_cast<uint8_t>(n), depth});
+    for (size_t i = n + 1; i < words; ++i) h.call_emit(jit::inst::DArg{static_cast<uint8_t>(i), args[i]});
+    const uint32_t out = h.call_new_var();
+    h.call_emit(jit::inst::DCall{site, static_cast<int64_t>(reinterpret_cast<uintptr_t>(slot)), out,
+                                 static_cast<uint8_t>(words), 1, 0, h.call_position(), std::nullopt});
+    return out;
 }
 
 }  // namespace vexa::sim

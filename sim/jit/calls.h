@@ -104,6 +104,16 @@ public:
     // layout of formal subtype `t`. None when the host does not pass `e` so.
     virtual std::optional<WordArrayArg> call_word_array(const Lx&) { return std::nullopt; }
     virtual std::optional<RecordArg> call_record(const Lx&, TypeId) { return std::nullopt; }
+    // REAL and grid arguments (`translate_real_call`): the bits of REAL expression `e` in a new
+    // variable, checked against formal subtype `t`; the words of grid `e` (`kGridEntry` kind
+    // `kind`, which the callee only reads) and a value of its shape to compile the callee with.
+    virtual std::optional<uint32_t> call_real(const Lx&, TypeId) { return std::nullopt; }
+    struct GridArg {
+        uint32_t ptr = 0;
+        std::vector<uint32_t> dims;  // left, right, ascending flag and length, per dimension
+        Value sample;
+    };
+    virtual std::optional<GridArg> call_grid(const Lx&, uint8_t) { return std::nullopt; }
     // A call of method unit `callee` of the object the host's code runs on (a method calling
     // another of its object): the words that give the callee the object, after its argument
     // words, or none (with a reason noted) when the host cannot make the call. `last`: nothing
@@ -201,5 +211,18 @@ struct WordArrayResult {
 };
 std::optional<WordArrayResult> translate_word_array_call(CallHost& h, const lx::Call& c, TypeId ty, uint32_t length,
                                                          uint32_t at = UINT32_MAX);
+
+// The grid kind (`kGridEntry`, never written) of formal `i` of `plan`: a REAL array of one or
+// two dimensions or an integer array of two; none for any other formal.
+std::optional<uint8_t> grid_formal(const sema::Db& db, const CallPlan& plan, size_t i);
+// The value of a grid of kind `kind` from its elements at `at` and its dimensions' words.
+Value grid_of_words(uint8_t kind, const uint64_t* at, const uint64_t* dims);
+// Whether call `c` of a function takes a REAL or a grid argument or gives a REAL result: the
+// calls `translate_real_call` makes.
+bool real_call_shape(ExecCtx& ctx, const lx::Call& c, Frame& frame);
+// Call `c` (of type `ty`, a REAL or a word) of a pure function whose formals are integers, REALs,
+// integer arrays and grids, by the callee unit's slot as `translate_call` makes its calls; REAL
+// words are their values' bits. None when it is not translated.
+std::optional<uint32_t> translate_real_call(CallHost& h, const lx::Call& c, TypeId ty);
 
 }  // namespace vexa::sim

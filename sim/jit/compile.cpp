@@ -523,6 +523,10 @@ private:
         bool open = false;
         uint32_t relies = 0;
         mutable bool asked = false;  // its translated call's bounds were taken as known
+        // An integer or REAL array parameter taken by `grid_parameter`: REAL elements (their
+        // bits), a second dimension (its four words), elements written back at the return.
+        bool real = false, matrix = false;
+        uint32_t left2 = 0, right2 = 0, asc2 = 0, len2 = 0;
     };
     // A byte-array value of a length computed at run time: its address and length variables,
     // and the arena's cursor to release to after use (an open call's result).
@@ -999,8 +1003,31 @@ private:
     }
     const ArrayParam* any_array(const Lx& e) const {
         if (const ArrayParam* a = array_param(e)) return a;
+        if (const ArrayParam* g = grid(e)) return g;
         return word_array(e);
     }
+    // Integer and REAL array parameters of one or two dimensions (`kGridEntry`), and the
+    // integer arrays of mode out or inout, entered by the interpreter.
+    std::map<uint32_t, ArrayParam> grids_;
+    const ArrayParam* grid(const Lx& e) const {
+        const auto* l = e.get_if<lx::Local>();
+        auto it = l ? grids_.find(l->slot) : grids_.end();
+        return it == grids_.end() ? nullptr : &it->second;
+    }
+    // The second dimension of a two-dimensional grid, as a one-dimensional array's words.
+    std::map<uint32_t, ArrayParam> grid_cols_;
+    const ArrayParam* grid_cols(const Lx& e) const {
+        const auto* l = e.get_if<lx::Local>();
+        auto it = l ? grid_cols_.find(l->slot) : grid_cols_.end();
+        return it == grid_cols_.end() ? nullptr : &it->second;
+    }
+    // Whether parameter `o` holding `v` is taken as a grid, and its kind bits.
+    std::optional<uint8_t> grid_parameter(const sema::ObjectData& o, const Value& v) const;
+    // The address of element `x` of grid `g`, its indexes checked (one outside its range gives
+    // the call to the interpreter); none when an index is not translated.
+    std::optional<uint32_t> grid_address(uint32_t b, const ArrayParam& g, const lx::Index& x);
+    std::optional<uint32_t> grid_read(uint32_t b, const lx::Index& x, TypeId ty);
+    bool grid_store(uint32_t b, const op::VarAssign& a);
     // Where `e`, a record parameter or a field of one (of fields), lies in its flat image: the
     // address variable, the offset, and the field (none for a whole record); the layout of a record.
     struct FlatPlace {
@@ -1328,6 +1355,52 @@ private:
     std::optional<RealBounds> real_bounds(TypeId t) override { return static_real_bounds(ctx_, t, frame_); }
     std::optional<std::pair<int64_t, int64_t>> real_int_bounds(TypeId t) override { return static_range(t); }
     std::optional<uint8_t> real_native(const Lx& c) override { return real_native_function(ctx_.interp, c); }
+    std::optional<uint32_t> real_call(const Lx& e) override {
+        const auto* c = e.get_if<lx::Call>();
+        if (!c || !reals_ || inline_ || !real_call_shape(ctx_, *c, frame_)) return std::nullopt;
+        const uint32_t b = real_block_;
+        std::optional<uint32_t> v = made_real_call(b, *c, e.ty);
+        real_block_ = b;
+        return v;
+    }
+    // Call `c` of a function of REAL or grid parameters or a REAL result (`translate_real_call`).
+    std::optional<uint32_t> made_real_call(uint32_t b, const lx::Call& c, TypeId ty) {
+        call_block_ = b;
+        call_why_ = {};
+        std::optional<uint32_t> v = translate_real_call(*this, c, ty);
+        if (!v) refuse(called_why(c.func));
+        return v;
+    }
+    std::optional<uint32_t> call_real(const Lx& e, TypeId t) override {
+        const uint32_t b = call_block_;
+        std::optional<uint32_t> v = real_expr(b, e);
+        real_block_ = b;
+        call_block_ = b;
+        if (!v || !emit_real_range_check(*this, *v, t)) return std::nullopt;
+        return v;
+    }
+    std::optional<GridArg> call_grid(const Lx& e, uint8_t kind) override {
+        const ArrayParam* g = grid(e);
+        if (!g || g->real != bool(kind & kGridReal) || g->matrix != bool(kind & kGridMatrix)) return std::nullopt;
+        const uint32_t slot = e.get_if<lx::Local>()->slot;
+        std::optional<Value> v = slot < frame_.scope->slots.size() ? frame_.scope->slots[slot] : std::nullopt;
+        if (v && v->is_by_ref()) {
+            EvalResult r = read_through_ref(ctx_, *v);
+            v = r ? std::optional<Value>(std::move(*r)) : std::nullopt;
+        }
+        if (!v) return std::nullopt;
+        GridArg a{g->ptr, {g->left, g->right, g->asc, g->len}, std::move(*v)};
+        if (g->matrix) a.dims.insert(a.dims.end(), {g->left2, g->right2, g->asc2, g->len2});
+        return a;
+    }
+    std::optional<uint32_t> real_part(const Lx& e) override {
+        const auto* x = e.get_if<lx::Index>();
+        if (!x || !grid(*x->prefix)) return std::nullopt;
+        const uint32_t b = real_block_;
+        std::optional<uint32_t> v = grid_read(b, *x, e.ty);
+        real_block_ = b;
+        return v;
+    }
     // Whether the direct form takes REAL values here: not the frame, resumable, chain, bound
     // or inlined forms, nor methods.
     bool real_form(bool method) const { return !resumable_ && !framed_ && !chain_ && !inline_ && !bound_ && !method; }
@@ -1658,7 +1731,15 @@ std::optional<uint32_t> FunctionTranslator::flat_read(uint32_t b, const Lx& e) {
 std::optional<uint32_t> FunctionTranslator::array_bound(uint32_t b, const lx::Attr& at, TypeId ty) {
     const auto* prefix = std::get_if<platform::Box<Lx>>(&at.prefix);
     const ArrayParam* a = prefix && *prefix ? any_array(**prefix) : nullptr;
-    if (!a || at.arg || !word_type(db_, ty)) return std::nullopt;
+    // A grid's dimension given by a static argument.
+    if (a && at.arg && grid(**prefix)) {
+        const auto* c = at.arg->get_if<lx::Const>();
+        const int64_t dim = c && c->value.is_int() ? c->value.int_value() : 0;
+        a = dim == 1 ? a : dim == 2 ? grid_cols(**prefix) : nullptr;
+        if (!a || !word_type(db_, ty)) return std::nullopt;
+    } else if (!a || at.arg || !word_type(db_, ty)) {
+        return std::nullopt;
+    }
     switch (at.attr) {
         case AttrKind::Left: return bound(b, *a, 0);
         case AttrKind::Right: return bound(b, *a, 1);
@@ -1762,6 +1843,12 @@ std::optional<uint32_t> FunctionTranslator::prog(uint32_t b, const Prog& p) {
                 regs[el->dst] = word_element(b, w->second, *regs[el->idx]);
                 continue;
             }
+            // An element of a one-dimensional integer grid.
+            if (auto g = grids_.find(el->slot); g != grids_.end()) {
+                if (g->second.real || g->second.matrix) return std::nullopt;
+                regs[el->dst] = word_element(b, g->second, *regs[el->idx]);
+                continue;
+            }
             auto a = arrays_.find(el->slot);
             if (a == arrays_.end()) return std::nullopt;
             regs[el->dst] = element(b, a->second.ptr, a->second, *regs[el->idx]);
@@ -1773,7 +1860,11 @@ std::optional<uint32_t> FunctionTranslator::prog(uint32_t b, const Prog& p) {
         } else if (const auto* bd = std::get_if<prog::Bound>(&op)) {
             auto a = arrays_.find(bd->slot);
             auto w = word_arrays_.find(bd->slot);
-            const ArrayParam* p = a != arrays_.end() ? &a->second : w != word_arrays_.end() ? &w->second : nullptr;
+            auto g = grids_.find(bd->slot);
+            const ArrayParam* p = a != arrays_.end()        ? &a->second
+                                  : w != word_arrays_.end() ? &w->second
+                                  : g != grids_.end()       ? &g->second
+                                                            : nullptr;
             if (!p || bd->dst >= 16 || bd->which > 4) return std::nullopt;
             regs[bd->dst] = bound(b, *p, bd->which);
         } else {
@@ -1815,6 +1906,7 @@ std::optional<uint32_t> FunctionTranslator::binary(uint32_t b, const lx::Binary&
 // call through the unit's slot: the arguments checked against their formals, the depth less
 // one). Calls of other subprograms stay with the interpreter.
 std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, TypeId ty, uint32_t pos) {
+    if (reals_ && !inline_ && real_call_shape(ctx_, c, frame_)) return made_real_call(b, c, ty);
     const auto* own = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
     if (std::optional<std::string> why =
             function_call_refusal(ctx_, c, own && own->purity == sema::Purity::Pure && own->return_type,
@@ -2273,6 +2365,7 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
             frame_record_field(e))
             return frame_read(b, e);
         if (array_param(*x->prefix) || word_array(*x->prefix)) return element_read(b, *x, e.ty);
+        if (grid(*x->prefix)) return grid_read(b, *x, e.ty);
         if ((x->prefix->get_if<lx::Call>() || x->prefix->tag() == LxTag::Field) && word_type(db_, e.ty)) {
             const size_t mark = f_.blocks[b].insts.size();
             if (std::optional<uint32_t> v = word_call_element(b, *x)) return v;
@@ -3482,7 +3575,8 @@ bool FunctionTranslator::op_block(uint64_t k) {
                     go(*after, k + 1, k);
                     return true;
                 }
-                if (!array_store(b, a) && !word_store(b, a) && !word_call_store(b, a) && !record_store(b, a)) {
+                if (!array_store(b, a) && !word_store(b, a) && !grid_store(b, a) && !word_call_store(b, a) &&
+                    !record_store(b, a)) {
                     object_variable_refusal(a.target);
                     return false;
                 }
@@ -3582,7 +3676,9 @@ bool FunctionTranslator::op_block(uint64_t k) {
             const auto* ex = std::get_if<lx::Explicit>(&fi.range.kind);
             // Or the range of a byte-array parameter, in its direction.
             const auto* of = std::get_if<lx::OfArray>(&fi.range.kind);
-            const ArrayParam* a = of && of->dim == 0 ? any_array(of->prefix) : nullptr;
+            const ArrayParam* a = of && of->dim == 0 ? any_array(of->prefix)
+                                  : of && of->dim == 1 ? grid_cols(of->prefix)
+                                                       : nullptr;
             // Or of an array the frame holds, its bounds read through the frame.
             const bool framed_array = of && of->dim == 0 && !a && resumable_ && !inline_ &&
                                       (frame_record_field(of->prefix) || frame_signal(of->prefix));
@@ -4179,6 +4275,102 @@ bool FunctionTranslator::word_store(uint32_t b, const op::VarAssign& s) {
     const uint32_t pos = position(b, a, *i), off = new_var();
     emit(b, inst::Bin{JitBinOp::Mul, off, pos, constant(b, 8)});
     emit(b, inst::Store64{address(b, a.ptr, off), *v});
+    return true;
+}
+
+// The elements of array `a` are all integers (`real` false) or all REALs.
+bool scalar_elements(const Array& a, bool real) {
+    if (!a.elems.is_vals()) return !real;
+    return std::all_of(a.elems.vals.begin(), a.elems.vals.end(),
+                       [&](const Value& e) { return real ? e.is_real() : e.is_int(); });
+}
+
+std::optional<uint8_t> FunctionTranslator::grid_parameter(const sema::ObjectData& o, const Value& v) const {
+    const bool in = o.cls == sema::ObjectClass::Constant && o.mode == sema::Mode::In;
+    const bool written = procedure_ && o.cls == sema::ObjectClass::Variable &&
+                         (o.mode == sema::Mode::Out || o.mode == sema::Mode::Inout);
+    if ((!in && !written) || is_byte_value_type(db_, o.type) || !v.is_array() || v.array().length() > UINT32_MAX)
+        return std::nullopt;
+    const sema::TypeDef& d = db_.types[sema::base_type(db_, o.type)];
+    if (d.kind() != sema::TypeKind::Array) return std::nullopt;
+    const auto& t = d.as<sema::ArrayDef>();
+    const bool real = reals_ && is_real_class(db_, t.element);
+    if (t.indexes.size() > 2 || (!real && !word_type(db_, t.element))) return std::nullopt;
+    const bool matrix = t.indexes.size() == 2;
+    // One-dimensional integer arrays of mode in are the word arrays' (`EntryParams` kind 5).
+    if (!real && !matrix && in) return std::nullopt;
+    const Array& a = v.array();
+    if (matrix) {
+        // One array per row, all of one length.
+        std::optional<uint64_t> cols;
+        for (uint64_t r = 0; r < a.length(); ++r) {
+            const Value row = array_get(a, r);
+            if (!row.is_array() || (cols && row.array().length() != *cols) || !scalar_elements(row.array(), real))
+                return std::nullopt;
+            cols = row.array().length();
+        }
+        if (a.length() == 0 || (cols && *cols * a.length() > UINT32_MAX)) return std::nullopt;
+    } else if (!scalar_elements(a, real)) {
+        return std::nullopt;
+    }
+    return uint8_t((real ? kGridReal : 0) | (matrix ? kGridMatrix : 0) | (written ? kGridWritten : 0));
+}
+
+std::optional<uint32_t> FunctionTranslator::grid_address(uint32_t b, const ArrayParam& g, const lx::Index& x) {
+    if (x.indexes.size() != (g.matrix ? 2u : 1u)) return std::nullopt;
+    std::optional<uint32_t> i = expr(b, x.indexes[0]);
+    std::optional<uint32_t> j = i && g.matrix ? expr(b, x.indexes[1]) : i;
+    if (!j) return std::nullopt;
+    uint32_t pos = position(b, g, *i);
+    if (g.matrix) {
+        ArrayParam cols;
+        cols.left = g.left2;
+        cols.asc = g.asc2;
+        cols.len = g.len2;
+        const uint32_t col = position(b, cols, *j), row = new_var(), at = new_var();
+        emit(b, inst::Bin{JitBinOp::Mul, row, pos, g.len2});
+        emit(b, inst::Bin{JitBinOp::Add, at, row, col});
+        pos = at;
+    }
+    const uint32_t off = new_var();
+    emit(b, inst::Bin{JitBinOp::Mul, off, pos, constant(b, 8)});
+    return address(b, g.ptr, off);
+}
+
+std::optional<uint32_t> FunctionTranslator::grid_read(uint32_t b, const lx::Index& x, TypeId ty) {
+    const ArrayParam* g = grid(*x.prefix);
+    if (!g || (g->real ? !is_real_class(db_, ty) : !word_type(db_, ty))) return std::nullopt;
+    std::optional<uint32_t> at = grid_address(b, *g, x);
+    if (!at) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(b, inst::Load64{t, *at});
+    return t;
+}
+
+bool FunctionTranslator::grid_store(uint32_t b, const op::VarAssign& s) {
+    const auto* x = s.target.get_if<lx::Index>();
+    const ArrayParam* g = x ? grid(*x->prefix) : nullptr;
+    if (!g || !g->writable) return false;
+    std::optional<uint32_t> v;
+    if (g->real) {
+        if (!is_real_class(db_, s.target.ty)) return false;
+        v = real_expr(b, s.value);
+        if (!v) {
+            real_call_why(s.value);
+            return false;
+        }
+        b = real_block_;
+        if (!emit_real_range_check(*this, *v, s.target.ty)) return false;
+    } else {
+        std::optional<std::pair<int64_t, int64_t>> range = word_type(db_, s.target.ty) ? static_range(s.target.ty)
+                                                                                        : std::nullopt;
+        v = range ? expr(b, s.value) : std::nullopt;
+        if (!v) return false;
+        emit(b, inst::Check{*v, range->first, range->second, s.target.ty.value, true});
+    }
+    std::optional<uint32_t> at = grid_address(b, *g, *x);
+    if (!at) return false;
+    emit(b, inst::Store64{*at, *v});
     return true;
 }
 
@@ -4996,6 +5188,31 @@ std::optional<JitFunc> FunctionTranslator::run() {
             arrays_.emplace(i, a);
             continue;
         }
+        // An integer or REAL array of one or two dimensions, an integer array written.
+        if (!resumable_ && !framed_ && !chain_ && !bound_ && !inline_ && !method && !array_result && o && v)
+            if (std::optional<uint8_t> kind = grid_parameter(*o, *v); kind && words + 8 <= 64) {
+                ArrayParam a = array_param(i, *v);
+                a.real = *kind & kGridReal;
+                a.matrix = *kind & kGridMatrix;
+                a.writable = *kind & kGridWritten;
+                words += 4;
+                if (a.matrix) {
+                    a.left2 = words;
+                    a.right2 = words + 1;
+                    a.asc2 = words + 2;
+                    a.len2 = words + 3;
+                    words += 4;
+                    ArrayParam cols = a;
+                    cols.left = a.left2;
+                    cols.right = a.right2;
+                    cols.asc = a.asc2;
+                    cols.len = a.len2;
+                    cols.matrix = false;
+                    grid_cols_.emplace(i, cols);
+                }
+                grids_.emplace(i, a);
+                continue;
+            }
         // An integer array or a record with a flat layout, in a function, method or procedure.
         if (!resumable_ && !array_result && !inline_ && o &&
             ((o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In) || inout_record(i)) && v) {
@@ -5047,7 +5264,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 refuse("a parameter of another mode");
                 return std::nullopt;
             }
-            if (o->mode != sema::Mode::In && !arrays_.contains(i) && !records_.contains(i) && !chain_signals_.contains(i) &&
+            if (o->mode != sema::Mode::In && !arrays_.contains(i) && !records_.contains(i) && !grids_.contains(i) && !chain_signals_.contains(i) &&
                 (!resumable_ || word_parameter(db_, sub->params[i])) &&
                 (!is_real_class(db_, o->type) || real_params_.contains(i)))
                 outs_.push_back(i);
@@ -5215,7 +5432,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
     fixed_lengths();
     const bool word_params = std::any_of(word_arrays_.begin(), word_arrays_.end(), [](const auto& w) { return !w.second.local; });
     const bool record_params = std::any_of(records_.begin(), records_.end(), [](const auto& r) { return !r.second.local; });
-    if (word_params || record_params || !lines_.empty()) {
+    if (word_params || record_params || !lines_.empty() || !grids_.empty()) {
         auto p = std::make_shared<EntryParams>();
         p->kinds.assign(params_, 0);
         p->layouts.resize(params_);
@@ -5223,6 +5440,9 @@ std::optional<JitFunc> FunctionTranslator::run() {
             if (slot < params_) p->kinds[slot] = kLineEntry;
         for (const auto& [slot, a] : word_arrays_)
             if (!a.local) p->kinds[slot] = 5;
+        for (const auto& [slot, a] : grids_)
+            p->kinds[slot] = kGridEntry | (a.real ? kGridReal : 0) | (a.matrix ? kGridMatrix : 0) |
+                             (a.writable ? kGridWritten : 0);
         for (const auto& [slot, r] : records_) {
             if (r.local) continue;
             p->kinds[slot] = 3;
@@ -8096,6 +8316,80 @@ uint64_t compiled_depth() {
     return std::min(by_stack, by_depth);
 }
 
+// A grid's entry words (`kGridEntry`): its elements copied into the arena, rows one after another,
+// and four words per dimension. False when the value is not of the kind or the arena is full.
+bool marshal_grid(const Value& v, uint8_t kind, std::array<uint64_t, 64>& args, size_t i, size_t& words) {
+    const bool real = kind & kGridReal, matrix = kind & kGridMatrix;
+    if (!v.is_array() || words + (matrix ? 8 : 4) > args.size()) return false;
+    const Array& a = v.array();
+    const uint64_t rows = a.length();
+    std::optional<Value> first = matrix && rows ? std::optional<Value>(array_get(a, 0)) : std::nullopt;
+    if (matrix && (!first || !first->is_array())) return false;
+    const uint64_t cols = matrix ? first->array().length() : 1;
+    jit::ByteArena* arena = thread_byte_arena();
+    if (!arena || rows * cols > UINT32_MAX) return false;
+    auto* at = reinterpret_cast<uint64_t*>(arena_alloc(*arena, std::max<uint64_t>(rows * cols, 1) * 8));
+    if (!at) return false;
+    // Elements of one row into `to`.
+    auto put = [&](const Array& r, uint64_t* to) {
+        if (r.length() != cols && matrix) return false;
+        for (uint64_t k = 0; k < r.length(); ++k) {
+            if (r.elems.is_bytes()) {
+                to[k] = r.elems.bytes[k];
+            } else if (r.elems.is_words()) {
+                to[k] = static_cast<uint64_t>(r.elems.words[k]);
+            } else if (const Value& e = r.elems.vals[k]; real && e.is_real()) {
+                to[k] = std::bit_cast<uint64_t>(e.real_value());
+            } else if (!real && e.is_int()) {
+                to[k] = static_cast<uint64_t>(e.int_value());
+            } else {
+                return false;
+            }
+        }
+        return !real || r.elems.is_vals() || r.length() == 0;
+    };
+    if (matrix) {
+        for (uint64_t r = 0; r < rows; ++r) {
+            const Value row = r == 0 ? *first : array_get(a, r);
+            if (!row.is_array() || !put(row.array(), at + r * cols)) return false;
+        }
+    } else if (!put(a, at)) {
+        return false;
+    }
+    args[i] = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(at));
+    auto dim = [&](const Array& d) {
+        args[words] = static_cast<uint64_t>(d.left);
+        args[words + 1] = static_cast<uint64_t>(d.right());
+        args[words + 2] = d.dir == Dir::To ? 1 : 0;
+        args[words + 3] = d.length();
+        words += 4;
+    };
+    dim(a);
+    if (matrix) dim(first->array());
+    return true;
+}
+
+// `v` (a grid's value at entry) with the elements its code left at `at`.
+Value grid_value(Value v, uint8_t kind, const uint64_t* at) {
+    const bool real = kind & kGridReal, matrix = kind & kGridMatrix;
+    auto element = [&](uint64_t w) {
+        return real ? Value::of_real(std::bit_cast<double>(w)) : Value::of_int(static_cast<int64_t>(w));
+    };
+    Array& a = array_make_mut(v);
+    if (!matrix) {
+        for (uint64_t k = 0; k < a.length(); ++k) array_set(a, k, element(at[k]));
+        return v;
+    }
+    for (uint64_t r = 0; r < a.length(); ++r) {
+        Value row = array_get(a, r);
+        Array& cells = array_make_mut(row);
+        const uint64_t cols = cells.length();
+        for (uint64_t k = 0; k < cols; ++k) array_set(cells, k, element(at[r * cols + k]));
+        array_set(a, r, std::move(row));
+    }
+    return v;
+}
+
 // A word array's or a record's entry words (`EntryParams`): an array of 8-byte words by the
 // address of its own elements, another integer array copied into the byte arena, a record's flat
 // image written there. False when the value does not fit (the arena full, a record's array field
@@ -8116,6 +8410,7 @@ bool marshal_parameter(const Value& v, uint8_t kind, const FlatLayout* layout, s
         args[i] = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(at));
         return true;
     }
+    if (grid_entry(kind)) return marshal_grid(v, kind, args, i, words);
     if (kind != 5 || !v.is_array() || words + 4 > args.size()) return false;
     const Array& a = v.array();
     const uint64_t n = a.length();
@@ -8607,6 +8902,63 @@ bool aliased_record_actual(const std::vector<std::optional<Value>>& slots, size_
     return false;
 }
 
+// Whether references `a` and `b` may name parts of one variable: not when both name locals of
+// distinct slots or frames, or objects of distinct declarations.
+bool may_share_variable(const VarRef& a, const VarRef& b) {
+    const auto* x = dynamic_cast<const FrozenVarRef*>(&a);
+    const auto* y = dynamic_cast<const FrozenVarRef*>(&b);
+    if (!x || !y || !x->name || !y->name) return true;
+    const Lx& p = name_root(*x->name);
+    const Lx& q = name_root(*y->name);
+    const auto* l = p.get_if<lx::Local>();
+    const auto* m = q.get_if<lx::Local>();
+    if (l && m) return l->slot == m->slot && x->scope.get() == y->scope.get();
+    auto decl = [](const Lx& e) -> std::optional<DeclId> {
+        if (const auto* n = e.get_if<lx::Name>()) return n->decl;
+        if (const auto* g = e.get_if<lx::Global>()) return g->decl;
+        return std::nullopt;
+    };
+    const std::optional<DeclId> d = decl(p), f = decl(q);
+    return !d || !f || *d == *f;
+}
+
+// Whether an array parameter the code writes in a copy (an inout variable the interpreter passes
+// by reference) may share its variable with another parameter passed by reference: the
+// interpreter's callee sees each write through the other, so the interpreter makes such calls.
+bool written_copy_shared(const sema::Db& db, const sema::SubprogramData& sub,
+                         const std::vector<std::optional<Value>>& slots, size_t params, const EntryParams* entry) {
+    for (size_t i = 0; i < params; ++i) {
+        const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>();
+        if (!o || o->mode == sema::Mode::In || !slots[i] || !slots[i]->is_by_ref() || word_parameter(db, sub.params[i]) ||
+            is_real_class(db, o->type) || (entry && i < entry->kinds.size() && entry->kinds[i] == kLineEntry))
+            continue;
+        for (size_t j = 0; j < params; ++j)
+            if (j != i && slots[j] && slots[j]->is_by_ref() && may_share_variable(slots[i]->var_ref(), slots[j]->var_ref()))
+                return true;
+    }
+    return false;
+}
+
+// The out and inout grids a procedure's code wrote: their final elements through the reference
+// the slot holds, or as the slot's value the call's copy-back writes to the actual.
+void write_back_grids(ExecCtx& ctx, std::vector<std::optional<Value>>& slots, size_t params,
+                      const EntryParams* entry, const std::array<uint64_t, 64>& args) {
+    if (!entry) return;
+    for (size_t i = 0; i < params && i < entry->kinds.size(); ++i) {
+        const uint8_t kind = entry->kinds[i];
+        if (!grid_entry(kind) || !(kind & kGridWritten) || !slots[i]) continue;
+        const auto* at = reinterpret_cast<const uint64_t*>(static_cast<uintptr_t>(args[i]));
+        if (slots[i]->is_by_ref()) {
+            EvalResult old = read_var_ref(ctx, slots[i]->var_ref());
+            VEXA_CHECK(old.has_value(), "internal error: an out array read back from its variable");
+            auto w = assign_through_ref(ctx, frozen_ref(slots[i]->var_ref()), grid_value(std::move(*old), kind, at));
+            VEXA_CHECK(w.has_value(), "internal error: an out array written back to its variable");
+        } else {
+            slots[i] = grid_value(std::move(*slots[i]), kind, at);
+        }
+    }
+}
+
 // A procedure's direct form entered on its frame at its start: the parameters' words (a byte
 // array's as a function's), the final words of its out and inout parameters into their slots
 // and pc at the final operation. False when the frame's values do not fit the entry or the code
@@ -8625,11 +8977,12 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     std::optional<std::vector<std::optional<Value>>> copies;
     uint64_t copied = 0;  // the parameters given copies, one bit each
     const EntryParams* entry = u.entry.get();
+    if (written_copy_shared(db, sub, slots, params, entry)) return false;
     auto line = [&](size_t i) { return entry && i < entry->kinds.size() && entry->kinds[i] == kLineEntry; };
     for (size_t i = 0; i < params; ++i) {
         const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>();
         if (!o || o->mode == sema::Mode::In || word_parameter(db, sub.params[i]) || line(i) ||
-            is_real_class(db, o->type) || (entry && i < entry->kinds.size() && entry->kinds[i] == 3))
+            is_real_class(db, o->type) || (entry && i < entry->kinds.size() && (entry->kinds[i] == 3 || grid_entry(entry->kinds[i]))))
             continue;
         if (!slots[i]) return false;
         EvalResult v = slots[i]->is_by_ref() ? read_var_ref(ctx, slots[i]->var_ref()) : EvalResult(*slots[i]);
@@ -8707,6 +9060,7 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
             slots[i] = std::move(v);
         }
     }
+    write_back_grids(ctx, slots, params, entry, args);
     // The byte arrays the code wrote: through the reference, or as the slot's value the call's
     // copy-back writes to the actual.
     for (size_t i = 0; i < params; ++i) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -25,6 +26,7 @@
 #include "kernel/kernel_state.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/translate.h"
+#include "sim/jit/translate_real.h"
 #include "sim/jit/units.h"
 #include "sim/jit/writes.h"
 #include "vhdl-sema/db.h"
@@ -125,6 +127,16 @@ uint64_t slow_call(RtContext* ctx, RtState* st, uint64_t site, uint64_t args, ui
                 continue;
             }
             const uint8_t kind = composite && i < composite->kinds.size() ? composite->kinds[i] : 0;
+            // A REAL by its bits; a grid by its address and four words per dimension.
+            if (kind == 0 && is_real_class(*st->exec->interp.db, plan.params[i].second)) {
+                list.push_back(Value::of_real(std::bit_cast<double>(in[i])));
+                continue;
+            }
+            if (grid_entry(kind)) {
+                list.push_back(grid_of_words(kind, reinterpret_cast<const uint64_t*>(in[i]), in + words));
+                words += kind & kGridMatrix ? 8 : 4;
+                continue;
+            }
             if (kind == 3) {
                 const FlatLayout& l = *composite->layouts[i];
                 list.push_back(read_flat_record(l, reinterpret_cast<const uint8_t*>(in[i]), l.size));
@@ -212,6 +224,10 @@ uint64_t slow_call(RtContext* ctx, RtState* st, uint64_t site, uint64_t args, ui
                 std::memcpy(out + 16 + 8 * uint64_t{i}, &w, 8);
             }
             *reinterpret_cast<uint64_t*>(result) = 0;
+            return 0;
+        }
+        if (r && r->is_real() && plan.ret && is_real_class(*st->exec->interp.db, *plan.ret)) {
+            *reinterpret_cast<uint64_t*>(result) = std::bit_cast<uint64_t>(r->real_value());
             return 0;
         }
         if (!r || !r->is_int()) return bail(ctx);

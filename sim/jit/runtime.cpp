@@ -564,6 +564,29 @@ uint64_t copy_slot_matrix(jit::RtContext* ctx, uint64_t to, uint64_t from) {
     return 0;
 }
 
+uint64_t copy_slot_row(jit::RtContext* ctx, uint64_t to, uint64_t from, int64_t i) {
+    RtState& st = state_of(ctx);
+    const Value* a = slot_array(st, to);
+    const Value* row = slot_row(st, from, i);
+    if (!a || !row || !same_shape(a->array(), row->array())) return leave(ctx);
+    st.effect = true;
+    Value kept = *row;
+    st.frame->scope->slots[to] = std::move(kept);
+    return 0;
+}
+
+uint64_t store_slot_row(jit::RtContext* ctx, uint64_t to, int64_t i, uint64_t from) {
+    RtState& st = state_of(ctx);
+    const Value* row = slot_row(st, to, i);
+    const Value* r = slot_array(st, from);
+    if (!row || !r || !same_shape(row->array(), r->array())) return leave(ctx);
+    st.effect = true;
+    Value kept = *r;
+    Array& m = array_make_mut(*st.frame->scope->slots[to]);
+    m.elems.vals[*element_position(m, i)] = std::move(kept);
+    return 0;
+}
+
 uint64_t slot_matrices_equal(jit::RtContext* ctx, uint64_t a, uint64_t b) {
     RtState& st = state_of(ctx);
     const Value* x = slot_array(st, a);
@@ -1025,6 +1048,8 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                 return store_slot_cube_element(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a3),
                                                static_cast<int64_t>(a4), static_cast<int64_t>(a2));
             if (a5 == kMatrixCopy) return copy_slot_matrix(ctx, a0, a1);
+            if (a5 == kRowCopy) return copy_slot_row(ctx, a0, a1, static_cast<int64_t>(a2));
+            if (a5 == kRowStore) return store_slot_row(ctx, a0, static_cast<int64_t>(a1), a2);
             if (a5 == kMatrixDeep) return store_slot_deep_element(ctx, a0, a1, a3, static_cast<int64_t>(a2));
             if (a4 == 2)
                 return store_slot_matrix_element(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a3),

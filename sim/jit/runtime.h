@@ -154,6 +154,12 @@ inline constexpr int64_t kMatrixDeep = 4;
 inline constexpr int64_t kMatrixMaxDims = 8;
 inline constexpr int64_t kMatrixCopy = 5;
 inline constexpr int64_t kMatrixEqual = 6;
+// Rows of an array of arrays in a slot (one array per row), in a `Set`: `r := m(i)` with the
+// target slot first, then the array's slot and the index (kRowCopy); `m(i) := r` with the
+// array's slot, the index, then the row's slot (kRowStore). Of one shape the row is shared;
+// otherwise, or at an index outside the range, the interpreter makes the assignment.
+inline constexpr int64_t kRowCopy = 7;
+inline constexpr int64_t kRowStore = 8;
 // Whether two arrays of scalars, or of such arrays, have the same bounds at every level (their
 // scalars may be held in different forms).
 bool same_shape(const Array& a, const Array& b, int depth = 0);

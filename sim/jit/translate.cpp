@@ -450,6 +450,17 @@ private:
     // subtype, then stored by the runtime, which leaves an index outside the range to the
     // interpreter.
     bool element_store(uint32_t b, const lx::Index& x, TypeId ty, const Lx& value);
+    // Rows of an array-of-arrays local whose rows are one-dimensional arrays of scalars:
+    // `r := m(i)` and `m(i) := r` between such a row and a local of the row's subtype, and
+    // `m(i)(j) := x`, through the runtime.
+    std::optional<uint32_t> row_matrix_slot(const Lx& e) const;
+    bool row_copy(uint32_t b, uint32_t slot, const Lx& value);
+    bool row_store(uint32_t b, const lx::Index& x, const Lx& value);
+    bool row_element_store(uint32_t b, const lx::Index& x, TypeId ty, const Lx& value);
+    // The word view of `slot` taken again here, when the loop being translated keeps one.
+    void word_view_refresh(uint32_t b, uint32_t slot) {
+        if (word_view_vars(slot)) refreshes_.push_back({b, insts(b).size(), slot, std::nullopt, true});
+    }
     std::optional<uint32_t> predefined_call(uint32_t b, const lx::Call& c, TypeId ty);
     // An integer computed from byte arrays (bytes); nothing stays of a failed translation.
     std::optional<uint32_t> bytes_scalar(uint32_t b, const Lx& e);
@@ -2368,6 +2379,72 @@ std::optional<uint32_t> Translator::element_read(uint32_t b, const lx::Index& x,
     return t;
 }
 
+std::optional<uint32_t> Translator::row_matrix_slot(const Lx& e) const {
+    const auto* l = e.get_if<lx::Local>();
+    if (!l || !array_slot(l->slot)) return std::nullopt;
+    const sema::Db& db = *ctx_.interp.db;
+    const auto* o = db.decls[code_.slots->order[l->slot]].get_if<sema::ObjectData>();
+    const auto* a = o ? db.types[sema::base_type(db, o->type)].get_if<sema::ArrayDef>() : nullptr;
+    const auto* r = a && a->indexes.size() == 1 ? db.types[sema::base_type(db, a->element)].get_if<sema::ArrayDef>()
+                                                : nullptr;
+    if (!r || r->indexes.size() != 1 || !word_type(r->element)) return std::nullopt;
+    return l->slot;
+}
+
+bool Translator::row_copy(uint32_t b, uint32_t slot, const Lx& value) {
+    const auto* x = value.get_if<lx::Index>();
+    std::optional<uint32_t> m = x && x->indexes.size() == 1 ? row_matrix_slot(*x->prefix) : std::nullopt;
+    const sema::Db& db = *ctx_.interp.db;
+    const auto* o = db.decls[code_.slots->order[slot]].get_if<sema::ObjectData>();
+    // Of the row's own subtype: the same bounds and element subtype, or the interpreter's rule.
+    if (!m || !o || o->type != value.ty || *m == slot) return false;
+    const size_t mark = insts(b).size();
+    std::optional<uint32_t> i = expr(b, x->indexes[0]);
+    if (!i) {
+        insts(b).resize(mark);
+        return false;
+    }
+    bytes_written_.push_back(slot);
+    emit(b, inst::Rt{rt(OpKind::Set), std::nullopt,
+                     {JitOperand::imm(slot), JitOperand::imm(*m), JitOperand::var(*i), JitOperand::imm(0),
+                      JitOperand::imm(0), JitOperand::imm(kRowCopy)}});
+    word_view_refresh(b, slot);
+    return true;
+}
+
+bool Translator::row_store(uint32_t b, const lx::Index& x, const Lx& value) {
+    std::optional<uint32_t> m = x.indexes.size() == 1 ? row_matrix_slot(*x.prefix) : std::nullopt;
+    const auto* r = value.get_if<lx::Local>();
+    if (!m || !r || !array_slot(r->slot) || r->slot == *m) return false;
+    const sema::Db& db = *ctx_.interp.db;
+    const auto* o = db.decls[code_.slots->order[r->slot]].get_if<sema::ObjectData>();
+    const auto* a = db.types[sema::base_type(db, x.prefix->ty)].get_if<sema::ArrayDef>();
+    if (!o || !a || o->type != a->element) return false;
+    const size_t mark = insts(b).size();
+    std::optional<uint32_t> i = expr(b, x.indexes[0]);
+    if (!i) {
+        insts(b).resize(mark);
+        return false;
+    }
+    bytes_written_.push_back(*m);
+    emit(b, inst::Rt{rt(OpKind::Set), std::nullopt,
+                     {JitOperand::imm(*m), JitOperand::var(*i), JitOperand::imm(r->slot), JitOperand::imm(0),
+                      JitOperand::imm(0), JitOperand::imm(kRowStore)}});
+    // The row's elements are shared now: a word view writing them in place is taken again.
+    word_view_refresh(b, r->slot);
+    return true;
+}
+
+bool Translator::row_element_store(uint32_t b, const lx::Index& x, TypeId ty, const Lx& value) {
+    const auto* inner = x.prefix->get_if<lx::Index>();
+    std::optional<uint32_t> m =
+        inner && inner->indexes.size() == 1 && x.indexes.size() == 1 && word_type(ty) ? row_matrix_slot(*inner->prefix)
+                                                                                        : std::nullopt;
+    if (!m) return false;
+    lx::Index both{platform::Box<Lx>(Lx(*inner->prefix)), {inner->indexes[0], x.indexes[0]}};
+    return matrix_store(b, *m, both, ty, value);
+}
+
 bool Translator::element_store(uint32_t b, const lx::Index& x, TypeId ty, const Lx& value) {
     const auto* local = x.prefix->get_if<lx::Local>();
     if (local && x.indexes.size() >= 2 && word_type(ty) && matrix_slot(local->slot))
@@ -2806,13 +2883,19 @@ bool Translator::op_block(uint64_t k) {
         case CodeOpTag::VarAssign: {
             const auto& a = *op.get_if<op::VarAssign>();
             if (const auto* x = a.target.get_if<lx::Index>(); x && !ctx_.interp.has_return_identifiers) {
-                if (!element_store(b, *x, a.target.ty, a.value) && !assign_eval(b, k, a)) break;
+                if (!element_store(b, *x, a.target.ty, a.value) && !row_store(b, *x, a.value) &&
+                    !row_element_store(b, *x, a.target.ty, a.value) && !assign_eval(b, k, a))
+                    break;
                 next();
                 return true;
             }
             const auto* l = a.target.get_if<lx::Local>();
             // A body with return identifiers takes the interpreter's general assignment.
             if (ctx_.interp.has_return_identifiers) break;
+            if (l && array_slot(l->slot) && row_copy(b, l->slot, a.value)) {
+                next();
+                return true;
+            }
             if (l && matrix_slot(l->slot)) {
                 if (!matrix_assign(b, l->slot, a.value)) break;
                 next();

@@ -154,6 +154,7 @@ std::optional<uint32_t> translate_real_expr(RealHost& h, const Lx& e) {
                 // A math_real function of a native form: computed by the runtime, its errors
                 // (sqrt of a negative) the package body's.
                 std::optional<uint8_t> fn = h.real_native(e);
+                if (!fn) return h.real_call(e);
                 const auto& c = *e.get_if<lx::Call>();
                 const auto* arg = fn && c.args.size() == 1 ? std::get_if<lx::ValueArg>(&c.args[0].kind) : nullptr;
                 std::optional<uint32_t> x = arg ? translate_real_expr(h, arg->value) : std::nullopt;

@@ -65,6 +65,12 @@ public:
         (void)c;
         return std::nullopt;
     }
+    // The REAL result of call `c` of a function without a native form, made by compiled code;
+    // none when the call is not translated.
+    virtual std::optional<uint32_t> real_call(const Lx& c) {
+        (void)c;
+        return std::nullopt;
+    }
 
 protected:
     ~RealHost() = default;

@@ -129,6 +129,13 @@ struct FlatLayout;
 // then its left and right bounds, ascending flag and length among the byte arrays' words).
 // 7: a LINE by its word (the access key, negative for null).
 inline constexpr uint8_t kLineEntry = 7;
+// 8 to 15: an integer or REAL array of one or two dimensions copied into the arena, eight bytes
+// per element (a REAL's bits), rows one after another: its address, then four words (left, right,
+// ascending flag, length) per dimension among the byte arrays' words. Bit 0: REAL elements, bit 1:
+// two dimensions, bit 2: an out or inout parameter whose final elements are written back.
+inline constexpr uint8_t kGridEntry = 8;
+inline constexpr uint8_t kGridReal = 1, kGridMatrix = 2, kGridWritten = 4;
+inline bool grid_entry(uint8_t kind) { return kind >= kGridEntry && kind < kGridEntry + 8; }
 struct EntryParams {
     std::vector<uint8_t> kinds;
     std::vector<std::shared_ptr<const FlatLayout>> layouts;  // of the kind-3 parameters

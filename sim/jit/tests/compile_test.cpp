@@ -3749,5 +3749,132 @@ TEST_F(FunctionCompile, CompositeResultsAndInoutRecordsRunCompiled) {
     }
 }
 
+// Integer and REAL arrays of one and two dimensions as parameters of the direct form (in, out and
+// inout, written back when the code returns), REAL calls between compiled units, and what gives
+// the call to the interpreter: an index outside its range, an element outside its subtype, one
+// variable passed twice where a write to one would show through the other.
+TEST_F(FunctionCompile, ArrayParametersTakeTheDirectForm) {
+    constexpr const char* kFuncs = R"(
+  type grid_t is array (0 to 2, 1 to 3) of integer;
+  type ivec is array (natural range <>) of integer;
+  type nvec is array (natural range <>) of natural;
+  type rgrid is array (1 to 2, 1 to 2) of real;
+  procedure fill(m : out grid_t; g : integer) is
+  begin
+    for i in 0 to 2 loop
+      for j in m'range(2) loop m(i, j) := i * 3 + j * g + m'length(2) - m'high(2); end loop;
+    end loop;
+  end procedure;
+  function corner(m : grid_t; i, j : integer) return integer is
+  begin
+    return m(i, j) + m(0, 1);
+  end function;
+  procedure sort(v : inout ivec) is
+    variable t : integer;
+  begin
+    for i in v'range loop
+      for j in v'low to v'high - 1 loop
+        if v(j) > v(j + 1) then t := v(j); v(j) := v(j + 1); v(j + 1) := t; end if;
+      end loop;
+    end loop;
+  end procedure;
+  procedure shift(v : inout nvec; d : integer) is
+  begin
+    for i in v'range loop v(i) := v(i) + d; end loop;
+  end procedure;
+  procedure fold(a : in ivec; c : inout ivec) is
+  begin
+    for i in c'range loop c(i) := c(i) + a(a'low); end loop;
+  end procedure;
+  function mean(v : real_vector) return real is
+    variable s : real := 0.0;
+  begin
+    for i in v'range loop s := s + v(i); end loop;
+    return s / real(v'length);
+  end function;
+  procedure variance(v : in real_vector; m : out real; var : out real) is
+    variable s : real := 0.0;
+  begin
+    m := mean(v);
+    for i in v'range loop s := s + (v(i) - m) ** 2; end loop;
+    var := s / real(v'length);
+  end procedure;
+  function clamp(x, lo, hi : real) return real is
+  begin
+    if x < lo then return lo; elsif x > hi then return hi; end if;
+    return x;
+  end function;
+  function level(v : real_vector; i : integer) return integer is
+  begin
+    return integer(clamp(v(i), 2.0, 9.0) * 10.0);
+  end function;
+  procedure bits(x, y : inout bit_vector) is
+  begin
+    x(x'left) := '1';
+    y(y'right) := y(y'left);
+  end procedure;
+  procedure turn(m : inout rgrid; f : real) is
+  begin
+    for i in 1 to 2 loop
+      for j in 1 to 2 loop m(i, j) := m(j, i) * f + real(i); end loop;
+    end loop;
+  end procedure;)";
+    struct Row {
+        const char* name;
+        const char* stmts;
+        std::vector<std::string> compiled;  // the units whose code ran to its end
+    };
+    const Row rows[] = {
+        {"integer matrices",
+         R"(for k in 1 to 5 loop fill(g, k); n := n + corner(g, k mod 3, 3); end loop;
+    report integer'image(n) & integer'image(g(2, 3)) & integer'image(g(1, 2));)",
+         {"corner", "fill"}},
+        {"an integer vector sorted in place and a slice of it",
+         R"(sort(v); report integer'image(v(0)) & integer'image(v(4)); v(2) := 9; sort(v(1 to 3));
+    report integer'image(v(1)) & integer'image(v(2)) & integer'image(v(3));)",
+         {"sort"}},
+        {"REAL vectors and REAL calls between units",
+         R"(variance(r, x, y); n := level(r, 1) + level(r, 3) + level(r, 2);
+    report real'image(x) & " " & real'image(y) & integer'image(n);)",
+         {"level", "variance"}},
+        {"a REAL matrix read and written", R"(turn(q, 0.5); turn(q, 2.0); report real'image(q(1, 2)) & real'image(q(2, 1));)",
+         {"turn"}},
+        {"an index outside its range", R"(n := corner(g, 1, 2); report integer'image(n); n := corner(g, 3, 1);)", {}},
+        {"an element outside its subtype", R"(shift(w, 2); report integer'image(w(1)); shift(w, -5);)", {}},
+        {"one variable passed twice", R"(fold(v, v); report integer'image(v(0)) & integer'image(v(4));)", {}},
+        {"one bit_vector passed twice", R"(bits(b, b); report to_string(b); bits(b(1 downto 0), b(2 downto 1)); report to_string(b);)", {}},
+        {"two bit_vectors", R"(bits(b, c); report to_string(b) & to_string(c);)", {"bits"}},
+        {"a REAL outside a conversion", R"(r(2) := 1.0e30; n := level(r, 2);)", {}},
+    };
+    for (const Row& r : rows) {
+        const std::string design = fmt::format(
+            "entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+            "  p: process\n    variable g : grid_t;\n    variable v : ivec(0 to 4) := (4, 1, 3, 0, 2);\n"
+            "    variable w : nvec(1 to 3) := (1, 2, 3);\n    variable r : real_vector(1 to 4) := (1.5, 4.0, 8.25, 11.0);\n"
+            "    variable q : rgrid := ((1.0, 2.0), (3.0, 4.0));\n    variable x, y : real;\n    variable b, c : bit_vector(3 downto 0) := \"0000\";\n"
+            "    variable n : integer := 0;\n  begin\n    {}\n    wait;\n  end process;\nend architecture;\n",
+            kFuncs, r.stmts);
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build(design, {"p"});
+        const Lines want = run();
+        for (const uint32_t fault : {0u, 1u, 2u, 3u, 7u}) {
+            SCOPED_TRACE(fmt::format("{} (fault {})", r.name, fault));
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.fault = fault;
+            s.skip = {"p"};
+            use(s);
+            build(design, {"p"});
+            EXPECT_EQ(run(), want);
+            if (fault != 0 || r.compiled.empty()) continue;
+            EXPECT_EQ(ran_compiled(), r.compiled);
+            for (const auto& [key, f] : interp_->jit_units->functions) EXPECT_EQ(f.fallbacks, 0u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vexa::sim

@@ -305,11 +305,13 @@ TEST_F(DirectCode, FunctionCallsRefusedWithTheirReasons) {
     const Case cases[] = {
         {"a callee that is not compiled", "b := tri(n);", "[jit] f not compiled: a call of tri: it is not compiled",
          "tri"},
-        {"a REAL parameter", "b := half(1.5) + n;", "[jit] f not compiled: a call of half: a parameter of type REAL"},
+        {"a REAL argument of a callee that is not compiled", "b := half(1.5) + n;",
+         "[jit] f not compiled: a call of half: it is not compiled", "half"},
         {"a record parameter", "b := sum(pair'(n, 2));", "[jit] f not compiled: a call of sum: a parameter of type PAIR"},
         {"a method changing its object before the caller goes on", "b := n;",
          "[jit] get_twice not compiled: a call of twice: it changes the object, and this method goes on after it"},
-        {"a REAL result converted", "b := integer(halve(n));", "[jit] f not compiled: a call of halve: a result of type REAL"},
+        {"a REAL result of a record argument", "b := integer(rsum(pair'(n, 2)));",
+         "[jit] f not compiled: a call of rsum: argument 0: a parameter of type PAIR"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,7 +320,7 @@ architecture a of top is
   type pair is record x, y : integer; end record;
   function half(x : real) return integer is begin return integer(x / 2.0); end function;
   function sum(p : pair) return integer is begin return p.x + p.y; end function;
-  function halve(x : integer) return real is begin return real(x) / 2.0; end function;
+  function rsum(p : pair) return real is begin return real(p.x + p.y) / 2.0; end function;
   function tri(x : integer) return integer is begin return 3 * x; end function;
   type counter_t is protected
     impure function get_twice(x : integer) return integer;
