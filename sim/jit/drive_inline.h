@@ -19,19 +19,17 @@ namespace vexa::sim {
 
 // `drive_int`'s common case: a scalar on the process's own driver, a value in its subtype, a
 // delay that is not negative and no transport drive of zero delay. False, with nothing done,
-// when the drive is not that case.
+// when the drive is not that case. It reads the process's drive row alone, not the unit.
 [[gnu::always_inline]] inline bool drive_int_common(jit::RtContext* ctx, uint64_t s, int64_t v, int64_t d) {
-    RtState& st = *static_cast<RtState*>(ctx->state);
-    const std::vector<DrivenSignal>& driven = st.unit->driven;
-    if (s >= driven.size()) [[unlikely]]
+    if (s >= ctx->driver_count) [[unlikely]]
         return false;
-    const uint32_t id = ctx->driver_table[2 * s];
-    const DrivenSignal& r = driven[s];
-    if (id == UINT32_MAX || (r.layout != 0 && r.layout != 1) || d < 0 || v < r.lo || v > r.hi ||
+    const jit::DriveRow& r = ctx->driver_table[s];
+    if (r.driver == UINT32_MAX || (r.layout != 0 && r.layout != 1) || d < 0 || v < r.lo || v > r.hi ||
         (d == 0 && r.mechanism == 2)) [[unlikely]]
         return false;
+    RtState& st = *static_cast<RtState*>(ctx->state);
     kernel::KernelState& k = st.exec->kernel;
-    const kernel::DriverId driver{id};
+    const kernel::DriverId driver{r.driver};
     st.effect = true;
     if (d == 0 && r.layout == 0) {
         kernel::drive_zero_delay_byte(k, driver, static_cast<uint8_t>(v));

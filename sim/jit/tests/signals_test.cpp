@@ -112,7 +112,7 @@ end architecture;
     EXPECT_EQ(*wrong_process, "internal error: the compiled unit of process q runs with signal and driver tables built for p");
     // Tables of another size than the unit's lists are not its own either.
     one.driven.push_back({});
-    t.drivers.assign(1, 0);
+    t.drivers.assign(2, jit::DriveRow{});
     EXPECT_TRUE(tables_mismatch(t, one, *states_[0]).has_value());
 }
 
@@ -179,7 +179,13 @@ TEST(SignalDrives, LeaveBeforeAnyEffect) {
     window.stride = 1;
     window.size = 4;
     unit.driven = {range, whole, transport, word, word, element, window};
-    const uint32_t drivers[] = {0, 0, 0, 0, 0, 0, 0, 0, UINT32_MAX, 0, 0, 0, 0, 8};
+    // Each record's driver and window start, the rows as the process's tables build them.
+    const uint32_t pairs[] = {0, 0, 0, 0, 0, 0, 0, 0, UINT32_MAX, 0, 0, 0, 0, 8};
+    std::vector<jit::DriveRow> drivers(unit.driven.size());
+    for (size_t k = 0; k < drivers.size(); ++k) {
+        const DrivenSignal& d = unit.driven[k];
+        drivers[k] = {pairs[2 * k], pairs[2 * k + 1], d.layout, d.mechanism, d.lo, d.hi};
+    }
     const uint8_t bytes[4] = {2, 3, 2, 3};
     enum Kind { Bytes, Int, Null };
     struct Case {
@@ -217,7 +223,8 @@ TEST(SignalDrives, LeaveBeforeAnyEffect) {
         st.unit = &unit;
         jit::RtContext rc;
         rc.state = &st;
-        rc.driver_table = drivers;
+        rc.driver_table = drivers.data();
+        rc.driver_count = static_cast<uint32_t>(drivers.size());
         const uint64_t r = c.kind == Bytes ? drive_bytes(&rc, c.s, reinterpret_cast<uint64_t>(bytes), c.n, c.d)
                            : c.kind == Int ? drive_int(&rc, c.s, c.v, c.d)
                                            : drive_null(&rc, c.s, c.d);
@@ -242,7 +249,8 @@ TEST(SignalDrives, LeaveBeforeAnyEffect) {
         st.unit = &unit;
         jit::RtContext rc;
         rc.state = &st;
-        rc.driver_table = drivers;
+        rc.driver_table = drivers.data();
+        rc.driver_count = static_cast<uint32_t>(drivers.size());
         EXPECT_EQ(drive(&rc), 0u);
         EXPECT_EQ(rc.bail_out, 1);
         EXPECT_FALSE(st.effect);
