@@ -25,13 +25,15 @@ struct SigEntry {
 
 // Per signal that a process's compiled code drives: its kernel driver (UINT32_MAX: none), for a
 // port's window the window's first byte in the actual, and what the common drive of a scalar
-// checks without reading the unit (the record's layout, mechanism and subtype bounds).
+// checks without reading the unit: the target subtype's bounds, the scalar's size (0 one byte, 1
+// eight bytes; above 1 not a scalar, or bounds beyond 32 bits: the general drive) and whether
+// the drive is a transport one.
 struct DriveRow {
     uint32_t driver = UINT32_MAX;
     uint32_t first = UINT32_MAX;
-    int8_t layout = -1;
-    uint8_t mechanism = 0;
-    int64_t lo = 0, hi = 0;
+    int32_t lo = 0, hi = 0;
+    uint8_t scalar = UINT8_MAX;
+    bool transport = false;
 };
 
 // Per entry into compiled code. Everything per process (signals, drivers, slots) comes through
@@ -107,6 +109,6 @@ static_assert(offsetof(SigEntry, previous) == rt_offset::kSigPrevious);
 static_assert(offsetof(SigEntry, stamp) == rt_offset::kSigStamp);
 static_assert(offsetof(SigEntry, len) == rt_offset::kSigLen);
 static_assert(sizeof(SigEntry) == rt_offset::kSigEntrySize);
-static_assert(sizeof(DriveRow) == 32, "two rows a cache line");
+static_assert(sizeof(DriveRow) == 20);
 
 }  // namespace vexa::jit

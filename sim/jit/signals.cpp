@@ -351,10 +351,12 @@ void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessS
     const kernel::KernelState& ks = ctx.kernel;
     for (size_t s = 0; s < u.driven.size(); ++s) {
         const DrivenSignal& d = u.driven[s];
-        t.drivers[s].layout = d.layout;
-        t.drivers[s].mechanism = d.mechanism;
-        t.drivers[s].lo = d.lo;
-        t.drivers[s].hi = d.hi;
+        if ((d.layout == 0 || d.layout == 1) && d.lo >= INT32_MIN && d.hi <= INT32_MAX) {
+            t.drivers[s].lo = static_cast<int32_t>(d.lo);
+            t.drivers[s].hi = static_cast<int32_t>(d.hi);
+            t.drivers[s].scalar = static_cast<uint8_t>(d.layout);
+            t.drivers[s].transport = d.mechanism == 2;
+        }
         const bool window = d.layout == 5 || d.layout == 6 || d.layout == 7;
         const SignalRef* r = plain_row_signal(ctx, d.row, window);
         if (!r || d.row >= ctx.process.row_drivers.size() || (window != static_cast<bool>(r->view))) continue;

@@ -184,7 +184,10 @@ TEST(SignalDrives, LeaveBeforeAnyEffect) {
     std::vector<jit::DriveRow> drivers(unit.driven.size());
     for (size_t k = 0; k < drivers.size(); ++k) {
         const DrivenSignal& d = unit.driven[k];
-        drivers[k] = {pairs[2 * k], pairs[2 * k + 1], d.layout, d.mechanism, d.lo, d.hi};
+        drivers[k] = {pairs[2 * k], pairs[2 * k + 1], 0, 0, UINT8_MAX, false};
+        if (d.layout == 0 || d.layout == 1)
+            drivers[k] = {pairs[2 * k], pairs[2 * k + 1], static_cast<int32_t>(d.lo), static_cast<int32_t>(d.hi),
+                          static_cast<uint8_t>(d.layout), d.mechanism == 2};
     }
     const uint8_t bytes[4] = {2, 3, 2, 3};
     enum Kind { Bytes, Int, Null };

@@ -2,7 +2,8 @@
 -- processes driving one resolved signal (conflicts, weak values, releases), a delta chain of
 -- std_logic copies and of integer sums, a drive after a delay, a process that drives the value
 -- its signal has at every edge (transactions without events), two drives of one signal in one
--- activation, and (mode 1) a drive outside the target's subtype.
+-- activation, a signal of a type beyond 32 bits, and (mode 1) a drive outside the target's
+-- subtype.
 library ieee;
 use ieee.std_logic_1164.all;
 
@@ -11,6 +12,7 @@ entity drive_rows is
 end entity;
 
 architecture a of drive_rows is
+  type wide_t is range -2**40 to 2**40;
   signal clk : std_logic := '0';
   signal shared_line : std_logic := 'Z';
   signal l0, l1, l2, l3 : std_logic := '0';
@@ -19,6 +21,7 @@ architecture a of drive_rows is
   signal same_seen, same_events : natural := 0;
   signal twice : std_logic := 'U';
   signal level : integer range 0 to 9 := 0;
+  signal w : wide_t := -2**40;
 begin
   clk <= not clk after 5 ns;
 
@@ -96,6 +99,11 @@ begin
     end if;
   end process;
 
+  far: process (clk)
+  begin
+    if rising_edge(clk) then w <= w + 2**36 + 1; end if;
+  end process;
+
   bounded: process (clk)
   begin
     if rising_edge(clk) then
@@ -110,7 +118,7 @@ begin
              std_logic'image(l2) & std_logic'image(l3) & " " & integer'image(c0) & " " &
              integer'image(c1) & " " & integer'image(c2) & " " & integer'image(c3) & " " &
              integer'image(same_seen) & " " & integer'image(same_events) & " " &
-             std_logic'image(twice) & " " & integer'image(level);
+             std_logic'image(twice) & " " & integer'image(level) & " " & wide_t'image(w);
     end if;
   end process;
 end architecture;
