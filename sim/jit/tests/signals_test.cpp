@@ -7,6 +7,7 @@
 
 #include "jit/rt_context.h"
 #include "jit/switches.h"
+#include "sim/jit/drive_inline.h"
 #include "sim/jit/param_drives.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/signals.h"
@@ -440,6 +441,45 @@ TEST(SignalDrives, ParameterDrivesLeaveBeforeAnyEffect) {
                                          : vexa_rt_sig_param_drive8(&rc, c.entry, at, 0, 8, 0, d);
         EXPECT_EQ(r, 1u);
         EXPECT_EQ(rc.bail_out, 1);
+        EXPECT_FALSE(st.effect);
+    }
+}
+
+// The common scalar drive reads the process's drive row alone: a row that does not cover the
+// drive (no driver, not a scalar, bounds beyond 32 bits, a value outside the row's bounds, a
+// negative delay, a transport drive of zero delay, a record number past the rows) leaves it to
+// the general drive with nothing done.
+TEST(DriveRows, CommonDriveLeavesWhatItsRowDoesNotCover) {
+    struct Case {
+        const char* name;
+        jit::DriveRow row;
+        uint64_t s;
+        int64_t v, d;
+    };
+    const jit::DriveRow logic{3, UINT32_MAX, 0, 8, 0, false};
+    const jit::DriveRow word{4, UINT32_MAX, -5, 5, 1, false};
+    const jit::DriveRow transport{4, UINT32_MAX, -5, 5, 1, true};
+    const jit::DriveRow general{4, UINT32_MAX, 0, 0, UINT8_MAX, false};
+    const jit::DriveRow none{UINT32_MAX, UINT32_MAX, 0, 8, 0, false};
+    const Case cases[] = {
+        {"no driver", none, 0, 1, 0},
+        {"a row for the general drive (bounds beyond 32 bits, a byte range)", general, 0, 0, 0},
+        {"a byte above its row's bounds", logic, 0, 9, 0},
+        {"a word below its row's bounds", word, 0, -6, 0},
+        {"a word above its row's bounds", word, 0, 6, 5},
+        {"a negative delay", word, 0, 1, -1},
+        {"a transport drive of zero delay", transport, 0, 1, 0},
+        {"a record number past the rows", logic, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RtState st;
+        jit::RtContext rc;
+        rc.state = &st;
+        rc.driver_table = &c.row;
+        rc.driver_count = 1;
+        EXPECT_FALSE(drive_int_common(&rc, c.s, c.v, c.d));
+        EXPECT_EQ(rc.bail_out, 0);
         EXPECT_FALSE(st.effect);
     }
 }
