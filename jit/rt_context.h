@@ -23,15 +23,18 @@ struct SigEntry {
     uint64_t len = 0;
 };
 
-// Per signal that a process's compiled code drives: its kernel driver (UINT32_MAX: none), for a
-// port's window the window's first byte in the actual, and what the common drive of a scalar
-// checks without reading the unit: the target subtype's bounds, the scalar's size (0 one byte, 1
-// eight bytes; above 1 not a scalar, or bounds beyond 32 bits: the general drive) and whether
-// the drive is a transport one.
+// Per signal that a process's compiled code drives: its kernel driver (UINT32_MAX: none) and
+// what the common drive of a scalar checks without reading the unit: the target subtype's
+// bounds, the scalar's size (0 one byte, 1 eight bytes; above 1 not a scalar, or bounds beyond
+// 32 bits: the general drive) and whether the drive is a transport one. A port's window over
+// its actual, never a scalar, keeps its first byte in the actual where the low bound would be.
 struct DriveRow {
     uint32_t driver = UINT32_MAX;
-    uint32_t first = UINT32_MAX;
-    int32_t lo = 0, hi = 0;
+    union {
+        uint32_t first = UINT32_MAX;
+        int32_t lo;
+    };
+    int32_t hi = 0;
     uint8_t scalar = UINT8_MAX;
     bool transport = false;
 };
@@ -109,6 +112,6 @@ static_assert(offsetof(SigEntry, previous) == rt_offset::kSigPrevious);
 static_assert(offsetof(SigEntry, stamp) == rt_offset::kSigStamp);
 static_assert(offsetof(SigEntry, len) == rt_offset::kSigLen);
 static_assert(sizeof(SigEntry) == rt_offset::kSigEntrySize);
-static_assert(sizeof(DriveRow) == 20);
+static_assert(sizeof(DriveRow) == 16, "four rows a cache line");
 
 }  // namespace vexa::jit

@@ -23,6 +23,17 @@ extern "C" uint64_t vexa_rt_sig_param_drive8(vexa::jit::RtContext*, uint64_t, ui
 namespace vexa::sim {
 namespace {
 
+// A scalar's drive row as the process's tables build it.
+jit::DriveRow row(uint32_t driver, int64_t lo, int64_t hi, uint8_t scalar, bool transport) {
+    jit::DriveRow r;
+    r.driver = driver;
+    r.lo = static_cast<int32_t>(lo);
+    r.hi = static_cast<int32_t>(hi);
+    r.scalar = scalar;
+    r.transport = transport;
+    return r;
+}
+
 class SignalJit : public testing::JitFixture {};
 
 jit::JitSettings frame_form_with_reasons() {
@@ -185,10 +196,10 @@ TEST(SignalDrives, LeaveBeforeAnyEffect) {
     std::vector<jit::DriveRow> drivers(unit.driven.size());
     for (size_t k = 0; k < drivers.size(); ++k) {
         const DrivenSignal& d = unit.driven[k];
-        drivers[k] = {pairs[2 * k], pairs[2 * k + 1], 0, 0, UINT8_MAX, false};
+        drivers[k].driver = pairs[2 * k];
+        drivers[k].first = pairs[2 * k + 1];
         if (d.layout == 0 || d.layout == 1)
-            drivers[k] = {pairs[2 * k], pairs[2 * k + 1], static_cast<int32_t>(d.lo), static_cast<int32_t>(d.hi),
-                          static_cast<uint8_t>(d.layout), d.mechanism == 2};
+            drivers[k] = row(pairs[2 * k], d.lo, d.hi, static_cast<uint8_t>(d.layout), d.mechanism == 2);
     }
     const uint8_t bytes[4] = {2, 3, 2, 3};
     enum Kind { Bytes, Int, Null };
@@ -456,11 +467,11 @@ TEST(DriveRows, CommonDriveLeavesWhatItsRowDoesNotCover) {
         uint64_t s;
         int64_t v, d;
     };
-    const jit::DriveRow logic{3, UINT32_MAX, 0, 8, 0, false};
-    const jit::DriveRow word{4, UINT32_MAX, -5, 5, 1, false};
-    const jit::DriveRow transport{4, UINT32_MAX, -5, 5, 1, true};
-    const jit::DriveRow general{4, UINT32_MAX, 0, 0, UINT8_MAX, false};
-    const jit::DriveRow none{UINT32_MAX, UINT32_MAX, 0, 8, 0, false};
+    const jit::DriveRow logic = row(3, 0, 8, 0, false);
+    const jit::DriveRow word = row(4, -5, 5, 1, false);
+    const jit::DriveRow transport = row(4, -5, 5, 1, true);
+    const jit::DriveRow general = row(4, 0, 0, UINT8_MAX, false);
+    const jit::DriveRow none = row(UINT32_MAX, 0, 8, 0, false);
     const Case cases[] = {
         {"no driver", none, 0, 1, 0},
         {"a row for the general drive (bounds beyond 32 bits, a byte range)", general, 0, 0, 0},
