@@ -23,6 +23,22 @@ struct SigEntry {
     uint64_t len = 0;
 };
 
+// Per signal that a process's compiled code drives: its kernel driver (UINT32_MAX: none) and
+// what the common drive of a scalar checks without reading the unit: the target subtype's
+// bounds, the scalar's size (0 one byte, 1 eight bytes; above 1 not a scalar, or bounds beyond
+// 32 bits: the general drive) and whether the drive is a transport one. A port's window over
+// its actual, never a scalar, keeps its first byte in the actual where the low bound would be.
+struct DriveRow {
+    uint32_t driver = UINT32_MAX;
+    union {
+        uint32_t first = UINT32_MAX;
+        int32_t lo;
+    };
+    int32_t hi = 0;
+    uint8_t scalar = UINT8_MAX;
+    bool transport = false;
+};
+
 // Per entry into compiled code. Everything per process (signals, drivers, slots) comes through
 // here or the runtime, never as constants in the code, so one compiled unit serves every process
 // that shares its code.
@@ -30,6 +46,7 @@ struct RtContext {
     uint8_t bail_out = 0;            // give up now
     uint32_t position = 0;           // source byte offset of the running operation, plus one
     uint32_t file = 0;               // its file, plus one
+    uint32_t driver_count = 0;       // the rows of `driver_table`
     ByteArena* arena = nullptr;
     const SigEntry* signal_table = nullptr;
     uint64_t cycle = 0;              // the kernel's cycle at entry
@@ -41,13 +58,14 @@ struct RtContext {
     const void* code = nullptr;      // the running unit's record
     void* exec = nullptr;            // the running process's execution context
     void* scope = nullptr;           // the interpreter frame the code runs for
-    const uint32_t* driver_table = nullptr;  // per driven signal of the process: driver, first byte
+    const DriveRow* driver_table = nullptr;  // per driven signal of the process
 };
 
 namespace rt_offset {
 inline constexpr size_t kBailOut = 0;
 inline constexpr size_t kPosition = 4;
 inline constexpr size_t kFile = 8;
+inline constexpr size_t kDriverCount = 12;
 inline constexpr size_t kArena = 16;
 inline constexpr size_t kSignalTable = 24;
 inline constexpr size_t kCycle = 32;
@@ -73,6 +91,7 @@ inline constexpr size_t kSigEntrySize = 32;
 static_assert(offsetof(RtContext, bail_out) == rt_offset::kBailOut);
 static_assert(offsetof(RtContext, position) == rt_offset::kPosition);
 static_assert(offsetof(RtContext, file) == rt_offset::kFile);
+static_assert(offsetof(RtContext, driver_count) == rt_offset::kDriverCount);
 static_assert(offsetof(RtContext, arena) == rt_offset::kArena);
 static_assert(offsetof(RtContext, signal_table) == rt_offset::kSignalTable);
 static_assert(offsetof(RtContext, cycle) == rt_offset::kCycle);
@@ -93,5 +112,6 @@ static_assert(offsetof(SigEntry, previous) == rt_offset::kSigPrevious);
 static_assert(offsetof(SigEntry, stamp) == rt_offset::kSigStamp);
 static_assert(offsetof(SigEntry, len) == rt_offset::kSigLen);
 static_assert(sizeof(SigEntry) == rt_offset::kSigEntrySize);
+static_assert(sizeof(DriveRow) == 16, "four rows a cache line");
 
 }  // namespace vexa::jit

@@ -129,23 +129,26 @@ void place_words(ProcessRun& live, size_t n) {
 }
 
 // The tables just built, packed behind the words when they fit there; the context points at
-// the entries and driver table compiled code reads.
+// the entries and driver rows compiled code reads.
 void place_tables(ProcessRun& live) {
     ProcessTables& t = live.tables;
     static_assert(sizeof(jit::SigEntry) % 8 == 0 && alignof(jit::SigEntry) <= 8 &&
                   alignof(ProcessTables::Renewed) <= 8);
     const size_t entry_words = t.signals.size() * sizeof(jit::SigEntry) / 8;
-    const size_t driver_words = (t.drivers.size() * sizeof(uint32_t) + 7) / 8;
+    static_assert(alignof(jit::DriveRow) <= 8);
+    const size_t driver_words = (t.drivers.size() * sizeof(jit::DriveRow) + 7) / 8;
     const size_t renewed_words = (t.renewed.size() * sizeof(ProcessTables::Renewed) + 7) / 8;
     const size_t at = live.words == live.packed ? live.word_count : 0;
     if (at + entry_words + driver_words + renewed_words <= kPackedWords) {
         uint64_t* const base = live.packed + at;
         auto* entries = reinterpret_cast<jit::SigEntry*>(base);
         std::copy(t.signals.begin(), t.signals.end(), entries);
-        auto* drivers = reinterpret_cast<uint32_t*>(base + entry_words);
-        std::copy(t.drivers.begin(), t.drivers.end(), drivers);
-        auto* renewed = reinterpret_cast<ProcessTables::Renewed*>(base + entry_words + driver_words);
+        // Every entry reads the renewed list, a drive its row: the list first, in the lines the
+        // entry's prefetch asks for.
+        auto* renewed = reinterpret_cast<ProcessTables::Renewed*>(base + entry_words);
         std::copy(t.renewed.begin(), t.renewed.end(), renewed);
+        auto* drivers = reinterpret_cast<jit::DriveRow*>(base + entry_words + renewed_words);
+        std::copy(t.drivers.begin(), t.drivers.end(), drivers);
         live.entries = entries;
         live.renewed = renewed;
         live.rc.driver_table = drivers;
@@ -154,6 +157,7 @@ void place_tables(ProcessRun& live) {
         live.renewed = t.renewed.data();
         live.rc.driver_table = t.drivers.data();
     }
+    live.rc.driver_count = static_cast<uint32_t>(t.drivers.size());
     live.renewed_count = static_cast<uint32_t>(t.renewed.size());
     live.rc.signal_table = live.entries;
 }

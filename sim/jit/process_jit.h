@@ -44,11 +44,18 @@ inline constexpr size_t kRunStateLine = 15;
 }
 
 // The direct entry's prefetch (`ProcessState::run`): the run record's lines it reads, none of
-// the `ProcessJit`.
+// the `ProcessJit`. Lines 0-5 hold the context, the heads and a small unit's words, signal
+// entries, renewed list and drive rows.
 inline constexpr size_t kRunTablesLine = 11;
 [[gnu::always_inline]] inline void prefetch_direct_entry(const ProcessRun* run) {
     const auto* r = reinterpret_cast<const char*>(run);
-    for (int line = 0; line < 4; ++line) __builtin_prefetch(r + 64 * line);
+    // Written out: g++ keeps a loop of six.
+    __builtin_prefetch(r);
+    __builtin_prefetch(r + 64);
+    __builtin_prefetch(r + 64 * 2);
+    __builtin_prefetch(r + 64 * 3);
+    __builtin_prefetch(r + 64 * 4);
+    __builtin_prefetch(r + 64 * 5);
     __builtin_prefetch(r + 64 * kRunTablesLine);
     __builtin_prefetch(r + 64 * kRunStateLine);
 }

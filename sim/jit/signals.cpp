@@ -347,10 +347,16 @@ void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessS
             t.signal_windows[k] = static_cast<uint32_t>(*n);
         }
     }
-    t.drivers.assign(2 * u.driven.size(), UINT32_MAX);
+    t.drivers.assign(u.driven.size(), jit::DriveRow{});
     const kernel::KernelState& ks = ctx.kernel;
     for (size_t s = 0; s < u.driven.size(); ++s) {
         const DrivenSignal& d = u.driven[s];
+        if ((d.layout == 0 || d.layout == 1) && d.lo >= INT32_MIN && d.hi <= INT32_MAX) {
+            t.drivers[s].lo = static_cast<int32_t>(d.lo);
+            t.drivers[s].hi = static_cast<int32_t>(d.hi);
+            t.drivers[s].scalar = static_cast<uint8_t>(d.layout);
+            t.drivers[s].transport = d.mechanism == 2;
+        }
         const bool window = d.layout == 5 || d.layout == 6 || d.layout == 7;
         const SignalRef* r = plain_row_signal(ctx, d.row, window);
         if (!r || d.row >= ctx.process.row_drivers.size() || (window != static_cast<bool>(r->view))) continue;
@@ -365,11 +371,11 @@ void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessS
             if (sig.repr.kind != kernel::ReprKind::Logic || n != (part ? d.size : d.extent) ||
                 r->view->offset + n > sig.size())
                 continue;
-            t.drivers[2 * s + 1] = static_cast<uint32_t>(r->view->offset);
+            t.drivers[s].first = static_cast<uint32_t>(r->view->offset);
         } else if (sig.size() != d.size) {
             continue;
         }
-        t.drivers[2 * s] = hint.driver;
+        t.drivers[s].driver = hint.driver;
     }
     // The lengths stay; the value slots move with events.
     t.renewed.clear();
@@ -412,7 +418,7 @@ void refresh_signal_table(ProcessTables& t, const ExecCtx& ctx) {
 
 std::optional<std::string> tables_mismatch(const ProcessTables& t, const ProcessUnit& u, const ProcessState& p) {
     if (t.unit == &u && t.process == &p && t.signals.size() == u.signal_rows.size() &&
-        t.drivers.size() == 2 * u.driven.size())
+        t.drivers.size() == u.driven.size())
         return std::nullopt;
     return fmt::format("internal error: the compiled unit of process {} runs with signal and driver tables "
                        "built for {}",
@@ -1641,14 +1647,15 @@ namespace {
 // The record and kernel driver of driven signal `s`; null (bailing out) when there is none.
 const DrivenSignal* driven_record(jit::RtContext* ctx, uint64_t s, kernel::DriverId& driver, uint32_t& start) {
     const RtState& st = *static_cast<RtState*>(ctx->state);
-    if (s >= st.unit->driven.size() || ctx->driver_table[2 * s] == UINT32_MAX) {
+    if (s >= st.unit->driven.size() || s >= ctx->driver_count || ctx->driver_table[s].driver == UINT32_MAX) {
         ctx->bail_out = 1;
         return nullptr;
     }
-    driver = kernel::DriverId{ctx->driver_table[2 * s]};
+    const jit::DriveRow& row = ctx->driver_table[s];
+    driver = kernel::DriverId{row.driver};
     const DrivenSignal& d = st.unit->driven[s];
-    start = d.layout == 5 || d.layout == 7 ? ctx->driver_table[2 * s + 1]
-            : d.layout == 6              ? ctx->driver_table[2 * s + 1] + d.start
+    start = d.layout == 5 || d.layout == 7 ? row.first
+            : d.layout == 6              ? row.first + d.start
                                          : d.start;
     return &d;
 }

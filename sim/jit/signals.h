@@ -65,9 +65,9 @@ struct ProcessTables {
         uint32_t entry = 0, signal = 0, offset = 0;
     };
     std::vector<Renewed> renewed;
-    // Two words per driven record: the kernel driver (UINT32_MAX: none) and, for a port's window,
-    // its first byte in the actual.
-    std::vector<uint32_t> drivers;
+    // One row per driven record: the kernel driver (UINT32_MAX: none), for a port's window its
+    // first byte in the actual, and the record's checks of the common scalar drive.
+    std::vector<jit::DriveRow> drivers;
     // The words of the entries whose rows hold a generate parameter's value (its entry reads it).
     std::vector<int64_t> row_words;
     // Whether every entry has the length the unit's inline reads take (`entries_fit`).

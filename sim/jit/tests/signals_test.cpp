@@ -7,6 +7,7 @@
 
 #include "jit/rt_context.h"
 #include "jit/switches.h"
+#include "sim/jit/drive_inline.h"
 #include "sim/jit/param_drives.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/signals.h"
@@ -21,6 +22,17 @@ extern "C" uint64_t vexa_rt_sig_param_drive8(vexa::jit::RtContext*, uint64_t, ui
 
 namespace vexa::sim {
 namespace {
+
+// A scalar's drive row as the process's tables build it.
+jit::DriveRow row(uint32_t driver, int64_t lo, int64_t hi, uint8_t scalar, bool transport) {
+    jit::DriveRow r;
+    r.driver = driver;
+    r.lo = static_cast<int32_t>(lo);
+    r.hi = static_cast<int32_t>(hi);
+    r.scalar = scalar;
+    r.transport = transport;
+    return r;
+}
 
 class SignalJit : public testing::JitFixture {};
 
@@ -112,7 +124,7 @@ end architecture;
     EXPECT_EQ(*wrong_process, "internal error: the compiled unit of process q runs with signal and driver tables built for p");
     // Tables of another size than the unit's lists are not its own either.
     one.driven.push_back({});
-    t.drivers.assign(1, 0);
+    t.drivers.assign(2, jit::DriveRow{});
     EXPECT_TRUE(tables_mismatch(t, one, *states_[0]).has_value());
 }
 
@@ -179,7 +191,16 @@ TEST(SignalDrives, LeaveBeforeAnyEffect) {
     window.stride = 1;
     window.size = 4;
     unit.driven = {range, whole, transport, word, word, element, window};
-    const uint32_t drivers[] = {0, 0, 0, 0, 0, 0, 0, 0, UINT32_MAX, 0, 0, 0, 0, 8};
+    // Each record's driver and window start, the rows as the process's tables build them.
+    const uint32_t pairs[] = {0, 0, 0, 0, 0, 0, 0, 0, UINT32_MAX, 0, 0, 0, 0, 8};
+    std::vector<jit::DriveRow> drivers(unit.driven.size());
+    for (size_t k = 0; k < drivers.size(); ++k) {
+        const DrivenSignal& d = unit.driven[k];
+        drivers[k].driver = pairs[2 * k];
+        drivers[k].first = pairs[2 * k + 1];
+        if (d.layout == 0 || d.layout == 1)
+            drivers[k] = row(pairs[2 * k], d.lo, d.hi, static_cast<uint8_t>(d.layout), d.mechanism == 2);
+    }
     const uint8_t bytes[4] = {2, 3, 2, 3};
     enum Kind { Bytes, Int, Null };
     struct Case {
@@ -217,7 +238,8 @@ TEST(SignalDrives, LeaveBeforeAnyEffect) {
         st.unit = &unit;
         jit::RtContext rc;
         rc.state = &st;
-        rc.driver_table = drivers;
+        rc.driver_table = drivers.data();
+        rc.driver_count = static_cast<uint32_t>(drivers.size());
         const uint64_t r = c.kind == Bytes ? drive_bytes(&rc, c.s, reinterpret_cast<uint64_t>(bytes), c.n, c.d)
                            : c.kind == Int ? drive_int(&rc, c.s, c.v, c.d)
                                            : drive_null(&rc, c.s, c.d);
@@ -242,7 +264,8 @@ TEST(SignalDrives, LeaveBeforeAnyEffect) {
         st.unit = &unit;
         jit::RtContext rc;
         rc.state = &st;
-        rc.driver_table = drivers;
+        rc.driver_table = drivers.data();
+        rc.driver_count = static_cast<uint32_t>(drivers.size());
         EXPECT_EQ(drive(&rc), 0u);
         EXPECT_EQ(rc.bail_out, 1);
         EXPECT_FALSE(st.effect);
@@ -429,6 +452,45 @@ TEST(SignalDrives, ParameterDrivesLeaveBeforeAnyEffect) {
                                          : vexa_rt_sig_param_drive8(&rc, c.entry, at, 0, 8, 0, d);
         EXPECT_EQ(r, 1u);
         EXPECT_EQ(rc.bail_out, 1);
+        EXPECT_FALSE(st.effect);
+    }
+}
+
+// The common scalar drive reads the process's drive row alone: a row that does not cover the
+// drive (no driver, not a scalar, bounds beyond 32 bits, a value outside the row's bounds, a
+// negative delay, a transport drive of zero delay, a record number past the rows) leaves it to
+// the general drive with nothing done.
+TEST(DriveRows, CommonDriveLeavesWhatItsRowDoesNotCover) {
+    struct Case {
+        const char* name;
+        jit::DriveRow row;
+        uint64_t s;
+        int64_t v, d;
+    };
+    const jit::DriveRow logic = row(3, 0, 8, 0, false);
+    const jit::DriveRow word = row(4, -5, 5, 1, false);
+    const jit::DriveRow transport = row(4, -5, 5, 1, true);
+    const jit::DriveRow general = row(4, 0, 0, UINT8_MAX, false);
+    const jit::DriveRow none = row(UINT32_MAX, 0, 8, 0, false);
+    const Case cases[] = {
+        {"no driver", none, 0, 1, 0},
+        {"a row for the general drive (bounds beyond 32 bits, a byte range)", general, 0, 0, 0},
+        {"a byte above its row's bounds", logic, 0, 9, 0},
+        {"a word below its row's bounds", word, 0, -6, 0},
+        {"a word above its row's bounds", word, 0, 6, 5},
+        {"a negative delay", word, 0, 1, -1},
+        {"a transport drive of zero delay", transport, 0, 1, 0},
+        {"a record number past the rows", logic, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RtState st;
+        jit::RtContext rc;
+        rc.state = &st;
+        rc.driver_table = &c.row;
+        rc.driver_count = 1;
+        EXPECT_FALSE(drive_int_common(&rc, c.s, c.v, c.d));
+        EXPECT_EQ(rc.bail_out, 0);
         EXPECT_FALSE(st.effect);
     }
 }
