@@ -6782,6 +6782,12 @@ bool FunctionTranslator::chain_needs_frame(uint32_t b, size_t mark, size_t first
 bool FunctionTranslator::chain_leaves_possible() const {
     // Every local a word the frame takes back: scalars declared plainly; byte arrays by their
     // bytes and bounds (`chain_locals_taken_back`).
+    for (const CodeOp& op : code_.ops) {
+        const auto* e = op.get_if<op::Elab>();
+        if (!e || (e->plain && slot_type(e->plain->first))) continue;
+        const auto* o = db_.decls[e->decl].get_if<sema::ObjectData>();
+        if (!o || !is_byte_value_type(db_, o->type)) return false;
+    }
     return !inline_;
 }
 
