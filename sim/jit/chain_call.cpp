@@ -378,8 +378,8 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
         h.proc_emit(b, inst::Bin{JitBinOp::Or, none, none, below});
         h.proc_emit(b, inst::Bin{JitBinOp::Or, none, none, above});
     }
-    // A byte array of another length than the callee's code relies on: its entry would give the
-    // call up, which it must not after the caller's effects.
+    // A byte array of another length than the callee's code relies on: the callee's entry would
+    // give the call up, which the runtime cannot take once the caller made an effect.
     for (size_t i = 0; i < n; ++i) {
         const int64_t len = i < form.lengths.size() ? form.lengths[i] : -1;
         if (!bytes[i] || len < 0) continue;

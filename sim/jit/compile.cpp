@@ -6130,7 +6130,7 @@ std::optional<uint32_t> FunctionTranslator::chain_field_handle(uint32_t b, const
 
 std::optional<uint32_t> FunctionTranslator::chain_elem_handle(uint32_t b, const lx::Index& x) {
     if (x.indexes.size() != 1 || !x.prefix || !word_type(db_, x.indexes[0].ty)) return std::nullopt;
-    // Not through a signal of the scope's prefix: the interpreter's frame names those itself.
+    // Elements of signal parameters only (through fields and elements of them).
     const Lx* root = &*x.prefix;
     while (root->tag() == LxTag::Field || root->tag() == LxTag::Index) {
         if (const auto* f = root->get_if<lx::Field>()) root = &*f->prefix;
