@@ -58,7 +58,8 @@ constexpr std::array<std::string_view, kOpKindCount + 1> kOpKindNames = {
     "ObjectPathSetInt", "UndoMark",   "UndoBack",     "UndoKeep",     "SigImage",
     "BoundCall",      "LineMark",     "LineBack",     "LineKeep",     "LineAppend",
     "LineDrop",       "LineByte",     "SigHTrigger",  "WaveAdd",      "SigHDriveWave",
-    "LengthGiveUp",   "SigHSub",     "RealMath",     "ResultBounds", "ParamWave"};
+    "LengthGiveUp",   "SigHSub",     "RealMath",     "ResultBounds", "ParamWave",
+    "SigHElem"};
 
 // An owned child that may be absent prints as an optional.
 void optional_box(DebugWriter& w, const platform::Box<Lx>& b) {

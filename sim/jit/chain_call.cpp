@@ -1,15 +1,20 @@
 #include "sim/jit/chain_call.h"
 
 #include <bit>
+#include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "jit/ir.h"
 #include "sim/code.h"
+#include "sim/interp/calls.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
 #include "sim/interp/signals.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
+#include "sim/jit/bytes.h"
 #include "sim/jit/calls.h"
 #include "sim/jit/callx.h"
 #include "sim/jit/compile.h"
@@ -26,9 +31,11 @@ namespace {
 
 using namespace vexa::jit;
 
+thread_local std::string t_refusal;
+
 // One parameter as the call passes it.
 struct Passed {
-    enum class Kind : uint8_t { In, Out, Inout, Signal } kind = Kind::In;
+    enum class Kind : uint8_t { In, Out, Inout, Signal, Bytes } kind = Kind::In;
     const Lx* actual = nullptr;
     Value signal;            // Signal: the actual
     int64_t first = 0;       // the word a scalar's sample frame and an out parameter start with
@@ -36,7 +43,79 @@ struct Passed {
     std::optional<int64_t> fixed;  // In: a value the call fixes (a default, a constant)
     bool real = false;             // In: `fixed` holds a REAL's bits
     std::optional<std::pair<int64_t, int64_t>> check;  // In, Inout: the formal's range, when tested
+    Value bytes;  // Bytes: the value the call fixes (a literal, a package constant), else `actual`'s
 };
+
+// A constant byte-array formal: what the call passes (a fixed value or an actual to translate);
+// false when the argument is of another kind.
+bool byte_passed(ExecCtx& ctx, DeclId formal, const sema::ObjectData& o, const LArg& arg, Frame& frame, Passed& p) {
+    const sema::Db& db = *ctx.interp.db;
+    if (o.cls != sema::ObjectClass::Constant || o.mode != sema::Mode::In || !is_byte_value_type(db, o.type))
+        return false;
+    p.kind = Passed::Kind::Bytes;
+    auto fixed = [&](const Value& v) {
+        if (!v.is_array() || !v.array().elems.is_bytes() || v.array().length() > UINT32_MAX) return false;
+        p.bytes = v;
+        return true;
+    };
+    if (const auto* f = std::get_if<lx::FixedArg>(&arg.kind)) return f->row == lx::kNoRow && fixed(f->value);
+    if (const auto* v = std::get_if<lx::ValueArg>(&arg.kind)) {
+        p.actual = &v->value;
+        return true;
+    }
+    const auto* a = std::get_if<lx::ActualArg>(&arg.kind);
+    if (!a) return false;
+    if (a->actual) {
+        p.actual = a->actual.get();
+        return true;
+    }
+    // An open actual: a default that is a literal or a package's constant, the same at every call.
+    std::shared_ptr<const Lx> d = o.default_value ? lowered_expr(ctx.interp, *o.default_value) : nullptr;
+    if (!d) return false;
+    const auto* g = d->get_if<lx::Global>();
+    const auto* c = g ? db.decls[g->decl].get_if<sema::ObjectData>() : nullptr;
+    if (d->tag() != LxTag::Str && !(c && c->cls == sema::ObjectClass::Constant)) return false;
+    EvalResult v = eval_parameter_default(ctx, formal, frame);
+    return v && fixed(*v);
+}
+
+// The words of byte-array argument `p` in block b: its address, left and right bounds, direction
+// and length. An actual's bytes are copied into the byte arena, which a suspension keeps with the
+// chain; a fixed value's bytes stay where the run keeps them.
+std::optional<ByteArgWords> byte_words(ProcCallHost& h, uint32_t b, const sema::ObjectData& o, Passed& p,
+                                       JitUnits& units) {
+    ExecCtx& ctx = h.proc_ctx();
+    auto word = [&](int64_t x) {
+        const uint32_t v = h.proc_new_var();
+        h.proc_emit(b, inst::Const{v, x});
+        return v;
+    };
+    ByteArgWords w;
+    if (!p.actual) {
+        const Array& a = p.bytes.array();
+        const uint64_t n = a.length();
+        w.n = static_cast<uint32_t>(n);
+        w.ptr = word(n ? static_cast<int64_t>(reinterpret_cast<uintptr_t>(a.elems.bytes.data())) : 1);
+        w.left = word(a.left);
+        w.right = word(a.right());
+        w.asc = word(a.dir == Dir::To ? 1 : 0);
+        w.len = word(static_cast<int64_t>(n));
+        units.chain_constants.push_back(p.bytes);
+        return w;
+    }
+    CallHost* ch = h.proc_call_host(b);
+    std::optional<ByteArgWords> x = ch ? byte_argument_words(*ch, argument_check(ctx, o.type, h.proc_frame()), *p.actual)
+                                       : std::nullopt;
+    if (!x) return std::nullopt;
+    w = *x;
+    const uint32_t copy = h.proc_new_var(), empty = h.proc_new_var();
+    h.proc_emit(b, inst::Alloc{copy, x->len});
+    h.proc_emit(b, inst::MemMove{copy, x->ptr, x->len});
+    h.proc_emit(b, inst::Bin{JitBinOp::Eq, empty, x->len, word(0)});
+    w.ptr = h.proc_new_var();
+    h.proc_emit(b, inst::Select{w.ptr, empty, word(1), copy});
+    return w;
+}
 
 bool within(std::pair<int64_t, int64_t> inner, std::pair<int64_t, int64_t> outer) {
     return inner.first >= outer.first && inner.second <= outer.second;
@@ -81,29 +160,37 @@ std::optional<double> static_real_argument(ExecCtx& ctx, const sema::ObjectData&
 
 }  // namespace
 
+const std::string& chain_call_refusal() { return t_refusal; }
+
 std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint64_t op, const op::Call& call) {
     ExecCtx& ctx = h.proc_ctx();
-    if (!ctx.interp.db || ctx.interp.has_return_identifiers || call.object) return std::nullopt;
+    t_refusal.clear();
+    auto no = [](std::string why) -> std::optional<ChainCall> {
+        t_refusal = std::move(why);
+        return std::nullopt;
+    };
+    if (!ctx.interp.db || ctx.interp.has_return_identifiers) return std::nullopt;
+    if (call.object) return no("a method");
     const sema::Db& db = *ctx.interp.db;
     const auto* sub = db.decls[call.proc].get_if<sema::SubprogramData>();
     if (!sub || sub->is_predefined() || sub->return_type || sub->purity != sema::Purity::Procedure ||
         sub->body.kind != sema::SubprogramImplKind::Body || !sub->body.body)
-        return std::nullopt;
+        return no("not a procedure with a body");
     const size_t n = sub->params.size();
-    if (n != call.args.size() || n >= 31) return std::nullopt;
+    if (n != call.args.size() || n >= 31) return no(fmt::format("{} parameters", n));
     // A procedure declared in a process or a subprogram may read its caller's variables, which
     // the caller's code keeps in words; a method needs its object.
     const sema::RegionId declared_in = db.decls[call.proc].region;
     if (declared_in.valid()) {
         const sema::RegionKind rk = db.regions[declared_in].kind;
         if (rk == sema::RegionKind::Process || rk == sema::RegionKind::Subprogram || rk == sema::RegionKind::Protected)
-            return std::nullopt;
+            return no("declared in a process, a subprogram or a protected type");
     }
     Frame& frame = h.proc_frame();
     std::vector<Passed> passed(n);
     for (size_t i = 0; i < n; ++i) {
         const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
-        if (!o || o->mode == sema::Mode::Buffer || o->mode == sema::Mode::Linkage) return std::nullopt;
+        if (!o || o->mode == sema::Mode::Buffer || o->mode == sema::Mode::Linkage) return no(fmt::format("argument {}", i));
         Passed& p = passed[i];
         const LArg& arg = call.args[i];
         if (o->cls == sema::ObjectClass::Signal) {
@@ -114,37 +201,39 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
                 const auto& rows = ctx.process.signal_rows;
                 if (f->row != lx::kNoRow && f->row < rows.size() && rows[f->row].is_signal()) p.signal = rows[f->row];
                 else if (f->row == lx::kNoRow && f->value.is_signal()) p.signal = f->value;
-                else return std::nullopt;
+                else return no(fmt::format("argument {}", i));
                 continue;
             }
             const auto* a = std::get_if<lx::ActualArg>(&arg.kind);
-            if (!a || !a->actual) return std::nullopt;
+            if (!a || !a->actual) return no(fmt::format("argument {}", i));
             const LxTag t = a->actual->tag();
-            if (t != LxTag::Signal && t != LxTag::Name && t != LxTag::Global) return std::nullopt;
+            if (t != LxTag::Signal && t != LxTag::Name && t != LxTag::Global) return no(fmt::format("argument {}", i));
             std::expected<SignalTarget, std::string> target = eval_assignment_target(ctx, *a->actual, frame);
-            if (!target || !target->ref || !target->places.empty()) return std::nullopt;
+            if (!target || !target->ref || !target->places.empty()) return no(fmt::format("argument {}", i));
             p.signal = Value::of_signal(target->ref);
             continue;
         }
         if (o->mode == sema::Mode::In && o->cls != sema::ObjectClass::Signal && is_real_class(db, o->type)) {
             // A REAL the call fixes, as its bits.
             std::optional<double> r = static_real_argument(ctx, *o, arg, frame);
-            if (!r) return std::nullopt;
+            if (!r) return no(fmt::format("argument {}", i));
             p.fixed = static_cast<int64_t>(std::bit_cast<uint64_t>(*r));
             p.real = true;
             continue;
         }
+        if (byte_passed(ctx, sub->params[i], *o, arg, frame, p)) continue;
+        if (p.kind == Passed::Kind::Bytes) return no(fmt::format("argument {}: a byte array not passed here", i));
         if ((o->cls != sema::ObjectClass::Constant && o->cls != sema::ObjectClass::Variable) ||
             !word_valued(db, o->type))
-            return std::nullopt;
+            return no(fmt::format("argument {}: of type {}", i, sema::type_display_name(db, o->type)));
         std::optional<std::pair<int64_t, int64_t>> range = h.proc_range(o->type);
-        if (!range) return std::nullopt;
+        if (!range) return no(fmt::format("argument {}", i));
         p.first = range->first;
         if (const auto* f = std::get_if<lx::FixedArg>(&arg.kind)) {
             // Inside the formal's subtype, else the interpreter makes the call and reports it.
             if (o->mode != sema::Mode::In || f->row != lx::kNoRow || !f->value.is_int() ||
                 f->value.int_value() < range->first || f->value.int_value() > range->second)
-                return std::nullopt;
+                return no(fmt::format("argument {}", i));
             p.fixed = f->value.int_value();
             continue;
         }
@@ -154,24 +243,24 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
         if (!p.actual && a && o->mode == sema::Mode::In) {
             // An open actual: the formal's default, when static.
             std::optional<int64_t> d = static_default(ctx, *o, frame);
-            if (!d || *d < range->first || *d > range->second) return std::nullopt;
+            if (!d || *d < range->first || *d > range->second) return no(fmt::format("argument {}", i));
             p.fixed = *d;
             continue;
         }
-        if (!p.actual) return std::nullopt;
+        if (!p.actual) return no(fmt::format("argument {}", i));
         // An actual outside the formal's subtype leaves the call to the interpreter, which reports
         // it; the formal's values must all fit an out or inout actual.
         std::optional<std::pair<int64_t, int64_t>> actual = h.proc_range(p.actual->ty);
-        if (!actual) return std::nullopt;
+        if (!actual) return no(fmt::format("argument {}", i));
         if (!within(*actual, *range)) p.check = *range;
         if (o->mode == sema::Mode::In) continue;
         const auto* l = p.actual->get_if<lx::Local>();
-        if (!l || !within(*range, *actual)) return std::nullopt;
+        if (!l || !within(*range, *actual)) return no(fmt::format("argument {}", i));
         p.slot = l->slot;
         p.kind = o->mode == sema::Mode::Out ? Passed::Kind::Out : Passed::Kind::Inout;
         if (p.kind == Passed::Kind::Out) {
             auto info = cached_scalar_range(ctx, o->type, frame);
-            if (!info || info->fast_kind != 3 || info->dir > 1) return std::nullopt;
+            if (!info || info->fast_kind != 3 || info->dir > 1) return no(fmt::format("argument {}", i));
             p.first = info->left;
         }
     }
@@ -181,7 +270,7 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
         for (size_t j = 0; j < n; ++j) {
             if (i == j || !passed[j].actual) continue;
             const auto* l = passed[j].actual->get_if<lx::Local>();
-            if (l && l->slot == passed[i].slot) return std::nullopt;
+            if (l && l->slot == passed[i].slot) return no(fmt::format("argument {} named by another argument", i));
         }
     }
     // The callee's chain form, made now the first time.
@@ -190,17 +279,35 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
     if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
     JitUnits& units = *ctx.interp.jit_units;
     const FunctionUnitState& u = function_unit(units, code->get(), frame.decl_scope.get());
+    // The byte arrays' words, taken before the callee is compiled for their lengths.
+    std::vector<std::optional<ByteArgWords>> bytes(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (passed[i].kind != Passed::Kind::Bytes) continue;
+        bytes[i] = byte_words(h, b, db.decls[sub->params[i]].as<sema::ObjectData>(), passed[i], units);
+        if (!bytes[i]) return no(fmt::format("argument {}: a byte array not passed here", i));
+    }
     ChainForm& form = units.chain_forms[u.unit];
     if (!form.tried) {
         Frame callee = new_call_frame(*code, frame.decl_scope, ctx.interp, call.proc, sub->body.body->region, frame);
         for (size_t i = 0; i < n; ++i)
             scope_set_slot(*callee.scope, static_cast<uint32_t>(i),
                            passed[i].kind == Passed::Kind::Signal ? passed[i].signal
-                           : passed[i].real                       ? Value::of_real(0.0)
-                                                                  : Value::of_int(passed[i].first));
+                           : passed[i].kind == Passed::Kind::Bytes ? sample_byte_array(bytes[i]->n)
+                           : passed[i].real                        ? Value::of_real(0.0)
+                                                                   : Value::of_int(passed[i].first));
         compile_chain_form(ctx, callee, units, form);
     }
-    if (!form.slot) return std::nullopt;
+    if (!form.slot) return no("no chain form");
+    // The form takes each byte array's bounds where this call passes them: after the depth word,
+    // four words per array in order.
+    {
+        auto at = static_cast<uint32_t>(n + 1);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t expect = bytes[i] ? at : 0;
+            if ((i < form.bytes.size() ? form.bytes[i] : 0) != expect) return no("its chain form takes other words");
+            if (bytes[i]) at += 4;
+        }
+    }
     // The words: the parameters in order, then the depth.
     std::vector<uint32_t> words;
     std::vector<std::pair<uint32_t, uint32_t>> outs;  // (the variable of the process's slot, out index)
@@ -217,6 +324,9 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
                 w = h.proc_new_var();
                 h.proc_emit(b, inst::Const{w, p.first});
                 break;
+            case Passed::Kind::Bytes:
+                w = bytes[i]->ptr;
+                break;
             case Passed::Kind::In:
                 if (p.fixed) {
                     w = h.proc_new_var();
@@ -226,7 +336,7 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
                 [[fallthrough]];
             case Passed::Kind::Inout: {
                 std::optional<uint32_t> v = h.proc_expr(b, *p.actual);
-                if (!v) return std::nullopt;
+                if (!v) return no(fmt::format("argument {}", i));
                 w = *v;
                 if (p.check) outside.push_back({w, *p.check});
                 break;
@@ -235,14 +345,17 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
         words.push_back(w);
         if (p.kind == Passed::Kind::Out || p.kind == Passed::Kind::Inout) {
             std::optional<uint32_t> t = h.proc_target(p.slot);
-            if (!t) return std::nullopt;
+            if (!t) return no(fmt::format("argument {}", i));
             outs.push_back({*t, static_cast<uint32_t>(outs.size())});
         }
     }
-    if (outs.size() != form.outs) return std::nullopt;
+    if (outs.size() != form.outs) return no("its chain form takes other words");
     const uint32_t depth = h.proc_new_var();
     h.proc_emit(b, inst::Const{depth, kProcessCallDepth});
     words.push_back(depth);
+    for (const std::optional<ByteArgWords>& w : bytes)
+        if (w) words.insert(words.end(), {w->left, w->right, w->asc, w->len});
+    if (words.size() > 64) return no("too many words");
     // The out words arrive in consecutive variables.
     const uint32_t first = h.proc_new_var();
     for (size_t k = 1; k < outs.size(); ++k)
@@ -264,6 +377,16 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
         h.proc_emit(b, inst::Bin{JitBinOp::Gt, above, w, hi});
         h.proc_emit(b, inst::Bin{JitBinOp::Or, none, none, below});
         h.proc_emit(b, inst::Bin{JitBinOp::Or, none, none, above});
+    }
+    // A byte array of another length than the callee's code relies on: the callee's entry would
+    // give the call up, which the runtime cannot take once the caller made an effect.
+    for (size_t i = 0; i < n; ++i) {
+        const int64_t len = i < form.lengths.size() ? form.lengths[i] : -1;
+        if (!bytes[i] || len < 0) continue;
+        const uint32_t want = h.proc_new_var(), other = h.proc_new_var();
+        h.proc_emit(b, inst::Const{want, len});
+        h.proc_emit(b, inst::Bin{JitBinOp::Ne, other, bytes[i]->len, want});
+        h.proc_emit(b, inst::Bin{JitBinOp::Or, none, none, other});
     }
     const uint32_t leave = h.proc_new_block(), go = h.proc_new_block(), suspend = h.proc_new_block(),
                    resume = h.proc_new_block(), cont = h.proc_new_block();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace vexa::sim {
 
@@ -27,5 +28,9 @@ struct ChainCall {
 // here the first time). While the callee's code is absent, or an argument lies outside its formal's
 // subtype, the code gives up at the call and the interpreter makes it.
 std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint64_t op, const op::Call& call);
+
+// Why the last `translate_chain_call` of this thread made no chain call; empty when it made one
+// or gave no reason.
+const std::string& chain_call_refusal();
 
 }  // namespace vexa::sim

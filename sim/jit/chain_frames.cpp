@@ -1,5 +1,7 @@
 #include "sim/jit/chain_frames.h"
 
+#include <cstring>
+
 #include <fmt/format.h>
 
 #include "sim/code.h"
@@ -22,8 +24,37 @@ bool parked_chain_leaves(const ParkedChain& c) {
 
 namespace {
 
+// Where a parked chain's bytes are while it is not in the arena.
+struct ParkedBytes {
+    const uint8_t* base = nullptr;
+    std::span<const uint8_t> bytes;
+};
+
+// A byte array of `n` bytes at `ptr`, read from the parked bytes when they lie there.
+std::optional<Value> parked_bytes(uint64_t ptr, uint64_t n, uint64_t left, uint64_t asc, const ParkedBytes& parked) {
+    if (n > UINT32_MAX) return std::nullopt;
+    const auto* from = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(ptr));
+    if (n && parked.base && from >= parked.base) {
+        const auto off = static_cast<uint64_t>(from - parked.base);
+        if (off > parked.bytes.size() || parked.bytes.size() - off < n) return std::nullopt;
+        from = parked.bytes.data() + off;
+    }
+    uint8_t* data = nullptr;
+    Value v = new_byte_array(n, static_cast<int64_t>(left), asc ? Dir::To : Dir::Downto, data);
+    if (n) std::memcpy(data, from, n);
+    return v;
+}
+
+// A constant byte-array parameter's value from its words: the address in word `i`, the left
+// bound, the right bound, the direction and the length from word `at` on.
+std::optional<Value> left_byte_array(const std::vector<uint64_t>& w, size_t i, uint32_t at, const ParkedBytes& parked) {
+    if (at + 3 >= w.size()) return std::nullopt;
+    return parked_bytes(w[i], w[at + 3], w[at], w[at + 2], parked);
+}
+
 // The frame of the callee that `left` names, on top of `p`'s last frame, which stands at the call.
-std::expected<void, std::string> push_left_frame(ProcessState& p, Interp& interp, const RtState::ChainRecord& left) {
+std::expected<void, std::string> push_left_frame(ProcessState& p, Interp& interp, const RtState::ChainRecord& left,
+                                                const ParkedBytes& parked = {}) {
     auto wrong = [](std::string_view what) {
         return std::unexpected(fmt::format("internal error: a call chain left by compiled code {} (please report)", what));
     };
@@ -59,6 +90,12 @@ std::expected<void, std::string> push_left_frame(ProcessState& p, Interp& interp
             scope_set_slot(*callee.scope, slot, std::move(*s));
             continue;
         }
+        if (const uint32_t at = i < f.bytes.size() ? f.bytes[i] : 0) {
+            std::optional<Value> bytes = left_byte_array(w, i, at, parked);
+            if (!bytes) return wrong("has no words for its frame");
+            scope_set_slot(*callee.scope, slot, std::move(*bytes));
+            continue;
+        }
         scope_set_slot(*callee.scope, slot, Value::of_int(static_cast<int64_t>(w[i])));
         if (o->mode == sema::Mode::In) continue;
         // The actual, a variable of the caller, takes the formal's value at the return.
@@ -72,6 +109,12 @@ std::expected<void, std::string> push_left_frame(ProcessState& p, Interp& interp
         if (l.kind == kDeoptSlot) {
             if (l.index >= callee.scope->slots.size()) return wrong("has no words for its frame");
             callee.scope->slots[l.index] = Value::of_int(static_cast<int64_t>(w[l.var]));
+        } else if (l.kind == kDeoptBytes) {
+            if (l.index >= callee.scope->slots.size() || l.left >= w.size() || l.asc >= w.size())
+                return wrong("has no words for its frame");
+            std::optional<Value> bytes = parked_bytes(w[l.var], w[l.step], w[l.left], w[l.asc], parked);
+            if (!bytes) return wrong("has no words for its frame");
+            callee.scope->slots[l.index] = std::move(*bytes);
         } else {
             if (l.index >= callee.loop_states.size()) return wrong("has no words for its frame");
             callee.loop_states[l.index].last = static_cast<int64_t>(w[l.var]);
@@ -91,6 +134,14 @@ std::expected<void, std::string> push_left_chain(ProcessState& p, Interp& interp
         return std::unexpected(
             std::string("internal error: a call chain left by compiled code has no frame to go on in (please report)"));
     return push_left_frame(p, interp, left);
+}
+
+std::expected<void, std::string> push_left_chain(ProcessState& p, Interp& interp, const RtState::ChainRecord& left,
+                                                 const uint8_t* base, std::span<const uint8_t> parked) {
+    if (p.frames.size() != 1)
+        return std::unexpected(
+            std::string("internal error: a call chain left by compiled code has no frame to go on in (please report)"));
+    return push_left_frame(p, interp, left, ParkedBytes{base, parked});
 }
 
 bool chain_all_left(const std::vector<RtState::ChainRecord>& stack) {

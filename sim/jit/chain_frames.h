@@ -4,6 +4,7 @@
 // not), the process's body frame stands after the call and the callee's frame, made from the
 // words the chain form left (`vexa_rt_chain_leave`), goes on top of it at that operation.
 
+#include <span>
 #include <string>
 
 #include "sim/jit/runtime.h"
@@ -18,6 +19,11 @@ struct ParkedChain;
 // whose body frame stands at the call; the body frame then stands after it. An error (nothing
 // changed) when the call, the callee's chain form or the words do not fit.
 std::expected<void, std::string> push_left_chain(ProcessState& p, Interp& interp, const RtState::ChainRecord& left);
+
+// The same for a chain that was parked: a byte-array parameter's address at or after `base` names
+// the parked bytes `parked` (from `base` on), which are not in the arena now.
+std::expected<void, std::string> push_left_chain(ProcessState& p, Interp& interp, const RtState::ChainRecord& left,
+                                                 const uint8_t* base, std::span<const uint8_t> parked);
 
 // Whether every record of `stack` is one a callee's give-up left (`vexa_rt_chain_leave`).
 bool chain_all_left(const std::vector<RtState::ChainRecord>& stack);

@@ -216,6 +216,11 @@ public:
     // chain of calls it runs in (`Suspend`), entered again at any block from the words it kept.
     void set_chain() { chain_ = true; }
     uint32_t chain_outs() const { return static_cast<uint32_t>(outs_.size()); }
+    // Per parameter, the word of a byte array's left bound (its address is the parameter's own
+    // word, the right bound, direction and length the next three); 0 for another parameter.
+    std::vector<uint32_t> chain_byte_words() const;
+    // Per parameter, the length of a byte array the code relies on; -1 for none.
+    std::vector<int64_t> chain_byte_lengths() const;
     std::string chain_refusal() const { return failure_text(); }
     // Where the interpreter's frame of a chain form that leaves takes each local and loop state
     // from (`ChainLeaveWord`); empty when the form never leaves.
@@ -788,8 +793,15 @@ private:
     // variable; none for any other expression or a part of a signal.
     std::optional<uint32_t> chain_handle(uint32_t b, const Lx& e);
     std::optional<uint32_t> chain_field_handle(uint32_t b, const Lx& e);
+    // An element of an array signal parameter (or of a field of one) at an index computed here:
+    // its handle, made at run time (an index outside the signal leaves to the interpreter).
+    std::optional<uint32_t> chain_elem_handle(uint32_t b, const lx::Index& x);
+    // A drive of a whole byte-array signal part: a parameter, a field, a slice of bounds computed
+    // here.
+    bool chain_bytes_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
     bool chain_nested_call(uint32_t b, uint64_t k, const op::Call& c);
     bool chain_pure_call(const JitInst& i) const;
+    bool chain_byte_parameter(uint32_t i, const std::optional<Value>& v) const;
     std::vector<std::pair<uint64_t, std::string>> chain_nested_;  // calls through callees' chain forms
     std::optional<Value> chain_sample_signal(const Lx& e);
     // The signal that name `e` denotes at every call of this unit (none for a parameter).
@@ -836,6 +848,9 @@ private:
     std::string chain_first_leave_;       // why it leaves at the first of them
     std::set<uint32_t> chain_retests_;    // the blocks that test a wait's condition again
     bool chain_leaves_possible() const;
+    // Whether every local that is not a plain scalar is a byte array whose bytes and bounds the
+    // frame takes back, or is declared by an operation left to the interpreter.
+    bool chain_locals_taken_back() const;
     // Whether block `b` from instruction `mark` on, or any block from `first` on, needs a frame.
     bool chain_needs_frame(uint32_t b, size_t mark, size_t first) const;
     // The resumable form's signal assignments: the block that fills the frame for the next
@@ -5168,7 +5183,9 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 chain_reals_.insert(i);
                 continue;
             }
-            if (!word_parameter(db_, sub->params[i])) {
+            // A constant byte array (a message, a data word) by its address and bounds: the
+            // caller places its bytes where a suspension keeps them.
+            if (!word_parameter(db_, sub->params[i]) && !chain_byte_parameter(i, v)) {
                 refuse(fmt::format("parameter {} is not a scalar", db_.text(db_.decls[sub->params[i]].name)));
                 return std::nullopt;
             }
@@ -5184,6 +5201,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
             a.writable = writable;
             a.at = std::pair(v->array().left, v->array().right());
             a.at_asc = v->array().dir == Dir::To;
+            // A chain form serves every call: the sample's bounds are no call's.
+            if (chain_) a.at.reset();
             words += 4;
             arrays_.emplace(i, a);
             continue;
@@ -6607,6 +6626,7 @@ std::optional<uint32_t> FunctionTranslator::chain_handle(uint32_t b, const Lx& e
         return l->slot;
     }
     if (e.tag() == LxTag::Field) return chain_field_handle(b, e);
+    if (const auto* x = e.get_if<lx::Index>()) return chain_elem_handle(b, *x);
     std::optional<Value> v = chain_static_signal(e);
     if (!v) return std::nullopt;
     return constant(b, static_cast<int64_t>(pin_signal_value(*v)));
@@ -6629,6 +6649,24 @@ std::optional<uint32_t> FunctionTranslator::chain_field_handle(uint32_t b, const
     const uint32_t t = new_var();
     emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigHSub)}, t,
                      {JitOperand::var(l->slot), JitOperand::imm(static_cast<int64_t>(path))}});
+    return t;
+}
+
+std::optional<uint32_t> FunctionTranslator::chain_elem_handle(uint32_t b, const lx::Index& x) {
+    if (x.indexes.size() != 1 || !x.prefix || !word_type(db_, x.indexes[0].ty)) return std::nullopt;
+    // Elements of signal parameters only (through fields and elements of them).
+    const Lx* root = &*x.prefix;
+    while (root->tag() == LxTag::Field || root->tag() == LxTag::Index) {
+        if (const auto* f = root->get_if<lx::Field>()) root = &*f->prefix;
+        else root = &*root->get_if<lx::Index>()->prefix;
+    }
+    const auto* l = root->get_if<lx::Local>();
+    if (!l || !chain_signals_.contains(l->slot)) return std::nullopt;
+    std::optional<uint32_t> h = chain_handle(b, *x.prefix);
+    std::optional<uint32_t> i = h ? expr(b, x.indexes[0]) : std::nullopt;
+    if (!i) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigHElem)}, t, {JitOperand::var(*h), JitOperand::var(*i)}});
     return t;
 }
 
@@ -6835,7 +6873,7 @@ std::optional<uint32_t> FunctionTranslator::chain_read(uint32_t b, const Lx& e) 
     // A std_ulogic signal.
     auto logic = [&](const Lx& x) { return word_type(db_, x.ty) && sema::base_kind(db_, x.ty) == sema::TypeKind::Enumeration; };
     if (e.tag() == LxTag::Local || e.tag() == LxTag::Signal || e.tag() == LxTag::Name || e.tag() == LxTag::Global ||
-        e.tag() == LxTag::Field) {
+        e.tag() == LxTag::Field || e.tag() == LxTag::Index) {
         if (!word_type(db_, e.ty)) return std::nullopt;
         const size_t mark = f_.blocks[b].insts.size();
         std::optional<uint32_t> h = chain_handle(b, e);
@@ -6847,14 +6885,16 @@ std::optional<uint32_t> FunctionTranslator::chain_read(uint32_t b, const Lx& e) 
     }
     if (const auto* at = e.get_if<lx::Attr>()) {
         const auto* sp = std::get_if<platform::Box<Lx>>(&at->prefix);
-        if (at->attr != AttrKind::Event || at->arg || !sp || !*sp) return std::nullopt;
+        // 'LAST_VALUE of a scalar: the value before the signal's last event.
+        const bool last = at->attr == AttrKind::LastValue && word_type(db_, e.ty);
+        if ((at->attr != AttrKind::Event && !last) || at->arg || !sp || !*sp) return std::nullopt;
         const size_t mark = f_.blocks[b].insts.size();
         std::optional<uint32_t> h = chain_handle(b, **sp);
         if (!h) {
             f_.blocks[b].insts.resize(mark);
             return std::nullopt;
         }
-        return event(*h);
+        return last ? read(*h, 1) : event(*h);
     }
     const auto* c = e.get_if<lx::Call>();
     if (!c || c->args.size() != 1) return std::nullopt;
@@ -7078,9 +7118,45 @@ std::optional<uint32_t> FunctionTranslator::chain_trigger(const Lx& until) {
     return kernel::intern_leaf_trigger(ctx_.kernel, leaf);
 }
 
+bool FunctionTranslator::chain_bytes_drive(uint32_t b, uint64_t k, const op::SigAssign& a) {
+    // The part: a signal parameter, a field of one, or a slice of static bounds of either.
+    std::vector<Place> places;
+    const Lx* whole = &a.target;
+    if (const auto* x = a.target.get_if<lx::Slice>()) {
+        const auto* r = x->range ? std::get_if<lx::Explicit>(&x->range->kind) : nullptr;
+        std::optional<int64_t> l = r ? known_int(r->left) : std::nullopt;
+        std::optional<int64_t> rr = l ? known_int(r->right) : std::nullopt;
+        if (!rr || !x->prefix) return refuse("a slice drive of bounds not known here");
+        places.push_back(Place::slice(*l, r->dir, *rr));
+        whole = &*x->prefix;
+    }
+    if (whole->tag() != LxTag::Local && whole->tag() != LxTag::Field) return false;
+    std::optional<uint32_t> h = chain_handle(b, *whole);
+    if (!h) return false;
+    std::optional<uint64_t> delay;
+    if (a.waveform[0].second) {
+        std::optional<int64_t> known = known_int(*a.waveform[0].second);
+        if (!known || *known < 0) return refuse("a drive whose delay may be negative");
+        delay = static_cast<uint64_t>(*known);
+    }
+    std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, *a.waveform[0].first); });
+    if (!v) return false;
+    // The value's elements go to the part's from its left; its bounds do not matter.
+    const uint64_t path = pin_signal_path(
+        PinnedPath{std::move(places), nullptr, a.target.ty, static_cast<uint8_t>(a.delay == DelayKind::Transport ? 1 : 0)});
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigHDrive8)}, std::nullopt,
+                     {JitOperand::var(*h), JitOperand::imm(static_cast<int64_t>(path | 1)), JitOperand::var(v->ptr),
+                      JitOperand::imm(0), JitOperand::imm(v->len), JitOperand::imm(static_cast<int64_t>(delay.value_or(0)))}});
+    go(b, k + 1, k);
+    return true;
+}
+
 bool FunctionTranslator::chain_drive(uint32_t b, uint64_t k, const op::SigAssign& a) {
     if (a.waveform.size() > 1 || (a.waveform.size() == 1 && a.waveform[0].second && !known_int(*a.waveform[0].second)))
         return chain_wave_drive(b, k, a);
+    if (!a.reject && a.delay != DelayKind::Reject && a.waveform.size() == 1 && a.waveform[0].first &&
+        !word_type(db_, a.target.ty) && is_byte_value_type(db_, a.target.ty))
+        return chain_bytes_drive(b, k, a);
     if (a.reject || a.delay == DelayKind::Reject || a.waveform.size() != 1 || !a.waveform[0].first ||
         !word_type(db_, a.target.ty))
         return false;
@@ -7121,7 +7197,9 @@ bool chain_plain_op(uint8_t op) {
         case OpKind::SigHRead:
         case OpKind::SigHEvent:
         case OpKind::SigHSub:
+        case OpKind::SigHElem:
         case OpKind::SigHDrive:
+        case OpKind::SigHDrive8:
         case OpKind::SensAdd:
         case OpKind::SensMake:
         case OpKind::SigHTrigger:
@@ -7236,12 +7314,49 @@ bool FunctionTranslator::chain_needs_frame(uint32_t b, size_t mark, size_t first
 }
 
 bool FunctionTranslator::chain_leaves_possible() const {
-    // Every local a word the frame takes back: scalars declared plainly.
+    // Every local a word the frame takes back: scalars declared plainly; byte arrays by their
+    // bytes and bounds (`chain_locals_taken_back`).
     for (const CodeOp& op : code_.ops) {
         const auto* e = op.get_if<op::Elab>();
-        if (e && (!e->plain || !slot_type(e->plain->first))) return false;
+        if (!e || (e->plain && slot_type(e->plain->first))) continue;
+        const auto* o = db_.decls[e->decl].get_if<sema::ObjectData>();
+        if (!o || !is_byte_value_type(db_, o->type)) return false;
     }
     return !inline_;
+}
+
+bool FunctionTranslator::chain_locals_taken_back() const {
+    std::set<uint64_t> arrays;
+    for (const auto& [slot, k] : declared_arrays_) arrays.insert(k);
+    for (uint64_t k = 0; k < code_.ops.size(); ++k) {
+        const auto* e = code_.ops[k].get_if<op::Elab>();
+        if (!e || (e->plain && slot_type(e->plain->first)) || arrays.contains(k)) continue;
+        // An operation the interpreter makes (the chain leaves there) declares it on its frame.
+        if (std::find(chain_left_.begin(), chain_left_.end(), k) != chain_left_.end()) continue;
+        return false;
+    }
+    return true;
+}
+
+bool FunctionTranslator::chain_byte_parameter(uint32_t i, const std::optional<Value>& v) const {
+    const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+    const auto* o = sub && i < sub->params.size() ? db_.decls[sub->params[i]].get_if<sema::ObjectData>() : nullptr;
+    return o && o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In && is_byte_value_type(db_, o->type) &&
+           byte_valued_argument(v);
+}
+
+std::vector<int64_t> FunctionTranslator::chain_byte_lengths() const {
+    std::vector<int64_t> out(params_, -1);
+    for (const auto& [slot, a] : arrays_)
+        if (!a.local && a.fixed && slot < params_) out[slot] = a.n;
+    return out;
+}
+
+std::vector<uint32_t> FunctionTranslator::chain_byte_words() const {
+    std::vector<uint32_t> out(params_, 0);
+    for (const auto& [slot, a] : arrays_)
+        if (!a.local && slot < params_) out[slot] = a.left;
+    return out;
 }
 
 std::vector<ChainLeaveWord> FunctionTranslator::chain_leave_words() const {
@@ -7262,6 +7377,12 @@ std::vector<ChainLeaveWord> FunctionTranslator::chain_leave_words() const {
         auto step = loops_.find({key.first, 1});
         if (l == loop_set.end() || step == loops_.end()) continue;
         out.push_back({kDeoptLoop, key.first, var, step->second, l->second + 1});
+    }
+    // Byte-array locals: their bytes (in the arena, which a suspension keeps) and bounds.
+    for (const auto& [slot, k] : declared_arrays_) {
+        auto a = arrays_.find(slot);
+        if (a == arrays_.end() || !a->second.local) continue;
+        out.push_back({kDeoptBytes, slot, a->second.ptr, a->second.len, k + 1, a->second.left, a->second.asc});
     }
     return out;
 }
@@ -7451,6 +7572,7 @@ bool FunctionTranslator::chain_finish() {
         for (const JitInst& i : block.insts)
             if (chain_frame_inst(i) && !chain_pure_call(i)) return refuse("a chain form reaches what needs a frame");
     }
+    if (chain_leaves_ && !chain_locals_taken_back()) return refuse("a local the interpreter's frame cannot take back");
     if (chain_leaves_) {
         bool waits = false;
         for (size_t k = 0; k < f_.blocks.size(); ++k)
@@ -8184,6 +8306,8 @@ bool compile_chain_form(ExecCtx& ctx, Frame& callee, JitUnits& units, ChainForm&
         c.outs = t.chain_outs();
         c.leaves = func->chain_leave;
         c.leave = t.chain_leave_words();
+        c.bytes = t.chain_byte_words();
+        c.lengths = t.chain_byte_lengths();
     };
     // In the background the slot stays empty until the code is installed; its callers test it
     // and leave the call to the interpreter until then. The caller's own code is queued after

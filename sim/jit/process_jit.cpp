@@ -274,7 +274,7 @@ bool unpark_to_frames(ProcessState& p) {
     write_unit_words(*p.jit->unit, frame, live->words);
     // Its tag is the block the callee resumes at: the operation after the wait.
     const RtState::ChainRecord left = c.records[0];
-    if (!push_left_chain(p, *p.interp, left)) {
+    if (!push_left_chain(p, *p.interp, left, live->arena_base, c.arena)) {
         frame.pc = pc;
         return false;
     }

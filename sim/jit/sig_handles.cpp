@@ -1,5 +1,7 @@
 #include "sim/jit/sig_handles.h"
 
+#include <array>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <unordered_map>
@@ -26,6 +28,7 @@ struct Pins {
     std::vector<kernel::SignalPart> sensitivity;
     std::vector<WaveValue> waveform;
     std::unordered_map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>> subs;  // handle: (path, part's handle)
+    std::unordered_map<uint64_t, std::vector<std::pair<int64_t, uint64_t>>> elems;  // handle: (index, element's)
 };
 thread_local Pins t_pins;
 
@@ -145,6 +148,7 @@ void clear_signal_pins() {
     t_pins.sensitivity.clear();
     t_pins.waveform.clear();
     t_pins.subs.clear();
+    t_pins.elems.clear();
 }
 
 std::vector<kernel::SignalPart>& pending_sensitivity() { return t_pins.sensitivity; }
@@ -163,6 +167,8 @@ void add_sig_handle_symbols(jit::RuntimeSymbols& s) {
     row(OpKind::WaveAdd, "vexa_rt_wave_add", &vexa_rt_wave_add);
     row(OpKind::SigHDriveWave, "vexa_rt_sig_h_drive_wave", &vexa_rt_sig_h_drive_wave);
     row(OpKind::SigHSub, "vexa_rt_sig_h_sub", &vexa_rt_sig_h_sub);
+    row(OpKind::SigHElem, "vexa_rt_sig_h_elem", &vexa_rt_sig_h_elem);
+    row(OpKind::SigHDrive8, "vexa_rt_sig_h_drive8", &vexa_rt_sig_h_drive8);
 }
 
 }  // namespace vexa::sim
@@ -345,6 +351,50 @@ extern "C" uint64_t vexa_rt_sig_h_sub(RtContext* ctx, uint64_t h, uint64_t path,
         const uint64_t sub = pin_signal_handle(*part);
         known.push_back({path, sub});
         return sub;
+    } catch (...) {
+        return keep_fault(ctx, *st);
+    }
+}
+
+extern "C" uint64_t vexa_rt_sig_h_elem(RtContext* ctx, uint64_t h, uint64_t index, uint64_t, uint64_t, uint64_t,
+                                       uint64_t) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    if (!st || !h) return bail(ctx);
+    try {
+        if (runtime_fault_injected(ctx)) return 0;
+        const auto i = static_cast<int64_t>(index);
+        std::vector<std::pair<int64_t, uint64_t>>& known = t_pins.elems[h];
+        for (const auto& [at, sub] : known)
+            if (at == i) return sub;
+        if (!pinned_signal(h)) return bail(ctx);
+        auto* at = const_cast<SignalRef*>(handle_ref(h));
+        ++at->refs;
+        const std::array<Place, 1> place{Place::index(i)};
+        std::expected<Rc<SignalRef>, std::string> part = select_signal(Rc<SignalRef>::adopt(at), place);
+        if (!part) return bail(ctx);
+        const uint64_t sub = pin_signal_handle(*part);
+        known.push_back({i, sub});
+        return sub;
+    } catch (...) {
+        return keep_fault(ctx, *st);
+    }
+}
+
+extern "C" uint64_t vexa_rt_sig_h_drive8(RtContext* ctx, uint64_t h, uint64_t path, uint64_t bytes, uint64_t left,
+                                         uint64_t len, uint64_t delay) noexcept {
+    RtState* st = running(ctx);
+    if (!st || !h || !path || len > UINT32_MAX) return bail(ctx);
+    try {
+        if (runtime_fault_injected(ctx)) return 0;
+        const PinnedPath& p = *path_of(path);
+        // Another length than the part's: the interpreter's error, before anything is driven.
+        EvalResult now = read_signal(*st->exec, *handle_ref(h));
+        for (size_t k = 0; now && k < p.places.size(); ++k) now = select_value_place(*now, p.places[k]);
+        if (!now || !now->is_array() || now->array().length() != len) return bail(ctx);
+        uint8_t* data = nullptr;
+        Value v = new_byte_array(len, static_cast<int64_t>(left), (path & 1) ? Dir::To : Dir::Downto, data);
+        if (len) std::memcpy(data, reinterpret_cast<const uint8_t*>(bytes), len);
+        return drive(ctx, h, p.places, p.ty, std::move(v), static_cast<int64_t>(delay), p.transport == 1);
     } catch (...) {
         return keep_fault(ctx, *st);
     }

@@ -89,6 +89,17 @@ uint64_t vexa_rt_sig_h_trigger(vexa::jit::RtContext* ctx, uint64_t h, uint64_t k
 // handle for the same pair; 0, failing the process, when the part cannot be selected.
 uint64_t vexa_rt_sig_h_sub(vexa::jit::RtContext* ctx, uint64_t h, uint64_t path, uint64_t, uint64_t, uint64_t,
                            uint64_t) noexcept;
+// The handle of element `index` of the array signal behind `h`: the same handle for the same
+// pair; 0, bailing out without failing (the interpreter then makes the operation and reports
+// it), when the signal has no such element.
+uint64_t vexa_rt_sig_h_elem(vexa::jit::RtContext* ctx, uint64_t h, uint64_t index, uint64_t, uint64_t, uint64_t,
+                            uint64_t) noexcept;
+// The drive of the part at `path` (a pinned path, its value's ascending flag in bit 0) of the
+// signal behind `h` with a byte array: `len` bytes at `bytes`, left bound `left`, after `delay`
+// fs. A value of another length than the part's bails out before any effect (the interpreter
+// makes the operation and reports it); the interpreter's other errors fail the process. 0.
+uint64_t vexa_rt_sig_h_drive8(vexa::jit::RtContext* ctx, uint64_t h, uint64_t path, uint64_t bytes, uint64_t left,
+                              uint64_t len, uint64_t delay) noexcept;
 // The kernel sensitivity set of the pending entries, interned; -1 when there are none.
 uint64_t vexa_rt_sens_make(vexa::jit::RtContext* ctx, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,
                            uint64_t) noexcept;

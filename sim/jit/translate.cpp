@@ -2680,9 +2680,13 @@ void Translator::waiting_call(uint32_t b, uint64_t k, const op::Call& call) {
         handed_back_[k] = 1;
     }
     call_leaves_.push_back(static_cast<uint32_t>(k));
-    if (frame_form() && jit::jit_settings().why_ops)
+    if (frame_form() && jit::jit_settings().why_ops) {
         why_line(fmt::format("[jit] {}: operation {} leaves for a call of {}, which may wait\n", name_, k,
                              callee_name(call)));
+        if (!chain_call_refusal().empty())
+            why_line(fmt::format("[jit] {}: operation {} makes no chain call of {}: {}\n", name_, k,
+                                 callee_name(call), chain_call_refusal()));
+    }
     f_.blocks[b].term = term::GiveUp{};
 }
 

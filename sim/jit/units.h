@@ -214,8 +214,9 @@ struct ChainLeaveWord {
     uint64_t kind = 0;
     uint32_t index = 0;
     uint32_t var = 0;
-    uint32_t step = 0;
+    uint32_t step = 0;  // a loop's step; a byte array's length
     uint64_t from = 0;
+    uint32_t left = 0, asc = 0;  // a byte array's left bound and ascending flag
 };
 // The chain form of a procedure that may wait (chain_call.h): its own unit and slot, the words
 // its suspensions keep and the out words it returns; `tried` once it was translated (`slot`
@@ -229,6 +230,11 @@ struct ChainForm {
     uint32_t words = 0;
     uint32_t outs = 0;
     std::vector<ChainLeaveWord> leave;
+    // Per parameter, the word of a byte array's left bound after its address word; 0 for another.
+    std::vector<uint32_t> bytes;
+    // Per parameter, the length of a byte array the code relies on (-1 for none): the caller
+    // leaves a call of another length to the interpreter before the callee runs.
+    std::vector<int64_t> lengths;
     std::shared_ptr<const jit::CompiledCode> code;  // kept for the run
 };
 
@@ -396,6 +402,8 @@ struct JitUnits {
     std::vector<std::shared_ptr<BoundCallSite>> bound_sites;
     // The chain forms of procedures that may wait, by the procedure's unit.
     std::unordered_map<uint32_t, ChainForm> chain_forms;
+    // Constant byte arrays whose bytes chain calls pass by address, kept for the run.
+    std::vector<Value> chain_constants;
     std::vector<DirectSiteEntry> direct_sites;
     std::vector<std::shared_ptr<const UnitInfo>> compiled_units;
     std::deque<PendingCompile> pending;

@@ -154,6 +154,77 @@ TEST_F(SignalHandles, FieldsOfRecordSignalsHaveTheirOwnHandles) {
     rc_.bail_out = 0;
 }
 
+// An element of a vector signal at an index known only at run time has a handle of its own, the
+// same for the same index; an index outside the vector leaves without failing (the interpreter
+// then makes the operation and reports it), before any effect.
+TEST_F(SignalHandles, ElementsOfVectorSignalsHaveTheirOwnHandles) {
+    const Rc<SignalRef> v = whole_signal_ref(v_, {}, shape());
+    const uint64_t h = pin_signal_handle(v);
+    struct Row {
+        int64_t index;
+        bool inside;
+    };
+    const Row rows[] = {{7, true}, {5, true}, {0, true}, {8, false}, {-1, false}};
+    std::vector<uint64_t> made;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.index);
+        rc_.bail_out = 0;
+        const uint64_t sub = vexa_rt_sig_h_elem(&rc_, h, static_cast<uint64_t>(r.index), 0, 0, 0, 0);
+        EXPECT_EQ(rc_.bail_out, r.inside ? 0 : 1);
+        EXPECT_FALSE(st_.failed);
+        EXPECT_FALSE(st_.effect);
+        if (!r.inside) {
+            EXPECT_EQ(sub, 0u);
+            continue;
+        }
+        ASSERT_NE(sub, 0u);
+        EXPECT_EQ(vexa_rt_sig_h_elem(&rc_, h, static_cast<uint64_t>(r.index), 0, 0, 0, 0), sub);
+        std::optional<Value> e = pinned_signal(sub);
+        ASSERT_TRUE(e.has_value());
+        EXPECT_EQ(e->signal().id, v_);
+        EXPECT_TRUE(e->signal().view);
+        for (const uint64_t other : made) EXPECT_NE(other, sub);
+        made.push_back(sub);
+    }
+    rc_.bail_out = 0;
+}
+
+// A byte-array drive of another length than its part leaves before any effect, without failing;
+// one of the part's length is made (here the process has no driver, which the drive reports).
+TEST_F(SignalHandles, ByteArrayDrivesCheckTheirLengthFirst) {
+    const Rc<SignalRef> v = whole_signal_ref(v_, {}, shape());
+    const uint64_t h = pin_signal_handle(v);
+    const uint8_t bytes[8] = {2, 3, 2, 3, 2, 3, 2, 3};
+    const auto at = reinterpret_cast<uint64_t>(bytes);
+    const uint64_t whole = pin_signal_path(PinnedPath{{}, nullptr, {}, 0}) | 1;
+    const uint64_t low = pin_signal_path(PinnedPath{{Place::slice(3, Dir::Downto, 0)}, nullptr, {}, 0}) | 1;
+    struct Row {
+        const char* what;
+        uint64_t path;
+        uint64_t len;
+        bool effect;
+    };
+    const Row rows[] = {
+        {"the whole vector, too short", whole, 4, false},
+        {"the whole vector, too long", whole, 9, false},
+        {"a slice, too long", low, 8, false},
+        {"the whole vector", whole, 8, true},
+        {"a slice", low, 4, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        st_.effect = st_.failed = false;
+        st_.error.clear();
+        rc_.bail_out = 0;
+        EXPECT_EQ(vexa_rt_sig_h_drive8(&rc_, h, r.path, at, 0, r.len, 0), 0u);
+        EXPECT_EQ(rc_.bail_out, 1);
+        EXPECT_EQ(st_.effect, r.effect);
+        EXPECT_EQ(st_.failed, r.effect);
+    }
+    st_.effect = st_.failed = false;
+    rc_.bail_out = 0;
+}
+
 TEST_F(SignalHandles, PinsAreSharedAndStable) {
     const Rc<SignalRef> a = whole_signal_ref(a_, {}, std::nullopt);
     EXPECT_EQ(pin_signal_handle(a), pin_signal_handle(a));
@@ -284,6 +355,8 @@ TEST(SignalHandleCalls, LeaveBeforeAnyEffect) {
         {"a drive of a part", [](jit::RtContext* c) { return vexa_rt_sig_h_drive_path(c, 8, 8, 1, 0, 0, 0); }},
         {"a drive of no part", [](jit::RtContext* c) { return vexa_rt_sig_h_drive_path(c, 8, 0, 1, 0, 0, 0); }},
         {"a sensitivity entry", [](jit::RtContext* c) { return vexa_rt_sens_add(c, 8, 0, 0, 0, 0, 0); }},
+        {"an element", [](jit::RtContext* c) { return vexa_rt_sig_h_elem(c, 8, 0, 0, 0, 0, 0); }},
+        {"a byte-array drive", [](jit::RtContext* c) { return vexa_rt_sig_h_drive8(c, 8, 8, 0, 0, 0, 0); }},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -1,5 +1,5 @@
--- The drives of signal parameters in a procedure that waits: a scalar and an element through
--- `SigParamDrive`, a byte array of the target's length through `SigParamDrive8`.
+-- The drives of signal parameters in a procedure that waits, through the handles of its chain
+-- form: a scalar (`SigHDrive`), a byte array (`SigHDrive8`) and an element (`SigHElem`).
 library ieee;
 use ieee.std_logic_1164.all;
 entity pulse is end;
