@@ -752,6 +752,9 @@ private:
     uint32_t computed_ops_ = 0;
     uint32_t value_drives_ = 0;  // signal assignments whose value the code computes and drives
     bool framed_ = false;
+    // A function's frame form that keeps byte-array parameters and locals in its own words: each
+    // entry takes them from the frame (`kResumeBytes`), each hand-over gives them back.
+    bool frame_bytes_ = false;
     bool chain_ = false;
     std::set<uint32_t> chain_signals_;  // the parameters whose words are signal handles
     std::set<uint32_t> chain_reals_;    // the REAL parameters, their words the values' bits
@@ -4218,10 +4221,11 @@ uint32_t FunctionTranslator::bounds_outside(uint32_t b, uint32_t asc, uint32_t l
 bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) {
     const auto* o = db_.decls[e.decl].get_if<sema::ObjectData>();
     if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) || e.shape ||
-        !is_byte_value_type(db_, o->type) || resumable_ || !code_.slots)
+        !is_byte_value_type(db_, o->type) || (resumable_ && !frame_bytes_) || !code_.slots)
         return false;
     std::optional<uint32_t> slot = code_.slots->find(e.decl);
-    if (!slot || *slot < params_ || arrays_.contains(*slot)) return false;
+    if (!slot || *slot < params_ || arrays_.contains(*slot) || (frame_bytes_ && *slot >= kResumeBytesSlots))
+        return false;
     const RunTypes& types = ctx_.interp.run_types;
     const TypeRow& row = types[o->type];
     // Elements need no check beyond their type's (std_ulogic, bit, character).
@@ -4241,7 +4245,7 @@ bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) 
     } else {
         // In the byte arena, from the direct form's entry to its returns (an inlined body has no
         // return, the frame form other entries).
-        if (inline_ || framed_ || a.n > kArenaLocalBytes)
+        if (inline_ || (framed_ && !frame_bytes_) || a.n > kArenaLocalBytes)
             return refuse("byte-array locals beyond the scratch area");
         if (!arena_mark_) arena_mark_ = new_var();
         emit(b, inst::Alloc{a.ptr, constant(b, std::max<uint32_t>(a.n, 1))});
@@ -4437,7 +4441,8 @@ bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInf
         // Another length than the translated call's is no error: a function's direct form gives
         // the call up so that its caller may have the interpreter make it.
         const bool plain = !inline_ && !framed_ && !chain_ && !procedure_ && !object_ && a.local;
-        const bool direct = open && !inline_ && !framed_ && !chain_ && !object_ && !resumable_ && a.local;
+        const bool direct =
+            open && !inline_ && (frame_bytes_ || (!framed_ && !chain_ && !resumable_)) && !object_ && a.local;
         std::optional<std::pair<int64_t, int64_t>> index = direct ? static_range(row.index) : std::nullopt;
         if (index) {
             // A direct form's local takes the length computed now, null below 1.
@@ -4684,6 +4689,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
     }
     no_deopt_ = method || (!procedure_ && sub->purity != sema::Purity::Pure);
     if (framed_ && no_deopt_) return std::nullopt;
+    frame_bytes_ = framed_ && !procedure_ && !inline_ && !chain_ && !bound_;
     if (ctx_.interp.has_return_identifiers) {
         refuse("a design with return identifiers");
         return std::nullopt;
@@ -4751,7 +4757,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
         // in place.
         const bool writable =
             procedure_ && !method && o && o->cls == sema::ObjectClass::Variable && o->mode != sema::Mode::In;
-        if (!resumable_ && o && ((o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In) || writable) &&
+        if ((!resumable_ || frame_bytes_) &&
+            o && ((o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In) || writable) &&
             is_byte_value_type(db_, o->type) &&
             byte_valued_argument(v) && words + 4 <= 64) {
             ArrayParam a = array_param(i, *v);
@@ -5136,6 +5143,13 @@ void FunctionTranslator::for_layout_words(F&& add) const {
         if (slot_type(p)) add(kDeoptSlot, p, p);
     for (const auto& [slot, var] : slots_) add(kDeoptSlot, slot, var);
     for (const auto& [key, var] : loops_) add(key.second == 0 ? kDeoptLoop : kResumeLoopStep, key.first, var);
+    if (!frame_bytes_) return;
+    // Byte-array parameters and locals: address, left and right bounds, ascending flag, length.
+    for (const auto& [slot, a] : arrays_) {
+        if (slot >= kResumeBytesSlots) continue;
+        const uint32_t vars[5] = {a.ptr, a.left, a.right, a.asc, a.len};
+        for (uint32_t w = 0; w < 5; ++w) add(kResumeBytes, w << kResumeBytesShift | slot, vars[w]);
+    }
 }
 
 void FunctionTranslator::resumable_entry() {
@@ -5211,7 +5225,7 @@ bool FunctionTranslator::body_ops() {
         // The interpreter's frame holds no array local or alias the code declared: a unit with
         // one never deoptimises after it, unless each is a byte-array local the deopt hands over.
         if (!array_locals_.empty() && !inline_ && !no_deopt_ && (!procedure_ || resumable_) &&
-            (resumable_ || may_deopt(k)) && (resumable_ || !byte_locals_only())) {
+            (resumable_ || may_deopt(k)) && ((resumable_ && !frame_bytes_) || !byte_locals_only())) {
             failed_ = k;
             reason_.clear();
             return refuse(fmt::format("operation {}: a byte-array local to hand to the interpreter", k));
@@ -5553,15 +5567,22 @@ bool FunctionTranslator::fill_frame(uint32_t b, uint64_t k, const std::map<uint3
         word(static_cast<int64_t>(kDeoptSlot << 32 | p));
         words.push_back(p);
     }
+    // A frame form's return the interpreter makes reads only the locals its value names.
+    std::optional<std::set<uint32_t>> read;
+    if (const auto* r = frame_bytes_ ? code_.ops[k].get_if<op::Return>() : nullptr; r && r->value) {
+        const ExprReach reach = expression_reach(db_, *r->value, call_region());
+        if (!reach.unknown && !reach.own_calls) read.emplace(reach.locals.begin(), reach.locals.end());
+    }
+    auto unread = [&](uint32_t slot) { return read && !read->contains(slot); };
     // A local declared at or after the point has no value yet: the interpreter elaborates it.
     for (const auto& [slot, var] : slots_) {
         auto d = declared.find(slot);
-        if (d != declared.end() && d->second >= k) continue;
+        if ((d != declared.end() && d->second >= k) || unread(slot)) continue;
         word(static_cast<int64_t>((real_slot(slot) ? kDeoptReal : kDeoptSlot) << 32 | slot));
         words.push_back(var);
     }
     for (const auto& [key, var] : loops_) {
-        if (key.second != 0) continue;
+        if (key.second != 0 || read) continue;
         auto l = loop_set.find(key.first);
         auto step = loops_.find({key.first, 1});
         if (l == loop_set.end() || l->second >= k || step == loops_.end()) continue;
@@ -5573,7 +5594,7 @@ bool FunctionTranslator::fill_frame(uint32_t b, uint64_t k, const std::map<uint3
     for (const auto& [slot, a] : arrays_) {
         if (!a.local || slot >= kAliasSlots || slot < params_) continue;
         auto d = declared_arrays_.find(slot);
-        if (d == declared_arrays_.end() || d->second >= k) continue;
+        if (d == declared_arrays_.end() || d->second >= k || unread(slot)) continue;
         word(static_cast<int64_t>(kDeoptBytes << 32 | slot));
         words.insert(words.end(), {a.ptr, a.len, a.left, a.asc});
     }
@@ -7462,13 +7483,17 @@ bool skip_listed(ExecCtx& ctx, Frame& callee) {
     return true;
 }
 
+// Compiles `func` (none: the unit has no code) into `u`, at once or on the background thread.
+void install_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, const std::string& name,
+                      std::optional<JitFunc> func, std::vector<uint64_t> layout, std::vector<ArrayField> arrays,
+                      std::vector<uint8_t> leaves);
+
 }  // namespace
 
 // Translates and compiles the unit, at once or on the background thread.
 void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, bool interpreted) {
     using State = FunctionUnitState::State;
     u.state = State::Never;
-    const JitSettings& s = jit::jit_settings();
     const std::string name = unit_name(*ctx.interp.db, *callee.code);
     if (skip_listed(ctx, callee)) return;
     units.compiled_any = true;
@@ -7497,6 +7522,17 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
             func = translate_function(ctx, callee, units, u.unit, name, &layout, true, nullptr, nullptr, &u);
     }
     units.units_compiling.erase(u.unit);
+    install_function(ctx, callee, units, u, name, std::move(func), std::move(layout), std::move(arrays),
+                     std::move(leaves));
+}
+
+namespace {
+
+void install_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, const std::string& name,
+                      std::optional<JitFunc> func, std::vector<uint64_t> layout, std::vector<ArrayField> arrays,
+                      std::vector<uint8_t> leaves) {
+    using State = FunctionUnitState::State;
+    const JitSettings& s = jit::jit_settings();
     if (auto p = units.entry_params.find(u.unit); p != units.entry_params.end()) {
         if (func) u.entry = std::move(p->second);
         units.entry_params.erase(p);
@@ -7511,6 +7547,8 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     u.resumable = func->replay_entry && func->resume_limit != 0;
     u.framed = u.resumable && !may_wait(ctx, *callee.code->subprogram);
     u.resume_layout = std::move(layout);
+    u.frame_bytes = u.resumable && std::any_of(u.resume_layout.begin(), u.resume_layout.end(),
+                                               [](uint64_t w) { return w >> 32 == kResumeBytes; });
     if (u.resumable) u.leaves = std::move(leaves);
     JitModule* module = thread_jit();
     if (!module || module->generator_failed()) return;
@@ -7556,6 +7594,8 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     install_background_result(units, u.unit, std::move(record));
     u.state = State::Compiled;
 }
+
+}  // namespace
 
 bool compile_bound_version(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, uint64_t* slot,
                            size_t bound) {
@@ -7966,6 +8006,38 @@ FunctionEntry& prepare_entry(FunctionEntry& e, ExecCtx& ctx, Frame& callee) {
 
 }  // namespace
 
+namespace {
+
+// The interpreter's call of a function returning a byte array whose direct form serves compiled
+// callers: its frame form (`JitUnits::byte_frames`), translated once the function is `hot` (or
+// after the calls that make a unit hot), is entered on the callee's frame when its code is ready.
+void enter_byte_frame(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, bool hot) {
+    if (!u.byte_frame) {
+        auto [it, fresh] = units.byte_frames.try_emplace({callee.code.get(), callee.decl_scope.get()});
+        if (fresh) {
+            it->second.unit = units.next_unit++;
+            it->second.work = &units.body_work[callee.code.get()];
+        }
+        u.byte_frame = &it->second;
+    }
+    FunctionUnitState& f = *u.byte_frame;
+    if (f.state == FunctionUnitState::State::Counting) {
+        if (!hot && ++f.calls < jit::jit_settings().hot) return;
+        f.state = FunctionUnitState::State::Never;
+        const sema::Db& db = *ctx.interp.db;
+        const auto* sub = db.decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
+        if (!sub || sub->purity != sema::Purity::Pure || callee.code->ops.empty() || ctx.interp.has_return_identifiers)
+            return;
+        const std::string name = unit_name(db, *callee.code);
+        std::vector<uint64_t> layout;
+        std::optional<JitFunc> func = translate_function(ctx, callee, units, f.unit, name, &layout, true, nullptr, nullptr, &f);
+        install_function(ctx, callee, units, f, name, std::move(func), std::move(layout), {}, {});
+    }
+    if (unit_ready(ctx, callee, units, f, false) && f.resumable) callee.jit_unit = &f;
+}
+
+}  // namespace
+
 bool method_object_words(Interp& interp, const FunctionUnitState& u, const DeclScope* object,
                          std::array<uint64_t, 64>& args, size_t& words) {
     return object_words(interp, u, object, args, words);
@@ -7992,9 +8064,15 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
                                        : nullptr;
         u.real_result = fn && fn->return_type && is_real_class(*ctx.interp.db, *fn->return_type) ? 1 : 0;
     }
-    if ((byte_result && u.array_direct) || !unit_ready(ctx, callee, units, u, true, work, byte_result) ||
-        units.result_lengths.contains(u.unit))
+    if (byte_result && u.array_direct) {
+        enter_byte_frame(ctx, callee, units, u, true);
         return out;
+    }
+    if (!unit_ready(ctx, callee, units, u, true, work, byte_result)) return out;
+    if (units.result_lengths.contains(u.unit)) {
+        if (byte_result) enter_byte_frame(ctx, callee, units, u, false);
+        return out;
+    }
     // The frame form runs on the interpreter's frame (`run_compiled_call`).
     if (u.resumable) {
         callee.jit_unit = &u;
@@ -8059,6 +8137,8 @@ bool resume_words(const std::vector<uint64_t>& layout, const Frame& f, uint64_t 
             const std::optional<Value>& v = f.scope->slots[index];
             if (v && !v->is_int()) return false;
             w = v ? static_cast<uint64_t>(v->int_value()) : 0;
+        } else if (kind == kResumeBytes) {
+            w = 0;  // `frame_byte_words`
         } else {
             if (index >= f.loop_states.size()) return false;
             w = static_cast<uint64_t>(kind == kDeoptLoop ? f.loop_states[index].last : f.loop_states[index].step);
@@ -8071,6 +8151,75 @@ bool resume_words(const std::vector<uint64_t>& layout, const Frame& f, uint64_t 
 constexpr uint64_t kResumableEntryWork = 8;
 
 namespace {
+
+// The five words of byte-array slot `slot` of `f` as a frame form takes them (address, left
+// bound, right bound, ascending flag, length): a parameter's bytes in place (`held` keeps a
+// value read through a reference), a local's copied into the byte arena, since the code
+// writes them in place. A local not declared yet has length 0. False when the slot holds no
+// byte array or the arena is full.
+bool frame_byte_words(ExecCtx& ctx, Frame& f, uint32_t slot, bool param, std::vector<Value>& held, uint64_t* out) {
+    if (slot >= f.scope->slots.size()) return false;
+    const std::optional<Value>& v = f.scope->slots[slot];
+    if (!v) {
+        if (param) return false;
+        out[0] = 8;
+        out[1] = out[2] = out[4] = 0;
+        out[3] = 1;
+        return true;
+    }
+    const Value* x = &*v;
+    if (v->is_by_ref()) {
+        EvalResult r = read_through_ref(ctx, *v);
+        if (!r) return false;
+        x = &held.emplace_back(std::move(*r));
+    }
+    if (!byte_valued_argument(*x)) return false;
+    const Array& a = x->array();
+    const uint64_t n = a.length();
+    const bool packed = a.elems.is_bytes();
+    const uint8_t* bytes = n == 0 || !packed ? nullptr : a.elems.bytes.data();
+    if ((!param || !packed) && n != 0) {
+        jit::ByteArena* arena = thread_byte_arena();
+        uint8_t* at = arena ? arena_alloc(*arena, n) : nullptr;
+        if (!at) return false;
+        if (packed) std::memcpy(at, bytes, n);
+        else
+            for (uint64_t i = 0; i < n; ++i) at[i] = static_cast<uint8_t>(array_get(a, i).int_value());
+        bytes = at;
+    }
+    out[0] = bytes ? static_cast<uint64_t>(reinterpret_cast<uintptr_t>(bytes)) : 8;
+    out[1] = static_cast<uint64_t>(a.left);
+    out[2] = static_cast<uint64_t>(a.right());
+    out[3] = a.dir == Dir::To ? 1 : 0;
+    out[4] = n;
+    return true;
+}
+
+// The byte-array words of a frame form's entry: at its start the parameters' (each address at
+// its parameter's word, the other four from `params + 1` on, in parameter order), else the
+// layout's (`kResumeBytes`, five in a row). False when a slot does not fit.
+bool enter_byte_words(ExecCtx& ctx, Frame& f, const std::vector<uint64_t>& layout, size_t params, bool start,
+                      std::vector<Value>& held, uint64_t* args) {
+    size_t next = params + 1;
+    for (size_t i = 0; i < layout.size(); ++i) {
+        if (layout[i] >> 32 != kResumeBytes) continue;
+        const auto index = static_cast<uint32_t>(layout[i]);
+        if (index >> kResumeBytesShift != 0) continue;
+        const uint32_t slot = index & (kResumeBytesSlots - 1);
+        const bool param = slot < params;
+        if (start && !param) continue;
+        uint64_t w[5];
+        if (!frame_byte_words(ctx, f, slot, param, held, w)) return false;
+        if (start) {
+            args[slot] = w[0];
+            for (int k = 1; k < 5; ++k) args[next++] = w[k];
+        } else {
+            if (i + 4 >= layout.size()) return false;
+            for (int k = 0; k < 5; ++k) args[i + 1 + k] = w[k];
+        }
+    }
+    return true;
+}
 
 // What one entry of a resumable unit on its callee's frame left.
 struct ResumableRun {
@@ -8095,6 +8244,9 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     const uint64_t depth = compiled_depth();
     if (depth == 0) return std::nullopt;
     const bool start = callee.pc == 0;
+    // Copies of byte-array locals live in the arena until the entry returns.
+    const ArenaMark bytes_mark(u.frame_bytes);
+    std::vector<Value> held;
     if (start) {
         std::fill_n(args.begin(), params + 1, 0);
         for (size_t i = 0; i < params; ++i) {
@@ -8104,6 +8256,8 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
             args[i] = static_cast<uint64_t>(v->int_value());
         }
         args[params] = depth;
+        if (u.frame_bytes && !enter_byte_words(ctx, callee, u.resume_layout, params, true, held, args.data()))
+            return std::nullopt;
     } else if (callee.words_kept && callee.kept_layout == &u.resume_layout &&
                callee.kept_words.size() == u.resume_layout.size() + 1) {
         // The words the frame kept at the wait it stands after. They stay kept until the code
@@ -8114,6 +8268,8 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     } else {
         fill_kept_words(callee);
         if (!resume_words(u.resume_layout, callee, depth, args.data())) return std::nullopt;
+        if (u.frame_bytes && !enter_byte_words(ctx, callee, u.resume_layout, params, false, held, args.data()))
+            return std::nullopt;
     }
     FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
