@@ -3762,5 +3762,68 @@ TEST_F(FunctionCompile, InterpretedCallsEnterFrameFormsWithByteLocals) {
     }
 }
 
+
+// A concatenation passed as a byte-array argument from compiled code: the callee sees the bounds
+// of the index subtype (0 upward for bit_vector, 1 upward for string) at each call's length; a
+// null concatenation (it keeps its right operand's bounds) leaves the call to the interpreter.
+TEST_F(FunctionCompile, ConcatenationsPassAsByteArguments) {
+    const std::string design = R"(
+entity top is end entity;
+architecture a of top is
+  function edges(v : bit_vector) return integer is
+  begin
+    return v'length * 100000 + v'left * 1000 + v'right;
+  end function;
+  function sedges(s : string) return integer is
+    variable k : integer := 0;
+  begin
+    for i in s'range loop
+      if s(i) = 'b' then k := k + i; end if;
+    end loop;
+    return s'left * 1000 + s'right * 10 + k;
+  end function;
+  procedure sums(variable t : inout integer; i : natural) is
+    variable x : bit_vector(5 downto 3) := "101";
+    variable y : bit_vector(2 to 4) := "011";
+    variable z : bit_vector(1 to 0);
+    variable s : string(4 to 6) := "abb";
+  begin
+    t := t + edges(x & y) + edges(y & x) + edges(z & x) + edges(x & z) + edges(x & '1') + edges('0' & y);
+    t := t + sedges(s & s(4 to 3 + i mod 3)) + sedges("b" & s);
+  end procedure;
+  procedure nulls(variable t : inout integer) is
+    variable z : bit_vector(7 downto 8);
+  begin
+    t := t + edges(z & z);
+  end procedure;
+begin
+  p: process
+    variable t : integer := 0;
+  begin
+    for i in 1 to 30 loop sums(t, i); nulls(t); end loop;
+    report integer'image(t);
+    wait;
+  end process;
+end architecture;
+)";
+    jit::JitSettings off;
+    off.enabled = false;
+    use(off);
+    build(design, {"p"});
+    const Lines want = run();
+    for (const uint32_t fault : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(fault);
+        jit::JitSettings s;
+        s.hot = 0;
+        s.background = false;
+        s.fault = fault;
+        s.skip = {"p"};
+        use(s);
+        build(design, {"p"});
+        EXPECT_EQ(run(), want);
+        if (fault == 0) EXPECT_EQ(ran_compiled(), (Lines{"edges", "sedges", "sums"}));
+    }
+}
+
 }  // namespace
 }  // namespace vexa::sim
