@@ -546,6 +546,9 @@ private:
     // `(others => x)` stored into `n` bytes at `to` (x an element computed here); false when
     // `value` is no such aggregate or x is not translated.
     bool others_fill(uint32_t b, const Lx& value, uint32_t to, uint32_t n, std::optional<uint32_t> len_var = {});
+    // A local of an unconstrained subtype whose initial value is a whole byte-array parameter or
+    // local: an open local of that value's bounds.
+    bool unconstrained_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a, int64_t left);
     // An open local's bytes in the arena and its initial value.
     bool open_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a, int64_t left);
     // Slice `x` of a byte-array local or parameter in place: bounds computed here, their
@@ -4235,6 +4238,8 @@ bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) 
     if (!element || element->fast_kind != 3 || element->dir > 1) return false;
     ArrayParam a;
     a.local = true;
+    if (info->fast_kind == 1 && !types.constraint_of(row) && e.init)
+        return unconstrained_local(b, k, *slot, e, a, element->left);
     if (!index_bounds(b, o->type, *info, a, true)) return false;
     if (a.open) return open_local(b, k, *slot, e, a, element->left);
     std::optional<uint32_t> off =
@@ -4264,6 +4269,32 @@ bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) 
     array_locals_.push_back(k);
     declared_arrays_.emplace(*slot, k);
     return true;
+}
+
+bool FunctionTranslator::unconstrained_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a,
+                                             int64_t left) {
+    const ArrayParam* from = array_param(*e.init);
+    if (!from || !from->at || inline_ || object_ || (!frame_bytes_ && (framed_ || chain_ || resumable_)))
+        return refuse("a byte-array local without an index constraint");
+    // The bounds of its value; the code may rely on the translated call's length only when it
+    // says so (`relies`), as for an open local.
+    a.left = from->left;
+    a.right = from->right;
+    a.asc = from->asc;
+    a.n = from->n;
+    a.at = from->at;
+    a.at_asc = from->at_asc;
+    a.open = true;
+    a.relies = new_var();
+    const uint32_t big = new_var(), differs = new_var(), gate = new_var();
+    a.len = new_var();
+    emit(b, inst::Copy{a.len, from->len});
+    emit(b, inst::Bin{JitBinOp::Gt, big, a.len, constant(b, kArenaLocalBytes)});
+    emit(b, inst::Bin{JitBinOp::Ne, differs, a.len, constant(b, a.n)});
+    emit(b, inst::Bin{JitBinOp::And, gate, differs, a.relies});
+    emit(b, inst::Bin{JitBinOp::Or, gate, gate, big});
+    emit(b, inst::FailIf{gate, RtOp{static_cast<uint8_t>(OpKind::LengthGiveUp)}, {}});
+    return open_local(b, k, slot, e, a, left);
 }
 
 bool FunctionTranslator::open_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a,
@@ -4412,7 +4443,11 @@ bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInf
         } else if (const auto* of = std::get_if<lx::OfArray>(&range.kind)) {
             const ArrayParam* p = of->dim == 0 ? any_array(of->prefix) : nullptr;
             if (!p || !p->at) return refuse("a byte-array local of bounds not computed here");
-            if (p->open) p->asked = true;
+            // A local of run-time length checks its own length (`relies`); any other takes the
+            // translated one.
+            const bool takes_open =
+                open && !inline_ && (frame_bytes_ || (!framed_ && !chain_ && !resumable_)) && !object_ && a.local;
+            if (p->open && !(takes_open && static_range(row.index))) p->asked = true;
             a.left = of->reverse ? p->right : p->left;
             a.right = of->reverse ? p->left : p->right;
             kl = of->reverse ? p->at->second : p->at->first;

@@ -3825,5 +3825,74 @@ end architecture;
     }
 }
 
+
+// A byte-array constant of an unconstrained subtype whose value is a whole parameter takes that
+// value's bounds and length at each call, in the direct form and in the frame form.
+TEST_F(FunctionCompile, UnconstrainedLocalsTakeTheirValuesBounds) {
+    const std::string design = R"(
+entity top is end entity;
+architecture a of top is
+  function shout(val : string) return string is
+    constant c : string := val;
+    variable v : string(c'range) := c;
+  begin
+    for i in v'range loop
+      if v(i) >= 'a' and v(i) <= 'z' then v(i) := character'val(character'pos(v(i)) - 32); end if;
+    end loop;
+    return v & integer'image(c'left) & integer'image(v'right);
+  end function;
+  function count(val : string; ch : character) return natural is
+    constant c : string := val;
+    variable k : natural := 0;
+  begin
+    for i in c'range loop
+      if c(i) = ch then k := k + 1; end if;
+    end loop;
+    return k + c'left * 100 + c'length * 10000;
+  end function;
+begin
+  p: process
+    variable s : string(3 to 12) := "abcbebgbij";
+    variable d : string(10 downto 1) := "bbcbebgbij";
+    variable t : natural := 0;
+  begin
+    for i in 1 to 20 loop
+      t := t + count(s(3 to 3 + i mod 10), 'b') + count(d(10 downto 10 - i mod 7), 'b') + count("", 'b');
+      report shout(s(3 to 3 + i mod 10)) & " " & shout(d(10 downto 10 - i mod 7)) & " " & shout("");
+    end loop;
+    report integer'image(t);
+    wait;
+  end process;
+end architecture;
+)";
+    jit::JitSettings off;
+    off.enabled = false;
+    use(off);
+    build(design, {"p"});
+    const Lines want = run();
+    for (const uint32_t fault : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(fault);
+        jit::JitSettings s;
+        s.hot = 0;
+        s.background = false;
+        s.fault = fault;
+        s.skip = {"p"};
+        use(s);
+        build(design, {"p"});
+        EXPECT_EQ(run(), want);
+        if (fault != 0) continue;
+        // count in the direct form, shout in the frame form (its concatenated return is the
+        // interpreter's): every call compiled, none given back.
+        EXPECT_EQ(ran_compiled(), (Lines{"count", "shout"}));
+        const JitUnits& u = *interp_->jit_units;
+        uint64_t runs = 0;
+        for (const auto& [key, f] : u.functions) {
+            EXPECT_EQ(f.fallbacks, 0u);
+            runs += f.runs;
+        }
+        EXPECT_EQ(runs, 120u);
+    }
+}
+
 }  // namespace
 }  // namespace vexa::sim
