@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 #include <memory>
@@ -5058,6 +5059,11 @@ std::optional<JitFunc> FunctionTranslator::run() {
     }
     apply_inline_splits(f_, inlines_);
     if (resumable_) resumable_entry();
+    if (frame_bytes_ && resume_layout_.size() + 1 > 64) {
+        refuse("too many words to enter again");
+        if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, reason_));
+        return std::nullopt;
+    }
     if (result_at_ && composite_->length == UINT32_MAX) return std::nullopt;  // no return reached
     // Returns of several lengths first: an open return releases the arena before it places its
     // result there.
@@ -8192,7 +8198,7 @@ namespace {
 // value read through a reference), a local's copied into the byte arena, since the code
 // writes them in place. A local not declared yet has length 0. False when the slot holds no
 // byte array or the arena is full.
-bool frame_byte_words(ExecCtx& ctx, Frame& f, uint32_t slot, bool param, std::vector<Value>& held, uint64_t* out) {
+bool frame_byte_words(ExecCtx& ctx, Frame& f, uint32_t slot, bool param, std::deque<Value>& held, uint64_t* out) {
     if (slot >= f.scope->slots.size()) return false;
     const std::optional<Value>& v = f.scope->slots[slot];
     if (!v) {
@@ -8234,7 +8240,7 @@ bool frame_byte_words(ExecCtx& ctx, Frame& f, uint32_t slot, bool param, std::ve
 // its parameter's word, the other four from `params + 1` on, in parameter order), else the
 // layout's (`kResumeBytes`, five in a row). False when a slot does not fit.
 bool enter_byte_words(ExecCtx& ctx, Frame& f, const std::vector<uint64_t>& layout, size_t params, bool start,
-                      std::vector<Value>& held, uint64_t* args) {
+                      std::deque<Value>& held, uint64_t* args) {
     size_t next = params + 1;
     for (size_t i = 0; i < layout.size(); ++i) {
         if (layout[i] >> 32 != kResumeBytes) continue;
@@ -8281,7 +8287,7 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     const bool start = callee.pc == 0;
     // Copies of byte-array locals live in the arena until the entry returns.
     const ArenaMark bytes_mark(u.frame_bytes);
-    std::vector<Value> held;
+    std::deque<Value> held;  // its elements stay where they are
     if (start) {
         std::fill_n(args.begin(), params + 1, 0);
         for (size_t i = 0; i < params; ++i) {
