@@ -86,9 +86,20 @@ std::optional<std::pair<int64_t, bool>> known_byte_bounds(CallHost& h, const Lx&
     return std::nullopt;
 }
 
+// The bounds of a concatenation of byte type `t` that is not null: its index subtype's left bound
+// and direction (only a concatenation of two null arrays keeps the right one's bounds).
+std::optional<std::pair<int64_t, bool>> concat_bounds(CallHost& h, TypeId t) {
+    const TypeRow& row = h.call_ctx().interp.run_types[t];
+    if (!row.is_array() || row.dims != 1) return std::nullopt;
+    auto r = cached_scalar_range(h.call_ctx(), row.index, h.call_frame());
+    if (!r || r->dir > 1) return std::nullopt;
+    return std::pair{r->left, r->dir == 0};
+}
+
 // The words of byte-array argument `e` of a formal checked by `k`: a whole local as it is now;
-// a slice with static bounds, a constant or a whole signal with the bounds known here; any other
-// byte expression for a constrained formal, whose bounds the argument takes. A length other
+// a slice with static bounds, a constant or a whole signal with the bounds known here; a
+// concatenation that is not null; any other byte expression for a constrained formal, whose
+// bounds the argument takes. A length other
 // than a constrained formal's gives the call to the interpreter, which reports it.
 std::optional<ByteArgument> byte_argument(CallHost& h, const sema::Db& db, const Lx& e, const ParamCheck& k) {
     const auto* fit = std::get_if<check::Array>(&k);
@@ -138,9 +149,17 @@ std::optional<ByteArgument> byte_argument(CallHost& h, const sema::Db& db, const
             left = b->first;
             up = b->second;
         }
-        if (!left && !fit) return std::nullopt;
+        const bool concat = !left && !fit && e.get_if<lx::Concat>();
+        if (!left && !fit && !concat) return std::nullopt;
         if (!v) v = translate_bytes_value(*bh, e);
         if (!v || h.call_bytes_failed()) return std::nullopt;
+        if (concat) {
+            // Its length is the translated one: a concatenation of another gives the call up.
+            std::optional<std::pair<int64_t, bool>> b = v->len > 0 ? concat_bounds(h, e.ty) : std::nullopt;
+            if (!b) return std::nullopt;
+            left = b->first;
+            up = b->second;
+        }
         a.ptr = v->ptr;
         a.n = v->len;
         a.len = word_const(h, v->len);

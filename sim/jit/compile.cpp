@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 #include <memory>
@@ -207,7 +208,7 @@ public:
     std::shared_ptr<const CompositeResult> frame_result() const {
         return frame_result_ && frame_returns_ ? std::make_shared<const CompositeResult>(*frame_result_) : nullptr;
     }
-    bool frame_byte_result() const { return frame_bytes_ && frame_returns_; }
+    bool frame_byte_result() const { return frame_byte_returns_ && frame_returns_; }
     // The frame form: the body runs on the interpreter's frame of the call, leaving it at each
     // operation it does not take; the interpreter makes that operation and enters again after it.
     void set_framed() { framed_ = true; }
@@ -578,6 +579,9 @@ private:
     // `(others => x)` stored into `n` bytes at `to` (x an element computed here); false when
     // `value` is no such aggregate or x is not translated.
     bool others_fill(uint32_t b, const Lx& value, uint32_t to, uint32_t n, std::optional<uint32_t> len_var = {});
+    // A local of an unconstrained subtype whose initial value is a whole byte-array parameter or
+    // local: an open local of that value's bounds.
+    bool unconstrained_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a, int64_t left);
     // An open local's bytes in the arena and its initial value.
     bool open_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a, int64_t left);
     // Slice `x` of a byte-array local or parameter in place: bounds computed here, their
@@ -784,6 +788,9 @@ private:
     uint32_t computed_ops_ = 0;
     uint32_t value_drives_ = 0;  // signal assignments whose value the code computes and drives
     bool framed_ = false;
+    // A function's frame form that keeps byte-array parameters and locals in its own words: each
+    // entry takes them from the frame (`kResumeBytes`), each hand-over gives them back.
+    bool frame_bytes_ = false;
     bool chain_ = false;
     std::set<uint32_t> chain_signals_;  // the parameters whose words are signal handles
     std::set<uint32_t> chain_reals_;    // the REAL parameters, their words the values' bits
@@ -1129,7 +1136,7 @@ private:
     // A frame form's byte-array result: a return of a length and bounds known here writes its
     // bytes into the arena; its four result words are the length, the address, the left bound
     // and the ascending flag (`frame_byte_return`).
-    bool frame_bytes_ = false;
+    bool frame_byte_returns_ = false;
     bool frame_byte_return(uint32_t b, const Lx& value, TypeId ty);
     // A record or integer-array result of the direct form: the variable of the address of the
     // area it is written to (the last argument word), and how it is written there.
@@ -3793,7 +3800,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
             }
             const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
             if (r.value && array_returns_ && frame_result_) return frame_record_return(b, *r.value);
-            if (r.value && array_returns_ && frame_bytes_) return frame_byte_return(b, *r.value, *sub->return_type);
+            if (r.value && array_returns_ && frame_byte_returns_) return frame_byte_return(b, *r.value, *sub->return_type);
             if (!r.value || !sub || !sub->return_type || array_returns_) return false;
             if (result_to_) {
                 return_op_ = k;
@@ -4654,10 +4661,11 @@ uint32_t FunctionTranslator::bounds_outside(uint32_t b, uint32_t asc, uint32_t l
 bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) {
     const auto* o = db_.decls[e.decl].get_if<sema::ObjectData>();
     if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) || e.shape ||
-        !is_byte_value_type(db_, o->type) || resumable_ || !code_.slots)
+        !is_byte_value_type(db_, o->type) || (resumable_ && !frame_bytes_) || !code_.slots)
         return false;
     std::optional<uint32_t> slot = code_.slots->find(e.decl);
-    if (!slot || *slot < params_ || arrays_.contains(*slot)) return false;
+    if (!slot || *slot < params_ || arrays_.contains(*slot) || (frame_bytes_ && *slot >= kResumeBytesSlots))
+        return false;
     const RunTypes& types = ctx_.interp.run_types;
     const TypeRow& row = types[o->type];
     // Elements need no check beyond their type's (std_ulogic, bit, character).
@@ -4667,6 +4675,8 @@ bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) 
     if (!element || element->fast_kind != 3 || element->dir > 1) return false;
     ArrayParam a;
     a.local = true;
+    if (info->fast_kind == 1 && !types.constraint_of(row) && e.init)
+        return unconstrained_local(b, k, *slot, e, a, element->left);
     if (!index_bounds(b, o->type, *info, a, true)) return false;
     if (a.open) return open_local(b, k, *slot, e, a, element->left);
     std::optional<uint32_t> off =
@@ -4677,7 +4687,7 @@ bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) 
     } else {
         // In the byte arena, from the direct form's entry to its returns (an inlined body has no
         // return, the frame form other entries).
-        if (inline_ || framed_ || a.n > kArenaLocalBytes)
+        if (inline_ || (framed_ && !frame_bytes_) || a.n > kArenaLocalBytes)
             return refuse("byte-array locals beyond the scratch area");
         if (!arena_mark_) arena_mark_ = new_var();
         emit(b, inst::Alloc{a.ptr, constant(b, std::max<uint32_t>(a.n, 1))});
@@ -4696,6 +4706,32 @@ bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) 
     array_locals_.push_back(k);
     declared_arrays_.emplace(*slot, k);
     return true;
+}
+
+bool FunctionTranslator::unconstrained_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a,
+                                             int64_t left) {
+    const ArrayParam* from = array_param(*e.init);
+    if (!from || !from->at || inline_ || object_ || (!frame_bytes_ && (framed_ || chain_ || resumable_)))
+        return refuse("a byte-array local without an index constraint");
+    // The bounds of its value; the code may rely on the translated call's length only when it
+    // says so (`relies`), as for an open local.
+    a.left = from->left;
+    a.right = from->right;
+    a.asc = from->asc;
+    a.n = from->n;
+    a.at = from->at;
+    a.at_asc = from->at_asc;
+    a.open = true;
+    a.relies = new_var();
+    const uint32_t big = new_var(), differs = new_var(), gate = new_var();
+    a.len = new_var();
+    emit(b, inst::Copy{a.len, from->len});
+    emit(b, inst::Bin{JitBinOp::Gt, big, a.len, constant(b, kArenaLocalBytes)});
+    emit(b, inst::Bin{JitBinOp::Ne, differs, a.len, constant(b, a.n)});
+    emit(b, inst::Bin{JitBinOp::And, gate, differs, a.relies});
+    emit(b, inst::Bin{JitBinOp::Or, gate, gate, big});
+    emit(b, inst::FailIf{gate, RtOp{static_cast<uint8_t>(OpKind::LengthGiveUp)}, {}});
+    return open_local(b, k, slot, e, a, left);
 }
 
 bool FunctionTranslator::open_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a,
@@ -4844,7 +4880,11 @@ bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInf
         } else if (const auto* of = std::get_if<lx::OfArray>(&range.kind)) {
             const ArrayParam* p = of->dim == 0 ? any_array(of->prefix) : nullptr;
             if (!p || !p->at) return refuse("a byte-array local of bounds not computed here");
-            if (p->open) p->asked = true;
+            // A local of run-time length checks its own length (`relies`); any other takes the
+            // translated one.
+            const bool takes_open =
+                open && !inline_ && (frame_bytes_ || (!framed_ && !chain_ && !resumable_)) && !object_ && a.local;
+            if (p->open && !(takes_open && static_range(row.index))) p->asked = true;
             a.left = of->reverse ? p->right : p->left;
             a.right = of->reverse ? p->left : p->right;
             kl = of->reverse ? p->at->second : p->at->first;
@@ -4873,7 +4913,8 @@ bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInf
         // Another length than the translated call's is no error: a function's direct form gives
         // the call up so that its caller may have the interpreter make it.
         const bool plain = !inline_ && !framed_ && !chain_ && !procedure_ && !object_ && a.local;
-        const bool direct = open && !inline_ && !framed_ && !chain_ && !object_ && !resumable_ && a.local;
+        const bool direct =
+            open && !inline_ && (frame_bytes_ || (!framed_ && !chain_ && !resumable_)) && !object_ && a.local;
         std::optional<std::pair<int64_t, int64_t>> index = direct ? static_range(row.index) : std::nullopt;
         if (index) {
             // A direct form's local takes the length computed now, null below 1.
@@ -5120,6 +5161,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
     }
     no_deopt_ = method || (!procedure_ && sub->purity != sema::Purity::Pure);
     if (framed_ && no_deopt_) return std::nullopt;
+    frame_bytes_ = framed_ && !procedure_ && !inline_ && !chain_ && !bound_;
     if (ctx_.interp.has_return_identifiers) {
         refuse("a design with return identifiers");
         return std::nullopt;
@@ -5137,7 +5179,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         if (std::shared_ptr<const FlatLayout> l = record_layout(ctx_, frame_, layouts_, *sub->return_type);
             l && l->size > 0 && l->size <= kFunctionAreaBytes)
             frame_result_ = CompositeResult{l, 0, l->size};
-    frame_bytes_ = array_returns_ && frame_paths_on_ && is_byte_value_type(db_, *sub->return_type);
+    frame_byte_returns_ = array_returns_ && frame_paths_on_ && is_byte_value_type(db_, *sub->return_type);
     const bool composite = !procedure_ && !array_result && !framed_ && !inline_ &&
                            composite_result(*sub->return_type);
     real_result_ = !procedure_ && real_form(method) && is_real_class(db_, *sub->return_type);
@@ -5194,7 +5236,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
         // in place.
         const bool writable =
             procedure_ && !method && o && o->cls == sema::ObjectClass::Variable && o->mode != sema::Mode::In;
-        if (!resumable_ && o && ((o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In) || writable) &&
+        if ((!resumable_ || frame_bytes_) &&
+            o && ((o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In) || writable) &&
             is_byte_value_type(db_, o->type) &&
             byte_valued_argument(v) && words + 4 <= 64) {
             ArrayParam a = array_param(i, *v);
@@ -5362,7 +5405,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         w.object_bytes = new_var();
         w.area = *off;
     }
-    f_.result_words = procedure_ ? static_cast<uint32_t>(outs_.size()) : frame_result_ ? 2 : frame_bytes_ ? 4 : 1;
+    f_.result_words = procedure_ ? static_cast<uint32_t>(outs_.size()) : frame_result_ ? 2 : frame_byte_returns_ ? 4 : 1;
     depth_ = params_;
     f_.blocks.resize(n);
     bool loops = false;
@@ -5490,6 +5533,11 @@ std::optional<JitFunc> FunctionTranslator::run() {
     }
     apply_inline_splits(f_, inlines_);
     if (resumable_) resumable_entry();
+    if (frame_bytes_ && resume_layout_.size() + 1 > 64) {
+        refuse("too many words to enter again");
+        if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, reason_));
+        return std::nullopt;
+    }
     if (result_at_ && composite_->length == UINT32_MAX) return std::nullopt;  // no return reached
     // Returns of several lengths first: an open return releases the arena before it places its
     // result there.
@@ -5612,6 +5660,13 @@ void FunctionTranslator::for_layout_words(F&& add) const {
         if (slot_type(p)) add(kDeoptSlot, p, p);
     for (const auto& [slot, var] : slots_) add(kDeoptSlot, slot, var);
     for (const auto& [key, var] : loops_) add(key.second == 0 ? kDeoptLoop : kResumeLoopStep, key.first, var);
+    if (!frame_bytes_) return;
+    // Byte-array parameters and locals: address, left and right bounds, ascending flag, length.
+    for (const auto& [slot, a] : arrays_) {
+        if (slot >= kResumeBytesSlots) continue;
+        const uint32_t vars[5] = {a.ptr, a.left, a.right, a.asc, a.len};
+        for (uint32_t w = 0; w < 5; ++w) add(kResumeBytes, w << kResumeBytesShift | slot, vars[w]);
+    }
 }
 
 void FunctionTranslator::resumable_entry() {
@@ -5687,7 +5742,7 @@ bool FunctionTranslator::body_ops() {
         // The interpreter's frame holds no array local or alias the code declared: a unit with
         // one never deoptimises after it, unless each is a byte-array local the deopt hands over.
         if (!array_locals_.empty() && !inline_ && !no_deopt_ && (!procedure_ || resumable_) &&
-            (resumable_ || may_deopt(k)) && (resumable_ || !byte_locals_only())) {
+            (resumable_ || may_deopt(k)) && ((resumable_ && !frame_bytes_) || !byte_locals_only())) {
             failed_ = k;
             reason_.clear();
             return refuse(fmt::format("operation {}: a byte-array local to hand to the interpreter", k));
@@ -6029,15 +6084,22 @@ bool FunctionTranslator::fill_frame(uint32_t b, uint64_t k, const std::map<uint3
         word(static_cast<int64_t>(kDeoptSlot << 32 | p));
         words.push_back(p);
     }
+    // A frame form's return the interpreter makes reads only the locals its value names.
+    std::optional<std::set<uint32_t>> read;
+    if (const auto* r = frame_bytes_ ? code_.ops[k].get_if<op::Return>() : nullptr; r && r->value) {
+        const ExprReach reach = expression_reach(db_, *r->value, call_region());
+        if (!reach.unknown && !reach.own_calls) read.emplace(reach.locals.begin(), reach.locals.end());
+    }
+    auto unread = [&](uint32_t slot) { return read && !read->contains(slot); };
     // A local declared at or after the point has no value yet: the interpreter elaborates it.
     for (const auto& [slot, var] : slots_) {
         auto d = declared.find(slot);
-        if (d != declared.end() && d->second >= k) continue;
+        if ((d != declared.end() && d->second >= k) || unread(slot)) continue;
         word(static_cast<int64_t>((real_slot(slot) ? kDeoptReal : kDeoptSlot) << 32 | slot));
         words.push_back(var);
     }
     for (const auto& [key, var] : loops_) {
-        if (key.second != 0) continue;
+        if (key.second != 0 || read) continue;
         auto l = loop_set.find(key.first);
         auto step = loops_.find({key.first, 1});
         if (l == loop_set.end() || l->second >= k || step == loops_.end()) continue;
@@ -6049,7 +6111,7 @@ bool FunctionTranslator::fill_frame(uint32_t b, uint64_t k, const std::map<uint3
     for (const auto& [slot, a] : arrays_) {
         if (!a.local || slot >= kAliasSlots || slot < params_) continue;
         auto d = declared_arrays_.find(slot);
-        if (d == declared_arrays_.end() || d->second >= k) continue;
+        if (d == declared_arrays_.end() || d->second >= k || unread(slot)) continue;
         word(static_cast<int64_t>(kDeoptBytes << 32 | slot));
         words.insert(words.end(), {a.ptr, a.len, a.left, a.asc});
     }
@@ -8123,13 +8185,17 @@ bool skip_listed(ExecCtx& ctx, Frame& callee) {
     return true;
 }
 
+// Compiles `func` (none: the unit has no code) into `u`, at once or on the background thread.
+void install_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, const std::string& name,
+                      std::optional<JitFunc> func, std::vector<uint64_t> layout, std::vector<ArrayField> arrays,
+                      std::vector<uint8_t> leaves);
+
 }  // namespace
 
 // Translates and compiles the unit, at once or on the background thread.
 void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, bool interpreted) {
     using State = FunctionUnitState::State;
     u.state = State::Never;
-    const JitSettings& s = jit::jit_settings();
     const std::string name = unit_name(*ctx.interp.db, *callee.code);
     if (skip_listed(ctx, callee)) return;
     units.compiled_any = true;
@@ -8158,6 +8224,17 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
             func = translate_function(ctx, callee, units, u.unit, name, &layout, true, nullptr, nullptr, &u);
     }
     units.units_compiling.erase(u.unit);
+    install_function(ctx, callee, units, u, name, std::move(func), std::move(layout), std::move(arrays),
+                     std::move(leaves));
+}
+
+namespace {
+
+void install_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, const std::string& name,
+                      std::optional<JitFunc> func, std::vector<uint64_t> layout, std::vector<ArrayField> arrays,
+                      std::vector<uint8_t> leaves) {
+    using State = FunctionUnitState::State;
+    const JitSettings& s = jit::jit_settings();
     if (auto p = units.entry_params.find(u.unit); p != units.entry_params.end()) {
         if (func) u.entry = std::move(p->second);
         units.entry_params.erase(p);
@@ -8172,6 +8249,8 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     u.resumable = func->replay_entry && func->resume_limit != 0;
     u.framed = u.resumable && !may_wait(ctx, *callee.code->subprogram);
     u.resume_layout = std::move(layout);
+    u.frame_bytes = u.resumable && std::any_of(u.resume_layout.begin(), u.resume_layout.end(),
+                                               [](uint64_t w) { return w >> 32 == kResumeBytes; });
     if (u.resumable) u.leaves = std::move(leaves);
     JitModule* module = thread_jit();
     if (!module || module->generator_failed()) return;
@@ -8217,6 +8296,8 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     install_background_result(units, u.unit, std::move(record));
     u.state = State::Compiled;
 }
+
+}  // namespace
 
 bool compile_bound_version(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, uint64_t* slot,
                            size_t bound) {
@@ -8381,7 +8462,7 @@ std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits&
     if (f && method) method->result = t.composite_written();
     if (f && method) method->makes_all = t.makes_all();
     if (f && method) method->frame_result = t.frame_result();
-    if (f && method) method->frame_bytes = t.frame_byte_result();
+    if (f && method) method->frame_byte_returns = t.frame_byte_result();
     if (f && resume_layout) *resume_layout = t.resume_layout();
     if (f && object_arrays) *object_arrays = t.object_arrays();
     if (f && leaves) *leaves = t.leaves();
@@ -8731,6 +8812,38 @@ FunctionEntry& prepare_entry(FunctionEntry& e, ExecCtx& ctx, Frame& callee) {
 
 }  // namespace
 
+namespace {
+
+// The interpreter's call of a function returning a byte array whose direct form serves compiled
+// callers: its frame form (`JitUnits::byte_frames`), translated once the function is `hot` (or
+// after the calls that make a unit hot), is entered on the callee's frame when its code is ready.
+void enter_byte_frame(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, bool hot) {
+    if (!u.byte_frame) {
+        auto [it, fresh] = units.byte_frames.try_emplace({callee.code.get(), callee.decl_scope.get()});
+        if (fresh) {
+            it->second.unit = units.next_unit++;
+            it->second.work = &units.body_work[callee.code.get()];
+        }
+        u.byte_frame = &it->second;
+    }
+    FunctionUnitState& f = *u.byte_frame;
+    if (f.state == FunctionUnitState::State::Counting) {
+        if (!hot && ++f.calls < jit::jit_settings().hot) return;
+        f.state = FunctionUnitState::State::Never;
+        const sema::Db& db = *ctx.interp.db;
+        const auto* sub = db.decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
+        if (!sub || sub->purity != sema::Purity::Pure || callee.code->ops.empty() || ctx.interp.has_return_identifiers)
+            return;
+        const std::string name = unit_name(db, *callee.code);
+        std::vector<uint64_t> layout;
+        std::optional<JitFunc> func = translate_function(ctx, callee, units, f.unit, name, &layout, true, nullptr, nullptr, &f);
+        install_function(ctx, callee, units, f, name, std::move(func), std::move(layout), {}, {});
+    }
+    if (unit_ready(ctx, callee, units, f, false) && f.resumable) callee.jit_unit = &f;
+}
+
+}  // namespace
+
 bool method_object_words(Interp& interp, const FunctionUnitState& u, const DeclScope* object,
                          std::array<uint64_t, 64>& args, size_t& words) {
     return object_words(interp, u, object, args, words);
@@ -8824,12 +8937,18 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
                                        : nullptr;
         u.real_result = fn && fn->return_type && is_real_class(*ctx.interp.db, *fn->return_type) ? 1 : 0;
     }
-    if ((byte_result && u.array_direct) || !unit_ready(ctx, callee, units, u, true, work, byte_result))
+    if (byte_result && u.array_direct) {
+        enter_byte_frame(ctx, callee, units, u, true);
         return out;
-    if (units.result_lengths.contains(u.unit))
-        return byte_result && !u.resumable && units.bounded_results.contains(u.unit)
-                   ? run_byte_result_function(ctx, callee, units, u)
-                   : out;
+    }
+    if (!unit_ready(ctx, callee, units, u, true, work, byte_result)) return out;
+    if (units.result_lengths.contains(u.unit)) {
+        // A direct form whose returns give their bounds is entered; another takes the frame form.
+        if (byte_result && !u.resumable && units.bounded_results.contains(u.unit))
+            return run_byte_result_function(ctx, callee, units, u);
+        if (byte_result) enter_byte_frame(ctx, callee, units, u, false);
+        return out;
+    }
     // The frame form runs on the interpreter's frame (`run_compiled_call`).
     if (u.resumable) {
         callee.jit_unit = &u;
@@ -8894,6 +9013,8 @@ bool resume_words(const std::vector<uint64_t>& layout, const Frame& f, uint64_t 
             const std::optional<Value>& v = f.scope->slots[index];
             if (v && !v->is_int()) return false;
             w = v ? static_cast<uint64_t>(v->int_value()) : 0;
+        } else if (kind == kResumeBytes) {
+            w = 0;  // `frame_byte_words`
         } else {
             if (index >= f.loop_states.size()) return false;
             w = static_cast<uint64_t>(kind == kDeoptLoop ? f.loop_states[index].last : f.loop_states[index].step);
@@ -8906,6 +9027,75 @@ bool resume_words(const std::vector<uint64_t>& layout, const Frame& f, uint64_t 
 constexpr uint64_t kResumableEntryWork = 8;
 
 namespace {
+
+// The five words of byte-array slot `slot` of `f` as a frame form takes them (address, left
+// bound, right bound, ascending flag, length): a parameter's bytes in place (`held` keeps a
+// value read through a reference), a local's copied into the byte arena, since the code
+// writes them in place. A local not declared yet has length 0. False when the slot holds no
+// byte array or the arena is full.
+bool frame_byte_words(ExecCtx& ctx, Frame& f, uint32_t slot, bool param, std::deque<Value>& held, uint64_t* out) {
+    if (slot >= f.scope->slots.size()) return false;
+    const std::optional<Value>& v = f.scope->slots[slot];
+    if (!v) {
+        if (param) return false;
+        out[0] = 8;
+        out[1] = out[2] = out[4] = 0;
+        out[3] = 1;
+        return true;
+    }
+    const Value* x = &*v;
+    if (v->is_by_ref()) {
+        EvalResult r = read_through_ref(ctx, *v);
+        if (!r) return false;
+        x = &held.emplace_back(std::move(*r));
+    }
+    if (!byte_valued_argument(*x)) return false;
+    const Array& a = x->array();
+    const uint64_t n = a.length();
+    const bool packed = a.elems.is_bytes();
+    const uint8_t* bytes = n == 0 || !packed ? nullptr : a.elems.bytes.data();
+    if ((!param || !packed) && n != 0) {
+        jit::ByteArena* arena = thread_byte_arena();
+        uint8_t* at = arena ? arena_alloc(*arena, n) : nullptr;
+        if (!at) return false;
+        if (packed) std::memcpy(at, bytes, n);
+        else
+            for (uint64_t i = 0; i < n; ++i) at[i] = static_cast<uint8_t>(array_get(a, i).int_value());
+        bytes = at;
+    }
+    out[0] = bytes ? static_cast<uint64_t>(reinterpret_cast<uintptr_t>(bytes)) : 8;
+    out[1] = static_cast<uint64_t>(a.left);
+    out[2] = static_cast<uint64_t>(a.right());
+    out[3] = a.dir == Dir::To ? 1 : 0;
+    out[4] = n;
+    return true;
+}
+
+// The byte-array words of a frame form's entry: at its start the parameters' (each address at
+// its parameter's word, the other four from `params + 1` on, in parameter order), else the
+// layout's (`kResumeBytes`, five in a row). False when a slot does not fit.
+bool enter_byte_words(ExecCtx& ctx, Frame& f, const std::vector<uint64_t>& layout, size_t params, bool start,
+                      std::deque<Value>& held, uint64_t* args) {
+    size_t next = params + 1;
+    for (size_t i = 0; i < layout.size(); ++i) {
+        if (layout[i] >> 32 != kResumeBytes) continue;
+        const auto index = static_cast<uint32_t>(layout[i]);
+        if (index >> kResumeBytesShift != 0) continue;
+        const uint32_t slot = index & (kResumeBytesSlots - 1);
+        const bool param = slot < params;
+        if (start && !param) continue;
+        uint64_t w[5];
+        if (!frame_byte_words(ctx, f, slot, param, held, w)) return false;
+        if (start) {
+            args[slot] = w[0];
+            for (int k = 1; k < 5; ++k) args[next++] = w[k];
+        } else {
+            if (i + 4 >= layout.size()) return false;
+            for (int k = 0; k < 5; ++k) args[i + 1 + k] = w[k];
+        }
+    }
+    return true;
+}
 
 // What one entry of a resumable unit on its callee's frame left.
 struct ResumableRun {
@@ -8931,6 +9121,9 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     const uint64_t depth = compiled_depth();
     if (depth == 0) return std::nullopt;
     const bool start = callee.pc == 0;
+    // Copies of byte-array locals live in the arena until the entry returns.
+    const ArenaMark bytes_mark(u.frame_bytes);
+    std::deque<Value> held;  // its elements stay where they are
     if (start) {
         std::fill_n(args.begin(), params + 1, 0);
         for (size_t i = 0; i < params; ++i) {
@@ -8940,6 +9133,8 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
             args[i] = static_cast<uint64_t>(v->int_value());
         }
         args[params] = depth;
+        if (u.frame_bytes && !enter_byte_words(ctx, callee, u.resume_layout, params, true, held, args.data()))
+            return std::nullopt;
     } else if (callee.words_kept && callee.kept_layout == &u.resume_layout &&
                callee.kept_words.size() == u.resume_layout.size() + 1) {
         // The words the frame kept at the wait it stands after. They stay kept until the code
@@ -8950,6 +9145,8 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     } else {
         fill_kept_words(callee);
         if (!resume_words(u.resume_layout, callee, depth, args.data())) return std::nullopt;
+        if (u.frame_bytes && !enter_byte_words(ctx, callee, u.resume_layout, params, false, held, args.data()))
+            return std::nullopt;
     }
     FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
@@ -8978,7 +9175,7 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     if (run.failed) run.error = std::move(st.error);
     if (u.frame_result && run.status == 0 && !run.filled && !run.bailed && !run.failed && run.result[1] != 0)
         run.composite = composite_value(*u.frame_result, reinterpret_cast<const uint8_t*>(run.result[1]));
-    if (u.frame_bytes && run.status == 0 && !run.filled && !run.bailed && !run.failed && run.result[1] != 0) {
+    if (u.frame_byte_returns && run.status == 0 && !run.filled && !run.bailed && !run.failed && run.result[1] != 0) {
         uint8_t* data = nullptr;
         run.composite = new_byte_array(run.result[0], static_cast<int64_t>(run.result[2]),
                                        run.result[3] ? Dir::To : Dir::Downto, data);

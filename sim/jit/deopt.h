@@ -28,6 +28,12 @@ inline constexpr uint64_t kDeoptReal = 5;
 inline constexpr uint64_t kDeoptBytes = 6;
 // A loop state's step alone (a resumable entry's words, one per variable).
 inline constexpr uint64_t kResumeLoopStep = 4;
+// A word of a byte-array parameter or local of a function's frame form (a resumable entry's
+// words): the index holds the slot and, from bit `kResumeBytesShift` on, which word (0 the
+// address of a copy of its bytes, 1 left bound, 2 right bound, 3 ascending flag, 4 length).
+inline constexpr uint64_t kResumeBytes = 7;
+inline constexpr uint32_t kResumeBytesShift = 28;
+inline constexpr uint32_t kResumeBytesSlots = 1u << kResumeBytesShift;
 
 // What the entry into function code tells its deopt points: the frame to fill, the depth the
 // entry passed (a deeper activation does not fill it: it gives up, and the entry's caller makes

@@ -198,7 +198,7 @@ struct FunctionUnitState {
     std::shared_ptr<const CompositeResult> result;
     // The frame form's record result, which its returns write into the arena (null: handed over).
     std::shared_ptr<const CompositeResult> frame_result;
-    bool frame_bytes = false;  // its frame form's returns write a byte-array result into the arena
+    bool frame_byte_returns = false;  // its frame form's returns write a byte-array result into the arena
     int8_t byte_result = -1;  // a function returning a byte array: 1, 0 when not, -1 not looked up
     int8_t real_result = -1;  // a function returning a REAL: 1, 0 when not, -1 not looked up
     // Its code makes every operation itself (leaves nowhere, hands nothing over on its frame).
@@ -206,6 +206,11 @@ struct FunctionUnitState {
     // Suspended interpreted calls were judged once compiled: they stay interpreted when
     // `resume_interpreted` (light resumes of code that hands operations over).
     bool resume_judged = false, resume_interpreted = false;
+    // A frame form whose entries take byte-array parameters and locals (`kResumeBytes` words).
+    bool frame_bytes = false;
+    // A function returning a byte array: the frame form its interpreted calls enter while the
+    // direct form serves compiled callers (`JitUnits::byte_frames`), once looked up.
+    FunctionUnitState* byte_frame = nullptr;
 };
 // A local or loop state of a chain form's frame: `kind` as a deopt word's (deopt.h), its slot or
 // loop state `index`, the word `var` holding it (and `step` a loop's step), taken from operation
@@ -377,6 +382,9 @@ struct JitUnits {
     std::map<FixedArgsKey, FunctionUnitState> fixed_versions;
     // The versions made, by body code and declaration scope.
     std::map<std::pair<const void*, const void*>, uint32_t> fixed_version_count;
+    // The frame forms that the interpreter's calls of a function returning a byte array enter
+    // while its direct form serves compiled callers, by body code and declaration scope.
+    std::unordered_map<std::pair<const void*, const void*>, FunctionUnitState, PointerPairHash> byte_frames;
     // Versions that did not compile, by body code: past a few, its calls take its plain unit.
     std::unordered_map<const void*, uint32_t> fixed_version_failures;
     // The functions whose code returns a byte array: the length it writes, by unit.

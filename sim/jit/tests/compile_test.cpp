@@ -334,7 +334,7 @@ const Case kCases[] = {
     report integer'image(over(x"F0", x"20", 0)) & integer'image(over(x"0F", x"01", 0)) &
            integer'image(over(x"0F", x"10", 0)) & integer'image(over(x"03", x"10", 3)) &
            integer'image(over(x"03", x"10", -1));)",
-     {"all_x", "is_bad", "over", "sval", "to_integer", "val"}, 0, false, true},
+     {"all_x", "clean", "is_bad", "over", "sval", "to_integer", "val"}, 0, false, true},
     // Byte-array locals: of a parameter's range, of a scalar parameter's length, static with an
     // initial value; stored by element, slice and whole. A length other than the first call's, a
     // slice or an element outside the local and a bound outside the index subtype are the
@@ -370,7 +370,7 @@ const Case kCases[] = {
     report integer'image(stripes(8, 0)) & integer'image(stripes(8, 7)) & integer'image(stripes(5, 0));
     report integer'image(stripes(8, 3));
     report integer'image(stripes(0, 0)) & integer'image(stripes(-5, 0));)",
-     {"all_x", "is_bad", "stripes", "to_integer", "weight"}, 0, false, true},
+     {"all_x", "clean", "is_bad", "stripes", "to_integer", "weight"}, 0, false, true},
     // Case statements on words: literals, ranges both ways, a null range, others; one without
     // others over a subtype it covers.
     {"case statements", R"(
@@ -787,7 +787,7 @@ const Case kCompositeResults[] = {
      R"(
     report integer'image(counted("1011")(1)) & integer'image(counted("0111")(2)) & integer'image(counted("1")(0));
     report integer'image(split("1110").v(0)) & integer'image(split("1110").v(1)) & integer'image(split("01").n);)",
-     {"counted", "is_bad", "split", "to_integer"}, 0, false, true},
+     {"clean", "counted", "is_bad", "split", "to_integer"}, 0, false, true},
 };
 
 TEST_F(FunctionCompile, CompositeResultsTakeTheDirectForm) {
@@ -3872,6 +3872,253 @@ TEST_F(FunctionCompile, ArrayParametersTakeTheDirectForm) {
             if (fault != 0 || r.compiled.empty()) continue;
             EXPECT_EQ(ran_compiled(), r.compiled);
             for (const auto& [key, f] : interp_->jit_units->functions) EXPECT_EQ(f.fallbacks, 0u);
+        }
+    }
+}
+
+
+// The interpreter's calls of functions returning strings and bit_vectors with byte-array
+// locals of each call's length enter their frame forms (the direct forms serve compiled
+// callers): lengths 0, 1, 7 and 600, bounds other than 1, descending arrays, and errors inside
+// the functions, reported as the interpreter reports them.
+TEST_F(FunctionCompile, InterpretedCallsEnterFrameFormsWithByteLocals) {
+    constexpr const char* kFuncs = R"(
+  type side is (left, right);
+  type lens is array (natural range <>) of natural;
+  constant ls : lens := (0, 1, 7, 3, 600, 2, 0, 5);
+  function just(val : string; width : natural; s : side) return string is
+    constant len : natural := val'length;
+    constant norm : string(1 to len) := val;
+    variable r : string(1 to width) := (others => ' ');
+  begin
+    if len >= width then return norm; end if;
+    if s = left then r(1 to len) := norm; else r(width - len + 1 to width) := norm; end if;
+    return r;
+  end function;
+  function upper(val : string) return string is
+    variable v : string(val'range) := val;
+  begin
+    for i in val'range loop
+      if v(i) >= 'a' and v(i) <= 'z' then v(i) := character'val(character'pos(v(i)) - 32); end if;
+    end loop;
+    return v;
+  end function;
+  function flip(val : bit_vector) return bit_vector is
+    variable r : bit_vector(val'length - 1 downto 0);
+    variable k : natural := 0;
+  begin
+    for i in val'range loop r(k) := val(i); k := k + 1; end loop;
+    return r;
+  end function;
+  function put(val : string; width : natural) return string is
+    variable r : string(1 to width) := (others => '.');
+  begin
+    r(1 to val'length) := val;
+    return r;
+  end function;
+  function at(val : string; k : integer) return character is
+    constant c : string(1 to val'length) := val;
+  begin
+    return c(k);
+  end function;)";
+    struct Row {
+        const char* name;
+        const char* stmts;
+        std::vector<std::string> framed;  // the frame forms whose code ran
+        bool errors = false;              // a call ends in an error
+    };
+    const Row rows[] = {
+        {"lengths 0, 1, 7, 3 and 600",
+         R"(for rep in 1 to 2 loop
+      for i in ls'range loop
+        t := t + just("abc", ls(i), right)'length + upper(just("xy", ls(i), left))'right;
+        if ls(i) < 20 then
+          report "[" & just("abc", ls(i), right) & "] [" & just("xy", ls(i), left) & "] "
+            & upper(s(3 to 3 + ls(i) mod 8)) & " " & integer'image(upper(s(4 to 4 + ls(i) mod 5))'left);
+        end if;
+      end loop;
+    end loop;
+    report integer'image(t);)",
+         {"just", "upper"}},
+        {"descending bit_vectors",
+         R"(for i in ls'range loop
+      v := (others => '0');
+      v(ls(i) mod 10 downto 0) := flip(bv(ls(i) mod 10 downto 0));
+      report integer'image(flip(bv(ls(i) mod 10 downto 0))'left) & " " & to_string(v);
+    end loop;)",
+         {"flip"}},
+        {"a store of another length", R"(report put("ab", 4) & put("", 0); report put("abc", 2);)", {"put"}, true},
+        {"an index outside", R"(report at("ab", 2) & at("c", 1); report "" & at("abc", 4);)", {}, true},
+    };
+    for (const Row& r : rows) {
+        const std::string design = fmt::format(
+            "entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+            "  p: process\n    variable t : natural := 0;\n    variable s : string(3 to 12) := \"abcdefghij\";\n"
+            "    variable bv : bit_vector(9 downto 0) := \"1101000110\";\n"
+            "    variable v : bit_vector(9 downto 0);\n  begin\n    {}\n    wait;\n  end process;\n"
+            "end architecture;\n",
+            kFuncs, r.stmts);
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build(design, {"p"});
+        const Lines want = run();
+        for (const uint32_t fault : {0u, 1u, 2u, 3u, 7u}) {
+            SCOPED_TRACE(fmt::format("{} (fault {})", r.name, fault));
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = false;
+            s.fault = fault;
+            s.skip = {"p"};
+            use(s);
+            build(design, {"p"});
+            EXPECT_EQ(run(), want);
+            if (fault != 0) continue;
+            const JitUnits& u = *interp_->jit_units;
+            Lines framed;
+            for (const auto& [key, f] : u.byte_frames) {
+                const std::string name =
+                    u.cells.contains(f.unit) && u.cells.at(f.unit) ? u.cells.at(f.unit)->info->name : "";
+                if (f.runs > 0) framed.push_back(name);
+                if (!r.errors) {
+                    EXPECT_EQ(f.fallbacks, 0u) << name;
+                }
+            }
+            std::sort(framed.begin(), framed.end());
+            EXPECT_EQ(framed, r.framed);
+        }
+    }
+}
+
+
+// A concatenation passed as a byte-array argument from compiled code: the callee sees the bounds
+// of the index subtype (0 upward for bit_vector, 1 upward for string) at each call's length; a
+// null concatenation (it keeps its right operand's bounds) leaves the call to the interpreter.
+TEST_F(FunctionCompile, ConcatenationsPassAsByteArguments) {
+    const std::string design = R"(
+entity top is end entity;
+architecture a of top is
+  function edges(v : bit_vector) return integer is
+  begin
+    return v'length * 100000 + v'left * 1000 + v'right;
+  end function;
+  function sedges(s : string) return integer is
+    variable k : integer := 0;
+  begin
+    for i in s'range loop
+      if s(i) = 'b' then k := k + i; end if;
+    end loop;
+    return s'left * 1000 + s'right * 10 + k;
+  end function;
+  procedure sums(variable t : inout integer; i : natural) is
+    variable x : bit_vector(5 downto 3) := "101";
+    variable y : bit_vector(2 to 4) := "011";
+    variable z : bit_vector(1 to 0);
+    variable s : string(4 to 6) := "abb";
+  begin
+    t := t + edges(x & y) + edges(y & x) + edges(z & x) + edges(x & z) + edges(x & '1') + edges('0' & y);
+    t := t + sedges(s & s(4 to 3 + i mod 3)) + sedges("b" & s);
+  end procedure;
+  procedure nulls(variable t : inout integer) is
+    variable z : bit_vector(7 downto 8);
+  begin
+    t := t + edges(z & z);
+  end procedure;
+begin
+  p: process
+    variable t : integer := 0;
+  begin
+    for i in 1 to 30 loop sums(t, i); nulls(t); end loop;
+    report integer'image(t);
+    wait;
+  end process;
+end architecture;
+)";
+    jit::JitSettings off;
+    off.enabled = false;
+    use(off);
+    build(design, {"p"});
+    const Lines want = run();
+    for (const uint32_t fault : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(fault);
+        jit::JitSettings s;
+        s.hot = 0;
+        s.background = false;
+        s.fault = fault;
+        s.skip = {"p"};
+        use(s);
+        build(design, {"p"});
+        EXPECT_EQ(run(), want);
+        if (fault == 0) EXPECT_EQ(ran_compiled(), (Lines{"edges", "sedges", "sums"}));
+    }
+}
+
+
+// A byte-array constant of an unconstrained subtype whose value is a whole parameter takes that
+// value's bounds and length at each call, in the direct form and in the frame form.
+TEST_F(FunctionCompile, UnconstrainedLocalsTakeTheirValuesBounds) {
+    const std::string design = R"(
+entity top is end entity;
+architecture a of top is
+  function shout(val : string) return string is
+    constant c : string := val;
+    variable v : string(c'range) := c;
+  begin
+    for i in v'range loop
+      if v(i) >= 'a' and v(i) <= 'z' then v(i) := character'val(character'pos(v(i)) - 32); end if;
+    end loop;
+    return v & integer'image(c'left) & integer'image(v'right);
+  end function;
+  function count(val : string; ch : character) return natural is
+    constant c : string := val;
+    variable k : natural := 0;
+  begin
+    for i in c'range loop
+      if c(i) = ch then k := k + 1; end if;
+    end loop;
+    return k + c'left * 100 + c'length * 10000;
+  end function;
+begin
+  p: process
+    variable s : string(3 to 12) := "abcbebgbij";
+    variable d : string(10 downto 1) := "bbcbebgbij";
+    variable t : natural := 0;
+  begin
+    for i in 1 to 20 loop
+      t := t + count(s(3 to 3 + i mod 10), 'b') + count(d(10 downto 10 - i mod 7), 'b') + count("", 'b');
+      report shout(s(3 to 3 + i mod 10)) & " " & shout(d(10 downto 10 - i mod 7)) & " " & shout("");
+    end loop;
+    report integer'image(t);
+    wait;
+  end process;
+end architecture;
+)";
+    jit::JitSettings off;
+    off.enabled = false;
+    use(off);
+    build(design, {"p"});
+    const Lines want = run();
+    for (const uint32_t fault : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(fault);
+        jit::JitSettings s;
+        s.hot = 0;
+        s.background = false;
+        s.fault = fault;
+        s.skip = {"p"};
+        use(s);
+        build(design, {"p"});
+        EXPECT_EQ(run(), want);
+        if (fault != 0) continue;
+        // count in the direct form, shout in the frame form (its concatenated return is the
+        // interpreter's): every call compiled, none given back.
+        EXPECT_EQ(ran_compiled(), (Lines{"count", "shout"}));
+        const JitUnits& u = *interp_->jit_units;
+        uint64_t runs = 0;
+        for (const auto& [key, f] : u.functions) {
+            EXPECT_EQ(f.fallbacks, 0u);
+            runs += f.runs;
+        }
+        EXPECT_EQ(runs, 120u);
         }
     }
 }

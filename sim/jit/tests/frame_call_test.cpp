@@ -121,7 +121,7 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
     report t & integer'image(s);
     return s;
   end function;)",
-         "[jit] f not compiled: operation 3: Report\n", 3, 6},
+         "[jit] f not compiled: operation 3: Report\n", 3, 3},
         {"6 counted, 3 interpreted", R"(
   function f(n : integer) return integer is
     variable s : integer := n;
@@ -160,9 +160,8 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
     report "f " & integer'image(k);
     return r;
   end function;)",
-         "[jit] f not compiled: operation 10: Report\n"
-         "[jit] f not compiled: 5 of 10 operations would be interpreted\n",
-         0, 0, "report to_string(f(5)); report to_string(f(200)); report to_string(f(1000));", true},
+         "[jit] f not compiled: operation 10: Report\n", 3, 6,
+         "report to_string(f(5)); report to_string(f(200)); report to_string(f(1000));", true},
         {"a vector result of a scalar loop", R"(
   function f(n : natural) return std_logic_vector is
     variable k : natural := n;
