@@ -3984,7 +3984,12 @@ TEST_F(FunctionCompile, InterpretedCallsEnterFrameFormsWithByteLocals) {
                     EXPECT_EQ(f.fallbacks, 0u) << name;
                 }
             }
+            // Or entered in the direct form, whose returns give their bounds.
+            for (const auto& [key, f] : u.functions)
+                if (f.runs > 0 && u.bounded_results.contains(f.unit) && u.cells.contains(f.unit) && u.cells.at(f.unit))
+                    framed.push_back(u.cells.at(f.unit)->info->name);
             std::sort(framed.begin(), framed.end());
+            framed.erase(std::unique(framed.begin(), framed.end()), framed.end());
             EXPECT_EQ(framed, r.framed);
         }
     }
@@ -4119,7 +4124,6 @@ end architecture;
             runs += f.runs;
         }
         EXPECT_EQ(runs, 120u);
-        }
     }
 }
 

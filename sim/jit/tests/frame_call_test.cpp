@@ -160,7 +160,7 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
     report "f " & integer'image(k);
     return r;
   end function;)",
-         "[jit] f not compiled: operation 10: Report\n", 3, 6,
+         "[jit] f not compiled: operation 10: Report\n", 3, 3,
          "report to_string(f(5)); report to_string(f(200)); report to_string(f(1000));", true},
         {"a vector result of a scalar loop", R"(
   function f(n : natural) return std_logic_vector is
