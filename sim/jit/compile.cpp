@@ -9198,31 +9198,6 @@ uint64_t inout_records(const sema::Db& db, const sema::SubprogramData& sub, cons
     return bits;
 }
 
-// Whether the variable an inout record or byte array of `written` (one bit each) is passed by
-// reference from is also named by another parameter's reference: the interpreter's callee would
-// see it change through both.
-bool aliased_record_actual(const std::vector<std::optional<Value>>& slots, size_t params, uint64_t written) {
-    auto root_of = [&](size_t i) -> const FrozenVarRef* {
-        return slots[i] && slots[i]->is_by_ref() ? &frozen_ref(slots[i]->var_ref()) : nullptr;
-    };
-    auto same_root = [](const FrozenVarRef& a, const FrozenVarRef& b) {
-        const Lx& x = name_root(*a.name);
-        const Lx& y = name_root(*b.name);
-        if (x.tag() != y.tag()) return false;
-        if (const auto* l = x.get_if<lx::Local>()) return a.scope.get() == b.scope.get() && l->slot == y.get_if<lx::Local>()->slot;
-        if (const auto* n = x.get_if<lx::Name>()) return n->decl == y.get_if<lx::Name>()->decl;
-        if (const auto* g = x.get_if<lx::Global>()) return g->decl == y.get_if<lx::Global>()->decl;
-        return true;  // through an access value or another name: taken as the same
-    };
-    for (size_t i = 0; i < params; ++i) {
-        const FrozenVarRef* r = written >> i & 1 ? root_of(i) : nullptr;
-        if (!r) continue;
-        for (size_t j = 0; j < params; ++j)
-            if (const FrozenVarRef* other = j != i ? root_of(j) : nullptr; other && same_root(*r, *other)) return true;
-    }
-    return false;
-}
-
 // Whether references `a` and `b` may name parts of one variable: not when both name locals of
 // distinct slots or frames, or objects of distinct declarations.
 bool may_share_variable(const VarRef& a, const VarRef& b) {
@@ -9243,7 +9218,7 @@ bool may_share_variable(const VarRef& a, const VarRef& b) {
     return !d || !f || *d == *f;
 }
 
-// Whether an array parameter the code writes in a copy (an inout variable the interpreter passes
+// Whether an array or record parameter the code writes in a copy (an inout variable the interpreter passes
 // by reference) may share its variable with another parameter passed by reference: the
 // interpreter's callee sees each write through the other, so the interpreter makes such calls.
 bool written_copy_shared(const sema::Db& db, const sema::SubprogramData& sub,
@@ -9320,11 +9295,9 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     const ArenaMark arena_mark(true);
     if (!parameter_words(ctx, copies ? *copies : slots, params, args, words, u.entry.get())) return false;
     if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return false;
-    // Inout records: the code changes copies of their images, written back once it returned.
-    // The interpreter passes a variable by reference: one that another parameter names too
-    // would be seen changing through it, so the interpreter makes such calls (byte arrays too).
+    // Inout records: the code changes copies of their images, written back once it returned
+    // (a variable another parameter names too was left to the interpreter above).
     const uint64_t records = inout_records(db, sub, entry);
-    if ((records | copied) && aliased_record_actual(slots, params, records | copied)) return false;
     // Two LINE parameters naming one LINE (or two null ones) would each see the other's writes
     // in the interpreter: it makes such calls.
     for (size_t i = 0; i < params; ++i)
