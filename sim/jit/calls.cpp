@@ -36,6 +36,16 @@ const Lx* argument_expr(const LArg& a) {
     return nullptr;
 }
 
+// An array argument's words: its address as parameter `i`'s word, its bounds, direction and
+// length as the four words from `words` on.
+void place_array_words(std::array<uint32_t, 64>& args, size_t i, size_t words, const ByteArgWords& a) {
+    args[i] = a.ptr;
+    args[words] = a.left;
+    args[words + 1] = a.right;
+    args[words + 2] = a.asc;
+    args[words + 3] = a.len;
+}
+
 // The plan of call `c`, made here as the interpreter's first evaluation of the call makes it;
 // a callee of an IEEE package waits for the interpreter (its native selection, which may log,
 // keeps its place in the run).
@@ -454,11 +464,7 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
             h.call_refused(c.func, fmt::format("argument {}: an array this code does not pass", i));
             return std::nullopt;
         }
-        args[i] = a->ptr;
-        args[words] = a->left;
-        args[words + 1] = a->right;
-        args[words + 2] = a->asc;
-        args[words + 3] = a->len;
+        place_array_words(args, i, words, *a);
         lengths[i] = a->n;
         words += 4;
     }
@@ -885,11 +891,7 @@ std::optional<uint32_t> translate_real_call(CallHost& h, const lx::Call& c, Type
             h.call_refused(c.func, fmt::format("argument {}: an array this code does not pass", i));
             return std::nullopt;
         }
-        args[i] = a->ptr;
-        args[words] = a->left;
-        args[words + 1] = a->right;
-        args[words + 2] = a->asc;
-        args[words + 3] = a->len;
+        place_array_words(args, i, words, *a);
         words += 4;
         passed->kinds[i] = 5;
         int64_t* data = nullptr;

@@ -8849,6 +8849,51 @@ bool method_object_words(Interp& interp, const FunctionUnitState& u, const DeclS
     return object_words(interp, u, object, args, words);
 }
 
+namespace {
+
+// The entry words of a direct-form function's call on `callee`'s frame: one per parameter
+// (byte arrays and integer arrays add theirs after the depth word), then the object's; false
+// when the frame's values do not fit the entry. `params` is the depth word's place.
+bool function_entry_words(ExecCtx& ctx, Frame& callee, const FunctionUnitState& u, std::array<uint64_t, 64>& args,
+                          size_t& params, size_t& words) {
+    auto& slots = callee.scope->slots;
+    const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
+    params = sub ? sub->params.size() : 0;
+    if (params + 1 > args.size() || params > slots.size()) return false;
+    words = params + 1;
+    if (!parameter_words(ctx, slots, params, args, words, u.entry.get())) return false;
+    return !u.object || object_words(ctx.interp, u, callee.decl_scope.get(), args, words);
+}
+
+// How a direct-form function's entry from the interpreter ended; `state` is the entry's, for
+// what the code left in it.
+struct FunctionRun {
+    RtState* state = nullptr;
+    int32_t status = 0;
+    bool filled = false;  // deoptimised: the frame stands where the interpreter goes on
+    bool bailed = false;
+};
+
+// Enters a direct-form function's code with `args` (the depth word set here), `result` taking its
+// result words; a deoptimised call fills `callee`'s frame.
+FunctionRun run_function_entry(ExecCtx& ctx, Frame& callee, const FunctionUnitState& u, std::array<uint64_t, 64>& args,
+                               size_t params, uint64_t* result) {
+    args[params] = compiled_depth();
+    FunctionEntry& e = function_entry(ctx, callee);
+    RtState& st = e.state;
+    st.result_bounds = false;
+    DeoptTarget target{&callee, args[params], false};
+    st.deopt = &target;
+    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
+    const int32_t status = reinterpret_cast<Entry>(*u.slot)(&e.rc, args.data(), result, -1);
+    e.busy = false;
+    st.deopt = nullptr;
+    if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
+    return {&st, status, target.filled, e.rc.bail_out != 0};
+}
+
+}  // namespace
+
 // The interpreter's call of a function whose direct form returns a byte array
 // (`JitUnits::bounded_results`): the code writes the bytes into an area of the arena (an open
 // result: places them there and writes their address) and gives their bounds; the value is built
@@ -8861,37 +8906,22 @@ CompiledCall run_byte_result_function(ExecCtx& ctx, Frame& callee, JitUnits& uni
     const bool open = units.open_results.contains(u.unit);
     if (written == units.result_lengths.end() || (!open && written->second == kOpenOnlyLength)) return out;
     std::array<uint64_t, 64> args;
-    auto& slots = callee.scope->slots;
-    const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
-    const size_t params = sub ? sub->params.size() : 0;
-    if (params + 1 > args.size() || params > slots.size()) return out;
-    size_t words = params + 1;
+    size_t params = 0, words = 0;
     const ArenaMark arena(true);
-    if (!parameter_words(ctx, slots, params, args, words, u.entry.get())) return out;
-    if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return out;
+    if (!function_entry_words(ctx, callee, u, args, params, words)) return out;
     jit::ByteArena* bytes = thread_byte_arena();
     const uint64_t area_len = open ? 8 : std::max<uint64_t>(written->second, 1);
     uint8_t* area = bytes && words < args.size() ? arena_alloc(*bytes, area_len) : nullptr;
     if (!area) return out;
     args[words++] = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(area));
-    args[params] = compiled_depth();
-    FunctionEntry& e = function_entry(ctx, callee);
-    RtState& st = e.state;
-    RtContext& rc = e.rc;
-    st.result_bounds = false;
     uint64_t result[4] = {0, 0, 0, 0};
-    DeoptTarget target{&callee, args[params], false};
-    st.deopt = &target;
-    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
-    const int32_t status = reinterpret_cast<Entry>(*u.slot)(&rc, args.data(), result, -1);
-    e.busy = false;
-    st.deopt = nullptr;
-    if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
+    const FunctionRun run = run_function_entry(ctx, callee, u, args, params, result);
+    const RtState& st = *run.state;
     auto& [ran, back] = units.byte_entries[u.unit];
-    if (target.filled || status != 0 || rc.bail_out || !st.result_bounds) {
+    if (run.filled || run.status != 0 || run.bailed || !st.result_bounds) {
         // Not the unit's own count: its code still serves compiled callers.
         if (++back > ran && ran + back >= kFunctionDropCalls) units.bounded_results.erase(u.unit);
-        if (!target.filled && st.effect) {
+        if (!run.filled && st.effect) {
             out.kind = CompiledCall::Kind::Error;
             out.error = std::string(kStoppedAfterEffect);
         }
@@ -8956,36 +8986,21 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
     }
     if (byte_result) return out;
     std::array<uint64_t, 64> args;
-    auto& slots = callee.scope->slots;
-    const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
-    const size_t params = sub ? sub->params.size() : 0;
-    if (params + 1 > args.size() || params > slots.size()) return out;
-    size_t words = params + 1;
+    size_t params = 0, words = 0;
     const ArenaMark arena(true);
-    if (!parameter_words(ctx, slots, params, args, words, u.entry.get())) return out;
-    if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return out;
+    if (!function_entry_words(ctx, callee, u, args, params, words)) return out;
     // A record or integer-array result: written into an area of the arena, read back as a value.
     uint8_t* result_area = u.result ? composite_area(*u.result, args, words) : nullptr;
     if (u.result && !result_area) return out;
-    args[params] = compiled_depth();
-    FunctionEntry& e = function_entry(ctx, callee);
-    RtState& st = e.state;
-    RtContext& rc = e.rc;
     uint64_t result[4] = {0, 0, 0, 0};
-    DeoptTarget target{&callee, args[params], false};
-    st.deopt = &target;
-    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
-    const int32_t status = reinterpret_cast<Entry>(*u.slot)(&rc, args.data(), result, -1);
-    e.busy = false;
-    st.deopt = nullptr;
-    if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
+    const FunctionRun run = run_function_entry(ctx, callee, u, args, params, result);
     // Deoptimised: the interpreter goes on from the frame's operation. It does so from the start
     // when the code gave up.
-    if (target.filled || status != 0 || rc.bail_out) {
+    if (run.filled || run.status != 0 || run.bailed) {
         count_fallback(u);
         // A deoptimised call goes on from the frame its values filled; a give-up is repeated by
         // the interpreter from the start, which only code that changed nothing may leave to it.
-        if (!target.filled && st.effect) {
+        if (!run.filled && run.state->effect) {
             out.kind = CompiledCall::Kind::Error;
             out.error = std::string(kStoppedAfterEffect);
         }
