@@ -8406,7 +8406,6 @@ bool compile_chain_form(ExecCtx& ctx, Frame& callee, JitUnits& units, ChainForm&
             p.direct.templ.info = std::move(info);
             p.direct.pending = poll_pending_code(std::move(*pending));
             units.pending.push_back(std::move(p));
-            *slot.slot = 0;
             describe();
             return true;
         }
