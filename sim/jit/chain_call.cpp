@@ -1,5 +1,6 @@
 #include "sim/jit/chain_call.h"
 
+#include <algorithm>
 #include <bit>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "sim/jit/translate_real.h"
 #include "sim/jit/units.h"
 #include "vhdl-sema/db.h"
+#include "vhdl-sema/seq_stmt.h"
 #include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
@@ -158,9 +160,50 @@ std::optional<double> static_real_argument(ExecCtx& ctx, const sema::ObjectData&
     return x;
 }
 
+// Whether frame f stands after every declaration of its code: they have been elaborated.
+bool declarations_elaborated(const Frame& f) {
+    if (!f.code) return false;
+    const auto& ops = f.code->ops;
+    for (uint64_t k = f.pc; k < ops.size(); ++k)
+        if (ops[k].get_if<op::Elab>()) return false;
+    return true;
+}
+
 }  // namespace
 
 const std::string& chain_call_refusal() { return t_refusal; }
+
+bool shared_variable_default(Interp& interp, const sema::ObjectData& o) {
+    if (!interp.db || !o.default_value) return false;
+    std::shared_ptr<const Lx> d = lowered_expr(interp, *o.default_value);
+    const auto* g = d ? d->get_if<lx::Global>() : nullptr;
+    const auto* v = g ? interp.db->decls[g->decl].get_if<sema::ObjectData>() : nullptr;
+    return v && v->cls == sema::ObjectClass::SharedVariable;
+}
+
+std::optional<std::string> enclosing_objects_refusal(const sema::Db& db, DeclId proc) {
+    const sema::RegionId declared_in = db.decls[proc].region;
+    if (!declared_in.valid()) return std::nullopt;
+    const sema::Region& r = db.regions[declared_in];
+    if (r.kind == sema::RegionKind::Subprogram || r.kind == sema::RegionKind::Protected)
+        return "declared in a subprogram or a protected type";
+    if (r.kind != sema::RegionKind::Process) return std::nullopt;
+    // What is declared before the body's text, by position (a body given apart from its
+    // declaration sees what comes between): its own declarations and statements lie in it.
+    uint32_t end = db.decls[proc].span.start;
+    const auto* sub = db.decls[proc].get_if<sema::SubprogramData>();
+    if (sub && sub->body.body) {
+        for (sema::DeclId d : db.regions[sub->body.body->region].decls) end = std::max(end, db.decls[d].span.start);
+        if (!sub->body.body->statements.empty()) end = std::max(end, sub->body.body->statements[0].span.start);
+    }
+    for (sema::DeclId k : r.decls) {
+        const sema::Decl& d = db.decls[k];
+        const auto* o = d.get_if<sema::ObjectData>();
+        if (d.span.start < end && ((o && o->cls != sema::ObjectClass::Constant) || d.get_if<sema::ObjectAliasData>()))
+            return "declared in a process after its variables";
+    }
+    return std::nullopt;
+}
 
 std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint64_t op, const op::Call& call) {
     ExecCtx& ctx = h.proc_ctx();
@@ -178,15 +221,12 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
         return no("not a procedure with a body");
     const size_t n = sub->params.size();
     if (n != call.args.size() || n >= 31) return no(fmt::format("{} parameters", n));
-    // A procedure declared in a process or a subprogram may read its caller's variables, which
-    // the caller's code keeps in words; a method needs its object.
-    const sema::RegionId declared_in = db.decls[call.proc].region;
-    if (declared_in.valid()) {
-        const sema::RegionKind rk = db.regions[declared_in].kind;
-        if (rk == sema::RegionKind::Process || rk == sema::RegionKind::Subprogram || rk == sema::RegionKind::Protected)
-            return no("declared in a process, a subprogram or a protected type");
-    }
+    if (std::optional<std::string> why = enclosing_objects_refusal(db, call.proc)) return no(std::move(*why));
     Frame& frame = h.proc_frame();
+    // The callee's code takes the process's constants as they are now: only once they are set.
+    if (db.decls[call.proc].region.valid() && db.regions[db.decls[call.proc].region].kind == sema::RegionKind::Process &&
+        !declarations_elaborated(frame))
+        return no("declared in a process whose declarations have not been elaborated");
     std::vector<Passed> passed(n);
     for (size_t i = 0; i < n; ++i) {
         const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
@@ -222,6 +262,8 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
             continue;
         }
         if (byte_passed(ctx, sub->params[i], *o, arg, frame, p)) continue;
+        if (p.kind == Passed::Kind::Bytes && !p.actual && shared_variable_default(ctx.interp, *o))
+            return no(fmt::format("argument {}: {}", i, kSharedDefaultWhy));
         if (p.kind == Passed::Kind::Bytes) return no(fmt::format("argument {}: a byte array not passed here", i));
         if ((o->cls != sema::ObjectClass::Constant && o->cls != sema::ObjectClass::Variable) ||
             !word_valued(db, o->type))

@@ -8,9 +8,17 @@
 #include <optional>
 #include <string>
 
+#include "vhdl-sema/ids.h"
+
+namespace vexa::sema {
+struct Db;
+struct ObjectData;
+}
+
 namespace vexa::sim {
 
 class ProcCallHost;
+struct Interp;
 namespace op {
 struct Call;
 }
@@ -28,6 +36,16 @@ struct ChainCall {
 // here the first time). While the callee's code is absent, or an argument lies outside its formal's
 // subtype, the code gives up at the call and the interpreter makes it.
 std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint64_t op, const op::Call& call);
+
+// Why procedure `proc` takes no chain call for where it is declared: in a subprogram or a
+// protected type, or in a process after one of the process's variables, aliases or files (which
+// the process's code keeps in words); none for a procedure that sees only constants there.
+std::optional<std::string> enclosing_objects_refusal(const sema::Db& db, sema::DeclId proc);
+
+// Whether formal `o`'s default names a shared variable, which the interpreter passes by
+// reference: the callee sees it change while it waits, as no copy would.
+bool shared_variable_default(Interp& interp, const sema::ObjectData& o);
+inline constexpr const char* kSharedDefaultWhy = "a shared variable's default, passed by reference";
 
 // Why the last `translate_chain_call` of this thread made no chain call; empty when it made one
 // or gave no reason.

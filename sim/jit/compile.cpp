@@ -807,6 +807,11 @@ private:
     // here.
     bool chain_bytes_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
     bool chain_nested_call(uint32_t b, uint64_t k, const op::Call& c);
+    // A constant byte-array argument of a nested chain call in block b: its words, the actual's
+    // bytes copied into the arena (parked with the chain), a literal or package-constant default
+    // by its address; none when it is not passed so.
+    std::optional<ByteArgWords> chain_byte_argument(uint32_t b, sema::DeclId formal, const sema::ObjectData& o,
+                                                    const LArg& arg, const Lx* actual);
     bool chain_pure_call(const JitInst& i) const;
     bool chain_byte_parameter(uint32_t i, const std::optional<Value>& v) const;
     std::vector<std::pair<uint64_t, std::string>> chain_nested_;  // calls through callees' chain forms
@@ -6772,12 +6777,7 @@ bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Cal
     if (!sub || sub->is_predefined() || sub->return_type || sub->body.kind != sema::SubprogramImplKind::Body ||
         !sub->body.body || sub->params.size() != c.args.size() || sub->params.size() >= 31)
         return no("nested, or may wait");
-    const sema::RegionId declared_in = db_.decls[c.proc].region;
-    if (declared_in.valid()) {
-        const sema::RegionKind rk = db_.regions[declared_in].kind;
-        if (rk == sema::RegionKind::Process || rk == sema::RegionKind::Subprogram || rk == sema::RegionKind::Protected)
-            return no("nested, or may wait");
-    }
+    if (enclosing_objects_refusal(db_, c.proc)) return no("nested, or may wait");
     const size_t n = sub->params.size();
     const size_t mark = f_.blocks[b].insts.size();
     auto undo = [&](std::string_view why) {
@@ -6791,6 +6791,7 @@ bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Cal
         uint32_t slot = 0;
     };
     std::vector<Out> outs;
+    std::vector<std::optional<ByteArgWords>> bytes(n);
     for (size_t i = 0; i < n; ++i) {
         const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
         if (!o || o->mode == sema::Mode::Buffer || o->mode == sema::Mode::Linkage) return undo("argument kinds");
@@ -6806,6 +6807,15 @@ bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Cal
             if (!h) return undo(fmt::format("argument {}", i));
             words.push_back(*h);
             sample[i] = std::move(*s);
+            continue;
+        }
+        if (o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In && is_byte_value_type(db_, o->type)) {
+            if (!actual && !std::holds_alternative<lx::FixedArg>(arg.kind) && shared_variable_default(ctx_.interp, *o))
+                return undo(fmt::format("argument {}: {}", i, kSharedDefaultWhy));
+            bytes[i] = chain_byte_argument(b, sub->params[i], *o, arg, actual);
+            if (!bytes[i]) return undo(fmt::format("argument {}: a byte array not passed here", i));
+            words.push_back(bytes[i]->ptr);
+            sample[i] = sample_byte_array(bytes[i]->n);
             continue;
         }
         if ((o->cls != sema::ObjectClass::Constant && o->cls != sema::ObjectClass::Variable) ||
@@ -6878,9 +6888,18 @@ bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Cal
         t_quiet_why = quiet;
     }
     if (!form.slot || !form.leaves || form.outs != outs.size()) return undo("no chain form that leaves its words");
+    // The form takes each byte array's bounds after the depth word, four words per array in order.
+    for (size_t i = 0, at = n + 1; i < n; ++i) {
+        const uint32_t expect = bytes[i] ? static_cast<uint32_t>(at) : 0;
+        if ((i < form.bytes.size() ? form.bytes[i] : 0) != expect) return undo("its chain form takes other words");
+        if (bytes[i]) at += 4;
+    }
     const uint32_t depth = new_var();
     emit(b, inst::Bin{JitBinOp::WrapSub, depth, depth_, constant(b, 1)});
     words.push_back(depth);
+    for (const std::optional<ByteArgWords>& w : bytes)
+        if (w) words.insert(words.end(), {w->left, w->right, w->asc, w->len});
+    if (words.size() > 64) return undo("too many words");
     const uint32_t first = new_var();
     for (size_t m = 1; m < outs.size(); ++m)
         if (new_var() != first + m) return undo("out words");
@@ -6895,6 +6914,14 @@ bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Cal
     emit(b, inst::Const{cell_var, cell});
     emit(b, inst::Load64{entry, cell_var});
     emit(b, inst::Bin{JitBinOp::Eq, none, entry, constant(b, 0)});
+    // A byte array of another length than the callee's code relies on: its entry would give up.
+    for (size_t i = 0; i < n; ++i) {
+        const int64_t len = i < form.lengths.size() ? form.lengths[i] : -1;
+        if (!bytes[i] || len < 0) continue;
+        const uint32_t other = new_var();
+        emit(b, inst::Bin{JitBinOp::Ne, other, bytes[i]->len, constant(b, len)});
+        emit(b, inst::Bin{JitBinOp::Or, none, none, other});
+    }
     const uint32_t leave = new_block(), call = new_block();
     f_.blocks[leave].term = term::GiveUp{};
     f_.blocks[b].term = term::Branch{none, leave, call};
@@ -6911,6 +6938,63 @@ bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Cal
     go(cont, k + 1, k);
     chain_nested_.push_back({k, callee_name});
     return true;
+}
+
+std::optional<ByteArgWords> FunctionTranslator::chain_byte_argument(uint32_t b, sema::DeclId formal,
+                                                                    const sema::ObjectData& o, const LArg& arg,
+                                                                    const Lx* actual) {
+    const ParamCheck check = argument_check(ctx_, o.type, frame_);
+    // A constant of a package or of the process the body is declared in: fixed before any call.
+    const auto* named = actual && (actual->tag() == LxTag::Name || actual->tag() == LxTag::Global)
+                            ? db_.decls[actual->tag() == LxTag::Name ? actual->get_if<lx::Name>()->decl
+                                                                     : actual->get_if<lx::Global>()->decl]
+                                  .get_if<sema::ObjectData>()
+                            : nullptr;
+    if (!actual || (named && named->cls == sema::ObjectClass::Constant)) {
+        // An open actual: a default that is a literal or a package's constant, the same at every
+        // call. A shared variable's is read where the callee uses it, which a copy would not be.
+        const auto* f = std::get_if<lx::FixedArg>(&arg.kind);
+        const auto* a = std::get_if<lx::ActualArg>(&arg.kind);
+        std::optional<Value> v;
+        if (actual) {
+            if (EvalResult x = eval_expr(ctx_, *actual, frame_)) v = std::move(*x);
+        } else if (f && f->row == lx::kNoRow) {
+            v = f->value;
+        } else if (a && o.default_value) {
+            std::shared_ptr<const Lx> d = lowered_expr(ctx_.interp, *o.default_value);
+            const auto* g = d ? d->get_if<lx::Global>() : nullptr;
+            const auto* c = g ? db_.decls[g->decl].get_if<sema::ObjectData>() : nullptr;
+            if (!d || (d->tag() != LxTag::Str && !(c && c->cls == sema::ObjectClass::Constant))) return std::nullopt;
+            EvalResult x = eval_parameter_default(ctx_, formal, frame_);
+            if (x) v = std::move(*x);
+        }
+        if (!v || !v->is_array() || !v->array().elems.is_bytes() || v->array().length() > UINT32_MAX ||
+            !argument_fits_check(*v, check))
+            return std::nullopt;
+        const Array& arr = v->array();
+        const uint64_t n = arr.length();
+        ByteArgWords w;
+        w.n = static_cast<uint32_t>(n);
+        w.ptr = constant(b, n ? static_cast<int64_t>(reinterpret_cast<uintptr_t>(arr.elems.bytes.data())) : 1);
+        w.left = constant(b, arr.left);
+        w.right = constant(b, arr.right());
+        w.asc = constant(b, arr.dir == Dir::To ? 1 : 0);
+        w.len = constant(b, static_cast<int64_t>(n));
+        units_.chain_constants.push_back(std::move(*v));
+        return w;
+    }
+    call_block_ = b;
+    std::optional<ByteArgWords> x = byte_argument_words(*this, check, *actual);
+    if (!x || call_block_ != b) return std::nullopt;
+    // A copy in the arena, which parks with the chain when the callee suspends.
+    ByteArgWords w = *x;
+    const uint32_t copy = new_var(), empty = new_var();
+    emit(b, inst::Alloc{copy, x->len});
+    emit(b, inst::MemMove{copy, x->ptr, x->len});
+    emit(b, inst::Bin{JitBinOp::Eq, empty, x->len, constant(b, 0)});
+    w.ptr = new_var();
+    emit(b, inst::Select{w.ptr, empty, constant(b, 1), copy});
+    return w;
 }
 
 std::optional<Value> FunctionTranslator::chain_static_signal(const Lx& e) {

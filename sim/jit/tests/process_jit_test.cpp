@@ -287,8 +287,8 @@ TEST_F(ProcessJitRun, DirectFormCountsWhatItHandsOver) {
         {"two waits", "  p: process\n  begin\n    wait for 1 ns;\n    wait;\n  end process;\n",
          "[jit] p: 2 of 2 operations would be interpreted\n"},
         {"a call that may wait",
-         "  p: process\n    procedure w is begin wait for 1 ns; end procedure;\n  begin\n    w;\n    wait;\n"
-         "  end process;\n",
+         "  p: process\n    procedure w is\n      procedure inner is begin wait for 1 ns; end procedure;\n"
+         "    begin inner; end procedure;\n  begin\n    w;\n    wait;\n  end process;\n",
          "[jit] p: 2 of 2 operations would be interpreted\n"},
     };
     for (const auto& c : cases) {
