@@ -523,7 +523,23 @@ bool Lowering::lower_real(const inst::Rt& x) {
         // A zero divisor is the runtime's even when the quotient is finite (0.0 / 0.0 is not).
         Value* ok = finite(r);
         if (code == 3) ok = b_.CreateAnd(ok, b_.CreateFCmpUNE(b, ConstantFP::get(f64, 0.0)));
-        unless(ok, word(r));
+        // The two paths meet on a double: a value kept across blocks stays a floating one.
+        BasicBlock* cold = new_block("real_cold");
+        BasicBlock* hot = new_block("real_hot");
+        BasicBlock* done = new_block("real_done");
+        b_.CreateCondBr(ok, hot, cold, likely());
+        b_.SetInsertPoint(hot);
+        b_.CreateBr(done);
+        b_.SetInsertPoint(cold);
+        Value* slow = real(call_op(op, w));
+        bail_check();
+        BasicBlock* cold_end = b_.GetInsertBlock();
+        b_.CreateBr(done);
+        b_.SetInsertPoint(done);
+        PHINode* merged = b_.CreatePHI(f64, 2);
+        merged->addIncoming(r, hot);
+        merged->addIncoming(slow, cold_end);
+        set(*x.dst, word(merged));
         return true;
     }
     if (op == rt_op::kRealCmp) {

@@ -82,6 +82,7 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
     return s;
   end function;)",
          "[jit] f not compiled: operation 2: Report\n", 3, 6},
+        // The REAL local is a word of the frame form: only the report is handed over.
         {"a real local and operation handed over", R"(
   function f(n : integer) return integer is
     variable r : real := 1.5;
@@ -91,7 +92,7 @@ TEST_F(FrameCall, WhichBodiesTakeTheFrameForm) {
     report "r " & real'image(r);
     return s;
   end function;)",
-         "[jit] f not compiled: operation 3: Report\n", 3, 6},
+         "[jit] f not compiled: operation 3: Report\n", 3, 3},
         {"5 counted, 3 interpreted", R"(
   function f(n : integer) return integer is
   begin
