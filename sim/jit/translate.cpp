@@ -279,6 +279,8 @@ public:
     }
     std::optional<ByteCopy> proc_bytes_copy(uint32_t b, const ParamCheck& check, const Lx& actual, bool out) override;
     void proc_bytes_back(uint32_t b, const Lx& actual, const ByteCopy& c) override;
+    std::optional<RecordCopy> proc_record_copy(uint32_t b, const Lx& actual, TypeId t, const Value* initial) override;
+    void proc_record_back(uint32_t b, const Lx& actual, const RecordCopy& c) override;
     // The static left bound of slice `x` with an explicit range; none otherwise.
     std::optional<int64_t> slice_first(const lx::Slice& x) {
         const auto* r = x.range ? std::get_if<lx::Explicit>(&x.range->kind) : nullptr;
@@ -1657,6 +1659,38 @@ void Translator::proc_bytes_back(uint32_t b, const Lx& actual, const ByteCopy& c
     emit(b, inst::MemMove{to, c.words.ptr, constant(b, n)});
     view_refresh(b, slot, w);
     bytes_written_.push_back(slot);
+}
+
+// A record variable of the process, or a field or element of one, given to an out or inout
+// formal: its image (or the formal's initial value) in the scratch area for the callee, stored
+// back through the path table after it.
+std::optional<ProcCallHost::RecordCopy> Translator::proc_record_copy(uint32_t b, const Lx& actual, TypeId t,
+                                                                    const Value* initial) {
+    std::shared_ptr<const FlatLayout> l = record_layout(ctx_, frame_, layouts_, t);
+    std::shared_ptr<const FlatLayout> own = record_layout(ctx_, frame_, layouts_, actual.ty);
+    if (!l || !own || !same_layout(l.get(), own.get()) || l->size == 0 || l->size > kMaxFlatRecordSize)
+        return std::nullopt;
+    auto path = place_access_path(*this, b, actual, 3, true, l);
+    if (!path) return std::nullopt;
+    RecordCopy c{0, l, path->first, std::move(path->second)};
+    if (initial) {
+        std::optional<uint32_t> off = bytes_area(static_cast<uint32_t>(l->size));
+        if (!off) return std::nullopt;
+        c.ptr = new_var();
+        emit(b, inst::Area{c.ptr, *off});
+        if (!store_record_image(*this, b, c.ptr, *l, *initial)) return std::nullopt;
+        return c;
+    }
+    std::optional<uint32_t> at = translate_record_expr(*this, b, actual, *l);
+    if (!at) return std::nullopt;
+    c.ptr = *at;
+    return c;
+}
+
+void Translator::proc_record_back(uint32_t b, const Lx&, const RecordCopy& c) {
+    std::array<JitOperand, 6> args{JitOperand::imm(c.place), JitOperand::imm(0), JitOperand::var(c.ptr)};
+    for (size_t k = 0; k < c.indexes.size(); ++k) args[3 + k] = JitOperand::var(c.indexes[k]);
+    emit(b, inst::Rt{rt(OpKind::PathSetRec), std::nullopt, args});
 }
 
 bool Translator::open_bytes_assign(uint32_t b, uint32_t slot, const Lx& value) {
