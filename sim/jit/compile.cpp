@@ -269,6 +269,9 @@ public:
     std::optional<uint32_t> call_arg(const Lx& e) override { return expr(call_block_, e); }
     uint32_t call_position() const override { return inline_ ? inline_->outer.call_position() : 0; }
     bool call_from_process() const override { return inline_ && inline_->outer.call_from_process(); }
+    bool call_from_procedure() const override {
+        return inline_ ? inline_->outer.call_from_procedure() : procedure_ && !resumable_ && !framed_ && !chain_ && !bound_;
+    }
     bool call_impure() const override { return !inline_ && no_deopt_; }
     uint32_t call_depth() override {
         const uint32_t v = new_var();
