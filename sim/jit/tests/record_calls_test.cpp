@@ -1,7 +1,10 @@
-// Out and inout record arguments of procedure calls made by compiled code: the fast tier passes
-// a copy of the actual's image (an out formal's starts at its type's default) and writes it
-// back after the call. Each case runs interpreted, then compiled under several settings, and
-// must report the same lines; the statistics tell which calls the fast tier made.
+// Records between compiled units. Out and inout record arguments of procedure calls made by
+// compiled code: the fast tier passes a copy of the actual's image (an out formal's starts at its
+// type's default) and writes it back after the call. Record results of functions whose code is a
+// frame form, called from direct code: the interpreter makes the call, entering that form, and
+// the image of its result goes where the caller's code reads it. Each case runs interpreted,
+// then compiled under several settings, and must report the same lines; the statistics tell
+// which calls compiled code made.
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,7 @@ const Row kRows[] = {
 
 class RecordCalls : public testing::JitFixture {
 protected:
+    std::string decls_ = kDecls;
     void build_row(const Row& r) {
         build(fmt::format("library ieee;\nuse ieee.std_logic_1164.all;\nentity top is end entity;\n"
                           "architecture a of top is\n{}\nbegin\n"
@@ -136,7 +140,7 @@ protected:
                           "        integer'image(q.inn.a) & \" \" & to_string(q.inn.b) & \" \" & integer'image(r.sum) &\n"
                           "        \" \" & integer'image(c);\n"
                           "    end loop;\n    wait;\n  end process;\nend architecture;\n",
-                          kDecls, r.stmt),
+                          decls_, r.stmt),
               {"p"});
     }
     Lines interpreted(const Row& r) {
@@ -146,8 +150,8 @@ protected:
         build_row(r);
         return run();
     }
-    // The compiled run's lines; the fast tier's calls of `callee` in `fast`.
-    Lines compiled(const Row& r, jit::JitSettings s, uint64_t* fast = nullptr) {
+    // The compiled run's lines; the calls of `callee` counted as `kind` in `fast`.
+    Lines compiled(const Row& r, jit::JitSettings s, uint64_t* fast = nullptr, int64_t kind = kStatFast) {
         s.hot = 0;
         s.background = false;
         s.stats = true;
@@ -157,7 +161,7 @@ protected:
         Lines out = run();
         uint64_t n = 0;
         for (const jit::JitStatRow& row : jit::take_jit_stats())
-            if (row.name == r.callee && row.kind == kStatFast && row.operation == 0) n += row.count;
+            if (row.name == r.callee && row.kind == kind && row.operation == 0) n += row.count;
         if (fast) *fast = n;
         return out;
     }
@@ -181,6 +185,73 @@ TEST_F(RecordCalls, OutAndInoutRecordsFromCompiledCodeReportWhatTheInterpreterRe
             s.fault = fault;
             EXPECT_EQ(compiled(r, s, fault == 0 ? &fast : nullptr), want);
             if (fault == 0) EXPECT_EQ(fast, r.fast);
+        }
+    }
+}
+
+// A function whose local array of records keeps it in the frame form, and callers of it.
+constexpr const char* kFrameDecls = R"(
+  type inner_t is record
+    a : integer;
+    b : std_logic_vector(3 downto 0);
+  end record;
+  type acc_t is record
+    sum : integer;
+    n : natural;
+    flags : std_logic_vector(3 downto 0);
+    v : integer_vector(0 to 1);
+    inn : inner_t;
+  end record;
+  type acc_arr is array (0 to 1) of acc_t;
+  function mk(p : acc_t; by : integer) return acc_t is
+    variable a : acc_arr := (others => p);
+  begin
+    if by mod 2 = 0 then
+      return p;
+    end if;
+    return (sum => a(1).sum + by, n => p.n + by, flags => not p.flags, v => (by, p.v(0)), inn => (p.inn.a - 1, p.inn.b));
+  end function;
+  function mk_loud(p : acc_t; by : integer) return acc_t is
+    variable a : acc_arr := (others => p);
+  begin
+    assert by /= 3 report "three" severity note;
+    return (sum => a(1).sum + by, n => p.n, flags => p.flags, v => p.v, inn => (by, p.inn.b));
+  end function;
+  procedure upd(variable q : inout acc_t; i : integer) is
+  begin
+    q := mk(q, i);
+    q.sum := q.sum + 1;
+  end procedure;
+  function twice(p : acc_t; i : integer) return integer is
+    variable t : acc_t;
+  begin
+    t := mk(p, i);
+    return t.sum + t.n;
+  end function;)";
+
+const Row kFrameRows[] = {
+    {"a process's record variable", "q := mk(q, i);", "mk", 6},
+    {"a procedure's direct form", "upd(q, i);", "mk", 6},
+    {"a function's direct form gives such calls to the interpreter", "c := twice(q, i);", "mk", 0},
+    {"a callee that may report", "q := mk_loud(q, i);", "mk_loud", 0},
+};
+
+TEST_F(RecordCalls, FrameFormRecordResultsCalledFromDirectCode) {
+    decls_ = kFrameDecls;
+    for (const Row& r : kFrameRows) {
+        SCOPED_TRACE(r.name);
+        const Lines want = interpreted(r);
+        ASSERT_FALSE(want.empty());
+        uint64_t made = 0;
+        // Compiled code's calls the interpreter made (kind -14).
+        EXPECT_EQ(compiled(r, jit::JitSettings{}, &made, -14), want);
+        EXPECT_EQ(made, r.fast);
+        for (uint32_t fault = 0; fault <= 12; ++fault) {
+            SCOPED_TRACE(fault);
+            jit::JitSettings s;
+            s.dbody = 0;
+            s.fault = fault;
+            EXPECT_EQ(compiled(r, s), want);
         }
     }
 }
