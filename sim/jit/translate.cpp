@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <type_traits>
 
 #include <fmt/format.h>
@@ -15,6 +16,7 @@
 #include "kernel/kernel.h"
 #include "sim/code.h"
 #include "sim/debug_form.h"
+#include "sim/elab/type_predicates.h"
 #include "sim/image.h"
 #include "sim/interp/assign.h"
 #include "sim/interp/eval.h"
@@ -368,6 +370,18 @@ private:
     uint32_t view_position(uint32_t b, const std::array<uint32_t, 4>& w, uint32_t index);
     // The address of element `index`'s integer word in the word view of `slot`, or none.
     std::optional<uint32_t> word_address(uint32_t b, uint32_t slot, uint32_t index);
+    // The bounds of a one-dimensional array local of a constrained subtype known here, which
+    // every value it takes keeps: its left bound, length and direction.
+    struct StaticBounds {
+        int64_t left = 0;
+        int64_t len = 0;
+        bool asc = true;
+    };
+    std::map<uint32_t, std::optional<StaticBounds>> static_bounds_;
+    std::optional<StaticBounds> static_bounds(uint32_t slot);
+    // `view_position` for a local of static bounds: the check in constants, which the code
+    // generator folds away for an index it knows to lie within them (a loop over the local's range).
+    uint32_t static_position(uint32_t b, const StaticBounds& s, uint32_t index);
     std::optional<uint32_t> element(uint32_t b, uint32_t slot, uint32_t index);
     // A word field (of a field) of the record a call returns, the record written into the
     // scratch area by the call; none for anything else.
@@ -823,11 +837,42 @@ uint32_t Translator::view_position(uint32_t b, const std::array<uint32_t, 4>& w,
     return pos;
 }
 
+std::optional<Translator::StaticBounds> Translator::static_bounds(uint32_t slot) {
+    auto it = static_bounds_.find(slot);
+    if (it != static_bounds_.end()) return it->second;
+    std::optional<StaticBounds> r;
+    const sema::Db& db = real_db();
+    std::optional<TypeId> t = place_frame_local(slot);
+    const auto* o = t && code_.slots ? db.decls[code_.slots->order[slot]].get_if<sema::ObjectData>() : nullptr;
+    const auto* a = t ? db.types[sema::base_type(db, *t)].get_if<sema::ArrayDef>() : nullptr;
+    if (o && o->cls == sema::ObjectClass::Variable && a && a->indexes.size() == 1 &&
+        type_fully_constrained(db, *t) && type_is_static(ctx_.interp.statics, db, *t)) {
+        EvalResult d = default_value(ctx_, *t, frame_);
+        if (d && d->is_array() && d->array().length() <= static_cast<uint64_t>(INT64_MAX))
+            r = StaticBounds{d->array().left, static_cast<int64_t>(d->array().length()), d->array().dir == Dir::To};
+    }
+    static_bounds_.emplace(slot, r);
+    return r;
+}
+
+uint32_t Translator::static_position(uint32_t b, const StaticBounds& s, uint32_t index) {
+    const uint32_t pos = new_var();
+    if (s.asc) emit(b, inst::Bin{JitBinOp::WrapSub, pos, index, constant(b, s.left)});
+    else emit(b, inst::Bin{JitBinOp::WrapSub, pos, constant(b, s.left), index});
+    const uint32_t below = new_var(), past = new_var(), bad = new_var();
+    emit(b, inst::Bin{JitBinOp::Lt, below, pos, constant(b, 0)});
+    emit(b, inst::Bin{JitBinOp::Ge, past, pos, constant(b, s.len)});
+    emit(b, inst::Bin{JitBinOp::Or, bad, below, past});
+    emit(b, inst::FailIf{bad, rt(OpKind::IndexError), {}});
+    return pos;
+}
+
 std::optional<uint32_t> Translator::word_address(uint32_t b, uint32_t slot, uint32_t index) {
     std::optional<std::array<uint32_t, 4>> w = word_view_vars(slot);
     if (!w) return std::nullopt;
     // Elements 8 bytes apart: the position doubled three times.
-    uint32_t off = view_position(b, *w, index);
+    const std::optional<StaticBounds> sb = static_bounds(slot);
+    uint32_t off = sb ? static_position(b, *sb, index) : view_position(b, *w, index);
     for (int k = 0; k < 3; ++k) {
         const uint32_t twice = new_var();
         emit(b, inst::Bin{JitBinOp::WrapAdd, twice, off, off});
@@ -3021,10 +3066,26 @@ bool Translator::op_block(uint64_t k) {
         case CodeOpTag::ForInit: {
             const auto& fi = *op.get_if<op::ForInit>();
             const auto* ex = std::get_if<lx::Explicit>(&fi.range.kind);
-            if (!ex) break;
+            // The range of an array local of static bounds (`v'range`): its bounds in constants.
+            const auto* of = std::get_if<lx::OfArray>(&fi.range.kind);
+            const auto* local = of && of->dim == 0 ? of->prefix.get_if<lx::Local>() : nullptr;
+            const std::optional<StaticBounds> sb = local ? static_bounds(local->slot) : std::nullopt;
+            if (!ex && !sb) break;
             const size_t mark = insts(b).size();
-            std::optional<uint32_t> left = expr(b, ex->left);
-            std::optional<uint32_t> right = left ? expr(b, ex->right) : std::nullopt;
+            Dir dir = ex ? ex->dir : sb->asc != of->reverse ? Dir::To : Dir::Downto;
+            std::optional<uint32_t> left, right;
+            int64_t left_known = 0, right_known = 0;  // of static bounds
+            if (ex) {
+                left = expr(b, ex->left);
+                right = left ? expr(b, ex->right) : std::nullopt;
+            } else {
+                // An empty array's range is empty both ways.
+                const int64_t l = sb->left, r = sb->asc ? l + sb->len - 1 : l - sb->len + 1;
+                left_known = of->reverse ? r : l;
+                right_known = of->reverse ? l : r;
+                left = constant(b, left_known);
+                right = constant(b, right_known);
+            }
             std::optional<uint32_t> slot = right ? slot_var(fi.slot, true) : std::nullopt;
             std::optional<uint32_t> first = slot ? loop_var(fi.state, UnitWord::Kind::LoopFirst) : std::nullopt;
             std::optional<uint32_t> last = first ? loop_var(fi.state, UnitWord::Kind::LoopLast) : std::nullopt;
@@ -3044,13 +3105,15 @@ bool Translator::op_block(uint64_t k) {
                 break;
             }
             const uint32_t empty = new_var();
-            emit(b, inst::Bin{ex->dir == Dir::To ? JitBinOp::Gt : JitBinOp::Lt, empty, *left, *right});
+            emit(b, inst::Bin{dir == Dir::To ? JitBinOp::Gt : JitBinOp::Lt, empty, *left, *right});
             const uint32_t exit = new_block(), start = new_block();
             f_.blocks[b].term = term::Branch{empty, exit, start};
             go(exit, fi.exit, k);
             const TypeId param_ty = sema::base_type(real_db(), real_db().decls[code_.slots->order[fi.slot]].get_if<sema::LoopParameterData>()->type);
-            for (const auto& [bound, var] : {std::pair{&ex->left, *left}, std::pair{&ex->right, *right}}) {
-                std::optional<Value> known = static_scalar_value(ctx_, *bound, frame_);
+            for (const auto& [bound, var, fixed] : {std::tuple{ex ? &ex->left : nullptr, *left, left_known},
+                                                    std::tuple{ex ? &ex->right : nullptr, *right, right_known}}) {
+                std::optional<Value> known = bound ? static_scalar_value(ctx_, *bound, frame_) : std::nullopt;
+                if (!bound) known = Value::of_int(fixed);
                 if (known && known->is_int() && known->int_value() >= in_type->first &&
                     known->int_value() <= in_type->second)
                     continue;
@@ -3058,7 +3121,7 @@ bool Translator::op_block(uint64_t k) {
             }
             emit(start, inst::Copy{*first, *left});
             emit(start, inst::Copy{*last, *right});
-            emit(start, inst::Const{*step, ex->dir == Dir::To ? 1 : -1});
+            emit(start, inst::Const{*step, dir == Dir::To ? 1 : -1});
             set_slot(start, *slot, fi.slot, *left);
             go(start, k + 1, k);
             return true;
