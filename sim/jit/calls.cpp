@@ -348,6 +348,20 @@ std::string without_code_why(const FunctionUnitState& u, bool from_process, bool
     return why;
 }
 
+// Whether unit `u` is a function whose code is a frame form, which the interpreter's calls
+// enter (not a method of the caller's object).
+bool frame_form_callee(const FunctionUnitState& u, bool own) {
+    return u.state == FunctionUnitState::State::Compiled && u.resumable && u.framed && !own && !u.result;
+}
+
+std::string frame_form_why(bool slow_path, bool impure, bool reports) {
+    std::string why = "its code is a frame form";
+    if (!slow_path) return why;
+    if (impure) return why + ", and it is impure";
+    if (reports) return why + ", and it may report";
+    return why;
+}
+
 // A function returning a byte array is compiled for the values of the scalar arguments a call
 // site fixes (literals, constants, generics): the lengths of its locals and result follow from
 // them. Its code checks every length it relies on, so another value gives the call up.
@@ -511,9 +525,12 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
         object_words = std::move(*w);
     }
     // A callee without code: the runtime makes each call from a process when running it again
-    // (after the caller gave up) shows nothing.
+    // (after the caller gave up) shows nothing. A callee of a record result whose code is a frame
+    // form (it hands operations to the interpreter on a frame of its own) is called the same way:
+    // the interpreter's call enters that form.
+    const bool frame_form = area && area->layout && frame_form_callee(u, own);
     // The callee's code must take each integer array and record from its words as they are passed.
-    if (composite && u.state != FunctionUnitState::State::Never && !same_entry(u.entry.get(), *composite))
+    if (composite && u.state != FunctionUnitState::State::Never && !frame_form && !same_entry(u.entry.get(), *composite))
         return std::nullopt;
     // A record or integer-array result goes into an area only a call that gives one makes; the
     // callee's code must write it by the caller's layout.
@@ -522,13 +539,20 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
             u.result && (area->layout ? u.result->layout && same_layout(u.result->layout.get(), area->layout.get())
                                       : !u.result->layout && (area->length == UINT32_MAX ||
                                                               u.result->length == area->length));
-        if (u.state != FunctionUnitState::State::Never && (!u.slot || !fits)) return std::nullopt;
+        if (u.state != FunctionUnitState::State::Never && !frame_form && (!u.slot || !fits)) return std::nullopt;
         if (words + 1 > args.size()) return std::nullopt;
     } else if (u.result) {
         return std::nullopt;
     }
     const uint64_t* slot = u.slot;
-    if (u.state == FunctionUnitState::State::Never || !slot) {
+    if (frame_form) {
+        const bool reports = subprogram_may_report(ctx.interp, units.write_sets, plan->func);
+        if (plan->impure || reports || (!h.call_from_process() && !h.call_from_procedure())) {
+            h.call_refused(c.func, frame_form_why(h.call_from_process() || h.call_from_procedure(), plan->impure, reports));
+            return std::nullopt;
+        }
+        slot = &kNoCodeSlot;
+    } else if (u.state == FunctionUnitState::State::Never || !slot) {
         const bool reports = subprogram_may_report(ctx.interp, units.write_sets, plan->func);
         if (array_result || plan->impure || !h.call_from_process() || reports) {
             h.call_refused(c.func, without_code_why(u, h.call_from_process(), array_result, plan->impure, reports));

@@ -75,6 +75,10 @@ public:
     // Whether the calls are made from a process's code, whose slow path the runtime makes
     // itself (from a function's code a call without code gives the whole call up).
     virtual bool call_from_process() const { return true; }
+    // Whether the calls are made from the code of a procedure the interpreter or a process's
+    // code enters directly, whose slow path the runtime makes for a pure callee that never
+    // reports (the call shows nothing, so a give-up after it leaves the procedure as it was).
+    virtual bool call_from_procedure() const { return false; }
     // Whether impure callees may be called directly: from the code of an impure function or a
     // method, whose give-up hands the whole call back (a compiled impure function changes nothing).
     virtual bool call_impure() const { return false; }

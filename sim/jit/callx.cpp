@@ -13,6 +13,7 @@
 #include "jit/runtime_symbols.h"
 #include "jit/stats.h"
 #include "sim/code.h"
+#include "sim/elab/type_predicates.h"
 #include "sim/interp/calls.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/files.h"
@@ -84,6 +85,7 @@ struct Formal {
     uint8_t mode = 0;  // 0 in, 1 out, 2 inout
     bool bytes = false;  // a byte array
     uint8_t words = 0;  // a constant integer array (5) or record (3), passed as `EntryParams` say
+    bool record = false;  // an out or inout record (words 3), its copy written back
     std::pair<int64_t, int64_t> range;
     int64_t left = 0;  // an out formal's first value
     const Lx* actual = nullptr;
@@ -309,6 +311,70 @@ uint8_t words_formal(const sema::Db& db, DeclId p) {
     return a && a->indexes.size() == 1 && word_valued(db, a->element) && !is_byte_value_type(db, o->type) ? 5 : 0;
 }
 
+// A variable formal of mode out or inout whose type is a record: the callee writes a copy of
+// the actual's image, written back after the call.
+bool writable_record_formal(const sema::Db& db, DeclId p) {
+    const auto* o = db.decls[p].get_if<sema::ObjectData>();
+    return o && o->cls == sema::ObjectClass::Variable && (o->mode == sema::Mode::Out || o->mode == sema::Mode::Inout) &&
+           sema::base_kind(db, o->type) == sema::TypeKind::Record;
+}
+
+// The local a record place is part of, through fields and constant-free indexes alike.
+std::optional<uint32_t> record_place_local(const Lx& e) {
+    const Lx* n = &e;
+    for (int depth = 0; depth < 64; ++depth) {
+        if (const auto* x = n->get_if<lx::Index>()) n = &*x->prefix;
+        else if (const auto* x = n->get_if<lx::Field>()) n = &*x->prefix;
+        else if (const auto* l = n->get_if<lx::Local>()) return l->slot;
+        else break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool store_record_image(ProcCallHost& h, uint32_t b, uint32_t ptr, const FlatLayout& layout, const Value& v) {
+    std::vector<uint8_t> image(layout.size);
+    if (!write_flat_record(layout, v, image.data(), image.size())) return false;
+    auto word = [&](int64_t v) {
+        const uint32_t c = h.proc_new_var();
+        h.proc_emit(b, inst::Const{c, v});
+        return c;
+    };
+    for (size_t k = 0; k < image.size(); k += 8) {
+        int64_t w = 0;
+        const size_t n = std::min<size_t>(8, image.size() - k);
+        std::memcpy(&w, image.data() + k, n);
+        uint32_t at = ptr;
+        if (k) {
+            at = h.proc_new_var();
+            h.proc_emit(b, inst::Bin{JitBinOp::WrapAdd, at, ptr, word(static_cast<int64_t>(k))});
+        }
+        if (n == 8) {
+            h.proc_emit(b, inst::Store64{at, word(w)});
+            continue;
+        }
+        for (size_t j = 0; j < n; ++j)
+            h.proc_emit(b, inst::Store8{at, word(static_cast<int64_t>(j)), word(image[k + j])});
+    }
+    return true;
+}
+
+namespace {
+
+// The copy of out or inout record actual `actual` (of formal type `t`) the callee writes: an out
+// formal of a fully constrained type starts at the type's default, as the interpreter binds it.
+std::optional<ProcCallHost::RecordCopy> record_copy(ProcCallHost& h, uint32_t b, const Lx& actual, TypeId t, bool out) {
+    ExecCtx& ctx = h.proc_ctx();
+    std::optional<Value> initial;
+    if (out && type_fully_constrained(*ctx.interp.db, t)) {
+        EvalResult d = default_value(ctx, t, h.proc_frame());
+        if (!d) return std::nullopt;
+        initial = std::move(*d);
+    }
+    return h.proc_record_copy(b, actual, t, initial ? &*initial : nullptr);
+}
+
 }  // namespace
 
 const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& call) {
@@ -327,7 +393,8 @@ const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& 
     if (n != call.args.size() || n >= 32) return nullptr;
     for (const DeclId p : sub->params) {
         const auto* o = db.decls[p].get_if<sema::ObjectData>();
-        if (byte_formal(db, p) || writable_byte_formal(db, p) || words_formal(db, p)) continue;
+        if (byte_formal(db, p) || writable_byte_formal(db, p) || words_formal(db, p) || writable_record_formal(db, p))
+            continue;
         if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) ||
             !word_valued(db, o->type) || o->mode == sema::Mode::Buffer || o->mode == sema::Mode::Linkage)
             return nullptr;
@@ -378,6 +445,18 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
                 return std::nullopt;
             continue;
         }
+        if (writable_record_formal(db, sub->params[i])) {
+            // A record variable of the caller's, or a part of one, named by no other argument.
+            bool fixed = false;
+            f.words = 3;
+            f.record = true;
+            f.actual = actual_of(call.args[i], fixed);
+            if (fixed || !f.actual || !record_place_local(*f.actual) ||
+                (ctx.process.region && db.decls[call.proc].region == *ctx.process.region))
+                return std::nullopt;
+            f.range = {INT64_MIN, INT64_MAX};  // an address
+            continue;
+        }
         if ((f.words = words_formal(db, sub->params[i]))) {
             // The callee reads a copy of a record: one that may change the caller's variables
             // (declared in its region) would see the actual change, and takes the general tier.
@@ -411,12 +490,14 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     // out or inout actual, would be seen changing inside the callee.
     for (size_t i = 0; i < n; ++i) {
         if (formals[i].mode == 0) continue;
-        const std::optional<uint32_t> root =
-            formals[i].bytes ? place_local(*formals[i].actual) : std::optional<uint32_t>(formals[i].slot);
+        const std::optional<uint32_t> root = formals[i].record ? record_place_local(*formals[i].actual)
+                                             : formals[i].bytes ? place_local(*formals[i].actual)
+                                                                : std::optional<uint32_t>(formals[i].slot);
         if (!root) return std::nullopt;
         for (size_t j = 0; j < n; ++j) {
             if (i == j || !formals[j].actual) continue;
-            if (place_local(*formals[j].actual) == root) return std::nullopt;
+            if (place_local(*formals[j].actual) == root || record_place_local(*formals[j].actual) == root)
+                return std::nullopt;
         }
     }
     // The words of the byte-array arguments, taken before the callee is compiled for them.
@@ -440,6 +521,7 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     // method's object words come after them).
     std::shared_ptr<EntryParams> passed;
     std::vector<uint32_t> records(n);
+    std::vector<std::optional<ProcCallHost::RecordCopy>> record_copies(n);
     for (size_t i = 0; i < n; ++i) {
         if (!formals[i].words) continue;
         if (!passed) {
@@ -454,6 +536,14 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
         if (formals[i].words == 5) {
             arrays[i] = word_argument_words(*ch, argument_check(ctx, t, frame), *formals[i].actual);
             if (!arrays[i]) return std::nullopt;
+            continue;
+        }
+        if (formals[i].record) {
+            std::optional<ProcCallHost::RecordCopy> c = record_copy(h, b, *formals[i].actual, t, formals[i].mode == 1);
+            if (!c || !c->layout) return std::nullopt;
+            records[i] = c->ptr;
+            passed->layouts[i] = c->layout;
+            record_copies[i] = std::move(c);
             continue;
         }
         std::optional<RecordArg> r = ch->call_record(*formals[i].actual, t);
@@ -557,7 +647,7 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     }
     std::vector<uint32_t> targets;
     for (const Formal& f : formals) {
-        if (f.mode == 0 || f.bytes) continue;
+        if (f.mode == 0 || f.bytes || f.record) continue;
         std::optional<uint32_t> t = h.proc_target(f.slot);
         if (!t) return std::nullopt;
         targets.push_back(*t);
@@ -577,13 +667,14 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     }
     s.own_words = static_cast<uint32_t>(own_words.size());
     for (size_t i = 0; i < n; ++i) {
-        if (formals[i].mode != 0) s.out_actuals.push_back({formals[i].actual->ty, formals[i].actual_range});
+        if (formals[i].mode != 0 && !formals[i].record)
+            s.out_actuals.push_back({formals[i].actual->ty, formals[i].actual_range});
         if (formals[i].bytes) s.byte_types.push_back(db.decls[sub->params[i]].as<sema::ObjectData>().type);
     }
     for (const Formal& f : formals) {
         s.modes.push_back(f.mode);
         s.ranges.push_back(f.range);
-        s.kinds.push_back(f.bytes || f.words == 5 ? 1 : 0);
+        s.kinds.push_back(f.bytes || f.words == 5 ? 1 : f.record ? 2 : 0);
     }
     // A byte array's address, left bound, length and ascending flag, in its formal's place.
     std::vector<std::pair<uint8_t, JitOperand>> all;
@@ -609,7 +700,7 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     // gives up, and the interpreter makes the call again and reports it.
     std::vector<uint32_t> outs;
     for (const Formal& f : formals) {
-        if (f.mode == 0 || f.bytes) continue;
+        if (f.mode == 0 || f.bytes || f.record) continue;
         const uint32_t w = h.proc_new_var();
         h.proc_emit(fast, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::TakeOut)}, w,
                                    {JitOperand::imm(0), JitOperand::imm(static_cast<int64_t>(outs.size()))}});
@@ -618,13 +709,15 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     }
     uint32_t k = 0;
     for (const Formal& f : formals)
-        if (f.mode != 0 && !f.bytes) {
+        if (f.mode != 0 && !f.bytes && !f.record) {
             h.proc_store(fast, targets[k], f.slot, outs[k]);
             ++k;
         }
     // The byte arrays the callee wrote, back into their places.
     for (size_t i = 0; i < n; ++i)
         if (copies[i]) h.proc_bytes_back(fast, *formals[i].actual, *copies[i]);
+    for (size_t i = 0; i < n; ++i)
+        if (record_copies[i]) h.proc_record_back(fast, *formals[i].actual, *record_copies[i]);
     return fast;
 }
 
@@ -810,8 +903,8 @@ extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint
         }
         uint32_t k = 0;
         for (uint64_t i = 0; i < formals && k < kProcedureResultWords; ++i) {
-            // Byte arrays are written where their address word points.
-            if (site.modes[i] == 0 || site.kinds[i] == 1) continue;
+            // Byte arrays and records are written where their address word points.
+            if (site.modes[i] == 0 || site.kinds[i] != 0) continue;
             st->out_words[k] = result[k];
             ++k;
         }

@@ -6,6 +6,7 @@
 // frame form hands the operation over and goes on after it, the direct form leaves at it.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -91,6 +92,20 @@ public:
     }
     // Block b writes copy `c` back into the place of `actual`.
     virtual void proc_bytes_back(uint32_t, const Lx&, const ByteCopy&) {}
+    // A record actual of an out or inout formal: the address of a copy of its image made in
+    // block b, which the callee writes (for an out formal the value `initial` it starts from,
+    // else the actual's), and what its write-back needs; none when the host cannot give one.
+    struct RecordCopy {
+        uint32_t ptr = 0;
+        std::shared_ptr<const FlatLayout> layout;
+        uint32_t place = 0;  // the place's address (subprogram code) or path entry (process code)
+        std::vector<uint32_t> indexes;  // the path's index variables, taken before the call
+    };
+    virtual std::optional<RecordCopy> proc_record_copy(uint32_t, const Lx&, TypeId, const Value*) {
+        return std::nullopt;
+    }
+    // Block b writes copy `c` back into the place of `actual`.
+    virtual void proc_record_back(uint32_t, const Lx&, const RecordCopy&) {}
     // The unit whose direct form the host translates, which a call of itself enters through its
     // slot; UINT32_MAX for none.
     virtual uint32_t proc_unit() const { return UINT32_MAX; }
@@ -119,6 +134,10 @@ protected:
 // whose parameters are scalar variables and constants or byte arrays, at most 31, every one
 // given or defaulted, no protected object); null otherwise.
 const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& call);
+
+// Block b stores the image of record value `v` by `layout` at `ptr`, word by word; false when
+// the value has no such image.
+bool store_record_image(ProcCallHost& h, uint32_t b, uint32_t ptr, const FlatLayout& layout, const Value& v);
 
 // The fast tier of procedure call `call` in block b: its argument pairs and `vexa_rt_callx`,
 // which goes on at block `general` when the call is left to the general tier. Gives the block

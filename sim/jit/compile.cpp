@@ -269,6 +269,9 @@ public:
     std::optional<uint32_t> call_arg(const Lx& e) override { return expr(call_block_, e); }
     uint32_t call_position() const override { return inline_ ? inline_->outer.call_position() : 0; }
     bool call_from_process() const override { return inline_ && inline_->outer.call_from_process(); }
+    bool call_from_procedure() const override {
+        return inline_ ? inline_->outer.call_from_procedure() : procedure_ && !resumable_ && !framed_ && !chain_ && !bound_;
+    }
     bool call_impure() const override { return !inline_ && no_deopt_; }
     uint32_t call_depth() override {
         const uint32_t v = new_var();
@@ -478,6 +481,10 @@ public:
     uint32_t proc_unit() const override { return inline_ || resumable_ ? UINT32_MAX : unit_; }
     void proc_bytes_back(uint32_t b, const Lx&, const ByteCopy& c) override {
         if (c.words.n > 0) emit(b, inst::MemMove{c.place, c.words.ptr, constant(b, c.words.n)});
+    }
+    std::optional<RecordCopy> proc_record_copy(uint32_t b, const Lx& actual, TypeId t, const Value* initial) override;
+    void proc_record_back(uint32_t b, const Lx&, const RecordCopy& c) override {
+        emit(b, inst::MemMove{c.place, c.ptr, constant(b, static_cast<int64_t>(c.layout->size))});
     }
     // Methods of the object this method runs on.
     std::optional<std::vector<uint32_t>> call_own_object(const FunctionUnitState& callee, bool last) override {
@@ -1019,7 +1026,7 @@ private:
         uint32_t ptr = 0;
         std::shared_ptr<const FlatLayout> layout;
         bool local = false;  // a variable or constant of the body, its image in the scratch area
-        bool writable = false;  // a procedure's inout record: a copy its entry writes back
+        bool writable = false;  // a procedure's out or inout record: a copy its entry writes back
     };
     std::map<uint32_t, RecordParam> records_;
     FlatLayouts layouts_;
@@ -1135,7 +1142,7 @@ private:
     std::optional<CompositeResult> frame_result_;
     uint32_t frame_returns_ = 0;
     bool frame_record_return(uint32_t b, const Lx& value);
-    // Parameter `i` an inout record variable of a procedure (not a method) declared outside
+    // Parameter `i` an out or inout record variable of a procedure (not a method) declared outside
     // processes and subprograms: its code works on a copy, which its entry writes back.
     bool inout_record(uint32_t i) const;
     // A frame form's byte-array result: a return of a length and bounds known here writes its
@@ -3470,6 +3477,17 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
         const Lx* x = nullptr;
         if (const auto* v = std::get_if<lx::ValueArg>(&c.args[i].kind)) x = &v->value;
         else if (const auto* y = std::get_if<lx::ActualArg>(&c.args[i].kind); y && y->actual) x = y->actual.get();
+        if (x && o && o->mode != sema::Mode::In && sema::base_kind(db_, o->type) == sema::TypeKind::Record) {
+            // Out and inout records: a record this code holds in an image and writes.
+            const Lx* root = x;
+            while (const auto* f = root->get_if<lx::Field>()) root = &*f->prefix;
+            const auto* l = root->get_if<lx::Local>();
+            auto it = l ? records_.find(l->slot) : records_.end();
+            if (it == records_.end() || !(it->second.local || it->second.writable))
+                return refuse(fmt::format("a call of {}: a parameter of type {}", callee,
+                                          sema::type_display_name(db_, o->type)));
+            continue;
+        }
         if (!x || !o || !is_byte_value_type(db_, o->type)) continue;
         if (o->mode != sema::Mode::In) {
             // Out and inout: a place this code writes, copied for the callee.
@@ -3509,6 +3527,31 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
     }
     go(*fast, k + 1, k);
     return true;
+}
+
+// A record this code writes (a local, an out or inout parameter, a field of one) given to an
+// out or inout formal: a copy of its image for the callee, moved back after the call.
+std::optional<ProcCallHost::RecordCopy> FunctionTranslator::proc_record_copy(uint32_t b, const Lx& actual, TypeId t,
+                                                                            const Value* initial) {
+    const Lx* root = &actual;
+    while (const auto* f = root->get_if<lx::Field>()) root = &*f->prefix;
+    const auto* l = root->get_if<lx::Local>();
+    auto it = l ? records_.find(l->slot) : records_.end();
+    if (it == records_.end() || !(it->second.local || it->second.writable)) return std::nullopt;
+    std::optional<FlatPlace> at = flat_place(actual);
+    std::shared_ptr<const FlatLayout> layout = record_layout(ctx_, frame_, layouts_, t);
+    if (!at || !at->layout || !layout || !same_layout(layout.get(), at->layout) || layout->size == 0) return std::nullopt;
+    std::optional<uint32_t> off = bytes_area(static_cast<uint32_t>(layout->size));
+    if (!off) return std::nullopt;
+    RecordCopy c{new_var(), layout, 0, {}};
+    c.place = at->offset == 0 ? at->ptr : address(b, at->ptr, constant(b, static_cast<int64_t>(at->offset)));
+    emit(b, inst::Area{c.ptr, *off});
+    if (initial) {
+        if (!store_record_image(*this, b, c.ptr, *layout, *initial)) return std::nullopt;
+    } else {
+        emit(b, inst::MemMove{c.ptr, c.place, constant(b, static_cast<int64_t>(layout->size))});
+    }
+    return c;
 }
 
 std::optional<ProcCallHost::ByteCopy> FunctionTranslator::proc_bytes_copy(uint32_t b, const ParamCheck& check,
@@ -4066,7 +4109,7 @@ bool FunctionTranslator::inout_record(uint32_t i) const {
     const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
     if (!procedure_ || !sub || i >= sub->params.size() || method_frame(db_, frame_) || chain_ || bound_) return false;
     const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
-    if (!o || o->cls != sema::ObjectClass::Variable || o->mode != sema::Mode::Inout ||
+    if (!o || o->cls != sema::ObjectClass::Variable || (o->mode != sema::Mode::Inout && o->mode != sema::Mode::Out) ||
         sema::base_kind(db_, o->type) != sema::TypeKind::Record)
         return false;
     // A nested procedure may read the actual's variable by its name, which the copy would hide.
@@ -5294,7 +5337,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
             }
             if (kind == 3) {
                 records_.emplace(i, RecordParam{i, record_layout(ctx_, frame_, layouts_, o->type), false,
-                                                o->mode == sema::Mode::Inout});
+                                                o->mode != sema::Mode::In});
                 continue;
             }
         }
@@ -9306,12 +9349,12 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
 
 namespace {
 
-// The inout record parameters of a direct form's entry, one bit each.
+// The out and inout record parameters of a direct form's entry, one bit each.
 uint64_t inout_records(const sema::Db& db, const sema::SubprogramData& sub, const EntryParams* entry) {
     uint64_t bits = 0;
     for (size_t i = 0; entry && i < sub.params.size() && i < entry->kinds.size() && i < 64; ++i) {
         const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>();
-        if (entry->kinds[i] == 3 && o && o->mode == sema::Mode::Inout) bits |= uint64_t{1} << i;
+        if (entry->kinds[i] == 3 && o && o->mode != sema::Mode::In) bits |= uint64_t{1} << i;
     }
     return bits;
 }
@@ -9413,7 +9456,7 @@ bool enter_direct_procedure(ExecCtx& ctx, Frame& callee, FunctionUnitState& u, c
     const ArenaMark arena_mark(true);
     if (!parameter_words(ctx, copies ? *copies : slots, params, args, words, u.entry.get())) return false;
     if (u.object && !object_words(ctx.interp, u, callee.decl_scope.get(), args, words)) return false;
-    // Inout records: the code changes copies of their images, written back once it returned
+    // Out and inout records: the code changes copies of their images, written back once it returned
     // (a variable another parameter names too was left to the interpreter above).
     const uint64_t records = inout_records(db, sub, entry);
     // Two LINE parameters naming one LINE (or two null ones) would each see the other's writes

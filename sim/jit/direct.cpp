@@ -373,6 +373,12 @@ std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& cal
         if (k != sema::TypeKind::Record && k != sema::TypeKind::Array)
             return fmt::format("a parameter of type {}", sema::type_display_name(db, o->type));
         if (words_parameter(db, *o, argument_expr(call.args[i]))) continue;
+        // Out and inout records: a copy of a record variable's image (or a part of one),
+        // written back after the call.
+        if (k == sema::TypeKind::Record && o->cls == sema::ObjectClass::Variable && o->mode != sema::Mode::In &&
+            std::holds_alternative<lx::ActualArg>(call.args[i].kind) && argument_expr(call.args[i]) &&
+            place_root(*argument_expr(call.args[i])).first)
+            continue;
         if (!composite) composite = fmt::format("a parameter of type {}", sema::type_display_name(db, o->type));
     }
     // An object given to an out or inout parameter and named by another argument: the

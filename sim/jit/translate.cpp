@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <type_traits>
 
 #include <fmt/format.h>
@@ -15,6 +16,7 @@
 #include "kernel/kernel.h"
 #include "sim/code.h"
 #include "sim/debug_form.h"
+#include "sim/elab/type_predicates.h"
 #include "sim/image.h"
 #include "sim/interp/assign.h"
 #include "sim/interp/eval.h"
@@ -286,6 +288,8 @@ public:
     }
     std::optional<ByteCopy> proc_bytes_copy(uint32_t b, const ParamCheck& check, const Lx& actual, bool out) override;
     void proc_bytes_back(uint32_t b, const Lx& actual, const ByteCopy& c) override;
+    std::optional<RecordCopy> proc_record_copy(uint32_t b, const Lx& actual, TypeId t, const Value* initial) override;
+    void proc_record_back(uint32_t b, const Lx& actual, const RecordCopy& c) override;
     // The static left bound of slice `x` with an explicit range; none otherwise.
     std::optional<int64_t> slice_first(const lx::Slice& x) {
         const auto* r = x.range ? std::get_if<lx::Explicit>(&x.range->kind) : nullptr;
@@ -373,6 +377,18 @@ private:
     uint32_t view_position(uint32_t b, const std::array<uint32_t, 4>& w, uint32_t index);
     // The address of element `index`'s integer word in the word view of `slot`, or none.
     std::optional<uint32_t> word_address(uint32_t b, uint32_t slot, uint32_t index);
+    // The bounds of a one-dimensional array local of a constrained subtype known here, which
+    // every value it takes keeps: its left bound, length and direction.
+    struct StaticBounds {
+        int64_t left = 0;
+        int64_t len = 0;
+        bool asc = true;
+    };
+    std::map<uint32_t, std::optional<StaticBounds>> static_bounds_;
+    std::optional<StaticBounds> static_bounds(uint32_t slot);
+    // `view_position` for a local of static bounds: the check in constants, which the code
+    // generator folds away for an index it knows to lie within them (a loop over the local's range).
+    uint32_t static_position(uint32_t b, const StaticBounds& s, uint32_t index);
     std::optional<uint32_t> element(uint32_t b, uint32_t slot, uint32_t index);
     // A word field (of a field) of the record a call returns, the record written into the
     // scratch area by the call; none for anything else.
@@ -827,11 +843,42 @@ uint32_t Translator::view_position(uint32_t b, const std::array<uint32_t, 4>& w,
     return pos;
 }
 
+std::optional<Translator::StaticBounds> Translator::static_bounds(uint32_t slot) {
+    auto it = static_bounds_.find(slot);
+    if (it != static_bounds_.end()) return it->second;
+    std::optional<StaticBounds> r;
+    const sema::Db& db = real_db();
+    std::optional<TypeId> t = place_frame_local(slot);
+    const auto* o = t && code_.slots ? db.decls[code_.slots->order[slot]].get_if<sema::ObjectData>() : nullptr;
+    const auto* a = t ? db.types[sema::base_type(db, *t)].get_if<sema::ArrayDef>() : nullptr;
+    if (o && o->cls == sema::ObjectClass::Variable && a && a->indexes.size() == 1 &&
+        type_fully_constrained(db, *t) && type_is_static(ctx_.interp.statics, db, *t)) {
+        EvalResult d = default_value(ctx_, *t, frame_);
+        if (d && d->is_array() && d->array().length() <= static_cast<uint64_t>(INT64_MAX))
+            r = StaticBounds{d->array().left, static_cast<int64_t>(d->array().length()), d->array().dir == Dir::To};
+    }
+    static_bounds_.emplace(slot, r);
+    return r;
+}
+
+uint32_t Translator::static_position(uint32_t b, const StaticBounds& s, uint32_t index) {
+    const uint32_t pos = new_var();
+    if (s.asc) emit(b, inst::Bin{JitBinOp::WrapSub, pos, index, constant(b, s.left)});
+    else emit(b, inst::Bin{JitBinOp::WrapSub, pos, constant(b, s.left), index});
+    const uint32_t below = new_var(), past = new_var(), bad = new_var();
+    emit(b, inst::Bin{JitBinOp::Lt, below, pos, constant(b, 0)});
+    emit(b, inst::Bin{JitBinOp::Ge, past, pos, constant(b, s.len)});
+    emit(b, inst::Bin{JitBinOp::Or, bad, below, past});
+    emit(b, inst::FailIf{bad, rt(OpKind::IndexError), {}});
+    return pos;
+}
+
 std::optional<uint32_t> Translator::word_address(uint32_t b, uint32_t slot, uint32_t index) {
     std::optional<std::array<uint32_t, 4>> w = word_view_vars(slot);
     if (!w) return std::nullopt;
     // Elements 8 bytes apart: the position doubled three times.
-    uint32_t off = view_position(b, *w, index);
+    const std::optional<StaticBounds> sb = static_bounds(slot);
+    uint32_t off = sb ? static_position(b, *sb, index) : view_position(b, *w, index);
     for (int k = 0; k < 3; ++k) {
         const uint32_t twice = new_var();
         emit(b, inst::Bin{JitBinOp::WrapAdd, twice, off, off});
@@ -1663,6 +1710,38 @@ void Translator::proc_bytes_back(uint32_t b, const Lx& actual, const ByteCopy& c
     emit(b, inst::MemMove{to, c.words.ptr, constant(b, n)});
     view_refresh(b, slot, w);
     bytes_written_.push_back(slot);
+}
+
+// A record variable of the process, or a field or element of one, given to an out or inout
+// formal: its image (or the formal's initial value) in the scratch area for the callee, stored
+// back through the path table after it.
+std::optional<ProcCallHost::RecordCopy> Translator::proc_record_copy(uint32_t b, const Lx& actual, TypeId t,
+                                                                    const Value* initial) {
+    std::shared_ptr<const FlatLayout> l = record_layout(ctx_, frame_, layouts_, t);
+    std::shared_ptr<const FlatLayout> own = record_layout(ctx_, frame_, layouts_, actual.ty);
+    if (!l || !own || !same_layout(l.get(), own.get()) || l->size == 0 || l->size > kMaxFlatRecordSize)
+        return std::nullopt;
+    auto path = place_access_path(*this, b, actual, 3, true, l);
+    if (!path) return std::nullopt;
+    RecordCopy c{0, l, path->first, std::move(path->second)};
+    if (initial) {
+        std::optional<uint32_t> off = bytes_area(static_cast<uint32_t>(l->size));
+        if (!off) return std::nullopt;
+        c.ptr = new_var();
+        emit(b, inst::Area{c.ptr, *off});
+        if (!store_record_image(*this, b, c.ptr, *l, *initial)) return std::nullopt;
+        return c;
+    }
+    std::optional<uint32_t> at = translate_record_expr(*this, b, actual, *l);
+    if (!at) return std::nullopt;
+    c.ptr = *at;
+    return c;
+}
+
+void Translator::proc_record_back(uint32_t b, const Lx&, const RecordCopy& c) {
+    std::array<JitOperand, 6> args{JitOperand::imm(c.place), JitOperand::imm(0), JitOperand::var(c.ptr)};
+    for (size_t k = 0; k < c.indexes.size(); ++k) args[3 + k] = JitOperand::var(c.indexes[k]);
+    emit(b, inst::Rt{rt(OpKind::PathSetRec), std::nullopt, args});
 }
 
 bool Translator::open_bytes_assign(uint32_t b, uint32_t slot, const Lx& value) {
@@ -3006,10 +3085,26 @@ bool Translator::op_block(uint64_t k) {
         case CodeOpTag::ForInit: {
             const auto& fi = *op.get_if<op::ForInit>();
             const auto* ex = std::get_if<lx::Explicit>(&fi.range.kind);
-            if (!ex) break;
+            // The range of an array local of static bounds (`v'range`): its bounds in constants.
+            const auto* of = std::get_if<lx::OfArray>(&fi.range.kind);
+            const auto* local = of && of->dim == 0 ? of->prefix.get_if<lx::Local>() : nullptr;
+            const std::optional<StaticBounds> sb = local ? static_bounds(local->slot) : std::nullopt;
+            if (!ex && !sb) break;
             const size_t mark = insts(b).size();
-            std::optional<uint32_t> left = expr(b, ex->left);
-            std::optional<uint32_t> right = left ? expr(b, ex->right) : std::nullopt;
+            Dir dir = ex ? ex->dir : sb->asc != of->reverse ? Dir::To : Dir::Downto;
+            std::optional<uint32_t> left, right;
+            int64_t left_known = 0, right_known = 0;  // of static bounds
+            if (ex) {
+                left = expr(b, ex->left);
+                right = left ? expr(b, ex->right) : std::nullopt;
+            } else {
+                // An empty array's range is empty both ways.
+                const int64_t l = sb->left, r = sb->asc ? l + sb->len - 1 : l - sb->len + 1;
+                left_known = of->reverse ? r : l;
+                right_known = of->reverse ? l : r;
+                left = constant(b, left_known);
+                right = constant(b, right_known);
+            }
             std::optional<uint32_t> slot = right ? slot_var(fi.slot, true) : std::nullopt;
             std::optional<uint32_t> first = slot ? loop_var(fi.state, UnitWord::Kind::LoopFirst) : std::nullopt;
             std::optional<uint32_t> last = first ? loop_var(fi.state, UnitWord::Kind::LoopLast) : std::nullopt;
@@ -3029,13 +3124,15 @@ bool Translator::op_block(uint64_t k) {
                 break;
             }
             const uint32_t empty = new_var();
-            emit(b, inst::Bin{ex->dir == Dir::To ? JitBinOp::Gt : JitBinOp::Lt, empty, *left, *right});
+            emit(b, inst::Bin{dir == Dir::To ? JitBinOp::Gt : JitBinOp::Lt, empty, *left, *right});
             const uint32_t exit = new_block(), start = new_block();
             f_.blocks[b].term = term::Branch{empty, exit, start};
             go(exit, fi.exit, k);
             const TypeId param_ty = sema::base_type(real_db(), real_db().decls[code_.slots->order[fi.slot]].get_if<sema::LoopParameterData>()->type);
-            for (const auto& [bound, var] : {std::pair{&ex->left, *left}, std::pair{&ex->right, *right}}) {
-                std::optional<Value> known = static_scalar_value(ctx_, *bound, frame_);
+            for (const auto& [bound, var, fixed] : {std::tuple{ex ? &ex->left : nullptr, *left, left_known},
+                                                    std::tuple{ex ? &ex->right : nullptr, *right, right_known}}) {
+                std::optional<Value> known = bound ? static_scalar_value(ctx_, *bound, frame_) : std::nullopt;
+                if (!bound) known = Value::of_int(fixed);
                 if (known && known->is_int() && known->int_value() >= in_type->first &&
                     known->int_value() <= in_type->second)
                     continue;
@@ -3043,7 +3140,7 @@ bool Translator::op_block(uint64_t k) {
             }
             emit(start, inst::Copy{*first, *left});
             emit(start, inst::Copy{*last, *right});
-            emit(start, inst::Const{*step, ex->dir == Dir::To ? 1 : -1});
+            emit(start, inst::Const{*step, dir == Dir::To ? 1 : -1});
             set_slot(start, *slot, fi.slot, *left);
             go(start, k + 1, k);
             return true;
