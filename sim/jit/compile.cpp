@@ -814,6 +814,8 @@ private:
     // here.
     bool chain_bytes_drive(uint32_t b, uint64_t k, const op::SigAssign& a);
     bool chain_nested_call(uint32_t b, uint64_t k, const op::Call& c);
+    // The bounds of byte-array local `a` declared with `p'range` of a chain form's parameter p.
+    bool chain_param_range(uint32_t b, TypeId t, const lx::OfArray& of, ArrayParam& a);
     // A constant byte-array argument of a nested chain call in block b: its words, the actual's
     // bytes copied into the arena (parked with the chain), a literal or package-constant default
     // by its address; none when it is not passed so.
@@ -4927,6 +4929,8 @@ bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInf
             a.asc = constant(b, a.at_asc ? 1 : 0);
         } else if (const auto* of = std::get_if<lx::OfArray>(&range.kind)) {
             const ArrayParam* p = of->dim == 0 ? any_array(of->prefix) : nullptr;
+            if (p && !p->at && chain_ && !p->local && !p->open && a.local)
+                return chain_param_range(b, t, *of, a);
             if (!p || !p->at) return refuse("a byte-array local of bounds not computed here");
             // A local of run-time length checks its own length (`relies`); any other takes the
             // translated one.
@@ -5008,6 +5012,34 @@ bool FunctionTranslator::index_bounds(uint32_t b, TypeId t, const ScalarRangeInf
         if (plain && a.n > 0) emit(b, inst::FailIf{other, RtOp{static_cast<uint8_t>(OpKind::LengthGiveUp)}, {}});
         a.len = constant(b, a.n);
     }
+    return true;
+}
+
+bool FunctionTranslator::chain_param_range(uint32_t b, TypeId t, const lx::OfArray& of, ArrayParam& a) {
+    // A chain form's byte-array parameter: its length is the one the form relies on (its
+    // callers check it), its bounds the call's words.
+    const auto* l = of.prefix.get_if<lx::Local>();
+    auto it = l ? arrays_.find(l->slot) : arrays_.end();
+    if (it == arrays_.end()) return refuse("a byte-array local of bounds not computed here");
+    ArrayParam& p = it->second;
+    p.fixed = true;
+    a.n = p.n;
+    a.at.reset();
+    a.left = of.reverse ? p.right : p.left;
+    a.right = of.reverse ? p.left : p.right;
+    if (of.reverse) {
+        a.asc = new_var();
+        emit(b, inst::Bin{JitBinOp::Xor, a.asc, p.asc, constant(b, 1)});
+    } else {
+        a.asc = p.asc;
+    }
+    a.at_asc = of.reverse ? !p.at_asc : p.at_asc;
+    a.len = constant(b, a.n);
+    // Bounds outside the local's index subtype are the interpreter's error.
+    std::optional<std::pair<int64_t, int64_t>> in = static_range(ctx_.interp.run_types[t].index);
+    if (!in) return refuse("a byte-array local of an index subtype not static");
+    if (a.n > 0)
+        emit(b, inst::FailIf{bounds_outside(b, a.asc, a.left, a.right, *in), RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
     return true;
 }
 
