@@ -517,6 +517,7 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
                    may_ask_call_path(ctx.interp, call.proc)))
         return std::nullopt;
     if ((object || own) && !u.object) return refused("its code does not take the object");
+    if (!h.proc_other_objects(u, object.get())) return refused("it calls a method of this object as another's");
     std::vector<uint32_t> own_words;
     if (own) {
         const bool outs = std::any_of(formals.begin(), formals.end(), [](const Formal& f) { return f.mode != 0; });

@@ -181,6 +181,9 @@ struct FunctionUnitState {
     std::vector<uint32_t> object_fields;
     bool commits = false;
     std::vector<RecordField> object_records;  // their words follow the byte-array fields'
+    // The objects (their scopes) whose methods its code calls as another object's, directly or
+    // through its callees: a method of one of them never calls it (it keeps its fields in words).
+    std::vector<const void*> other_objects;
     // One byte per operation: 1 where the resumable form leaves to the interpreter at once.
     std::vector<uint8_t> leaves;
     // A version of a procedure for the shared variables its call passes (direct.h): its places.
