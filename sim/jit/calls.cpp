@@ -425,13 +425,13 @@ const CallPlan* other_call_plan(ExecCtx& ctx, const lx::Call& c, Frame& frame, c
 
 // The object word of a call of `u`, a method of `object` another than the caller's: read at each
 // call (`ObjectBase`, a give-up when the object's table no longer has the layout the code was
-// translated for). Only a method that changes nothing and takes no byte-array or record
-// variable of the object is called so: a give-up after it leaves that object as it was.
+// translated for). Only a method that changes nothing, shows nothing and takes no byte-array or
+// record variable of the object is called so: a give-up after it leaves everything as it was.
 std::optional<uint32_t> other_object_base(CallHost& h, DeclId callee, const FunctionUnitState& u,
                                           const DeclScope& object) {
     if (u.state == FunctionUnitState::State::Never || !u.slot || !u.object) return std::nullopt;
-    if (u.commits) {
-        h.call_refused(callee, "a method of another object that changes it");
+    if (u.commits || !u.quiet) {
+        h.call_refused(callee, "a method of another object that changes it or may show something");
         return std::nullopt;
     }
     if (!u.object_arrays.empty() || !u.object_records.empty()) {

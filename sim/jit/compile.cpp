@@ -500,6 +500,7 @@ public:
         return true;
     }
     const std::vector<const void*>& other_objects() const { return other_objects_; }
+    bool quiet() const { return object_ && quiet_; }
     std::vector<const void*> other_objects_;  // `FunctionUnitState::other_objects`
     void proc_refused(DeclId callee, std::string why) override { call_why_ = {callee, std::move(why)}; }
     const std::vector<BoundPlace>* proc_bound_places() const override { return bound_ ? &bound_->places : nullptr; }
@@ -8485,6 +8486,7 @@ std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits&
         method->object_fields = t.object_fields();
         method->commits = t.commits();
         method->other_objects = t.other_objects();
+        method->quiet = t.quiet();
         method->object_records = t.object_records();
     }
     if (f && method) method->result = t.composite_written();

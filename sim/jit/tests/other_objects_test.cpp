@@ -29,6 +29,8 @@ struct OtherCase {
 
 constexpr const char* kOtherDecls = R"(
   impure function peek return integer;
+  procedure turn(a : boolean);
+  procedure poke;
   type relay_t is protected
     impure function relay return integer;
   end protected;
@@ -46,6 +48,7 @@ constexpr const char* kOtherDecls = R"(
     impure function bump return integer;
     impure function bump_peek return integer;
     impure function tagname return string;
+    procedure both(c : out integer; b : out boolean);
   end protected;
   type flag_t is protected body
     variable v : boolean := false;
@@ -78,10 +81,16 @@ constexpr const char* kOtherDecls = R"(
     begin
       return tag;
     end function;
+    procedure both(c : out integer; b : out boolean) is
+    begin
+      c := n;
+      b := v;
+    end procedure;
   end protected body;
   type names_t is protected
     procedure add(s : string);
     impure function name_of(i : integer) return string;
+    procedure flip(c : out integer);
   end protected;
   type names_t is protected body
     type ptr is access string;
@@ -97,6 +106,11 @@ constexpr const char* kOtherDecls = R"(
     begin
       return list(i).all;
     end function;
+    procedure flip(c : out integer) is
+    begin
+      poke;
+      c := used;
+    end procedure;
   end protected body;
   shared variable sv : flag_t;
   shared variable nm : names_t;
@@ -128,6 +142,24 @@ constexpr const char* kOtherDecls = R"(
   begin
     return sv.tagname & "!";
   end function;
+  impure function summary return integer is
+    variable c : integer;
+    variable b : boolean;
+  begin
+    sv.both(c, b);
+    if b then return c + 1000; end if;
+    return c;
+  end function;
+  impure function flipped return integer is
+    variable c : integer;
+  begin
+    nm.flip(c);
+    return c + 10 * sv.count;
+  end function;
+  procedure poke is
+  begin
+    sv.set(true);
+  end procedure;
   procedure turn(a : boolean) is
   begin
     sv.set(a);
@@ -159,6 +191,15 @@ const OtherCase kOtherCases[] = {
     end loop;)",
      {},
      {"bumped", "labelled"}},
+    // Another object's procedure with out parameters in the middle of a function: one that
+    // changes and shows nothing is called from the code, one that changes another object is not.
+    {"procedures", R"(
+    for i in 1 to 4 loop
+      if i = 3 then turn(true); end if;
+      report integer'image(summary) & " " & integer'image(flipped) & " " & integer'image(summary);
+    end loop;)",
+     {"summary"},
+     {"flipped"}},
     // A method that changes its object, then reads it through another object's method whose
     // function calls it as another object's: it must see its own change.
     {"own object", R"(
