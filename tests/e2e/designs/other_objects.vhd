@@ -6,6 +6,7 @@ package flags is
     procedure set(a : boolean);
     impure function get return boolean;
     impure function count return integer;
+    procedure state(c : out integer; b : out boolean);
   end protected flag_t;
   type names_t is protected
     procedure add(s : string);
@@ -24,6 +25,7 @@ package flags is
   impure function get_title return string;
   impure function bumped return integer;
   impure function logged return integer;
+  impure function summary return integer;
   procedure log(msg : string);
   procedure writeline_t(buf : inout line);
   procedure print_t(s : string);
@@ -51,6 +53,11 @@ package body flags is
     begin
       return n;
     end function count;
+    procedure state(c : out integer; b : out boolean) is
+    begin
+      c := n;
+      b := v;
+    end procedure state;
   end protected body flag_t;
 
   type name_ptr is access string;
@@ -152,6 +159,17 @@ package body flags is
     end if;
   end procedure writeline_t;
 
+  impure function summary return integer is
+    variable c : integer;
+    variable b : boolean;
+  begin
+    enable.state(c, b);
+    if b then
+      return 1000 + c;
+    end if;
+    return c;
+  end function summary;
+
   impure function logged return integer is
   begin
     return logger.lines_done;
@@ -241,7 +259,7 @@ begin
       end if;
       if k mod 8 = 3 then
         report "k=" & integer'image(k) & " total=" & integer'image(total) & " name=" & get_name(k mod 3) &
-               " title=" & get_title & " bumped=" & integer'image(bumped);
+               " title=" & get_title & " bumped=" & integer'image(bumped) & " summary=" & integer'image(summary);
         print_t("line " & integer'image(k) & " " & get_name((k + 1) mod 3));
         log("main " & integer'image(k) & " logged=" & integer'image(logged));
       end if;
