@@ -31,6 +31,7 @@ constexpr const char* kOtherDecls = R"(
   impure function peek return integer;
   procedure turn(a : boolean);
   procedure poke;
+  procedure add_more;
   type relay_t is protected
     impure function relay return integer;
   end protected;
@@ -49,6 +50,8 @@ constexpr const char* kOtherDecls = R"(
     impure function bump_peek return integer;
     impure function tagname return string;
     procedure both(c : out integer; b : out boolean);
+    procedure step;
+    procedure add100;
   end protected;
   type flag_t is protected body
     variable v : boolean := false;
@@ -85,6 +88,15 @@ constexpr const char* kOtherDecls = R"(
     begin
       c := n;
       b := v;
+    end procedure;
+    procedure step is
+    begin
+      n := n + 1;
+      add_more;
+    end procedure;
+    procedure add100 is
+    begin
+      n := n + 100;
     end procedure;
   end protected body;
   type names_t is protected
@@ -156,6 +168,10 @@ constexpr const char* kOtherDecls = R"(
     nm.flip(c);
     return c + 10 * sv.count;
   end function;
+  procedure add_more is
+  begin
+    sv.add100;
+  end procedure;
   procedure poke is
   begin
     sv.set(true);
@@ -191,6 +207,15 @@ const OtherCase kOtherCases[] = {
     end loop;)",
      {},
      {"bumped", "labelled"}},
+    // A method whose last call reaches its own object through a procedure, as another's: the
+    // method keeps its fields in words and would store them over that change.
+    {"own object through a procedure", R"(
+    for i in 1 to 3 loop
+      sv.step;
+      report integer'image(peek);
+    end loop;)",
+     {"peek"},
+     {"step"}},
     // Another object's procedure with out parameters in the middle of a function: one that
     // changes and shows nothing is called from the code, one that changes another object is not.
     {"procedures", R"(
