@@ -12,6 +12,7 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
 #include "sim/interp/native.h"
+#include "sim/interp/protected.h"
 #include "sim/interp/subprograms.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/compile.h"
@@ -401,22 +402,87 @@ FunctionUnitState& array_result_unit(JitUnits& units, const void* code, const vo
     return u;
 }
 
+// The object of call `c` of another object's method when a shared variable names it (the same
+// object for the whole run); never the caller's own. None with the reason noted.
+Rc<DeclScope> other_call_object(CallHost& h, const lx::Call& c) {
+    const LxTag t = c.object->tag();
+    Frame& frame = h.call_frame();
+    auto scope = t == LxTag::Name || t == LxTag::Global ? eval_protected_prefix(h.call_ctx(), c.object.get(), frame)
+                                                        : std::expected<Rc<DeclScope>, std::string>();
+    if (!scope || !*scope || !(*scope)->protected_type) {
+        h.call_refused(c.func, "a method of an object that is not a shared variable");
+        return {};
+    }
+    if (scope->get() == frame.decl_scope.get()) {
+        h.call_refused(c.func, "a method of the object this code runs on");
+        return {};
+    }
+    return std::move(*scope);
+}
+
+// The plan of call `c` of a method of `object`, made for the protected body's subprogram and
+// kept in the call's cell (the interpreter's method calls do not read it).
+const CallPlan* other_call_plan(ExecCtx& ctx, const lx::Call& c, Frame& frame, const DeclScope& object) {
+    if (!c.plan || c.plan->predefined) return nullptr;
+    auto& cell = c.plan->cell;
+    if (!cell.filled()) {
+        const DeclId body = method_body_decl(ctx.interp, object, c.func);
+        std::optional<Rc<CallPlan>> made = compile_call_target(ctx, body, c.args, frame);
+        if (!cell.filled()) {
+            if (made) ctx.interp.filled_plans.push_back(c.plan);
+            cell.value.emplace(std::move(made));
+        }
+    }
+    const std::optional<Rc<CallPlan>>& planned = *cell.value;
+    return planned ? &**planned : nullptr;
+}
+
+// The object word of a call of `u`, a method of `object` another than the caller's: read at each
+// call (`ObjectBase`, a give-up when the object's table no longer has the layout the code was
+// translated for). Only a method that changes nothing, shows nothing and takes no byte-array or
+// record variable of the object is called so: a give-up after it leaves everything as it was.
+std::optional<uint32_t> other_object_base(CallHost& h, DeclId callee, const FunctionUnitState& u,
+                                          const DeclScope& object) {
+    if (u.state == FunctionUnitState::State::Never || !u.slot || !u.object) return std::nullopt;
+    if (u.commits || !u.quiet) {
+        h.call_refused(callee, "a method of another object that changes it or may show something");
+        return std::nullopt;
+    }
+    if (!u.object_arrays.empty() || !u.object_records.empty()) {
+        h.call_refused(callee, "a method of another object that takes its byte-array or record variables");
+        return std::nullopt;
+    }
+    const uint32_t base = h.call_new_var();
+    h.call_emit(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::ObjectBase)}, base,
+                              {jit::JitOperand::imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&object))),
+                               jit::JitOperand::imm(u.object_capacity), jit::JitOperand::imm(u.object_size)}});
+    return base;
+}
+
 std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty, bool array_result,
                                       const RecordArea* area = nullptr) {
     ExecCtx& ctx = h.call_ctx();
-    if (!ctx.interp.db || c.object || ctx.interp.has_return_identifiers) return std::nullopt;
+    if (!ctx.interp.db || ctx.interp.has_return_identifiers) return std::nullopt;
     const sema::Db& db = *ctx.interp.db;
     const auto* sub = db.decls[c.func].get_if<sema::SubprogramData>();
     if (!sub || sub->is_predefined() || !sub->return_type || (sub->purity != sema::Purity::Pure && !h.call_impure()) ||
         !ty.valid())
         return std::nullopt;
     Frame& frame = h.call_frame();
-    const CallPlan* plan = call_plan(ctx, c, frame);
+    // A method of another object: one a shared variable names, whose method changes nothing.
+    Rc<DeclScope> other;
+    if (c.object) {
+        other = other_call_object(h, c);
+        if (!other) return std::nullopt;
+    }
+    const CallPlan* plan = other ? other_call_plan(ctx, c, frame, *other) : call_plan(ctx, c, frame);
     if (!plan) return std::nullopt;
     // A method of the object the caller runs on: its code takes the object from the caller.
     const sema::RegionId region = db.decls[plan->func].region;
     const bool own = region.valid() && db.regions[region].kind == sema::RegionKind::Protected;
-    if (own && (!frame.decl_scope || !frame.decl_scope->protected_type)) return std::nullopt;
+    if (own && !other && (!frame.decl_scope || !frame.decl_scope->protected_type)) return std::nullopt;
+    if (other && !own) return std::nullopt;
+    const Rc<DeclScope>& callee_scope = other ? other : frame.decl_scope;
     if (!array_result && !own && !area)
         if (std::optional<uint32_t> v = inline_call(h, c, *plan, ty)) return DirectCall{*v, 0};
     if (plan->native_word || (plan->impure && !h.call_impure()) || !plan->code ||
@@ -488,10 +554,10 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
         array_result ? fixed_scalar_args(*bytes, c, *plan)
                      : std::vector<std::pair<uint32_t, int64_t>>{};
     FunctionUnitState& u =
-        array_result ? array_result_unit(units, plan->code.get(), frame.decl_scope.get(), fixed)
-                     : function_unit(units, plan->code.get(), frame.decl_scope.get());
+        array_result ? array_result_unit(units, plan->code.get(), callee_scope.get(), fixed)
+                     : function_unit(units, plan->code.get(), callee_scope.get());
     if (u.state == FunctionUnitState::State::Counting) {
-        Frame callee = new_call_frame(plan->code, frame.decl_scope, ctx.interp, plan->func, plan->region, frame);
+        Frame callee = new_call_frame(plan->code, callee_scope, ctx.interp, plan->func, plan->region, frame);
         for (size_t i = 0; i < n; ++i) {
             Value v;
             const uint8_t kind = composite ? composite->kinds[i] : 0;
@@ -514,11 +580,15 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
         }
         compile_function(ctx, callee, units, u);
         if (!fixed.empty() && u.state == FunctionUnitState::State::Never &&
-            &u != &function_unit(units, plan->code.get(), frame.decl_scope.get()))
+            &u != &function_unit(units, plan->code.get(), callee_scope.get()))
             ++units.fixed_version_failures[plan->code.get()];
     }
     std::vector<uint32_t> object_words;
-    if (own) {
+    if (other) {
+        std::optional<uint32_t> base = other_object_base(h, c.func, u, *other);
+        if (!base || words + 1 > args.size()) return std::nullopt;
+        object_words.push_back(*base);
+    } else if (own) {
         if (u.state == FunctionUnitState::State::Never || !u.slot || !u.object) return std::nullopt;
         std::optional<std::vector<uint32_t>> w = h.call_own_object(u, false);
         if (!w || words + w->size() > args.size()) return std::nullopt;
@@ -563,6 +633,10 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     // A byte-array result: the length the callee's code writes, into the caller's scratch area.
     auto written = units.result_lengths.find(u.unit);
     if (slot != &kNoCodeSlot && array_result != (written != units.result_lengths.end())) return std::nullopt;
+    if (slot != &kNoCodeSlot && !h.call_other_objects(u, other.get())) {
+        h.call_refused(c.func, "it calls a method of this object as another's");
+        return std::nullopt;
+    }
     for (const uint32_t w : object_words) args[words++] = w;
     DirectCall r;
     // An integer-array result: its element count, and its area when the caller left it to here.

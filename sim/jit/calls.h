@@ -127,6 +127,10 @@ public:
     }
     // Why the call of `callee` was not translated, for the host's reason lines.
     virtual void call_refused(sema::DeclId /*callee*/, std::string /*why*/) {}
+    // A direct call of unit `callee`, a method of `other` (another object than the host's) or
+    // null: false when the host's code holds the fields of an object the callee reaches as
+    // another's; otherwise the host notes those objects as its own code's.
+    virtual bool call_other_objects(const FunctionUnitState&, const void* /*other*/) { return true; }
 
 protected:
     ~CallHost() = default;

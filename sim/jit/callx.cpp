@@ -415,12 +415,14 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
         return std::optional<uint32_t>();
     };
     // A method of another object from a subprogram's code would change that object before the
-    // code may still give up: only processes call methods here, and code whose host says
-    // nothing comes after the call.
+    // code may still give up: processes call methods here, subprograms as their last operation
+    // (the host says nothing comes after it), or anywhere when the method changes and shows nothing.
     Rc<DeclScope> object;
     DeclId proc = call.proc;
+    bool goes_on = false;
     if (call.object) {
-        if (depth && !h.proc_other_object()) return refused("a method of another object, and this code goes on after it");
+        // Where code goes on after it, only a method that changes nothing (known once compiled).
+        goes_on = depth && !h.proc_other_object();
         object = call_object(ctx, call, frame, true);
         if (!object) return refused("its object is not a variable");
         proc = method_body_decl(ctx.interp, *object, call.proc);
@@ -607,6 +609,8 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
                    may_ask_call_path(ctx.interp, call.proc)))
         return std::nullopt;
     if ((object || own) && !u.object) return refused("its code does not take the object");
+    if (goes_on && (itself || u.commits || !u.quiet)) return refused("a method of another object, and this code goes on after it");
+    if (!h.proc_other_objects(u, object.get())) return refused("it calls a method of this object as another's");
     std::vector<uint32_t> own_words;
     if (own) {
         const bool outs = std::any_of(formals.begin(), formals.end(), [](const Formal& f) { return f.mode != 0; });

@@ -114,6 +114,8 @@ public:
     virtual bool proc_other_object() const { return false; }
     // Why the call of `callee` is not made here, for the why lines.
     virtual void proc_refused(DeclId, std::string) {}
+    // As `CallHost::call_other_objects`, for a call of procedure unit `callee`.
+    virtual bool proc_other_objects(const FunctionUnitState&, const void* /*other*/) { return true; }
     // A call of method unit `callee` of the object the host's code runs on: the words that give
     // the callee the object, or none when the host cannot make the call (`CallHost::call_own_object`).
     // `outs`: the callee has out or inout parameters, whose words are checked after the call.

@@ -491,6 +491,24 @@ public:
         return own_object(callee, last);
     }
     bool proc_other_object() const override;
+    bool proc_other_objects(const FunctionUnitState& callee, const void* other) override {
+        return call_other_objects(callee, other);
+    }
+    bool call_other_objects(const FunctionUnitState& callee, const void* other) override {
+        const void* mine = object_ ? frame_.decl_scope.get() : nullptr;
+        if (mine && (other == mine || std::find(callee.other_objects.begin(), callee.other_objects.end(), mine) !=
+                                          callee.other_objects.end()))
+            return false;
+        for (const void* o : callee.other_objects)
+            if (std::find(other_objects_.begin(), other_objects_.end(), o) == other_objects_.end())
+                other_objects_.push_back(o);
+        if (other && std::find(other_objects_.begin(), other_objects_.end(), other) == other_objects_.end())
+            other_objects_.push_back(other);
+        return true;
+    }
+    const std::vector<const void*>& other_objects() const { return other_objects_; }
+    bool quiet() const { return object_ && quiet_; }
+    std::vector<const void*> other_objects_;  // `FunctionUnitState::other_objects`
     void proc_refused(DeclId callee, std::string why) override { call_why_ = {callee, std::move(why)}; }
     const std::vector<BoundPlace>* proc_bound_places() const override { return bound_ ? &bound_->places : nullptr; }
     std::optional<std::vector<uint32_t>> proc_own_object(const FunctionUnitState& callee, bool outs) override {
@@ -1950,7 +1968,15 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
         refuse(fmt::format("a call of {}: {}", db_.text(db_.decls[c.func].name), *why));
         return std::nullopt;
     }
-    if (c.object || !word_type(db_, ty)) return std::nullopt;
+    if (!word_type(db_, ty)) return std::nullopt;
+    if (c.object) {
+        // A method of another object: a direct call when the object is a shared variable's.
+        call_block_ = b;
+        call_why_ = {};
+        std::optional<uint32_t> v = translate_call(*this, c, ty);
+        if (!v) refuse(called_why(c.func));
+        return v;
+    }
     const auto* sub = db_.decls[c.func].get_if<sema::SubprogramData>();
     if (!sub) return std::nullopt;
     if (sub->is_predefined()) {
@@ -3272,7 +3298,10 @@ bool FunctionTranslator::may_call_impure(const Lx& e, int depth) const {
         return false;
     }
     if (const auto* x = e.get_if<lx::Call>()) {
-        if (x->object || impure(x->func)) return true;
+        // A method of an object a shared variable names is called from here only when it
+        // changes nothing (`other_object_base`).
+        const LxTag object = x->object ? x->object->tag() : LxTag::Const;
+        if (x->object ? object != LxTag::Name && object != LxTag::Global : impure(x->func)) return true;
         for (const LArg& a : x->args) {
             if (const auto* v = std::get_if<lx::ValueArg>(&a.kind)) {
                 if (go(&v->value)) return true;
@@ -8621,6 +8650,8 @@ std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits&
     if (f && method) {
         method->object_fields = t.object_fields();
         method->commits = t.commits();
+        method->other_objects = t.other_objects();
+        method->quiet = t.quiet();
         method->object_records = t.object_records();
     }
     if (f && method) method->result = t.composite_written();

@@ -453,6 +453,7 @@ void add_path_runtime_rows(jit::RuntimeSymbols& s) {
     row(OpKind::LineBounds, "vexa_rt_line_bounds", &vexa_rt_line_bounds);
     row(OpKind::ImageCopy, "vexa_rt_image_copy", &vexa_rt_image_copy);
     row(OpKind::ResultBounds, "vexa_rt_result_bounds", &vexa_rt_result_bounds);
+    row(OpKind::ObjectBase, "vexa_rt_object_base", &vexa_rt_object_base);
     row(OpKind::LineNew, "vexa_rt_line_new", &vexa_rt_line_new);
     row(OpKind::LineWrite, "vexa_rt_line_write", &vexa_rt_line_write);
     row(OpKind::LineFree, "vexa_rt_line_free", &vexa_rt_line_free);
@@ -685,6 +686,17 @@ extern "C" uint64_t vexa_rt_result_bounds(RtContext* ctx, uint64_t left, uint64_
         st.result_left = mode == 1 ? st.fetched_left : static_cast<int64_t>(left);
         st.result_ascending = mode == 1 ? st.fetched_ascending : asc == 1;
         return 0;
+    });
+}
+
+extern "C" uint64_t vexa_rt_object_base(RtContext* ctx, uint64_t scope, uint64_t capacity, uint64_t size, uint64_t,
+                                        uint64_t, uint64_t) noexcept {
+    return guarded(ctx, [&](RtState&) -> uint64_t {
+        const auto* object = reinterpret_cast<const DeclScope*>(scope);
+        if (!object || !object->protected_type || object->values.capacity() != capacity ||
+            object->values.size() != size)
+            return bail(ctx);
+        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object->values.value_base()));
     });
 }
 

@@ -181,6 +181,11 @@ struct FunctionUnitState {
     std::vector<uint32_t> object_fields;
     bool commits = false;
     std::vector<RecordField> object_records;  // their words follow the byte-array fields'
+    // The objects (their scopes) whose methods its code calls as another object's, directly or
+    // through its callees: a method of one of them never calls it (it keeps its fields in words).
+    std::vector<const void*> other_objects;
+    // A method none of whose operations may report or change anything but its object's fields.
+    bool quiet = false;
     // One byte per operation: 1 where the resumable form leaves to the interpreter at once.
     std::vector<uint8_t> leaves;
     // A version of a procedure for the shared variables its call passes (direct.h): its places.
