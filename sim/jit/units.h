@@ -180,6 +180,9 @@ struct FunctionUnitState {
     // last operation (nothing may give up after it).
     std::vector<uint32_t> object_fields;
     bool commits = false;
+    // Its changes of the object are writes a caller's undo mark keeps (element stores, heap
+    // writes through paths): a caller holding a mark may go on after it.
+    bool undo_commits = false;
     std::vector<RecordField> object_records;  // their words follow the byte-array fields'
     // One byte per operation: 1 where the resumable form leaves to the interpreter at once.
     std::vector<uint8_t> leaves;
