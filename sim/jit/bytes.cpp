@@ -418,7 +418,7 @@ std::optional<ByteValue> from_int_bytes(BytesHost& h, const lx::Call& c, const N
     const Lx* size = arg_value(c.args[1]);
     if (!value || !size || is_byte_value_type(h.bytes_db(), value->ty)) return std::nullopt;
     std::optional<int64_t> n = h.bytes_static_int(*size);
-    if (!n || *n < 1 || *n > 120) return std::nullopt;
+    if (!n || *n < 1 || *n > kByteScratchLimit) return std::nullopt;
     std::optional<uint32_t> v = h.bytes_int_operand(*value);
     std::optional<uint32_t> dst = v ? place(h, static_cast<uint32_t>(*n)) : std::nullopt;
     if (!dst) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "sim/jit/bytes_rt.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 
@@ -79,10 +80,117 @@ void map_two_valued(uint8_t op, uint8_t* dst, const uint8_t* a, const uint8_t* b
     for (; i < n; ++i) dst[i] = static_cast<uint8_t>(word(a[i], b[i]));
 }
 
-// A site operand: the packed vector (none when it does not pack) or the integer word.
+// Vectors longer than the packed kernels take, as limbs: bit i is the element i places from the
+// right. Up to 4,096 elements, the scratch limit.
+constexpr uint32_t kPackedMax = 120;
+constexpr uint32_t kWideLimbs = 64;
+using WideBits = std::array<uint64_t, kWideLimbs>;
+
+// A two-valued vector as `n` bits (zero- or sign-extended, or wrapped); false past the limbs.
+bool wide_of_vector(std::span<const uint8_t> v, uint32_t n, bool is_signed, WideBits& w) {
+    if (n == 0 || n > kWideLimbs * 64) return false;
+    w.fill(0);
+    const size_t len = v.size();
+    for (size_t i = 0; i < len && i < n; ++i)
+        if (v[len - 1 - i] & 1) w[i / 64] |= uint64_t{1} << (i % 64);
+    if (is_signed && len > 0 && (v[0] & 1))
+        for (size_t i = len; i < n; ++i) w[i / 64] |= uint64_t{1} << (i % 64);
+    return true;
+}
+
+// An integer's two's complement as `n` bits.
+bool wide_of_int(int64_t x, uint32_t n, WideBits& w) {
+    if (n == 0 || n > kWideLimbs * 64) return false;
+    w.fill(x < 0 ? ~uint64_t{0} : 0);
+    w[0] = static_cast<uint64_t>(x);
+    return true;
+}
+
+bool wide_bit(const WideBits& w, uint32_t i) { return (w[i / 64] >> (i % 64)) & 1; }
+
+void write_wide(const WideBits& w, uint32_t n, uint8_t* out) {
+    for (uint32_t i = 0; i < n; ++i) out[n - 1 - i] = wide_bit(w, i) ? kLogic1 : kLogic0;
+}
+
+// -1, 0 or 1 for two `n`-bit values, as numeric_std's relations order them.
+int wide_order(const WideBits& a, const WideBits& b, uint32_t n, bool is_signed) {
+    if (is_signed && wide_bit(a, n - 1) != wide_bit(b, n - 1)) return wide_bit(a, n - 1) ? -1 : 1;
+    const uint32_t words = (n + 63) / 64;
+    const uint64_t top = n % 64 == 0 ? ~uint64_t{0} : (uint64_t{1} << (n % 64)) - 1;
+    for (uint32_t i = words; i-- > 0;) {
+        const uint64_t x = i + 1 == words ? a[i] & top : a[i], y = i + 1 == words ? b[i] & top : b[i];
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+// A site operand as `n` bits: a two-valued vector, or an integer (the caller checks its fit).
+bool wide_operand(uint8_t kind, uint32_t len, uint64_t w, uint32_t n, bool is_signed, WideBits& out) {
+    if (kind == kByteOperandInt) return wide_of_int(static_cast<int64_t>(w), n, out);
+    if (len == 0 || !two_valued(bytes_at(w), len)) return false;
+    return wide_of_vector(std::span<const uint8_t>(bytes_at(w), len), n, is_signed, out);
+}
+
+// numeric_std "+" and "-" of site `s` past the packed width: the sum of two-valued operands
+// wrapped to the result's length, an integer operand a NATURAL or INTEGER (every one fits such a
+// length). False for any other operand (the caller's general path).
+bool wide_sum(const NativeKind& k, const ByteSite& s, uint64_t left, uint64_t right, uint8_t* dst) {
+    const bool is_signed = k.b1 != 0, sub = k.b2 != 0;
+    const uint32_t n = s.dest_len;
+    if (n <= kPackedMax || (k.tag != NativeKind::AddV && k.tag != NativeKind::AddI)) return false;
+    const bool lint = s.left_kind == kByteOperandInt, rint = s.right_kind == kByteOperandInt;
+    if (k.tag == NativeKind::AddV ? (lint || rint || n != std::max(s.left_len, s.right_len))
+                                  : (lint == rint || n != (lint ? s.right_len : s.left_len)))
+        return false;
+    if ((lint && !native_int_formal(static_cast<int64_t>(left), !is_signed)) ||
+        (rint && !native_int_formal(static_cast<int64_t>(right), !is_signed)))
+        return false;
+    WideBits a, b;
+    if (!wide_operand(s.left_kind, s.left_len, left, n, is_signed, a) ||
+        !wide_operand(s.right_kind, s.right_len, right, n, is_signed, b))
+        return false;
+    uint64_t carry = sub ? 1 : 0;
+    const uint32_t words = (n + 63) / 64;
+    for (uint32_t i = 0; i < words; ++i) {
+        const uint64_t y = sub ? ~b[i] : b[i];
+        const unsigned __int128 t = static_cast<unsigned __int128>(a[i]) + y + carry;
+        a[i] = static_cast<uint64_t>(t);
+        carry = static_cast<uint64_t>(t >> 64);
+    }
+    write_wide(a, n, dst);
+    return true;
+}
+
+// numeric_std's relation of site `s` past the packed width (operands of two values, an integer
+// beside a vector of at least 64 elements, which it always fits); none for any other operand.
+std::optional<int> wide_relation(const ByteSite& s, uint64_t left, uint64_t right, bool is_signed) {
+    const bool lint = s.left_kind == kByteOperandInt, rint = s.right_kind == kByteOperandInt;
+    if (lint && rint) return std::nullopt;
+    const uint32_t n = lint ? s.right_len : rint ? s.left_len : std::max(s.left_len, s.right_len);
+    if (n <= kPackedMax) return std::nullopt;
+    WideBits a, b;
+    if ((!lint && s.left_len == 0) || (!rint && s.right_len == 0) ||
+        !wide_operand(s.left_kind, s.left_len, left, n, is_signed, a) ||
+        !wide_operand(s.right_kind, s.right_len, right, n, is_signed, b))
+        return std::nullopt;
+    return wide_order(a, b, n, is_signed);
+}
+
+// A site operand: the packed vector (none when it does not pack) or the integer word. A vector
+// past the packed width packs when its leading elements only extend the rest.
 std::optional<__int128> site_operand(uint8_t kind, uint32_t len, uint64_t w, bool is_signed) {
     if (kind == kByteOperandInt) return static_cast<__int128>(static_cast<int64_t>(w));
     if (len == 0) return std::nullopt;
+    if (len > kPackedMax) {
+        const uint8_t* v = bytes_at(w);
+        const uint32_t extra = len - kPackedMax;
+        if (!two_valued(v, extra)) return std::nullopt;
+        const uint8_t fill = is_signed ? v[extra] & 1 : 0;
+        for (uint32_t i = 0; i < extra; ++i)
+            if ((v[i] & 1) != fill) return std::nullopt;
+        w += extra;
+        len = kPackedMax;
+    }
     std::optional<PackedBits> p = pack_logic_bits(std::span<const uint8_t>(bytes_at(w), len), is_signed);
     if (!p || p->len == 0) return std::nullopt;
     return p->value;
@@ -272,7 +380,12 @@ extern "C" uint64_t vexa_rt_cmp8(RtContext* ctx, uint64_t site, uint64_t left, u
     if (outside_formal(s->left_kind, l) || outside_formal(s->right_kind, r)) return bail(ctx);
     // A metavalue with IEEE warnings off: the package body's answer, FALSE except for "/=".
     if ((!l || !r) && ieee_quiet_metavalue(ctx, *s, left, right)) return static_cast<Rel>(k.b3) == Rel::Ne;
-    if (!l || !r) return bail(ctx);
+    if (!l || !r) {
+        std::optional<int> o = wide_relation(*s, left, right, is_signed);
+        if (!o) return bail(ctx);
+        l = *o;
+        r = 0;
+    }
     switch (static_cast<Rel>(k.b3)) {
         case Rel::Eq: return *l == *r;
         case Rel::Ne: return *l != *r;
@@ -338,13 +451,23 @@ extern "C" uint64_t vexa_rt_arith8(RtContext* ctx, uint64_t site, uint64_t dst, 
                                   static_cast<int64_t>(iw), int_left);
         }
     } else if ((k.tag == NativeKind::ToUnsigned || k.tag == NativeKind::ToSigned) && s->left_kind == kByteOperandInt &&
-               s->dest_len > 0 && s->dest_len <= 120) {
+               s->dest_len > kPackedMax) {
+        // Every NATURAL or INTEGER fits.
+        WideBits w;
+        if (!native_int_formal(static_cast<int64_t>(left), k.tag == NativeKind::ToUnsigned) ||
+            !wide_of_int(static_cast<int64_t>(left), s->dest_len, w))
+            return bail(ctx);
+        write_wide(w, s->dest_len, bytes_out(dst));
+        return 0;
+    } else if ((k.tag == NativeKind::ToUnsigned || k.tag == NativeKind::ToSigned) && s->left_kind == kByteOperandInt &&
+               s->dest_len > 0 && s->dest_len <= kPackedMax) {
         // The integer's bits when it fits the length; else the interpreter's warning.
         const __int128 v = static_cast<int64_t>(left), span = __int128(1) << s->dest_len;
         const bool fits = native_int_formal(static_cast<int64_t>(left), k.tag == NativeKind::ToUnsigned) &&
                           (k.tag == NativeKind::ToUnsigned ? v >= 0 && v < span : v >= -span / 2 && v < span / 2);
         if (fits) r = std::pair{v, uint64_t{s->dest_len}};
     }
+    if (!r && wide_sum(k, *s, left, right, bytes_out(dst))) return 0;
     if (!r && metavalue_sum(k, *s, left, right)) {
         std::memset(bytes_out(dst), 1, s->dest_len);
         return 0;

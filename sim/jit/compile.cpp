@@ -1481,11 +1481,11 @@ private:
         real_block_ = b;
         return v;
     }
-    // Whether the direct form takes REAL values here: not the frame, resumable, chain, bound
-    // or inlined forms.
+    // Whether the form takes REAL values here: the direct, frame and resumable forms (a REAL
+    // result the direct form alone), not the chain, bound or inlined forms.
     bool real_form(bool method) const {
         (void)method;
-        return !resumable_ && !framed_ && !chain_ && !inline_ && !bound_;
+        return !chain_ && !inline_ && !bound_;
     }
     // Whether `slot` holds a REAL word: a REAL parameter taken, or a REAL variable or constant.
     bool real_slot(uint32_t slot) const {
@@ -1864,7 +1864,7 @@ std::optional<uint32_t> FunctionTranslator::slot_var(uint32_t slot) {
     auto it = slots_.find(slot);
     if (it != slots_.end()) return it->second;
     if (arrays_.contains(slot) || word_arrays_.contains(slot) || records_.contains(slot)) return std::nullopt;
-    if (slot < params_ && resumable_ && !slot_type(slot)) return std::nullopt;
+    if (slot < params_ && resumable_ && !slot_type(slot) && !real_params_.contains(slot)) return std::nullopt;
     if (slot < params_) return inline_ ? inline_->params[slot] : slot;
     if (!slot_type(slot) && !real_slot(slot)) return std::nullopt;
     const uint32_t v = new_var();
@@ -3638,7 +3638,9 @@ bool FunctionTranslator::store_word_place(uint32_t b, const Lx& e, uint32_t v) {
 }
 
 std::optional<bool> FunctionTranslator::uniform_call(uint32_t b, uint64_t k, const op::Call& c) {
-    if (c.object || c.args.size() != 3 || db_.text(db_.decls[c.proc].name) != "uniform") return std::nullopt;
+    if (c.object || c.args.size() != 3 || resumable_ || framed_ || inline_ || chain_ ||
+        db_.text(db_.decls[c.proc].name) != "uniform")
+        return std::nullopt;
     const std::optional<std::string> package = ieee_package_name(ctx_.interp, c.proc);
     const auto& params = db_.decls[c.proc].as<sema::SubprogramData>().params;
     if (!package || *package != "math_real" || params.size() != 3) return std::nullopt;
@@ -5487,7 +5489,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
     frame_byte_returns_ = array_returns_ && frame_paths_on_ && is_byte_value_type(db_, *sub->return_type);
     const bool composite = !procedure_ && !array_result && !framed_ && !inline_ &&
                            composite_result(*sub->return_type);
-    real_result_ = !procedure_ && real_form(method) && is_real_class(db_, *sub->return_type);
+    real_result_ = !procedure_ && !resumable_ && real_form(method) && is_real_class(db_, *sub->return_type);
     if (!procedure_ && !array_result && !array_returns_ && !composite && !real_result_ &&
         !word_type(db_, *sub->return_type)) {
         refuse(fmt::format("its result of type {}", sema::type_display_name(db_, *sub->return_type)));
@@ -5597,6 +5599,12 @@ std::optional<JitFunc> FunctionTranslator::run() {
                                                 o->mode == sema::Mode::Inout});
                 continue;
             }
+        }
+        // The resumable form takes a REAL constant by the word of its bits.
+        if (resumable_ && reals_ && o && o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In &&
+            is_real_class(db_, o->type) && v && v->is_real()) {
+            real_params_.insert(i);
+            continue;
         }
         // The resumable form leaves signal, file, array and record parameters in the frame: no
         // operation it translates reads them.
@@ -5962,8 +5970,8 @@ bool FunctionTranslator::settle_byte_returns() {
 template <class F>
 void FunctionTranslator::for_layout_words(F&& add) const {
     for (uint32_t p = 0; p < params_; ++p)
-        if (slot_type(p)) add(kDeoptSlot, p, p);
-    for (const auto& [slot, var] : slots_) add(kDeoptSlot, slot, var);
+        if (slot_type(p) || real_params_.contains(p)) add(real_slot(p) ? kDeoptReal : kDeoptSlot, p, p);
+    for (const auto& [slot, var] : slots_) add(real_slot(slot) ? kDeoptReal : kDeoptSlot, slot, var);
     for (const auto& [key, var] : loops_) add(key.second == 0 ? kDeoptLoop : kResumeLoopStep, key.first, var);
     if (!frame_bytes_) return;
     // Byte-array parameters and locals: address, left and right bounds, ascending flag, length.
@@ -9333,6 +9341,11 @@ bool resume_words(const std::vector<uint64_t>& layout, const Frame& f, uint64_t 
             const std::optional<Value>& v = f.scope->slots[index];
             if (v && !v->is_int()) return false;
             w = v ? static_cast<uint64_t>(v->int_value()) : 0;
+        } else if (kind == kDeoptReal) {
+            if (index >= f.scope->slots.size()) return false;
+            const std::optional<Value>& v = f.scope->slots[index];
+            if (v && !v->is_real()) return false;
+            w = v ? std::bit_cast<uint64_t>(v->real_value()) : 0;
         } else if (kind == kResumeBytes) {
             w = 0;  // `frame_byte_words`
         } else {
@@ -9341,6 +9354,11 @@ bool resume_words(const std::vector<uint64_t>& layout, const Frame& f, uint64_t 
         }
     }
     return true;
+}
+
+// Whether parameter `i` is a REAL word of a resumable form's layout.
+static bool real_layout_parameter(const std::vector<uint64_t>& layout, size_t i) {
+    return std::find(layout.begin(), layout.end(), kDeoptReal << 32 | i) != layout.end();
 }
 
 // What an entry into a resumable form counts in the step budget, as a call does.
@@ -9447,8 +9465,12 @@ std::optional<ResumableRun> enter_resumable(ExecCtx& ctx, Frame& callee, Functio
     if (start) {
         std::fill_n(args.begin(), params + 1, 0);
         for (size_t i = 0; i < params; ++i) {
-            if (!word_parameter(*ctx.interp.db, sub.params[i])) continue;
             const std::optional<Value>& v = callee.scope->slots[i];
+            if (v && v->is_real() && real_layout_parameter(u.resume_layout, i)) {
+                args[i] = std::bit_cast<uint64_t>(v->real_value());
+                continue;
+            }
+            if (!word_parameter(*ctx.interp.db, sub.params[i])) continue;
             if (!v || !v->is_int()) return std::nullopt;
             args[i] = static_cast<uint64_t>(v->int_value());
         }

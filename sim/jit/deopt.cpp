@@ -99,6 +99,8 @@ void fill_kept_words(Frame& f) {
         const uint64_t v = f.kept_words[j + 1];
         if (kind == kDeoptSlot) {
             if (index < f.scope->slots.size()) f.scope->slots[index] = Value::of_int(static_cast<int64_t>(v));
+        } else if (kind == kDeoptReal) {
+            if (index < f.scope->slots.size()) f.scope->slots[index] = Value::of_real(std::bit_cast<double>(v));
         } else if (index < f.loop_states.size()) {
             (kind == kDeoptLoop ? f.loop_states[index].last : f.loop_states[index].step) = static_cast<int64_t>(v);
         }

@@ -104,6 +104,7 @@ public:
     std::optional<RealBounds> real_bounds(TypeId t) override { return static_real_bounds(ctx_, t, frame_); }
     std::optional<std::pair<int64_t, int64_t>> real_int_bounds(TypeId t) override { return static_range(t); }
     std::optional<uint8_t> real_native(const Lx& c) override { return real_native_function(ctx_.interp, c); }
+    std::optional<uint32_t> real_call(const Lx& e) override;
 
     // Signal assignments (signals.cpp).
     ExecCtx& sig_exec() override { return ctx_; }
@@ -256,6 +257,12 @@ public:
         return this;
     }
     std::optional<WordArrayArg> call_word_array(const Lx& e) override;
+    std::optional<uint32_t> call_real(const Lx& e, TypeId t) override {
+        const uint32_t b = call_block_;
+        std::optional<uint32_t> v = checked_real(b, e, t);
+        call_block_ = b;
+        return v;
+    }
     std::optional<RecordArg> call_record(const Lx& e, TypeId t) override {
         std::shared_ptr<const FlatLayout> l = record_layout(ctx_, frame_, layouts_, t);
         std::optional<uint32_t> at = l && l->size > 0 ? translate_record_expr(*this, call_block_, e, *l) : std::nullopt;
@@ -648,8 +655,7 @@ void Translator::place_view_refreshes() {
 std::optional<uint32_t> Translator::slot_var(uint32_t slot, bool write, bool real) {
     if (slot >= frame_.scope->slots.size()) return std::nullopt;
     const std::optional<Value>& v = frame_.scope->slots[slot];
-    // REAL slots: the direct form only.
-    if (real && (frame_form() || (v && !v->is_real()))) return std::nullopt;
+    if (real && v && !v->is_real()) return std::nullopt;
     if (!real && v && !v->is_int()) return std::nullopt;
     // A slot that is still empty must be declared of a scalar (or REAL) type.
     if (!v && !scalar_slot(slot, real)) return std::nullopt;
@@ -2551,6 +2557,18 @@ std::optional<uint32_t> Translator::binary(uint32_t b, const lx::Binary& x) {
     return n;
 }
 
+// A call of a function of a REAL result from process code (`translate_real_call`).
+std::optional<uint32_t> Translator::real_call(const Lx& e) {
+    const auto* c = e.get_if<lx::Call>();
+    if (!c || !real_call_shape(ctx_, *c, frame_)) return std::nullopt;
+    const uint32_t b = real_block_, before = call_block_;
+    call_block_ = b;
+    std::optional<uint32_t> v = translate_real_call(*this, *c, e.ty);
+    real_block_ = b;
+    call_block_ = before;
+    return v;
+}
+
 // The sign operators, abs and not of a scalar, and the time now.
 std::optional<uint32_t> Translator::predefined_call(uint32_t b, const lx::Call& c, TypeId ty) {
     const sema::Db* db = ctx_.interp.db;
@@ -2559,6 +2577,7 @@ std::optional<uint32_t> Translator::predefined_call(uint32_t b, const lx::Call& 
     if (sub && !sub->is_predefined()) {
         if (std::optional<uint32_t> e = edge_call(b, c)) return e;
         call_block_ = b;
+        if (real_call_shape(ctx_, c, frame_)) return translate_real_call(*this, c, ty);
         return translate_call(*this, c, ty);
     }
     if (!sub) return std::nullopt;
@@ -2855,7 +2874,7 @@ bool Translator::frame_form_accepts(const std::string& name) {
             const sema::Decl& decl = db.decls[d];
             const auto* o = decl.get_if<sema::ObjectData>();
             if (!o || (o->cls != sema::ObjectClass::Constant && o->cls != sema::ObjectClass::Variable)) continue;
-            if (frame_value_class(db, o->type) == 255) {
+            if (frame_value_class(db, o->type) == 255 && !is_real_class(db, o->type)) {
                 refuse(name, fmt::format("local {} of type {}", db.text(decl.name), sema::type_display_name(db, o->type)));
                 return false;
             }

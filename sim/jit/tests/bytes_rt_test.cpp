@@ -136,6 +136,8 @@ NativeKind compare_kind(bool is_signed, Rel rel, int int_at) {
     return k;
 }
 
+std::string rep(char c, size_t n) { return std::string(n, c); }
+
 TEST(ByteRuntime, NumericSites) {
     // Operands: a vector's text, or an integer when `vector` is empty.
     struct Operand {
@@ -205,6 +207,43 @@ TEST(ByteRuntime, NumericSites) {
         {"a signed single 1", to_s, {"1"}, {""}, 0, integer, "bail"},
         {"outside the result range", to_u, {"1010"}, {""}, 0, std::pair<int64_t, int64_t>{0, 9}, "bail"},
         {"without a result range", to_u, {"1010"}, {""}, 0, {}, "bail"},
+        // Past the 120 bits the packed kernels take: limbs, carries and borrows across them.
+        {"130 bits, a carry through every limb", addv, {"0" + rep('1', 129)}, {rep('0', 129) + "1"}, 130, {},
+         "1" + rep('0', 129)},
+        {"130 bits, a borrow through every limb", subv, {"1" + rep('0', 129)}, {rep('0', 129) + "1"}, 130, {},
+         "0" + rep('1', 129)},
+        {"130 bits signed plus a 2-bit 1", [&] { NativeKind k = addv; k.b1 = 1; return k; }(), {rep('1', 130)},
+         {"01"}, 130, {}, rep('0', 130)},
+        {"130 bits of 'L' and 'H'", addv, {"L" + rep('H', 129)}, {rep('L', 129) + "H"}, 130, {},
+         "1" + rep('0', 129)},
+        {"130 bits plus an integer", addi, {rep('0', 130)}, {"", 5}, 130, {}, rep('0', 127) + "101"},
+        {"an integer minus 130 bits", [&] { NativeKind k = addi_left; k.b2 = 1; return k; }(), {"", 0},
+         {rep('0', 129) + "1"}, 130, {}, rep('1', 130)},
+        {"130 bits signed plus -1", [&] { NativeKind k = addi; k.b1 = 1; return k; }(), {rep('0', 130)}, {"", -1},
+         130, {}, rep('1', 130)},
+        {"130 bits plus a natural below zero", addi, {rep('0', 130)}, {"", -1}, 130, {}, "bail"},
+        {"a metavalue in 130 bits", addv, {rep('0', 64) + "X" + rep('0', 65)}, {rep('0', 130)}, 130, {},
+         rep('X', 130)},
+        {"a byte past the codes in 130 bits", addv, {rep('0', 129) + "a"}, {rep('0', 130)}, 130, {}, "bail"},
+        {"130 bits greater past 120", compare_kind(false, Rel::Gt, -1), {"1" + rep('0', 129)}, {"0" + rep('1', 129)},
+         0, {}, "1"},
+        {"130 bits signed, a negative below zero", compare_kind(true, Rel::Lt, -1), {"1" + rep('0', 129)},
+         {rep('0', 130)}, 0, {}, "1"},
+        {"130 bits signed against 2 bits", compare_kind(true, Rel::Gt, -1), {"0" + rep('1', 129)}, {"10"}, 0, {},
+         "1"},
+        {"130 bits above the largest integer", compare_kind(false, Rel::Gt, 1), {"1" + rep('0', 129)},
+         {"", INT32_MAX}, 0, {}, "1"},
+        {"130 bits equal to an integer", compare_kind(false, Rel::Eq, 1), {rep('0', 129) + "1"}, {"", 1}, 0, {}, "1"},
+        {"leading zeros of 130 bits", compare_kind(false, Rel::Eq, -1), {rep('0', 10) + rep('1', 120)},
+         {rep('1', 120)}, 0, {}, "1"},
+        {"a metavalue in 130 bits of a relation", compare_kind(false, Rel::Eq, -1), {"U" + rep('0', 129)},
+         {rep('0', 130)}, 0, {}, "bail"},
+        {"to_integer of 130 bits", to_u, {rep('0', 126) + "1010"}, {""}, 0, natural, "10"},
+        {"to_integer of 130 signed ones", to_s, {rep('1', 130)}, {""}, 0, integer, "-1"},
+        {"to_integer of 130 bits past the range", to_u, {"1" + rep('0', 129)}, {""}, 0, natural, "bail"},
+        {"to_unsigned of 130 bits", from_u, {"", 5}, {"", 0}, 130, {}, rep('0', 127) + "101"},
+        {"to_signed of 130 bits", from_s, {"", -3}, {"", 0}, 130, {}, rep('1', 128) + "01"},
+        {"to_unsigned of 130 bits of a negative", from_u, {"", -1}, {"", 0}, 130, {}, "bail"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

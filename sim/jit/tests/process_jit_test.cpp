@@ -232,9 +232,10 @@ TEST_F(ProcessJitRun, FrameFormReasons) {
     variable n : integer := 0;
   begin
     n := n + 1;
+    r := r * 2.0;
     wait;
   end process;
-)", "[jit] p: local r of type REAL\n", 0},
+)", "", 1},
         {"a type declared in the process", R"(  p: process
     type small is range 0 to 3;
     variable n : integer := 0;
