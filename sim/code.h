@@ -354,10 +354,10 @@ enum class OpKind : uint8_t {
     RealCheck = 133, RealImage, PhysReal, WriteLine, TimeImage, DriveNull, ObjectPathInt,
     ObjectPathSetInt = 140, UndoMark, UndoBack, UndoKeep, SigImage, BoundCall, LineMark, LineBack,
     LineKeep = 148, LineAppend, LineDrop, LineByte, SigHTrigger, WaveAdd, SigHDriveWave,
-    LengthGiveUp = 155, SigHSub, RealMath, ResultBounds, ParamWave, SigHElem, ObjectBase,
+    LengthGiveUp = 155, SigHSub, RealMath, ResultBounds, ParamWave, SigHElem, ObjectBase, ObjectElemSetInt,
 };
 // clang-format on
-inline constexpr int kOpKindCount = 161;
+inline constexpr int kOpKindCount = 162;
 // The operation's name; "" for 0 and numbers past the last.
 std::string_view op_kind_name(OpKind k);
 // The member name of an attribute kind ("LastValue"), as refusals quote it.

@@ -1039,4 +1039,79 @@ std::optional<uint32_t> translate_real_call(CallHost& h, const lx::Call& c, Type
     return out;
 }
 
+std::optional<uint32_t> translate_own_real_call(CallHost& h, const lx::Call& c, TypeId ty) {
+    ExecCtx& ctx = h.call_ctx();
+    if (!ctx.interp.db || c.object || ctx.interp.has_return_identifiers || !ty.valid()) return std::nullopt;
+    const sema::Db& db = *ctx.interp.db;
+    const auto* sub = db.decls[c.func].get_if<sema::SubprogramData>();
+    if (!sub || sub->is_predefined() || !sub->return_type) return std::nullopt;
+    if (!is_real_class(db, ty) && !word_valued(db, ty)) return std::nullopt;
+    Frame& frame = h.call_frame();
+    if (!frame.decl_scope || !frame.decl_scope->protected_type) return std::nullopt;
+    const CallPlan* plan = call_plan(ctx, c, frame);
+    if (!plan || plan->native_word || !plan->code || plan->params.size() < c.args.size() ||
+        plan->params.size() + 1 > 64)
+        return std::nullopt;
+    const sema::RegionId region = db.decls[plan->func].region;
+    if (!region.valid() || db.regions[region].kind != sema::RegionKind::Protected) return std::nullopt;
+    const size_t n = plan->params.size();
+    std::array<uint32_t, 64> args{};
+    std::vector<Value> samples(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Lx* x = call_argument(c, i);
+        const TypeId formal = plan->params[i].second;
+        if (const auto* k = std::get_if<check::Int>(&plan->checks[i])) {
+            std::optional<uint32_t> v = x ? h.call_arg(*x) : default_argument(h, c, *plan, i);
+            if (!v) return std::nullopt;
+            h.call_emit(jit::inst::Check{*v, k->lo, k->hi, formal.value, true});
+            args[i] = *v;
+            samples[i] = Value::of_int(k->lo);
+            continue;
+        }
+        const auto* o = db.decls[plan->params[i].first].get_if<sema::ObjectData>();
+        std::optional<uint32_t> v = x && o && o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In &&
+                                            is_real_class(db, formal)
+                                        ? h.call_real(*x, formal)
+                                        : std::nullopt;
+        if (!v) {
+            h.call_refused(c.func, fmt::format("argument {}: a parameter this code does not pass", i));
+            return std::nullopt;
+        }
+        args[i] = *v;
+        samples[i] = Value::of_real(0.0);
+    }
+    if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
+    JitUnits& units = *ctx.interp.jit_units;
+    FunctionUnitState& u = function_unit(units, plan->code.get(), frame.decl_scope.get());
+    if (u.state == FunctionUnitState::State::Counting) {
+        Frame callee = new_call_frame(plan->code, frame.decl_scope, ctx.interp, plan->func, plan->region, frame);
+        for (size_t i = 0; i < n; ++i) scope_set_slot(*callee.scope, static_cast<uint32_t>(i), std::move(samples[i]));
+        compile_function(ctx, callee, units, u);
+    }
+    if (u.state == FunctionUnitState::State::Never || !u.slot || !u.object || u.result ||
+        units.result_lengths.contains(u.unit) || (u.entry && std::any_of(u.entry->kinds.begin(), u.entry->kinds.end(),
+                                                                         [](uint8_t k) { return k != 0; }))) {
+        if (u.state == FunctionUnitState::State::Never) h.call_refused(c.func, "it is not compiled");
+        return std::nullopt;
+    }
+    std::optional<std::vector<uint32_t>> object = h.call_own_object(u, false);
+    if (!object || n + 1 + object->size() > args.size()) return std::nullopt;
+    size_t words = n + 1;
+    for (const uint32_t w : *object) args[words++] = w;
+    const auto site = static_cast<uint32_t>(units.call_sites.size());
+    units.call_sites.push_back(plan);
+    units.site_slots.push_back(u.slot);
+    units.site_results.resize(site);
+    units.site_results.push_back(UINT32_MAX);
+    units.site_own_object.resize(site);
+    units.site_own_object.push_back(1);
+    for (size_t i = 0; i < n; ++i) h.call_emit(jit::inst::DArg{static_cast<uint8_t>(i), args[i]});
+    h.call_emit(jit::inst::DArg{static_cast<uint8_t>(n), h.call_depth()});
+    for (size_t i = n + 1; i < words; ++i) h.call_emit(jit::inst::DArg{static_cast<uint8_t>(i), args[i]});
+    const uint32_t out = h.call_new_var();
+    h.call_emit(jit::inst::DCall{site, static_cast<int64_t>(reinterpret_cast<uintptr_t>(u.slot)), out,
+                                 static_cast<uint8_t>(words), 1, 0, h.call_position(), std::nullopt});
+    return out;
+}
+
 }  // namespace vexa::sim

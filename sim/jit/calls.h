@@ -232,5 +232,9 @@ bool real_call_shape(ExecCtx& ctx, const lx::Call& c, Frame& frame);
 // integer arrays and grids, by the callee unit's slot as `translate_call` makes its calls; REAL
 // words are their values' bits. None when it is not translated.
 std::optional<uint32_t> translate_real_call(CallHost& h, const lx::Call& c, TypeId ty);
+// Call `c` (of type `ty`, a REAL or a word) of a method of the object the caller's code runs on
+// whose formals are integers and REALs, by the callee unit's slot with the object's words
+// (`CallHost::call_own_object`). None when it is not translated.
+std::optional<uint32_t> translate_own_real_call(CallHost& h, const lx::Call& c, TypeId ty);
 
 }  // namespace vexa::sim

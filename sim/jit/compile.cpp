@@ -513,8 +513,14 @@ public:
     const std::vector<BoundPlace>* proc_bound_places() const override { return bound_ ? &bound_->places : nullptr; }
     std::optional<std::vector<uint32_t>> proc_own_object(const FunctionUnitState& callee, bool outs) override {
         // Out words are checked after the call: one outside its actual's subtype would give up
-        // after a callee that changed the object.
-        return own_object(callee, last_operation(op_) && !outs);
+        // after a callee that changed the object. The runtime's procedure call counts as an
+        // effect, which no undo mark takes back.
+        const bool last = last_operation(op_) && !outs;
+        if (callee.commits && !last) {
+            own_why_ = "it changes the object, and this method goes on after it";
+            return std::nullopt;
+        }
+        return own_object(callee, last);
     }
     // The object's variables this code names (those of the methods it calls included), and
     // whether it changes any (`FunctionUnitState::object_fields`, `commits`).
@@ -523,13 +529,25 @@ public:
         for (const auto& [decl, f] : fields_) all.insert(decl);
         for (const auto& [decl, slot] : field_slots_) all.insert(decl);
         for (const auto& [key, f] : record_vars_) all.insert(key.first);
+        for (const auto& [key, f] : element_vars_) all.insert(key.first);
         return {all.begin(), all.end()};
+    }
+    // Whether every change of the object is one an undo mark keeps.
+    bool undo_commits() const {
+        if (hard_commits_ || !written_arrays_.empty()) return false;
+        for (const auto& [decl, f] : fields_)
+            if (f.written) return false;
+        for (const auto& [key, f] : record_vars_)
+            if (f.written) return false;
+        return true;
     }
     bool commits() const {
         if (commits_) return true;
         for (const auto& [decl, f] : fields_)
             if (f.written) return true;
         for (const auto& [key, f] : record_vars_)
+            if (f.written) return true;
+        for (const auto& [key, f] : element_vars_)
             if (f.written) return true;
         return !written_arrays_.empty();
     }
@@ -1220,6 +1238,29 @@ private:
     };
     std::optional<uint32_t> object_;
     std::map<uint32_t, FieldVar> fields_;  // by declaration
+    // Elements at static indexes of the object's integer-array variables that the body names
+    // only so (`seed(1)`): each read into a variable at entry by the runtime and, when written,
+    // stored back by it at each return.
+    struct ElementVar {
+        uint32_t var = 0;
+        int64_t offset = 0;  // of the array variable's value from the table's start
+        int64_t index = 0;
+        const PathEntry* path = nullptr;
+        bool written = false;
+    };
+    std::map<std::pair<uint32_t, int64_t>, ElementVar> element_vars_;  // by declaration and index
+    std::map<uint32_t, bool> element_only_;  // by declaration: named only at static indexes
+    std::optional<int64_t> static_index(const Lx& e);
+    // The object's array variable whose 'LEFT, 'RIGHT, 'LOW or 'HIGH `e` is.
+    std::optional<DeclId> object_array_bound(const Lx& e) const;
+    bool element_only(DeclId d);
+    std::optional<uint32_t> element_var(const Lx& e);
+    // `ieee.math_real.uniform(s1, s2, x)`: the generator's steps on the words of its places;
+    // none when `c` is another call, false when this one is refused.
+    std::optional<bool> uniform_call(uint32_t b, uint64_t k, const op::Call& c);
+    // Block b stores word `v` into place `e` (a word local, a field of the object, an element
+    // variable), checked against the place's subtype; false when it is none of these.
+    bool store_word_place(uint32_t b, const Lx& e, uint32_t v);
     // The byte-array fields the body reads (never writes): their words come after the byte-array
     // parameters', taken by the caller from the object at each entry; slots of their own from
     // here on.
@@ -1363,6 +1404,8 @@ private:
     // Whether `e` may call an impure subprogram other than the object's methods (expressions not
     // looked into count as such).
     bool may_call_impure(const Lx& e, int depth = 0) const;
+    // Whether the body calls a method of its own object (a function or a procedure).
+    bool calls_own_method() const;
     void load_fields(uint32_t b);
     void store_fields(uint32_t b);
     // A method of this object called from here: the words of the object for `callee` (the
@@ -1386,6 +1429,7 @@ private:
     std::set<uint32_t> assigned_fields_;  // the object's variables some operation assigns
     std::set<uint32_t> touched_;          // those the methods called name
     bool commits_ = false;                // a method called changes the object
+    bool hard_commits_ = false;           // and not only as an undo mark keeps
     std::string own_why_;                 // why the last such call was not made
     // Impure functions and methods never hand their state to the interpreter's frame.
     bool no_deopt_ = false;
@@ -1421,7 +1465,9 @@ private:
     std::optional<uint32_t> made_real_call(uint32_t b, const lx::Call& c, TypeId ty) {
         call_block_ = b;
         call_why_ = {};
-        std::optional<uint32_t> v = translate_real_call(*this, c, ty);
+        const sema::RegionId region = db_.decls[c.func].region;
+        const bool own = object_ && !c.object && region.valid() && db_.regions[region].kind == sema::RegionKind::Protected;
+        std::optional<uint32_t> v = own ? translate_own_real_call(*this, c, ty) : translate_real_call(*this, c, ty);
         if (!v) refuse(called_why(c.func));
         return v;
     }
@@ -1448,6 +1494,7 @@ private:
         return a;
     }
     std::optional<uint32_t> real_part(const Lx& e) override {
+        if (std::optional<uint32_t> v = object_real_read(e)) return v;
         const auto* x = e.get_if<lx::Index>();
         if (!x || !grid(*x->prefix)) return std::nullopt;
         const uint32_t b = real_block_;
@@ -1455,9 +1502,23 @@ private:
         real_block_ = b;
         return v;
     }
+    // A REAL the object's access values reach (`CovBinPtr(i).PercentCov`), read as
+    // `object_path_read` reads integers; none for any other expression.
+    std::optional<uint32_t> object_real_read(const Lx& e) {
+        if (!object_ || inline_ || !is_real_class(db_, e.ty) || !(quiet_ || clean_before(op_))) return std::nullopt;
+        std::optional<ObjectPath> p = object_path(e);
+        if (!p || !p->deref || p->steps.size() < 2) return std::nullopt;
+        const uint32_t b = real_block_;
+        std::optional<uint32_t> v = object_path_word(b, *p, e.ty);
+        real_block_ = b;
+        return v;
+    }
     // Whether the form takes REAL values here: the direct, frame and resumable forms (a REAL
-    // result the direct form alone), not the chain, bound or inlined forms, nor methods.
-    bool real_form(bool method) const { return !chain_ && !inline_ && !bound_ && !method; }
+    // result the direct form alone), not the chain, bound or inlined forms.
+    bool real_form(bool method) const {
+        (void)method;
+        return !chain_ && !inline_ && !bound_;
+    }
     // Whether `slot` holds a REAL word: a REAL parameter taken, or a REAL variable or constant.
     bool real_slot(uint32_t slot) const {
         if (slot < params_) return real_params_.contains(slot);
@@ -2123,7 +2184,8 @@ std::optional<std::vector<uint32_t>> FunctionTranslator::own_object(const Functi
             own_why_ = fmt::format("it names {}, which this method assigns", db_.text(db_.decls[DeclId(d)].name));
             return std::nullopt;
         }
-    if (callee.commits && !last) {
+    // A callee whose changes this code's undo mark keeps: a give-up after it puts them back.
+    if (callee.commits && !last && !(callee.undo_commits && undo_mark_)) {
         own_why_ = "it changes the object, and this method goes on after it";
         return std::nullopt;
     }
@@ -2157,6 +2219,7 @@ std::optional<std::vector<uint32_t>> FunctionTranslator::own_object(const Functi
     words.push_back(*object_);
     touched_.insert(callee.object_fields.begin(), callee.object_fields.end());
     if (callee.commits) commits_ = true;
+    if (callee.commits && !callee.undo_commits) hard_commits_ = true;
     return words;
 }
 
@@ -2185,7 +2248,86 @@ bool FunctionTranslator::last_operation(uint64_t k) const {
     return false;
 }
 
+std::optional<int64_t> FunctionTranslator::static_index(const Lx& e) {
+    if (const auto* c = e.get_if<lx::Const>()) return c->value.is_int() ? std::optional(c->value.int_value()) : std::nullopt;
+    std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
+    if (v && v->is_int()) return v->int_value();
+    // A bound of an array variable of the object: fixed when it was made.
+    if (std::optional<DeclId> d = object_array_bound(e)) {
+        const Array& a = frame_.decl_scope->values.find(*d)->array();
+        const int64_t left = a.left, right = a.right();
+        const bool up = a.dir == Dir::To;
+        switch (e.get_if<lx::Attr>()->attr) {
+            case AttrKind::Left: return left;
+            case AttrKind::Right: return right;
+            case AttrKind::Low: return up ? left : right;
+            case AttrKind::High: return up ? right : left;
+            default: break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DeclId> FunctionTranslator::object_array_bound(const Lx& e) const {
+    const auto* at = e.get_if<lx::Attr>();
+    const auto* prefix = at && !at->arg ? std::get_if<platform::Box<Lx>>(&at->prefix) : nullptr;
+    const auto* n = prefix && *prefix ? (**prefix).get_if<lx::Name>() : nullptr;
+    if (!n || n->row != lx::kNoRow || !object_ || inline_ ||
+        (at->attr != AttrKind::Left && at->attr != AttrKind::Right && at->attr != AttrKind::Low &&
+         at->attr != AttrKind::High))
+        return std::nullopt;
+    const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
+    const Value* v = frame_.decl_scope->values.find(n->decl);
+    if (!o || o->cls != sema::ObjectClass::Variable || !v || !v->is_array() || v->array().length() == 0)
+        return std::nullopt;
+    return n->decl;
+}
+
+bool FunctionTranslator::element_only(DeclId d) {
+    if (auto it = element_only_.find(d.value); it != element_only_.end()) return it->second;
+    size_t names = 0, elements = 0;
+    for (const CodeOp& op : code_.ops)
+        for (uint32_t k = 0;; ++k) {
+            const Lx* e = operation_expr(op, k);
+            if (!e) break;
+            if (const auto* n = e->get_if<lx::Name>(); n && n->decl == d) ++names;
+            if (object_array_bound(*e) == d) ++elements;
+            const auto* x = e->get_if<lx::Index>();
+            const auto* n = x && x->indexes.size() == 1 ? x->prefix->get_if<lx::Name>() : nullptr;
+            if (n && n->decl == d && n->row == lx::kNoRow && static_index(x->indexes[0])) ++elements;
+        }
+    const bool only = names > 0 && names == elements;
+    element_only_.emplace(d.value, only);
+    return only;
+}
+
+std::optional<uint32_t> FunctionTranslator::element_var(const Lx& e) {
+    const auto* x = e.get_if<lx::Index>();
+    const auto* n = x && x->indexes.size() == 1 ? x->prefix->get_if<lx::Name>() : nullptr;
+    if (!n || n->row != lx::kNoRow || !object_ || inline_ || !word_type(db_, e.ty)) return std::nullopt;
+    const std::optional<int64_t> index = static_index(x->indexes[0]);
+    if (!index) return std::nullopt;
+    if (auto it = element_vars_.find({n->decl.value, *index}); it != element_vars_.end()) return it->second.var;
+    const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
+    const DeclScope& object = *frame_.decl_scope;
+    const Value* v = object.values.find(n->decl);
+    if (!o || o->cls != sema::ObjectClass::Variable || !v || !v->is_array() || is_byte_value_type(db_, o->type) ||
+        !element_only(n->decl))
+        return std::nullopt;
+    PathEntry& path = units_.object_paths.emplace_back();
+    path.steps = {{PathStep::Kind::Index, 0}};
+    path.type = e.ty;
+    ElementVar f;
+    f.var = new_var();
+    f.offset = reinterpret_cast<const char*>(v) - reinterpret_cast<const char*>(object.values.value_base());
+    f.index = *index;
+    f.path = &path;
+    element_vars_.emplace(std::pair{n->decl.value, *index}, f);
+    return f.var;
+}
+
 std::optional<uint32_t> FunctionTranslator::field_var(const Lx& e) {
+    if (e.tag() == LxTag::Index) return element_var(e);
     const auto* fl = e.get_if<lx::Field>();
     const auto* dr = e.get_if<lx::Deref>();
     if ((fl || dr) && object_ && !inline_ && word_type(db_, e.ty)) {
@@ -2311,7 +2453,9 @@ uint32_t FunctionTranslator::array_fields(uint32_t words) {
             if (const auto* n = root_name(&a->target); n && n->row == lx::kNoRow) {
                 const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
                 const Value* v = object.values.find(n->decl);
-                if (o && o->cls == sema::ObjectClass::Variable && v && byte_array_value(*v))
+                // An integer array may hold its elements as bytes too: its type decides.
+                if (o && o->cls == sema::ObjectClass::Variable && v && byte_array_value(*v) &&
+                    is_byte_value_type(db_, o->type))
                     written[n->decl.value] = true;
             }
     }
@@ -2349,9 +2493,26 @@ void FunctionTranslator::load_fields(uint32_t b) {
         emit(b, inst::Load64{f.var, at});
     }
     for (const auto& [key, f] : record_vars_) emit(b, inst::Load64{f.var, static_cast<uint32_t>(f.offset)});
+    for (const auto& [key, f] : element_vars_) {
+        std::array<JitOperand, 6> args{};
+        args[0] = JitOperand::imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(f.path)));
+        args[1] = JitOperand::var(address(b, *object_, constant(b, f.offset)));
+        args[2] = JitOperand::imm(f.index);
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ObjectPathInt)}, f.var, args});
+    }
 }
 
 void FunctionTranslator::store_fields(uint32_t b) {
+    // The element stores first: the runtime may give up at the first, before anything changed.
+    for (const auto& [key, f] : element_vars_) {
+        if (!f.written) continue;
+        std::array<JitOperand, 6> args{};
+        args[0] = JitOperand::imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(f.path)));
+        args[1] = JitOperand::var(address(b, *object_, constant(b, f.offset)));
+        args[2] = JitOperand::var(f.var);
+        args[3] = JitOperand::imm(f.index);
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ObjectElemSetInt)}, new_var(), args});
+    }
     if (undo_mark_) {
         std::array<JitOperand, 6> args{};
         args[0] = JitOperand::var(*undo_mark_);
@@ -3314,6 +3475,22 @@ bool FunctionTranslator::may_call_impure(const Lx& e, int depth) const {
     return true;
 }
 
+bool FunctionTranslator::calls_own_method() const {
+    auto own = [&](DeclId d) {
+        const sema::RegionId r = d.valid() ? db_.decls[d].region : sema::RegionId{};
+        return r.valid() && db_.regions[r].kind == sema::RegionKind::Protected;
+    };
+    for (const CodeOp& op : code_.ops) {
+        if (const auto* c = op.get_if<op::Call>(); c && !c->object && own(c->proc)) return true;
+        for (uint32_t k = 0;; ++k) {
+            const Lx* e = operation_expr(op, k);
+            if (!e) break;
+            if (const auto* c = e->get_if<lx::Call>(); c && !c->object && own(c->func)) return true;
+        }
+    }
+    return false;
+}
+
 void FunctionTranslator::object_variable_refusal(const Lx& e) {
     if (!object_ || inline_) return;
     const Lx* root = &e;
@@ -3479,8 +3656,135 @@ bool FunctionTranslator::case_block(uint32_t b, uint64_t k, const op::Case& c) {
     return true;
 }
 
+bool FunctionTranslator::store_word_place(uint32_t b, const Lx& e, uint32_t v) {
+    std::optional<std::pair<int64_t, int64_t>> range = static_range(e.ty);
+    if (!range || !word_type(db_, e.ty)) return false;
+    std::optional<uint32_t> target;
+    if (const auto* l = e.get_if<lx::Local>()) {
+        if ((l->slot < params_ && !writable_param(l->slot)) || !slot_type(l->slot)) return false;
+        target = slot_var(l->slot);
+    } else if (e.tag() == LxTag::Name || e.tag() == LxTag::Index) {
+        target = field_var(e);
+    }
+    if (!target) return false;
+    emit(b, inst::Check{v, range->first, range->second, e.ty.value, true});
+    emit(b, inst::Copy{*target, v});
+    if (const auto* ix = e.get_if<lx::Index>()) {
+        const uint32_t d = ix->prefix->get_if<lx::Name>()->decl.value;
+        element_vars_[{d, *static_index(ix->indexes[0])}].written = true;
+        assigned_fields_.insert(d);
+    } else if (const auto* n = e.get_if<lx::Name>()) {
+        fields_[n->decl.value].written = true;
+        assigned_fields_.insert(n->decl.value);
+    }
+    return true;
+}
+
+std::optional<bool> FunctionTranslator::uniform_call(uint32_t b, uint64_t k, const op::Call& c) {
+    if (c.object || c.args.size() != 3 || resumable_ || framed_ || inline_ || chain_ ||
+        db_.text(db_.decls[c.proc].name) != "uniform")
+        return std::nullopt;
+    const std::optional<std::string> package = ieee_package_name(ctx_.interp, c.proc);
+    const auto& params = db_.decls[c.proc].as<sema::SubprogramData>().params;
+    if (!package || *package != "math_real" || params.size() != 3) return std::nullopt;
+    std::array<const Lx*, 3> places{};
+    for (size_t i = 0; i < 3; ++i) {
+        const auto* a = std::get_if<lx::ActualArg>(&c.args[i].kind);
+        places[i] = a ? a->actual.get() : nullptr;
+    }
+    auto refused = [&](const char* why) {
+        refuse(fmt::format("a call of uniform: {}", why));
+        return false;
+    };
+    const auto* x = places[2] ? places[2]->get_if<lx::Local>() : nullptr;
+    if (!reals_ || !x || !real_slot(x->slot) || (x->slot < params_ && !writable_param(x->slot)))
+        return refused("its REAL is not a variable of this code");
+    for (size_t i = 0; i < 2; ++i)
+        if (!places[i] || !word_type(db_, places[i]->ty)) return refused("a seed of another type");
+    // One variable given to both seeds: the interpreter passes them by reference.
+    auto key = [&](const Lx& e) -> std::tuple<int, uint32_t, int64_t> {
+        if (const auto* l = e.get_if<lx::Local>()) return {1, l->slot, 0};
+        if (const auto* n = e.get_if<lx::Name>()) return {2, n->decl.value, 0};
+        const auto* ix = e.get_if<lx::Index>();
+        const auto* n = ix && ix->indexes.size() == 1 ? ix->prefix->get_if<lx::Name>() : nullptr;
+        const std::optional<int64_t> at = n ? static_index(ix->indexes[0]) : std::nullopt;
+        if (at) return {3, n->decl.value, *at};
+        return {0, 0, 0};
+    };
+    if (std::get<0>(key(*places[0])) == 0 || key(*places[0]) == key(*places[1]))
+        return refused("its seeds are not two variables of this code");
+    const size_t mark = f_.blocks[b].insts.size();
+    std::optional<uint32_t> s1 = expr(b, *places[0]);
+    std::optional<uint32_t> s2 = s1 ? expr(b, *places[1]) : std::nullopt;
+    if (!s2) {
+        f_.blocks[b].insts.resize(mark);
+        return refused("a seed this code does not read");
+    }
+    // A seed outside POSITIVE or past the generator's modulus: the interpreter makes the call
+    // and reports it.
+    auto test = [&](JitBinOp op, uint32_t a, int64_t v) {
+        const uint32_t t = new_var();
+        emit(b, inst::Bin{op, t, a, constant(b, v)});
+        return t;
+    };
+    uint32_t bad = test(JitBinOp::Lt, *s1, 1);
+    for (const uint32_t t : {test(JitBinOp::Lt, *s2, 1), test(JitBinOp::Gt, *s1, 2147483562),
+                             test(JitBinOp::Gt, *s2, 2147483398)}) {
+        const uint32_t o = new_var();
+        emit(b, inst::Bin{JitBinOp::Or, o, bad, t});
+        bad = o;
+    }
+    const uint32_t steps = new_block(), out = new_block();
+    f_.blocks[out].term = term::GiveUp{};
+    f_.blocks[b].term = term::Branch{bad, out, steps};
+    b = steps;
+    // One generator: s := a * (s - k * q) - k * r with k = s / q, plus m when negative.
+    auto step = [&](uint32_t seed, int64_t q, int64_t a, int64_t r, int64_t m) {
+        const uint32_t kq = new_var(), kk = new_var(), rest = new_var(), mul = new_var(), kr = new_var(),
+                       next = new_var(), neg = new_var(), add = new_var(), fixed = new_var();
+        emit(b, inst::Bin{JitBinOp::Div, kk, seed, constant(b, q)});
+        emit(b, inst::Bin{JitBinOp::Mul, kq, kk, constant(b, q)});
+        emit(b, inst::Bin{JitBinOp::WrapSub, rest, seed, kq});
+        emit(b, inst::Bin{JitBinOp::Mul, mul, rest, constant(b, a)});
+        emit(b, inst::Bin{JitBinOp::Mul, kr, kk, constant(b, r)});
+        emit(b, inst::Bin{JitBinOp::WrapSub, next, mul, kr});
+        emit(b, inst::Bin{JitBinOp::Lt, neg, next, constant(b, 0)});
+        emit(b, inst::Bin{JitBinOp::Mul, add, neg, constant(b, m)});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, fixed, next, add});
+        return fixed;
+    };
+    const uint32_t n1 = step(*s1, 53668, 40014, 12211, 2147483563);
+    const uint32_t n2 = step(*s2, 52774, 40692, 3791, 2147483399);
+    const uint32_t diff = new_var(), low = new_var(), lift = new_var(), z = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapSub, diff, n1, n2});
+    emit(b, inst::Bin{JitBinOp::Lt, low, diff, constant(b, 1)});
+    emit(b, inst::Bin{JitBinOp::Mul, lift, low, constant(b, 2147483562)});
+    emit(b, inst::Bin{JitBinOp::WrapAdd, z, diff, lift});
+    if (!store_word_place(b, *places[0], n1) || !store_word_place(b, *places[1], n2)) {
+        f_.blocks[b].term = term::GiveUp{};
+        return refused("a seed this code does not write");
+    }
+    // X := REAL(z) * 4.656613E-10, the REAL's subtype checked.
+    const uint32_t rz = new_var(), scale = new_var(), xv = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::RealOfInt)}, rz, {JitOperand::var(z)}});
+    emit(b, inst::Const{scale, std::bit_cast<int64_t>(4.656613E-10)});
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::RealArith)}, xv,
+                     {JitOperand::imm(real_code::kMul), JitOperand::var(rz), JitOperand::var(scale)}});
+    real_block_ = b;
+    std::optional<uint32_t> target = slot_var(x->slot);
+    if (!target || !emit_real_range_check(*this, xv, places[2]->ty)) {
+        f_.blocks[b].term = term::GiveUp{};
+        return refused("its REAL is not a variable of this code");
+    }
+    b = real_block_;
+    emit(b, inst::Copy{*target, xv});
+    go(b, k + 1, k);
+    return true;
+}
+
 bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& c) {
     if (chain_ && !inline_ && may_wait(ctx_, c.proc)) return chain_nested_call(b, k, c);
+    if (std::optional<bool> done = uniform_call(b, k, c)) return *done;
     if (!lines_.empty() && line_call(b, c)) {
         go(b, k + 1, k);
         return true;
@@ -3659,6 +3963,8 @@ bool FunctionTranslator::op_block(uint64_t k) {
                     record_vars_[{fl->prefix->get_if<lx::Name>()->decl.value, fl->field}].written = true;
                 else if (const auto* dr = a.target.get_if<lx::Deref>())
                     record_vars_[{dr->operand->get_if<lx::Name>()->decl.value, kDesignated}].written = true;
+                else if (const auto* ix = a.target.get_if<lx::Index>())
+                    element_vars_[{ix->prefix->get_if<lx::Name>()->decl.value, *static_index(ix->indexes[0])}].written = true;
                 else
                     fields_[a.target.get_if<lx::Name>()->decl.value].written = true;
                 next();
@@ -3896,6 +4202,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
             if (real_result_) {
                 std::optional<uint32_t> v = real_expr(b, *r.value);
                 if (!v || !emit_real_range_check(*this, *v, *sub->return_type)) return false;
+                if (object_ && !inline_) store_fields(b);
                 f_.blocks[b].term = term::Return{*v};
                 return true;
             }
@@ -5505,7 +5812,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
             f_.giveup_var = *line_mark_;
         }
     }
-    if (!heap_assigned_.empty()) {
+    if (!heap_assigned_.empty() || (method && lines_.empty() && !array_result && calls_own_method())) {
         undo_mark_ = new_var();
         f_.giveup_op = static_cast<uint8_t>(OpKind::UndoBack);
         f_.giveup_var = *undo_mark_;
@@ -8652,6 +8959,7 @@ std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits&
         method->commits = t.commits();
         method->other_objects = t.other_objects();
         method->quiet = t.quiet();
+        method->undo_commits = t.undo_commits();
         method->object_records = t.object_records();
     }
     if (f && method) method->result = t.composite_written();

@@ -347,6 +347,7 @@ uint64_t guarded(jit::RtContext* ctx, F&& f) noexcept {
 // whole call again); when the outermost mark is done, they stay.
 struct UndoWrite {
     uint64_t key = 0;  // the heap object written
+    Value* place = nullptr;  // or the object's variable
     const PathEntry* path = nullptr;
     uint32_t from = 0;  // the first step inside that object
     int64_t indexes[4] = {};
@@ -440,6 +441,7 @@ void add_path_runtime_rows(jit::RuntimeSymbols& s) {
     row(OpKind::PathFetch, "vexa_rt_path_fetch", &vexa_rt_path_fetch);
     row(OpKind::ObjectPathInt, "vexa_rt_object_path_int", &vexa_rt_object_path_int);
     row(OpKind::ObjectPathSetInt, "vexa_rt_object_path_set_int", &vexa_rt_object_path_set_int);
+    row(OpKind::ObjectElemSetInt, "vexa_rt_object_elem_set_int", &vexa_rt_object_elem_set_int);
     row(OpKind::UndoMark, "vexa_rt_undo_mark", &vexa_rt_undo_mark);
     row(OpKind::UndoBack, "vexa_rt_undo_back", &vexa_rt_undo_back);
     row(OpKind::UndoKeep, "vexa_rt_undo_keep", &vexa_rt_undo_keep);
@@ -498,6 +500,7 @@ extern "C" uint64_t vexa_rt_object_path_int(RtContext* ctx, uint64_t path, uint6
         std::optional<Value> v = walk_steps(st, *from, *e, 0, e->steps.size(), words, 4, next);
         if (v && v->is_int()) return static_cast<uint64_t>(v->int_value());
         if (v && v->is_access()) return line_word(*v);
+        if (v && v->is_real()) return std::bit_cast<uint64_t>(v->real_value());
         return bail(ctx);
     });
 }
@@ -541,6 +544,33 @@ extern "C" uint64_t vexa_rt_object_path_set_int(RtContext* ctx, uint64_t path, u
     });
 }
 
+extern "C" uint64_t vexa_rt_object_elem_set_int(RtContext* ctx, uint64_t path, uint64_t root, uint64_t value,
+                                                uint64_t i0, uint64_t i1, uint64_t i2) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        const auto* e = reinterpret_cast<const PathEntry*>(path);
+        auto* target = reinterpret_cast<Value*>(root);
+        if (!e || !target || !st.exec) return bail(ctx);
+        for (const PathStep& s : e->steps)
+            if (s.kind == PathStep::Kind::Deref) return bail(ctx);
+        const int64_t indexes[4] = {static_cast<int64_t>(i0), static_cast<int64_t>(i1), static_cast<int64_t>(i2), 0};
+        std::optional<Value> old = part_value(*target, *e, 0, indexes);
+        if (!old || !old->is_int()) return bail(ctx);
+        if (!store_part(*target, *e, 0, indexes, Value::of_int(static_cast<int64_t>(value)))) return bail(ctx);
+        // Inside a caller's mark the old value is kept for its give-up.
+        if (t_undo.open > 0) {
+            UndoWrite w;
+            w.place = target;
+            w.path = e;
+            std::copy(std::begin(indexes), std::end(indexes), w.indexes);
+            w.old = std::move(*old);
+            t_undo.writes.push_back(std::move(w));
+        } else {
+            st.effect = true;
+        }
+        return 0;
+    });
+}
+
 extern "C" uint64_t vexa_rt_undo_mark(RtContext*, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,
                                       uint64_t) noexcept {
     const uint64_t mark = kMarkBit | uint64_t{t_undo.open} << 32 | t_undo.writes.size();
@@ -556,7 +586,7 @@ extern "C" uint64_t vexa_rt_undo_back(RtContext* ctx, uint64_t mark, uint64_t, u
     while (t_undo.writes.size() > keep) {
         UndoWrite& w = t_undo.writes.back();
         // The object was written a moment ago by this thread: the old value goes back as it came.
-        if (Value* target = access_object_slot(interp, w.key))
+        if (Value* target = w.place ? w.place : access_object_slot(interp, w.key))
             (void)store_part(*target, *w.path, w.from, w.indexes, std::move(w.old));
         t_undo.writes.pop_back();
     }

@@ -86,6 +86,11 @@ uint64_t vexa_rt_object_path_int(vexa::jit::RtContext* ctx, uint64_t path, uint6
 // written in place, the old value kept for a give-up while a mark is open.
 uint64_t vexa_rt_object_path_set_int(vexa::jit::RtContext* ctx, uint64_t path, uint64_t root, uint64_t value,
                                      uint64_t i0, uint64_t i1, uint64_t i2) noexcept;
+// Assigns integer `value` to the part at the steps of `path` (no dereference) of the object's
+// variable at `root`, index steps taking i0 to i2: the variable is written in place (an array
+// shared with another value is copied first).
+uint64_t vexa_rt_object_elem_set_int(vexa::jit::RtContext* ctx, uint64_t path, uint64_t root, uint64_t value,
+                                     uint64_t i0, uint64_t i1, uint64_t i2) noexcept;
 // A method's mark of the writes above: its word (`vexa_rt_undo_back` puts the writes made since
 // back, `vexa_rt_undo_keep` keeps them; both close the mark, and a word without bit 63 does nothing).
 uint64_t vexa_rt_undo_mark(vexa::jit::RtContext* ctx, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,

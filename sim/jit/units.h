@@ -180,6 +180,9 @@ struct FunctionUnitState {
     // last operation (nothing may give up after it).
     std::vector<uint32_t> object_fields;
     bool commits = false;
+    // Its changes of the object are writes a caller's undo mark keeps (element stores, heap
+    // writes through paths): a caller holding a mark may go on after it.
+    bool undo_commits = false;
     std::vector<RecordField> object_records;  // their words follow the byte-array fields'
     // The objects (their scopes) whose methods its code calls as another object's, directly or
     // through its callees: a method of one of them never calls it (it keeps its fields in words).
