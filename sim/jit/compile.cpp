@@ -391,6 +391,7 @@ public:
         bytes_block_ = call_block_;
         return v;
     }
+    std::optional<OpenBytes> bytes_run_value(const Lx& e) override;
     std::optional<OpenBytes> bytes_open_call(const Lx& e) override {
         if (inline_) return std::nullopt;
         const uint32_t b = bytes_block_;
@@ -2952,6 +2953,42 @@ std::optional<uint32_t> FunctionTranslator::heap_new(uint32_t b, const Lx& e) {
     emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::HeapNew)}, t,
                      {JitOperand::imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&kept)))}});
     return t;
+}
+
+std::optional<OpenBytes> FunctionTranslator::bytes_run_value(const Lx& e) {
+    if (ptr_locals_.empty() || inline_ || !is_byte_value_type(db_, e.ty) || !(quiet_ || clean_before(op_)))
+        return std::nullopt;
+    std::optional<ObjectPath> p = key_path(e);
+    if (!p) return std::nullopt;
+    const uint32_t b = bytes_block_;
+    const size_t mark = f_.blocks[b].insts.size();
+    std::array<JitOperand, 6> args{};
+    for (size_t k = 0; k < p->indexes.size(); ++k) {
+        std::optional<uint32_t> v = expr(b, *p->indexes[k]);
+        if (!v) {
+            f_.blocks[b].insts.resize(mark);
+            return std::nullopt;
+        }
+        args[2 + k] = JitOperand::var(*v);
+    }
+    PathEntry& path = units_.object_paths.emplace_back();
+    path.steps = p->steps;
+    path.type = e.ty;
+    args[0] = JitOperand::imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&path)));
+    args[1] = JitOperand::var(ptr_locals_.at(p->local->slot));
+    if (!arena_mark_) arena_mark_ = new_var();
+    OpenBytes o;
+    o.mark = new_var();
+    o.len = new_var();
+    o.ptr = new_var();
+    emit(b, inst::Mark{o.mark});
+    // A null access on the way or no byte array there gives up.
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::KeyPathFetch)}, o.len, args});
+    emit(b, inst::Alloc{o.ptr, o.len});
+    std::array<JitOperand, 6> copy{};
+    copy[0] = JitOperand::var(o.ptr);
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ImageCopy)}, new_var(), copy});
+    return o;
 }
 
 bool FunctionTranslator::ptr_free(uint32_t b, const op::Call& c) {

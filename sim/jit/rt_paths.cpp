@@ -501,6 +501,7 @@ void add_path_runtime_rows(jit::RuntimeSymbols& s) {
     row(OpKind::ObjectPathSetWord, "vexa_rt_object_path_set_word", &vexa_rt_object_path_set_word);
     row(OpKind::HeapNew, "vexa_rt_heap_new", &vexa_rt_heap_new);
     row(OpKind::HeapFree, "vexa_rt_heap_free", &vexa_rt_heap_free);
+    row(OpKind::KeyPathFetch, "vexa_rt_key_path_fetch", &vexa_rt_key_path_fetch);
     row(OpKind::UndoMark, "vexa_rt_undo_mark", &vexa_rt_undo_mark);
     row(OpKind::UndoBack, "vexa_rt_undo_back", &vexa_rt_undo_back);
     row(OpKind::UndoKeep, "vexa_rt_undo_keep", &vexa_rt_undo_keep);
@@ -612,6 +613,20 @@ extern "C" uint64_t vexa_rt_key_path_int(RtContext* ctx, uint64_t path, uint64_t
         if (v && v->is_int()) return static_cast<uint64_t>(v->int_value());
         if (v && v->is_access()) return line_word(*v);
         return bail(ctx);
+    });
+}
+
+extern "C" uint64_t vexa_rt_key_path_fetch(RtContext* ctx, uint64_t path, uint64_t key, uint64_t i0, uint64_t i1,
+                                           uint64_t i2, uint64_t i3) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        const auto* e = reinterpret_cast<const PathEntry*>(path);
+        if (!e || !st.exec || static_cast<int64_t>(key) < 0) return bail(ctx);
+        const uint64_t words[] = {i0, i1, i2, i3};
+        size_t next = 0;
+        std::optional<Value> v = walk_steps(st, Value::access_of_key(key), *e, 0, e->steps.size(), words, 4, next);
+        if (!v || !v->is_array() || !v->array().elems.is_bytes()) return bail(ctx);
+        fetch_bytes(st, v->array());
+        return st.fetched.size();
     });
 }
 

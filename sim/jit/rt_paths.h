@@ -90,6 +90,10 @@ uint64_t vexa_rt_object_path_set_int(vexa::jit::RtContext* ctx, uint64_t path, u
 // that access word `key` designates; a null key or a step that does not fit bails out.
 uint64_t vexa_rt_key_path_int(vexa::jit::RtContext* ctx, uint64_t path, uint64_t key, uint64_t i0, uint64_t i1,
                               uint64_t i2, uint64_t i3) noexcept;
+// The byte array at the steps of `path` from the object access word `key` designates, fetched
+// (`RtState::fetched`): its length; a null key or a step that does not fit bails out.
+uint64_t vexa_rt_key_path_fetch(vexa::jit::RtContext* ctx, uint64_t path, uint64_t key, uint64_t i0, uint64_t i1,
+                                uint64_t i2, uint64_t i3) noexcept;
 // Assigns word `value` (an integer, or an access word) to the part at the steps of `path` from
 // access word `key`, in place and kept for a give-up as the writes above.
 uint64_t vexa_rt_key_path_set(vexa::jit::RtContext* ctx, uint64_t path, uint64_t key, uint64_t value, uint64_t i0,

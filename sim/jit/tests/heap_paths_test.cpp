@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "jit/rt_context.h"
@@ -33,10 +34,11 @@ protected:
       v : integer range 0 to 100;
       next_p : node_ptr;
       w : integer;
+      name : std.textio.line;
     end record;
     variable head : node_ptr;
   begin
-    head := new node'(1, new node'(2, null, 20), 10);
+    head := new node'(1, new node'(2, null, 20, null), 10, new string'("ab"));
     wait;
   end process;
 )",
@@ -99,7 +101,7 @@ TEST_F(HeapPaths, ReadsFollowTheKeyOrBailOut) {
          {{Step::Deref, 0}, {Step::Field, 1}, {Step::Deref, 0}, {Step::Field, 1}, {Step::Deref, 0}, {Step::Field, 0}},
          head_, true, 0},
         {"a null key", {{Step::Deref, 0}, {Step::Field, 0}}, static_cast<uint64_t>(-1), true, 0},
-        {"a field past the record", {{Step::Deref, 0}, {Step::Field, 3}}, head_, true, 0},
+        {"a field past the record", {{Step::Deref, 0}, {Step::Field, 4}}, head_, true, 0},
         {"a whole record", {{Step::Deref, 0}}, head_, true, 0},
     };
     for (const Case& c : cases) {
@@ -109,6 +111,31 @@ TEST_F(HeapPaths, ReadsFollowTheKeyOrBailOut) {
         if (!c.bails) {
             EXPECT_EQ(static_cast<int64_t>(w), c.word);
         }
+        EXPECT_FALSE(st_.effect);
+    }
+}
+
+TEST_F(HeapPaths, FetchesTakeByteArraysOnly) {
+    const uint64_t second = read(path({{Step::Deref, 0}, {Step::Field, 1}}), head_);
+    const uint64_t name = path({{Step::Deref, 0}, {Step::Field, 3}, {Step::Deref, 0}});
+    fresh();
+    EXPECT_EQ(vexa_rt_key_path_fetch(&rc_, name, head_, 0, 0, 0, 0), 2u);
+    EXPECT_EQ(rc_.bail_out, 0);
+    EXPECT_EQ(std::string(st_.fetched.begin(), st_.fetched.end()), "ab");
+    struct Case {
+        const char* name;
+        uint64_t path, key;
+    };
+    const Case bails[] = {
+        {"a null LINE on the way", name, second},
+        {"an integer", path({{Step::Deref, 0}, {Step::Field, 0}}), head_},
+        {"a null key", name, static_cast<uint64_t>(-1)},
+    };
+    for (const Case& c : bails) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        vexa_rt_key_path_fetch(&rc_, c.path, c.key, 0, 0, 0, 0);
+        EXPECT_EQ(rc_.bail_out, 1);
         EXPECT_FALSE(st_.effect);
     }
 }

@@ -16,6 +16,8 @@ package list_pkg is
     procedure bump(idx : integer; tag : integer; d : integer);
     procedure relink(idx : integer);
     impure function third(idx : integer) return integer;
+    procedure push_named(idx : integer; v : integer; name : string);
+    impure function named(idx : integer; name : string) return integer;
   end protected;
 end package;
 
@@ -154,6 +156,38 @@ package body list_pkg is
       p := sb(idx).head;
       return p.next_p.next_p.value;
     end function;
+
+    procedure push_named(idx : integer; v : integer; name : string) is
+      variable p : ItemPtr;
+    begin
+      p := new Item;
+      p.value := v;
+      p.tag := 9;
+      p.name := new string'(name);
+      p.next_p := null;
+      if sb(idx).head = null then
+        sb(idx).head := p;
+      else
+        sb(idx).tail.next_p := p;
+      end if;
+      sb(idx).tail := p;
+    end procedure;
+
+    -- The value of the first item of that name; -1 when none has it.
+    impure function named(idx : integer; name : string) return integer is
+      variable p : ItemPtr;
+    begin
+      p := sb(idx).head;
+      while p /= null loop
+        if p.name /= null then
+          if p.name.all = name then
+            return p.value;
+          end if;
+        end if;
+        p := p.next_p;
+      end loop;
+      return -1;
+    end function;
   end protected body;
 end package body;
 
@@ -181,6 +215,10 @@ begin
         fifo.relink(1);
       end if;
       s := s + fifo.find(1, i mod 4) + fifo.count(1);
+    end loop;
+    for i in 1 to 30 loop
+      fifo.push_named(1, i, "n" & integer'image(i mod 7));
+      s := s + fifo.named(1, "n" & integer'image(i mod 5)) + fifo.named(1, "none") + fifo.named(1, "n");
     end loop;
     for i in 1 to 20 loop
       fifo.bump(1, i mod 4, i);
