@@ -59,7 +59,8 @@ constexpr std::array<std::string_view, kOpKindCount + 1> kOpKindNames = {
     "BoundCall",      "LineMark",     "LineBack",     "LineKeep",     "LineAppend",
     "LineDrop",       "LineByte",     "SigHTrigger",  "WaveAdd",      "SigHDriveWave",
     "LengthGiveUp",   "SigHSub",     "RealMath",     "ResultBounds", "ParamWave",
-    "SigHElem",       "ObjectBase",   "ObjectElemSetInt"};
+    "SigHElem",       "ObjectBase",   "ObjectElemSetInt", "KeyPathInt", "KeyPathSet",
+    "ObjectPathSetWord", "HeapNew",   "HeapFree",     "KeyPathFetch"};
 
 // An owned child that may be absent prints as an optional.
 void optional_box(DebugWriter& w, const platform::Box<Lx>& b) {

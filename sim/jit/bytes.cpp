@@ -871,6 +871,11 @@ std::optional<OpenBytes> BytesHost::bytes_open_call(const Lx& e) {
     return std::nullopt;
 }
 
+std::optional<OpenBytes> BytesHost::bytes_run_value(const Lx& e) {
+    (void)e;
+    return std::nullopt;
+}
+
 namespace {
 
 // An operand of a relation: a call with open results taken at its run-time length, else a value
@@ -884,6 +889,9 @@ struct RelationOperand {
 std::optional<RelationOperand> relation_operand(BytesHost& h, const Lx& e) {
     if (const auto* c = e.get_if<lx::Call>(); c && !native_of(h, *c))
         if (std::optional<OpenBytes> o = h.bytes_open_call(e))
+            return RelationOperand{o->ptr, JitOperand::var(o->len), o->mark};
+    if (e.tag() != LxTag::Call)
+        if (std::optional<OpenBytes> o = h.bytes_run_value(e))
             return RelationOperand{o->ptr, JitOperand::var(o->len), o->mark};
     std::optional<ByteValue> v = translate_bytes_value(h, e);
     if (!v) return std::nullopt;

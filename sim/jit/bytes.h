@@ -107,6 +107,10 @@ public:
     // bytes in the arena, their run-time count and the arena's cursor before the call; none when
     // the callee's results are not open or the call is not made so (nothing emitted then).
     virtual std::optional<OpenBytes> bytes_open_call(const Lx& e);
+    // The bytes of `e` (no call) read at run time at a length known only then, in the arena,
+    // with the arena's cursor before them; none when the host does not read `e` so (nothing
+    // emitted then).
+    virtual std::optional<OpenBytes> bytes_run_value(const Lx& e);
     // The slot under which the host keeps the bytes alias `e` (an `lx::Alias`) names, or those
     // of a protected object's variable (an `lx::Name`), when it keeps them as a local's.
     virtual std::optional<uint32_t> bytes_alias_slot(const Lx& e) {

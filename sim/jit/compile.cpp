@@ -394,6 +394,7 @@ public:
         bytes_block_ = call_block_;
         return v;
     }
+    std::optional<OpenBytes> bytes_run_value(const Lx& e) override;
     std::optional<OpenBytes> bytes_open_call(const Lx& e) override {
         if (inline_) return std::nullopt;
         const uint32_t b = bytes_block_;
@@ -1318,6 +1319,7 @@ private:
         std::vector<const Lx*> indexes;
         const lx::Name* root = nullptr;
         bool deref = false;
+        const lx::Local* local = nullptr;  // a key path's pointer variable
     };
     std::optional<uint32_t> object_path_read(uint32_t b, const Lx& e);
     // The word of `e` read through the object's variable at the steps of `p` (an access value:
@@ -1348,6 +1350,35 @@ private:
     }
     // The procedure's LINE locals (`line_locals_`), found before its entry is made.
     void find_line_locals();
+    // A method's access variables (no LINE; not initialised but to null): their words (the
+    // access key, -1 for null) in variables of their own. Writes and allocations through them
+    // are logged from the method's mark, which a give-up puts back.
+    std::map<uint32_t, uint32_t> ptr_locals_;
+    bool ptr_writes_ = false;  // the code writes or allocates heap objects through them
+    void find_ptr_locals();
+    bool ptr_local(const Lx& e) const {
+        const auto* l = e.get_if<lx::Local>();
+        return l && ptr_locals_.contains(l->slot);
+    }
+    // The steps of `e` from one of those variables (the first a dereference): the path and its
+    // index expressions, none for anything else.
+    std::optional<ObjectPath> key_path(const Lx& e) const;
+    // The word `e` reads at the steps of `p` from its variable's object.
+    std::optional<uint32_t> key_path_word(uint32_t b, const ObjectPath& p, TypeId ty);
+    // The word of an access value (not a LINE): null, a pointer variable, a part reached through
+    // one or through the object's variables; none (nothing emitted) for anything else.
+    std::optional<uint32_t> ptr_word(uint32_t b, const Lx& e);
+    // `a = b`, `a /= b` of two access values one of which involves a pointer variable.
+    std::optional<uint32_t> ptr_compare(uint32_t b, const lx::Binary& x);
+    // Assignments to a pointer variable and through one, and of access values through the
+    // object's variables; false (nothing emitted) for anything else.
+    std::optional<uint32_t> ptr_assign(uint32_t b, const op::VarAssign& a);
+    // `new T` of a designated subtype whose default holds only scalars and null access values:
+    // the new object's key.
+    std::optional<uint32_t> heap_new(uint32_t b, const Lx& e);
+    // DEALLOCATE of a pointer variable: the object freed when the method returns (a give-up
+    // keeps it), the variable null; false (nothing emitted) for any other call.
+    bool ptr_free(uint32_t b, const op::Call& c);
     // The bytes of `l.all`, l a LINE parameter or local, copied into the byte arena (a null
     // LINE gives up); none for anything else.
     std::optional<std::pair<uint32_t, uint32_t>> line_contents(uint32_t b, const Lx& e);
@@ -1991,7 +2022,11 @@ std::optional<uint32_t> FunctionTranslator::prog(uint32_t b, const Prog& p) {
 }
 
 std::optional<uint32_t> FunctionTranslator::binary(uint32_t b, const lx::Binary& x) {
-    if (!x.real && sema::base_kind(db_, x.types.first) == sema::TypeKind::Access) return null_test(b, x);
+    if (!x.real && sema::base_kind(db_, x.types.first) == sema::TypeKind::Access) {
+        if (!ptr_locals_.empty())
+            if (std::optional<uint32_t> v = ptr_compare(b, x)) return v;
+        return null_test(b, x);
+    }
     if (x.real || !word_type(db_, x.types.first) || !word_type(db_, x.types.second)) return std::nullopt;
     const std::optional<WordBinary> w = word_binary(x.op);
     if (!w) return std::nullopt;
@@ -2556,6 +2591,18 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
     // (In the plain resumable form of procedures and the frame form of functions.)
     if (frame_paths_on_ && resumable_ && framed_ != procedure_ && !inline_ && e.tag() == LxTag::Index)
         if (std::optional<uint32_t> v = frame_path_read(b, e)) return v;
+    if (!ptr_locals_.empty()) {
+        if (const auto* l = e.get_if<lx::Local>(); l && ptr_locals_.contains(l->slot)) {
+            const uint32_t t = new_var();
+            emit(b, inst::Copy{t, ptr_locals_.at(l->slot)});
+            return t;
+        }
+        if (e.tag() == LxTag::Field || e.tag() == LxTag::Index || e.tag() == LxTag::Deref)
+            if (std::optional<ObjectPath> p = key_path(e)) {
+                if (!word_type(db_, e.ty) || !(quiet_ || clean_before(op_))) return std::nullopt;
+                return key_path_word(b, *p, e.ty);
+            }
+    }
     if (object_ && !inline_ && (e.tag() == LxTag::Field || e.tag() == LxTag::Index || e.tag() == LxTag::Deref))
         if (std::optional<uint32_t> v = object_path_read(b, e)) return v;
     if (!lines_.empty() && (e.tag() == LxTag::Attr || e.tag() == LxTag::Index || e.tag() == LxTag::Binary ||
@@ -2932,6 +2979,301 @@ std::optional<uint32_t> FunctionTranslator::null_test(uint32_t b, const lx::Bina
     const uint32_t t = new_var();
     emit(b, inst::Bin{x.op == PredefOp::Eq ? JitBinOp::Eq : JitBinOp::Ne, t, *w, constant(b, kNullLine)});
     return t;
+}
+
+void FunctionTranslator::find_ptr_locals() {
+    if (resumable_ || chain_ || inline_ || bound_ || framed_ || !code_.slots) return;
+    for (const CodeOp& op : code_.ops) {
+        const auto* e = op.get_if<op::Elab>();
+        const auto* o = e ? db_.decls[e->decl].get_if<sema::ObjectData>() : nullptr;
+        if (!o || o->cls != sema::ObjectClass::Variable || !e->plain || e->shape ||
+            sema::base_kind(db_, o->type) != sema::TypeKind::Access || line_type(o->type))
+            continue;
+        const auto* init = e->init ? e->init->get_if<lx::Const>() : nullptr;
+        if (e->init && !(init && init->value.is_access() && !init->value.access_key())) continue;
+        std::optional<uint32_t> slot = code_.slots->find(e->decl);
+        if (!slot || *slot < params_ || ptr_locals_.contains(*slot)) continue;
+        ptr_locals_[*slot] = new_var();
+    }
+    if (ptr_locals_.empty()) return;
+    for (const CodeOp& op : code_.ops) {
+        const auto* a = op.get_if<op::VarAssign>();
+        if (!a) continue;
+        if (a->value.tag() == LxTag::Allocator) ptr_writes_ = true;
+        const Lx* t = &a->target;
+        bool through = false;
+        while (true) {
+            if (const auto* x = t->get_if<lx::Index>()) t = x->prefix.get();
+            else if (const auto* y = t->get_if<lx::Slice>()) t = y->prefix.get();
+            else if (const auto* f = t->get_if<lx::Field>()) t = f->prefix.get();
+            else if (const auto* d = t->get_if<lx::Deref>()) t = d->operand.get(), through = true;
+            else break;
+        }
+        if (through && ptr_local(*t)) ptr_writes_ = true;
+    }
+    for (const CodeOp& op : code_.ops)
+        if (const auto* c = op.get_if<op::Call>(); c && c->args.size() == 1 && !c->object &&
+                                                    db_.text(db_.decls[c->proc].name) == "deallocate")
+            ptr_writes_ = true;
+}
+
+std::optional<FunctionTranslator::ObjectPath> FunctionTranslator::key_path(const Lx& e) const {
+    ObjectPath p;
+    const Lx* at = &e;
+    for (int depth = 0;; ++depth) {
+        if (depth >= 16) return std::nullopt;
+        if (const auto* f = at->get_if<lx::Field>()) {
+            p.steps.push_back({PathStep::Kind::Field, f->field});
+            at = f->prefix.get();
+        } else if (const auto* x = at->get_if<lx::Index>()) {
+            if (x->indexes.size() != 1) return std::nullopt;
+            p.steps.push_back({PathStep::Kind::Index, 0});
+            p.indexes.push_back(&x->indexes[0]);
+            at = x->prefix.get();
+        } else if (const auto* d = at->get_if<lx::Deref>()) {
+            p.steps.push_back({PathStep::Kind::Deref, 0});
+            p.deref = true;
+            at = d->operand.get();
+        } else {
+            break;
+        }
+    }
+    const auto* l = at->get_if<lx::Local>();
+    if (!l || !ptr_locals_.contains(l->slot) || p.steps.empty() || p.steps.back().kind != PathStep::Kind::Deref ||
+        p.indexes.size() > 4)
+        return std::nullopt;
+    p.local = l;
+    std::reverse(p.steps.begin(), p.steps.end());
+    std::reverse(p.indexes.begin(), p.indexes.end());
+    return p;
+}
+
+std::optional<uint32_t> FunctionTranslator::key_path_word(uint32_t b, const ObjectPath& p, TypeId ty) {
+    std::array<JitOperand, 6> args{};
+    const size_t mark = f_.blocks[b].insts.size();
+    for (size_t k = 0; k < p.indexes.size(); ++k) {
+        std::optional<uint32_t> v = expr(b, *p.indexes[k]);
+        if (!v) {
+            f_.blocks[b].insts.resize(mark);
+            return std::nullopt;
+        }
+        args[2 + k] = JitOperand::var(*v);
+    }
+    PathEntry& path = units_.object_paths.emplace_back();
+    path.steps = p.steps;
+    path.type = ty;
+    args[0] = JitOperand::imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&path)));
+    args[1] = JitOperand::var(ptr_locals_.at(p.local->slot));
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::KeyPathInt)}, t, args});
+    return t;
+}
+
+std::optional<uint32_t> FunctionTranslator::ptr_word(uint32_t b, const Lx& e) {
+    if (sema::base_kind(db_, e.ty) != sema::TypeKind::Access || line_type(e.ty)) return std::nullopt;
+    if (const auto* c = e.get_if<lx::Const>())
+        return c->value.is_access() && !c->value.access_key() ? std::optional(constant(b, kNullLine)) : std::nullopt;
+    if (const auto* l = e.get_if<lx::Local>()) {
+        auto it = ptr_locals_.find(l->slot);
+        if (it == ptr_locals_.end()) return std::nullopt;
+        const uint32_t t = new_var();
+        emit(b, inst::Copy{t, it->second});
+        return t;
+    }
+    // A read that fails gives the call up.
+    const bool clean = quiet_ || clean_before(op_);
+    if (std::optional<ObjectPath> p = key_path(e)) return clean ? key_path_word(b, *p, e.ty) : std::nullopt;
+    if (!object_ || inline_) return std::nullopt;
+    std::optional<ObjectPath> p;
+    if (const auto* n = e.get_if<lx::Name>(); n && n->row == lx::kNoRow) {
+        p.emplace();
+        p->root = n;
+    } else {
+        p = object_path(e);
+        if (p && p->deref && !clean) p.reset();
+    }
+    return p ? object_path_word(b, *p, e.ty) : std::nullopt;
+}
+
+std::optional<uint32_t> FunctionTranslator::ptr_compare(uint32_t b, const lx::Binary& x) {
+    if (x.op != PredefOp::Eq && x.op != PredefOp::Ne) return std::nullopt;
+    auto mine = [&](const Lx& e) { return ptr_local(e) || key_path(e).has_value(); };
+    if (!mine(*x.a) && !mine(*x.b)) return std::nullopt;
+    const size_t mark = f_.blocks[b].insts.size();
+    std::optional<uint32_t> l = ptr_word(b, *x.a);
+    std::optional<uint32_t> r = l ? ptr_word(b, *x.b) : std::nullopt;
+    if (!r) {
+        f_.blocks[b].insts.resize(mark);
+        return std::nullopt;
+    }
+    // Any negative word is null.
+    const uint32_t ln = new_var(), rn = new_var(), nulls = new_var(), same = new_var(), t = new_var();
+    const uint32_t zero = constant(b, 0);
+    emit(b, inst::Bin{JitBinOp::Lt, ln, *l, zero});
+    emit(b, inst::Bin{JitBinOp::Lt, rn, *r, zero});
+    emit(b, inst::Bin{JitBinOp::And, nulls, ln, rn});
+    emit(b, inst::Bin{JitBinOp::Eq, same, *l, *r});
+    emit(b, inst::Bin{JitBinOp::Or, t, same, nulls});
+    if (x.op == PredefOp::Eq) return t;
+    const uint32_t n = new_var();
+    emit(b, inst::Bin{JitBinOp::Xor, n, t, constant(b, 1)});
+    return n;
+}
+
+std::optional<uint32_t> FunctionTranslator::heap_new(uint32_t b, const Lx& e) {
+    const auto* al = e.get_if<lx::Allocator>();
+    if (!al || al->init || !undo_mark_) return std::nullopt;
+    const TypeRow& row = ctx_.interp.run_types[e.ty];
+    std::optional<TypeId> d = al->subtype ? al->subtype : row.kind == RunKind::Access && row.designated.valid()
+                                                              ? std::optional<TypeId>(row.designated)
+                                                              : std::nullopt;
+    if (!d) return std::nullopt;
+    EvalResult v = default_value(ctx_, *d, frame_);
+    // Only values a copy makes alike: scalars, and records and arrays of them and of null accesses.
+    auto plain = [&](auto&& self, const Value& x, int depth) -> bool {
+        if (depth > 8) return false;
+        if (x.is_int() || x.is_real()) return true;
+        if (x.is_access()) return !x.access_key();
+        if (x.is_record()) {
+            for (const Value& f : x.fields())
+                if (!self(self, f, depth + 1)) return false;
+            return true;
+        }
+        if (x.is_array()) {
+            const Array& a = x.array();
+            if (a.elems.is_bytes() || a.elems.is_words()) return true;
+            for (const Value& f : a.elems.vals)
+                if (!self(self, f, depth + 1)) return false;
+            return true;
+        }
+        return false;
+    };
+    if (!v || !plain(plain, *v, 0)) return std::nullopt;
+    const Value& kept = units_.heap_values.emplace_back(std::move(*v));
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::HeapNew)}, t,
+                     {JitOperand::imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&kept)))}});
+    return t;
+}
+
+std::optional<OpenBytes> FunctionTranslator::bytes_run_value(const Lx& e) {
+    if (ptr_locals_.empty() || inline_ || !is_byte_value_type(db_, e.ty) || !(quiet_ || clean_before(op_)))
+        return std::nullopt;
+    std::optional<ObjectPath> p = key_path(e);
+    if (!p) return std::nullopt;
+    const uint32_t b = bytes_block_;
+    const size_t mark = f_.blocks[b].insts.size();
+    std::array<JitOperand, 6> args{};
+    for (size_t k = 0; k < p->indexes.size(); ++k) {
+        std::optional<uint32_t> v = expr(b, *p->indexes[k]);
+        if (!v) {
+            f_.blocks[b].insts.resize(mark);
+            return std::nullopt;
+        }
+        args[2 + k] = JitOperand::var(*v);
+    }
+    PathEntry& path = units_.object_paths.emplace_back();
+    path.steps = p->steps;
+    path.type = e.ty;
+    args[0] = JitOperand::imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&path)));
+    args[1] = JitOperand::var(ptr_locals_.at(p->local->slot));
+    if (!arena_mark_) arena_mark_ = new_var();
+    OpenBytes o;
+    o.mark = new_var();
+    o.len = new_var();
+    o.ptr = new_var();
+    emit(b, inst::Mark{o.mark});
+    // A null access on the way or no byte array there gives up.
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::KeyPathFetch)}, o.len, args});
+    emit(b, inst::Alloc{o.ptr, o.len});
+    std::array<JitOperand, 6> copy{};
+    copy[0] = JitOperand::var(o.ptr);
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ImageCopy)}, new_var(), copy});
+    return o;
+}
+
+bool FunctionTranslator::ptr_free(uint32_t b, const op::Call& c) {
+    const auto* sub = db_.decls[c.proc].get_if<sema::SubprogramData>();
+    if (!sub || c.object || c.args.size() != 1 || !undo_mark_ || sub->body.kind != sema::SubprogramImplKind::Predefined ||
+        db_.text(db_.decls[c.proc].name) != "deallocate")
+        return false;
+    const auto* arg = std::get_if<lx::ActualArg>(&c.args[0].kind);
+    const auto* l = arg && arg->actual ? arg->actual->get_if<lx::Local>() : nullptr;
+    auto it = l ? ptr_locals_.find(l->slot) : ptr_locals_.end();
+    if (it == ptr_locals_.end()) return false;
+    std::array<JitOperand, 6> args{};
+    args[0] = JitOperand::var(it->second);
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::HeapFree)}, new_var(), args});
+    emit(b, inst::Const{it->second, kNullLine});
+    return true;
+}
+
+std::optional<uint32_t> FunctionTranslator::ptr_assign(uint32_t b, const op::VarAssign& a) {
+    const bool access = sema::base_kind(db_, a.target.ty) == sema::TypeKind::Access;
+    if (access && line_type(a.target.ty)) return std::nullopt;
+    std::optional<std::pair<int64_t, int64_t>> range;
+    if (!access && (!word_type(db_, a.target.ty) || !(range = static_range(a.target.ty)) || !key_path(a.target)))
+        return std::nullopt;
+    if (const auto* l = a.target.get_if<lx::Local>()) {
+        auto it = ptr_locals_.find(l->slot);
+        std::optional<uint32_t> v = it == ptr_locals_.end() ? std::nullopt
+                                    : a.value.tag() == LxTag::Allocator ? heap_new(b, a.value)
+                                                                        : ptr_word(b, a.value);
+        if (!v) return std::nullopt;
+        emit(b, inst::Copy{it->second, *v});
+        return b;
+    }
+    if (!undo_mark_) return std::nullopt;
+    std::optional<ObjectPath> p = key_path(a.target);
+    const bool keyed = p.has_value();
+    if (!p) p = object_path(a.target);
+    if (!p || !p->deref || p->steps.back().kind == PathStep::Kind::Deref || p->indexes.size() > 3 ||
+        (!keyed && !heap_assigned_.contains(p->root->decl.value)))
+        return std::nullopt;
+    // The value first, then the place, as the interpreter evaluates them.
+    std::optional<uint32_t> v = !access ? expr(b, a.value)
+                                : a.value.tag() == LxTag::Allocator ? heap_new(b, a.value)
+                                                                    : ptr_word(b, a.value);
+    if (!v) return std::nullopt;
+    std::array<JitOperand, 6> args{};
+    for (size_t k = 0; k < p->indexes.size(); ++k) {
+        const std::optional<uint32_t> i = expr(b, *p->indexes[k]);
+        if (!i) return std::nullopt;
+        args[3 + k] = JitOperand::var(*i);
+    }
+    if (range) {
+        // A value outside the subtype gives the call up: the interpreter reports it.
+        const uint32_t ge = new_var(), le = new_var(), in = new_var();
+        emit(b, inst::Bin{JitBinOp::Ge, ge, *v, constant(b, range->first)});
+        emit(b, inst::Bin{JitBinOp::Le, le, *v, constant(b, range->second)});
+        emit(b, inst::Bin{JitBinOp::And, in, ge, le});
+        const uint32_t store = new_block(), out = new_block();
+        f_.blocks[out].term = term::GiveUp{};
+        f_.blocks[b].term = term::Branch{in, store, out};
+        b = store;
+    }
+    PathEntry& path = units_.object_paths.emplace_back();
+    path.steps = p->steps;
+    path.type = a.target.ty;
+    args[0] = JitOperand::imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&path)));
+    args[2] = JitOperand::var(*v);
+    if (keyed) {
+        args[1] = JitOperand::var(ptr_locals_.at(p->local->slot));
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::KeyPathSet)}, new_var(), args});
+    } else {
+        const lx::Name* n = p->root;
+        const auto* o = db_.decls[n->decl].get_if<sema::ObjectData>();
+        const DeclScope& object = *frame_.decl_scope;
+        const Value* root = object.values.find(n->decl);
+        if (!o || o->cls != sema::ObjectClass::Variable || !root) return std::nullopt;
+        const int64_t offset =
+            reinterpret_cast<const char*>(root) - reinterpret_cast<const char*>(object.values.value_base());
+        args[1] = JitOperand::var(address(b, *object_, constant(b, offset)));
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::ObjectPathSetWord)}, new_var(), args});
+        touched_.insert(n->decl.value);
+    }
+    commits_ = true;
+    return b;
 }
 
 std::optional<uint32_t> FunctionTranslator::line_expr(uint32_t b, const Lx& e) {
@@ -3421,6 +3763,8 @@ bool FunctionTranslator::may_call_impure(const Lx& e, int depth) const {
     if (const auto* x = e.get_if<lx::ShortCircuit>()) return go(x->a.get()) || go(x->b.get());
     if (const auto* x = e.get_if<lx::Field>()) return go(x->prefix.get());
     if (const auto* x = e.get_if<lx::Deref>()) return go(x->operand.get());
+    // A method's allocation is freed again when it gives up.
+    if (const auto* x = e.get_if<lx::Allocator>()) return go(x->init.get());
     if (const auto* x = e.get_if<lx::Qualified>()) return go(x->operand.get());
     if (const auto* x = e.get_if<lx::Convert>()) return go(x->operand.get());
     // An expression made a program computes what it replaced.
@@ -3789,6 +4133,10 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
         go(b, k + 1, k);
         return true;
     }
+    if (!ptr_locals_.empty() && ptr_free(b, c)) {
+        go(b, k + 1, k);
+        return true;
+    }
     const std::string callee(db_.text(db_.decls[c.proc].name));
     // Composite out and inout actuals that name shared places: the callee's version for them,
     // from code that runs on a frame and goes on after the callee's effects (the direct form
@@ -3970,6 +4318,15 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 next();
                 return true;
             }
+            if (object_ && !inline_ &&
+                (sema::base_kind(db_, a.target.ty) == sema::TypeKind::Access || (ptr_writes_ && !l))) {
+                const size_t mark = f_.blocks[b].insts.size();
+                if (std::optional<uint32_t> after = ptr_assign(b, a)) {
+                    go(*after, k + 1, k);
+                    return true;
+                }
+                f_.blocks[b].insts.resize(mark);
+            }
             if (bound_ && resumable_ && procedure_ && !inline_ && bound_store(b, a)) {
                 next();
                 return true;
@@ -3996,6 +4353,12 @@ bool FunctionTranslator::op_block(uint64_t k) {
             const auto& e = *op.get_if<op::Elab>();
             if (reals_ && e.plain && !e.shape && real_slot(e.plain->first)) {
                 if (!real_store(b, e.plain->first, e.plain->second, e.init ? &*e.init : nullptr)) return false;
+                next();
+                return true;
+            }
+            if (std::optional<uint32_t> slot = ptr_locals_.empty() ? std::nullopt : code_.slots->find(e.decl);
+                slot && ptr_locals_.contains(*slot)) {
+                emit(b, inst::Const{ptr_locals_.at(*slot), kNullLine});
                 next();
                 return true;
             }
@@ -5804,6 +6167,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
     f_.var_count = words;
     f_.param_words = words;
     find_line_locals();
+    if (object_) find_ptr_locals();
     if (!lines_.empty()) {
         no_deopt_ = true;
         if (procedure_) {
@@ -5812,7 +6176,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
             f_.giveup_var = *line_mark_;
         }
     }
-    if (!heap_assigned_.empty() || (method && lines_.empty() && !array_result && calls_own_method())) {
+    if (!heap_assigned_.empty() || ptr_writes_ ||
+        (method && lines_.empty() && !array_result && calls_own_method())) {
         undo_mark_ = new_var();
         f_.giveup_op = static_cast<uint8_t>(OpKind::UndoBack);
         f_.giveup_var = *undo_mark_;

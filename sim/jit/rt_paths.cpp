@@ -75,6 +75,9 @@ std::optional<uint64_t> position_of(const Array& a, int64_t i) {
     return static_cast<uint64_t>(off);
 }
 
+// Whether a method's DEALLOCATE of object `key` waits for its mark to be kept.
+bool free_pending(uint64_t key);
+
 // `v` after steps [from, to) of `e`, the index steps taking words from `words[next]` on; none
 // where a step meets a value it does not fit, an index outside its array, a null or freed access.
 std::optional<Value> walk_steps(RtState& st, Value v, const PathEntry& e, size_t from, size_t to,
@@ -96,7 +99,7 @@ std::optional<Value> walk_steps(RtState& st, Value v, const PathEntry& e, size_t
                 v = Value(v.fields()[s.index]);
                 break;
             case PathStep::Kind::Deref: {
-                if (!v.is_access() || !v.access_key()) return std::nullopt;
+                if (!v.is_access() || !v.access_key() || free_pending(*v.access_key())) return std::nullopt;
                 EvalResult o = read_access_object(st.exec->interp, *v.access_key());
                 if (!o) return std::nullopt;
                 v = std::move(*o);
@@ -352,12 +355,22 @@ struct UndoWrite {
     uint32_t from = 0;  // the first step inside that object
     int64_t indexes[4] = {};
     Value old;
+    bool made = false;  // `key` is an object the method allocated: a give-up frees it
+    bool freed = false;  // `key` is an object the method deallocated: freed when kept
 };
 struct UndoLog {
     std::vector<UndoWrite> writes;
     uint32_t open = 0;  // marks not done
+    uint32_t frees = 0;  // of `writes`, the deallocations
 };
 thread_local UndoLog t_undo;
+
+bool free_pending(uint64_t key) {
+    if (t_undo.frees == 0) return false;
+    for (const UndoWrite& w : t_undo.writes)
+        if (w.freed && w.key == key) return true;
+    return false;
+}
 // A mark's word: bit 63 set, the open marks before it, the writes before it.
 constexpr uint64_t kMarkBit = uint64_t{1} << 63;
 
@@ -399,6 +412,48 @@ StoreResult store_part(Value& target, const PathEntry& e, uint32_t from, const i
                             std::span<const int64_t>(indexes, std::min<size_t>(m, 4)), std::move(nv), true);
 }
 
+// The word `value` as a Value of the kind `old` has: an access value (negative for null) or an
+// integer.
+Value word_like(const Value& old, uint64_t value) {
+    if (!old.is_access()) return Value::of_int(static_cast<int64_t>(value));
+    return static_cast<int64_t>(value) < 0 ? Value::access(std::nullopt) : Value::access_of_key(value);
+}
+
+// Stores word `value` at the steps of `e` from `from` (a value holding an access value on the
+// way, the last dereference writing its heap object in place); the old part kept for a give-up
+// while a mark is open. The part must be an integer or an access value.
+uint64_t set_word_through(jit::RtContext* ctx, RtState& st, const PathEntry& e, const Value& from, uint64_t value,
+                          const uint64_t* words, size_t nwords) {
+    size_t deref = e.steps.size();
+    for (size_t k = 0; k < e.steps.size(); ++k)
+        if (e.steps[k].kind == PathStep::Kind::Deref) deref = k;
+    if (deref >= e.steps.size()) return bail(ctx);
+    size_t next = 0;
+    std::optional<Value> access = walk_steps(st, from, e, 0, deref, words, nwords, next);
+    if (!access || !access->is_access() || !access->access_key()) return bail(ctx);
+    Value* target = access_object_slot(st.exec->interp, *access->access_key());
+    if (!target || free_pending(*access->access_key())) return bail(ctx);
+    UndoWrite w;
+    w.key = *access->access_key();
+    w.path = &e;
+    w.from = static_cast<uint32_t>(deref + 1);
+    for (size_t k = deref + 1, n = 0; k < e.steps.size(); ++k)
+        if (e.steps[k].kind == PathStep::Kind::Index && n < 4) {
+            w.indexes[n++] = next < nwords ? static_cast<int64_t>(words[next]) : 0;
+            ++next;
+        }
+    std::optional<Value> old = part_value(*target, e, w.from, w.indexes);
+    if (!old || (!old->is_int() && !old->is_access())) return bail(ctx);
+    if (!store_part(*target, e, w.from, w.indexes, word_like(*old, value))) return bail(ctx);
+    if (t_undo.open > 0) {
+        w.old = std::move(*old);
+        t_undo.writes.push_back(std::move(w));
+    } else {
+        st.effect = true;
+    }
+    return 0;
+}
+
 // `f(st, e)` with path entry `entry` of the running unit; none bails out.
 template <class F>
 uint64_t with_entry(jit::RtContext* ctx, uint64_t entry, F&& f) noexcept {
@@ -413,6 +468,7 @@ uint64_t with_entry(jit::RtContext* ctx, uint64_t entry, F&& f) noexcept {
 void reset_undo_log() {
     t_undo.writes.clear();
     t_undo.open = 0;
+    t_undo.frees = 0;
 }
 
 bool same_layout(const FlatLayout* a, const FlatLayout* b) {
@@ -442,6 +498,12 @@ void add_path_runtime_rows(jit::RuntimeSymbols& s) {
     row(OpKind::ObjectPathInt, "vexa_rt_object_path_int", &vexa_rt_object_path_int);
     row(OpKind::ObjectPathSetInt, "vexa_rt_object_path_set_int", &vexa_rt_object_path_set_int);
     row(OpKind::ObjectElemSetInt, "vexa_rt_object_elem_set_int", &vexa_rt_object_elem_set_int);
+    row(OpKind::KeyPathInt, "vexa_rt_key_path_int", &vexa_rt_key_path_int);
+    row(OpKind::KeyPathSet, "vexa_rt_key_path_set", &vexa_rt_key_path_set);
+    row(OpKind::ObjectPathSetWord, "vexa_rt_object_path_set_word", &vexa_rt_object_path_set_word);
+    row(OpKind::HeapNew, "vexa_rt_heap_new", &vexa_rt_heap_new);
+    row(OpKind::HeapFree, "vexa_rt_heap_free", &vexa_rt_heap_free);
+    row(OpKind::KeyPathFetch, "vexa_rt_key_path_fetch", &vexa_rt_key_path_fetch);
     row(OpKind::UndoMark, "vexa_rt_undo_mark", &vexa_rt_undo_mark);
     row(OpKind::UndoBack, "vexa_rt_undo_back", &vexa_rt_undo_back);
     row(OpKind::UndoKeep, "vexa_rt_undo_keep", &vexa_rt_undo_keep);
@@ -571,6 +633,75 @@ extern "C" uint64_t vexa_rt_object_elem_set_int(RtContext* ctx, uint64_t path, u
     });
 }
 
+extern "C" uint64_t vexa_rt_key_path_int(RtContext* ctx, uint64_t path, uint64_t key, uint64_t i0, uint64_t i1,
+                                         uint64_t i2, uint64_t i3) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        const auto* e = reinterpret_cast<const PathEntry*>(path);
+        if (!e || !st.exec || static_cast<int64_t>(key) < 0) return bail(ctx);
+        const uint64_t words[] = {i0, i1, i2, i3};
+        size_t next = 0;
+        std::optional<Value> v = walk_steps(st, Value::access_of_key(key), *e, 0, e->steps.size(), words, 4, next);
+        if (v && v->is_int()) return static_cast<uint64_t>(v->int_value());
+        if (v && v->is_access()) return line_word(*v);
+        return bail(ctx);
+    });
+}
+
+extern "C" uint64_t vexa_rt_key_path_fetch(RtContext* ctx, uint64_t path, uint64_t key, uint64_t i0, uint64_t i1,
+                                           uint64_t i2, uint64_t i3) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        const auto* e = reinterpret_cast<const PathEntry*>(path);
+        if (!e || !st.exec || static_cast<int64_t>(key) < 0) return bail(ctx);
+        const uint64_t words[] = {i0, i1, i2, i3};
+        size_t next = 0;
+        std::optional<Value> v = walk_steps(st, Value::access_of_key(key), *e, 0, e->steps.size(), words, 4, next);
+        if (!v || !v->is_array() || !v->array().elems.is_bytes()) return bail(ctx);
+        fetch_bytes(st, v->array());
+        return st.fetched.size();
+    });
+}
+
+extern "C" uint64_t vexa_rt_key_path_set(RtContext* ctx, uint64_t path, uint64_t key, uint64_t value, uint64_t i0,
+                                         uint64_t i1, uint64_t i2) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        const auto* e = reinterpret_cast<const PathEntry*>(path);
+        if (!e || !st.exec || static_cast<int64_t>(key) < 0) return bail(ctx);
+        const uint64_t words[] = {i0, i1, i2};
+        return set_word_through(ctx, st, *e, Value::access_of_key(key), value, words, 3);
+    });
+}
+
+extern "C" uint64_t vexa_rt_object_path_set_word(RtContext* ctx, uint64_t path, uint64_t root, uint64_t value,
+                                                 uint64_t i0, uint64_t i1, uint64_t i2) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        const auto* e = reinterpret_cast<const PathEntry*>(path);
+        const auto* from = reinterpret_cast<const Value*>(root);
+        if (!e || !from || !st.exec) return bail(ctx);
+        const uint64_t words[] = {i0, i1, i2};
+        return set_word_through(ctx, st, *e, *from, value, words, 3);
+    });
+}
+
+extern "C" uint64_t vexa_rt_heap_new(RtContext* ctx, uint64_t value, uint64_t, uint64_t, uint64_t, uint64_t,
+                                     uint64_t) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        const auto* v = reinterpret_cast<const Value*>(value);
+        if (!v || !st.exec) return bail(ctx);
+        Interp& interp = st.exec->interp;
+        const std::optional<uint64_t> key = access_value_of(interp, alloc_access_object(interp, *v)).access_key();
+        if (!key) return bail(ctx);
+        if (t_undo.open > 0) {
+            UndoWrite w;
+            w.key = *key;
+            w.made = true;
+            t_undo.writes.push_back(std::move(w));
+        } else {
+            st.effect = true;
+        }
+        return *key;
+    });
+}
+
 extern "C" uint64_t vexa_rt_undo_mark(RtContext*, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,
                                       uint64_t) noexcept {
     const uint64_t mark = kMarkBit | uint64_t{t_undo.open} << 32 | t_undo.writes.size();
@@ -585,6 +716,17 @@ extern "C" uint64_t vexa_rt_undo_back(RtContext* ctx, uint64_t mark, uint64_t, u
     Interp& interp = static_cast<RtState*>(ctx->state)->exec->interp;
     while (t_undo.writes.size() > keep) {
         UndoWrite& w = t_undo.writes.back();
+        if (w.freed) {
+            --t_undo.frees;
+            t_undo.writes.pop_back();
+            continue;
+        }
+        if (w.made) {
+            Value access = Value::access_of_key(w.key);
+            (void)deallocate_access(interp, access);
+            t_undo.writes.pop_back();
+            continue;
+        }
         // The object was written a moment ago by this thread: the old value goes back as it came.
         if (Value* target = w.place ? w.place : access_object_slot(interp, w.key))
             (void)store_part(*target, *w.path, w.from, w.indexes, std::move(w.old));
@@ -594,12 +736,43 @@ extern "C" uint64_t vexa_rt_undo_back(RtContext* ctx, uint64_t mark, uint64_t, u
     return 0;
 }
 
-extern "C" uint64_t vexa_rt_undo_keep(RtContext*, uint64_t mark, uint64_t, uint64_t, uint64_t, uint64_t,
+extern "C" uint64_t vexa_rt_undo_keep(RtContext* ctx, uint64_t mark, uint64_t, uint64_t, uint64_t, uint64_t,
                                       uint64_t) noexcept {
     if (!(mark & kMarkBit)) return 0;
     t_undo.open = static_cast<uint32_t>(mark >> 32) & 0x7FFFFFFFu;
-    if (t_undo.open == 0) t_undo.writes.clear();
+    if (t_undo.open == 0) {
+        if (t_undo.frees > 0) {
+            Interp& interp = static_cast<RtState*>(ctx->state)->exec->interp;
+            for (const UndoWrite& w : t_undo.writes)
+                if (w.freed) {
+                    Value access = Value::access_of_key(w.key);
+                    (void)deallocate_access(interp, access);
+                }
+            t_undo.frees = 0;
+        }
+        t_undo.writes.clear();
+    }
     return 0;
+}
+
+extern "C" uint64_t vexa_rt_heap_free(RtContext* ctx, uint64_t key, uint64_t, uint64_t, uint64_t, uint64_t,
+                                      uint64_t) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        if (static_cast<int64_t>(key) < 0) return 0;
+        if (!st.exec || !access_object_slot(st.exec->interp, key) || free_pending(key)) return bail(ctx);
+        if (t_undo.open == 0) {
+            Value access = Value::access_of_key(key);
+            if (!deallocate_access(st.exec->interp, access)) return bail(ctx);
+            st.effect = true;
+            return 0;
+        }
+        UndoWrite w;
+        w.key = key;
+        w.freed = true;
+        t_undo.writes.push_back(std::move(w));
+        ++t_undo.frees;
+        return 0;
+    });
 }
 
 extern "C" uint64_t vexa_rt_path_fetch(RtContext* ctx, uint64_t entry, uint64_t, uint64_t i0, uint64_t i1,

@@ -91,6 +91,30 @@ uint64_t vexa_rt_object_path_set_int(vexa::jit::RtContext* ctx, uint64_t path, u
 // shared with another value is copied first).
 uint64_t vexa_rt_object_elem_set_int(vexa::jit::RtContext* ctx, uint64_t path, uint64_t root, uint64_t value,
                                      uint64_t i0, uint64_t i1, uint64_t i2) noexcept;
+// The integer or access word at the steps of `path` (the first a dereference) from the object
+// that access word `key` designates; a null key or a step that does not fit bails out.
+uint64_t vexa_rt_key_path_int(vexa::jit::RtContext* ctx, uint64_t path, uint64_t key, uint64_t i0, uint64_t i1,
+                              uint64_t i2, uint64_t i3) noexcept;
+// The byte array at the steps of `path` from the object access word `key` designates, fetched
+// (`RtState::fetched`): its length; a null key or a step that does not fit bails out.
+uint64_t vexa_rt_key_path_fetch(vexa::jit::RtContext* ctx, uint64_t path, uint64_t key, uint64_t i0, uint64_t i1,
+                                uint64_t i2, uint64_t i3) noexcept;
+// Assigns word `value` (an integer, or an access word) to the part at the steps of `path` from
+// access word `key`, in place and kept for a give-up as the writes above.
+uint64_t vexa_rt_key_path_set(vexa::jit::RtContext* ctx, uint64_t path, uint64_t key, uint64_t value, uint64_t i0,
+                              uint64_t i1, uint64_t i2) noexcept;
+// As `vexa_rt_object_path_set_int`, the part an integer or an access value (`value` its word).
+uint64_t vexa_rt_object_path_set_word(vexa::jit::RtContext* ctx, uint64_t path, uint64_t root, uint64_t value,
+                                      uint64_t i0, uint64_t i1, uint64_t i2) noexcept;
+// A new heap object holding a copy of the Value at `value`: its access key. A give-up while a
+// mark is open frees it.
+uint64_t vexa_rt_heap_new(vexa::jit::RtContext* ctx, uint64_t value, uint64_t, uint64_t, uint64_t, uint64_t,
+                          uint64_t) noexcept;
+// DEALLOCATE of the object access word `key` designates (none when negative): done when the
+// outermost mark is kept, forgotten at a give-up; the object reads as freed from here on. An
+// object already freed bails out.
+uint64_t vexa_rt_heap_free(vexa::jit::RtContext* ctx, uint64_t key, uint64_t, uint64_t, uint64_t, uint64_t,
+                           uint64_t) noexcept;
 // A method's mark of the writes above: its word (`vexa_rt_undo_back` puts the writes made since
 // back, `vexa_rt_undo_keep` keeps them; both close the mark, and a word without bit 63 does nothing).
 uint64_t vexa_rt_undo_mark(vexa::jit::RtContext* ctx, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,

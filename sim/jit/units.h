@@ -20,6 +20,7 @@
 #include "sim/interp/native.h"
 #include "sim/jit/rt_paths.h"
 #include "sim/jit/writes.h"
+#include "sim/value.h"
 #include "vhdl-sema/ids.h"
 
 namespace vexa::sim {
@@ -413,6 +414,9 @@ struct JitUnits {
     // The steps of methods' reads through their object's variables (`ObjectPathInt` names one by
     // its address): kept while any code may run.
     std::deque<PathEntry> object_paths;
+    // The values methods' `new` copies into each object they allocate (`HeapNew` names one by
+    // its address): kept while any code may run.
+    std::deque<Value> heap_values;
     std::vector<ProcCallSite> proc_sites;
     // The sites of calls from compiled code that bind shared places (bound_call.h).
     std::vector<std::shared_ptr<BoundCallSite>> bound_sites;

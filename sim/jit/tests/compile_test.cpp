@@ -2882,7 +2882,7 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
         {"reads through the object's access variables, an index outside, a null element",
          R"(for i in 0 to 2 loop report integer'image(sa.booked(i)); end loop; sa.unbook(1);
     report integer'image(sa.booked(2)); report integer'image(sa.booked(1));)",
-         {"booked"}, "[jit] unbook not compiled: the object's variable book of type TALLIES_PTR"},
+         {"booked", "unbook"}},
         {"an index outside the object's array read through its access variable",
          R"(report integer'image(sa.booked(0)); report integer'image(sa.booked(3));)", {"booked"}},
         {"a read through an access variable in a method calling another of its object",
@@ -2901,7 +2901,7 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
         {"a method calling one of its object without code",
          R"(for i in 0 to 4 loop report integer'image(sa.checked(i)); report integer'image(sa.booked(2)); end loop;
     report integer'image(sa.booked(1));)",
-         {"booked", "checked"}},
+         {"booked", "checked", "unbook"}},
         {"writes through the object's access variable, read back",
          R"(for i in 0 to 2 loop sa.score(i, i + 1); end loop;
     for i in 0 to 2 loop report integer'image(sa.booked(i)); end loop; report integer'image(sa.seen);)",
@@ -2909,7 +2909,8 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
         {"a write through the access variable outside its subtype after another",
          R"(sa.score(1, 2); report integer'image(sa.booked(1)); sa.score(1, -10);)", {"booked", "score"}},
         {"a write through a null element",
-         R"(sa.score(1, 2); sa.unbook(1); report integer'image(sa.booked(0)); sa.score(1, 1);)", {"booked", "score"}},
+         R"(sa.score(1, 2); sa.unbook(1); report integer'image(sa.booked(0)); sa.score(1, 1);)",
+         {"booked", "score", "unbook"}},
         {"a runtime call bailing out after a write through the access variable",
          R"(for i in 0 to 2 loop sa.score(i, 1); end loop; report integer'image(sa.booked(0)); report integer'image(sa.seen);)",
          {"booked", "seen"}, nullptr, 3, "score"},
@@ -2919,7 +2920,7 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
          {"booked", "score_or_clear"}},
         {"null tests of access variables and of their elements",
          R"(report integer'image(sa.open_slots); sa.unbook(1); sa.drop; report integer'image(sa.open_slots);)",
-         {"open_slots"}},
+         {"open_slots", "unbook"}},
         {"a call without code reached before anything shows",
          R"(for i in 0 to 4 loop report integer'image(sa.valid_hits(i)); end loop;)", {"valid_hits"}},
         {"another object's method as the last operation",
