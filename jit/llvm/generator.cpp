@@ -311,6 +311,8 @@ private:
     void lower_bin(const inst::Bin& x);
     // The REAL operations computed inline; false for one the runtime computes.
     bool lower_real(const inst::Rt& x);
+    // A scalar's zero-delay drive made inline; false for an operation that is none.
+    bool lower_drive(const inst::Rt& x);
     void lower_term(const JitTerm& t);
     void lower_dcall(const inst::DCall& x);
     void lower_dresume(const inst::DResume& x);
@@ -470,6 +472,149 @@ void Lowering::lower_bin(const inst::Bin& x) {
     }
     if (!out) throw_unsupported("an unknown operator");
     set(x.dst, out);
+}
+
+// A zero-delay drive by the process's own driver, the only one of its signal without extras, of
+// a one-byte scalar (`op`: row, value, delay) or of a whole value of up to 64 bytes (`bytes_op`:
+// row, address, length, delay): the kernel's inline path written here (the pending value and
+// the active list, or an unchanged value kept for the next delta). Anything else, or a list
+// without room, calls the runtime's function, which makes every check again.
+bool Lowering::lower_drive(const inst::Rt& x) {
+    if (!g_.symbols.drives) return false;
+    const DriveLayout& l = *g_.symbols.drives;
+    const auto op = static_cast<uint8_t>(x.op);
+    const bool whole = op == l.bytes_op;
+    if ((op != l.op && !whole) || x.args[0].kind != JitOperand::Kind::Imm || x.args[0].v < 0 ||
+        x.args[0].v >= INT32_MAX)
+        return false;
+    if (whole && (x.args[2].kind != JitOperand::Kind::Imm || x.args[2].v < 1 || x.args[2].v > kInlineDriveBytes))
+        return false;
+    const uint64_t n = whole ? static_cast<uint64_t>(x.args[2].v) : 1;
+    Value* v = operand(x.args[1]);
+    Value* d = operand(x.args[whole ? 3 : 2]);
+    BasicBlock* call = new_block("drive_call");
+    BasicBlock* made = new_block("drive_made");
+    BasicBlock* done = new_block("drive_done");
+    auto go_on = [&](Value* ok) {
+        BasicBlock* go = new_block("drive_go");
+        b_.CreateCondBr(ok, go, call, likely());
+        b_.SetInsertPoint(go);
+    };
+    auto load = [&](Type* t, Value* base, size_t off) { return b_.CreateAlignedLoad(t, field_ptr(base, off), MaybeAlign(1)); };
+    auto store = [&](Value* word, Value* base, size_t off) { b_.CreateAlignedStore(word, field_ptr(base, off), MaybeAlign(1)); };
+    // The pieces of n bytes: eight at a time, then four, two and one.
+    std::vector<std::pair<size_t, unsigned>> pieces;
+    for (size_t at = 0; at < n;) {
+        const unsigned w = n - at >= 8 ? 8 : n - at >= 4 ? 4 : n - at >= 2 ? 2 : 1;
+        pieces.push_back({at, w});
+        at += w;
+    }
+    // The row: a driver, no transport, and a value in its bounds or of the row's length.
+    const auto s = static_cast<uint32_t>(x.args[0].v);
+    go_on(b_.CreateAnd(b_.CreateICmpULT(b_.getInt32(s), load(i32_, ctx_, rt_offset::kDriverCount)),
+                       b_.CreateICmpEQ(d, zero())));
+    Value* row = field_ptr(b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kDriverTable)), 16 * static_cast<size_t>(s));
+    Value* kind = load(b_.getInt16Ty(), row, 12);  // the size byte and the transport flag
+    if (whole) {
+        go_on(b_.CreateAnd(b_.CreateICmpEQ(kind, b_.getInt16(l.whole_size)),
+                           b_.CreateICmpEQ(load(i32_, row, 8), b_.getInt32(static_cast<uint32_t>(n)))));
+    } else {
+        Value* lo = b_.CreateSExt(load(i32_, row, 4), i64_);
+        Value* hi = b_.CreateSExt(load(i32_, row, 8), i64_);
+        go_on(b_.CreateAnd(b_.CreateICmpEQ(kind, b_.getInt16(0)),
+                           b_.CreateAnd(b_.CreateICmpSGE(v, lo), b_.CreateICmpSLE(v, hi))));
+    }
+    Value* k = b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kKernel));
+    go_on(b_.CreateICmpNE(k, ConstantPointerNull::get(ptr_)));
+    Value* id = load(i32_, row, 0);
+    go_on(b_.CreateICmpULT(id, load(i32_, k, l.driver_ids)));
+    Value* dr = b_.CreateGEP(i8_, b_.CreateLoad(ptr_, field_ptr(k, l.drivers)),
+                             b_.CreateMul(b_.CreateZExt(id, i64_), b_.getInt64(l.driver_size)));
+    Value* owner = b_.CreateOr(b_.CreateZExt(load(i32_, k, l.current), i64_), b_.getInt64(static_cast<int64_t>(n << 32)));
+    go_on(b_.CreateAnd(b_.CreateICmpEQ(load(i32_, dr, l.shape), b_.getInt32(l.sole_shape)),
+                       b_.CreateICmpEQ(load(i64_, dr, l.owner_size), owner)));
+    Value* values = b_.CreateLoad(ptr_, field_ptr(k, l.values));
+    Value* flags = load(i32_, dr, l.flags);
+    Value* last = load(i64_, dr, l.last_update);
+    Value* cycle = load(i64_, k, l.cycle);
+    Value* next_cycle = b_.CreateAdd(cycle, b_.getInt64(1));
+    Value* held_none = b_.getInt64(static_cast<int64_t>(l.never));
+    Value* current = b_.CreateGEP(i8_, values, b_.CreateZExt(load(i32_, dr, l.value_at), i64_));
+    Value* same_value = nullptr;
+    if (whole) {
+        Value* src = as_ptr(v);
+        Value* diff = nullptr;
+        for (const auto& [at, w] : pieces) {
+            Type* t = b_.getIntNTy(8 * w);
+            Value* x64 = b_.CreateZExt(b_.CreateXor(load(t, current, at), load(t, src, at)), i64_);
+            diff = diff ? b_.CreateOr(diff, x64) : x64;
+        }
+        same_value = b_.CreateICmpEQ(diff, zero());
+    } else {
+        same_value = b_.CreateICmpEQ(b_.CreateLoad(i8_, current), b_.CreateTrunc(v, i8_));
+    }
+    // Appends a word pair (or a word) to a vector whose storage has room; else the call.
+    auto append = [&](size_t vec, std::vector<Value*> words) {
+        Value* end = b_.CreateLoad(ptr_, field_ptr(k, vec + 8));
+        go_on(b_.CreateICmpNE(end, b_.CreateLoad(ptr_, field_ptr(k, vec + 16))));
+        for (size_t w = 0; w < words.size(); ++w) store(words[w], end, 4 * w);
+        b_.CreateStore(field_ptr(end, 4 * words.size()), field_ptr(k, vec + 8));
+    };
+    BasicBlock* same = new_block("drive_same");
+    BasicBlock* differ = new_block("drive_differ");
+    b_.CreateCondBr(same_value, same, differ);
+
+    // The value it has: kept for the next delta unless this cycle updated the driver.
+    b_.SetInsertPoint(same);
+    go_on(b_.CreateAnd(b_.CreateICmpNE(load(i8_, k, l.listing), b_.getInt8(0)),
+                       b_.CreateICmpEQ(b_.CreateAnd(flags, b_.getInt32(l.kept_mask)), b_.getInt32(0))));
+    Value* since = b_.CreateSub(last, cycle);
+    BasicBlock* keep = new_block("drive_keep");
+    b_.CreateCondBr(b_.CreateICmpEQ(since, b_.getInt64(1)), made, keep);
+    b_.SetInsertPoint(keep);
+    go_on(b_.CreateICmpNE(since, zero()));
+    append(l.unchanged, {load(i32_, dr, l.signal), id});
+    store(next_cycle, dr, l.last_update);
+    store(held_none, dr, l.held);
+    b_.CreateBr(made);
+
+    // Another value: pending, and the driver listed once.
+    b_.SetInsertPoint(differ);
+    go_on(b_.CreateICmpNE(last, next_cycle));
+    BasicBlock* list = new_block("drive_list");
+    BasicBlock* write = new_block("drive_write");
+    b_.CreateCondBr(b_.CreateICmpEQ(b_.CreateAnd(flags, b_.getInt32(l.listed)), b_.getInt32(0)), list, write);
+    b_.SetInsertPoint(list);
+    append(l.active, {id});
+    b_.CreateBr(write);
+    b_.SetInsertPoint(write);
+    Value* next = b_.CreateGEP(i8_, values, b_.CreateZExt(load(i32_, dr, l.next_at), i64_));
+    if (whole) {
+        Value* src = as_ptr(v);
+        for (const auto& [at, w] : pieces) store(load(b_.getIntNTy(8 * w), src, at), next, at);
+    } else {
+        store(b_.CreateTrunc(v, i8_), next, 0);
+    }
+    store(held_none, dr, l.held);
+    store(b_.CreateOr(flags, b_.getInt32(l.pending)), dr, l.flags);
+    // The listed flag's byte, written after the flag word.
+    store(b_.getInt8(1), dr, l.listed_at);
+    b_.CreateBr(made);
+
+    b_.SetInsertPoint(made);
+    store(b_.getInt8(1), b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kState)), l.effect);
+    if (x.dst) set(*x.dst, zero());
+    b_.CreateBr(done);
+
+    b_.SetInsertPoint(call);
+    std::array<Value*, 6> w{};
+    for (int j = 0; j < 6; ++j) w[j] = operand(x.args[j]);
+    Value* r = call_op(op, w);
+    bail_check();
+    if (x.dst) set(*x.dst, r);
+    b_.CreateBr(done);
+    b_.SetInsertPoint(done);
+    return true;
 }
 
 bool Lowering::lower_real(const inst::Rt& x) {
@@ -734,7 +879,7 @@ void Lowering::lower(const JitInst& i) {
                 b_.CreateStore(b_.getInt64(x.tag), field_ptr(dargs_, 16 * x.k));
                 b_.CreateStore(operand(x.v), field_ptr(dargs_, 16 * x.k + 8));
             } else if constexpr (std::is_same_v<T, inst::Rt>) {
-                if (lower_real(x)) return;
+                if (lower_real(x) || lower_drive(x)) return;
                 if (static_cast<uint8_t>(x.op) == rt_op::kCallProc || static_cast<uint8_t>(x.op) == rt_op::kCall ||
                     static_cast<uint8_t>(x.op) == rt_op::kDrive) {
                     Value* r = call_named("vexa_rt_callx", {b_.getInt64(static_cast<uint8_t>(x.op)), operand(x.args[0]),

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "jit/runtime_symbols.h"
 #include "sim/interp/statements.h"
 
 namespace vexa::jit {
@@ -44,6 +45,8 @@ inline constexpr size_t kByteArenaSize = size_t{64} << 20;
 
 // The runtime functions the back end binds.
 jit::RuntimeSymbols runtime_symbols();
+// Where the kernel's records keep what compiled code's own zero-delay scalar drives read and write.
+jit::DriveLayout kernel_drive_layout();
 
 // One entry into a compiled process unit; the runtime functions reach it through the context.
 struct RtState {
