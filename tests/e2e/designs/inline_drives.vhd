@@ -2,7 +2,8 @@
 -- its driver in: a new value, the value the signal has (a transaction without an event, seen
 -- through 'transaction, 'active and 'last_active), a new value after the same one in one
 -- activation and the reverse, several drives in one activation, a resolved signal with two
--- drivers, a drive after a delay, and signals of an enumeration, BOOLEAN and CHARACTER.
+-- drivers, a drive after a delay, signals of an enumeration, BOOLEAN and CHARACTER, and whole
+-- std_logic_vector values (rotated, copied, driven unchanged, one wider than 64 elements).
 library ieee;
 use ieee.std_logic_1164.all;
 
@@ -23,6 +24,10 @@ architecture a of inline_drives is
   signal letter : character := 'a';
   signal steady_trans, steady_events : natural := 0;
   signal count : natural := 0;
+  signal rot : std_logic_vector(11 downto 0) := x"001";
+  signal copy : std_logic_vector(11 downto 0) := (others => 'U');
+  signal fixed : std_logic_vector(7 downto 0) := x"A5";
+  signal wide : std_logic_vector(69 downto 0) := (others => '0');
 begin
   clk <= not clk after 5 ns when count < 24 else '0';
 
@@ -67,6 +72,16 @@ begin
     end if;
   end process;
 
+  vectors: process (clk)
+  begin
+    if rising_edge(clk) then
+      rot <= rot(10 downto 0) & rot(11);
+      copy <= rot;
+      fixed <= x"A5";
+      wide <= not wide;
+    end if;
+  end process;
+
   -- Two drivers of one resolved signal.
   left_side: process (clk)
   begin
@@ -100,7 +115,9 @@ begin
              " late " & std_logic'image(late) & " " & phase_t'image(phase) & " " & boolean'image(ok) &
              " " & character'image(letter) & " steady " & integer'image(steady_trans) & "/" &
              integer'image(steady_events) & " active " & time'image(steady'last_active) &
-             " q1 event " & time'image(q1'last_event);
+             " q1 event " & time'image(q1'last_event) & " " & to_hstring(rot) & " " & to_hstring(copy) &
+             " " & to_hstring(fixed) & " " & std_logic'image(wide(69)) & std_logic'image(wide(0)) &
+             " fixed " & time'image(fixed'last_active) & " " & time'image(fixed'last_event);
     end if;
   end process;
 end architecture;
