@@ -25,6 +25,8 @@ struct RuntimeRow {
 // code makes such a drive itself and calls the operation's function for every other case.
 // Offsets are in bytes; the vectors are (begin, end, end of storage) pointer triples. A drive
 // row (DriveRow) of a whole value holds `whole_size` in its size byte and its length in `hi`.
+// A scalar drive after a delay that the kernel would hold in the driver's record is made too when
+// `vexa_rt_mark_later` (driver, due) is named: it puts the driver on the timers.
 struct DriveLayout {
     uint8_t op = 0;             // the `Rt` operation of a scalar: (row, value, delay)
     uint8_t bytes_op = 0;       // and of bytes: (row, address, length, delay, ...)
@@ -37,6 +39,7 @@ struct DriveLayout {
     uint32_t current = 0;       // u32: the running process
     uint32_t values = 0;        // vector of bytes: the value arena
     uint32_t cycle = 0;         // u64
+    uint32_t now = 0;           // u64: femtoseconds
     uint32_t listing = 0;       // u8: unchanged drives are kept in `unchanged`
     uint32_t active = 0;        // vector of u32 driver ids
     uint32_t unchanged = 0;     // vector of (u32 signal, u32 driver)
@@ -44,6 +47,7 @@ struct DriveLayout {
     uint32_t driver_size = 0;
     uint32_t last_update = 0;   // u64
     uint32_t held = 0;          // u64, unaligned: the held transaction's time
+    uint32_t queue_count = 0;   // u32: the transactions of the ring
     uint32_t signal = 0;        // u32
     uint32_t owner_size = 0;    // u64: owner | window size << 32
     uint32_t value_at = 0;      // u32
@@ -53,6 +57,8 @@ struct DriveLayout {
     uint32_t sole_shape = 0;    // `shape` of a sole driver without extras
     uint32_t kept_mask = 0;     // flags that forbid keeping an unchanged drive
     uint32_t listed = 0;        // the listed flag
+    uint32_t has_next = 0;      // the pending-value flag
+    uint32_t windowed = 0;      // `shape`'s window bit
     uint32_t listed_at = 0;     // u8: the listed flag's own byte
     uint32_t pending = 0;       // the flags of a pending whole value
     uint64_t never = 0;         // the held time of none

@@ -313,6 +313,7 @@ private:
     bool lower_real(const inst::Rt& x);
     // A scalar's zero-delay drive made inline; false for an operation that is none.
     bool lower_drive(const inst::Rt& x);
+    void lower_later_drive(const DriveLayout& l, Value* v, Value* d, Value* row, BasicBlock* call, BasicBlock* made);
     void lower_term(const JitTerm& t);
     void lower_dcall(const inst::DCall& x);
     void lower_dresume(const inst::DResume& x);
@@ -511,10 +512,19 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     }
     // The row: a driver, no transport, and a value in its bounds or of the row's length.
     const auto s = static_cast<uint32_t>(x.args[0].v);
-    go_on(b_.CreateAnd(b_.CreateICmpULT(b_.getInt32(s), load(i32_, ctx_, rt_offset::kDriverCount)),
-                       b_.CreateICmpEQ(d, zero())));
+    go_on(b_.CreateICmpULT(b_.getInt32(s), load(i32_, ctx_, rt_offset::kDriverCount)));
     Value* row = field_ptr(b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kDriverTable)), 16 * static_cast<size_t>(s));
     Value* kind = load(b_.getInt16Ty(), row, 12);  // the size byte and the transport flag
+    if (!whole && has_named("vexa_rt_mark_later")) {
+        BasicBlock* now = new_block("drive_now");
+        BasicBlock* later = new_block("drive_later");
+        b_.CreateCondBr(b_.CreateICmpEQ(d, zero()), now, later, likely());
+        b_.SetInsertPoint(later);
+        lower_later_drive(l, v, d, row, call, made);
+        b_.SetInsertPoint(now);
+    } else {
+        go_on(b_.CreateICmpEQ(d, zero()));
+    }
     if (whole) {
         go_on(b_.CreateAnd(b_.CreateICmpEQ(kind, b_.getInt16(l.whole_size)),
                            b_.CreateICmpEQ(load(i32_, row, 8), b_.getInt32(static_cast<uint32_t>(n)))));
@@ -615,6 +625,65 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     b_.CreateBr(done);
     b_.SetInsertPoint(done);
     return true;
+}
+
+// A scalar drive after a delay (`d` not 0) that the kernel holds in the driver's next slot: its
+// only transaction, due then, and the driver on the timers (`vexa_rt_mark_later`). Goes on to
+// `made`, or to `call` for every other case (a negative delay, a queue, a held transaction
+// due earlier, a window, another process's driver).
+void Lowering::lower_later_drive(const DriveLayout& l, Value* v, Value* d, Value* row, BasicBlock* call,
+                                 BasicBlock* made) {
+    auto go_on = [&](Value* ok) {
+        BasicBlock* go = new_block("later_go");
+        b_.CreateCondBr(ok, go, call, likely());
+        b_.SetInsertPoint(go);
+    };
+    auto load = [&](Type* t, Value* base, size_t off) { return b_.CreateAlignedLoad(t, field_ptr(base, off), MaybeAlign(1)); };
+    auto store = [&](Value* word, Value* base, size_t off) { b_.CreateAlignedStore(word, field_ptr(base, off), MaybeAlign(1)); };
+    Value* size = load(i8_, row, 12);  // 0 one byte, 1 eight
+    Value* eight = b_.CreateICmpEQ(size, b_.getInt8(1));
+    go_on(b_.CreateAnd(b_.CreateICmpULE(size, b_.getInt8(1)),
+                       b_.CreateAnd(b_.CreateICmpSGE(v, b_.CreateSExt(load(i32_, row, 4), i64_)),
+                                    b_.CreateICmpSLE(v, b_.CreateSExt(load(i32_, row, 8), i64_)))));
+    Value* k = b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kKernel));
+    Value* now = nullptr;
+    go_on(b_.CreateICmpNE(k, ConstantPointerNull::get(ptr_)));
+    now = load(i64_, k, l.now);
+    // A delay above 0 whose due time does not reach the end of time.
+    go_on(b_.CreateAnd(b_.CreateICmpSGT(d, zero()), b_.CreateICmpULT(now, b_.CreateSub(b_.getInt64(static_cast<int64_t>(l.never)), d))));
+    Value* id = load(i32_, row, 0);
+    go_on(b_.CreateICmpULT(id, load(i32_, k, l.driver_ids)));
+    Value* dr = b_.CreateGEP(i8_, b_.CreateLoad(ptr_, field_ptr(k, l.drivers)),
+                             b_.CreateMul(b_.CreateZExt(id, i64_), b_.getInt64(l.driver_size)));
+    Value* n = b_.CreateSelect(eight, b_.getInt64(8), b_.getInt64(1));
+    Value* owner = b_.CreateOr(b_.CreateZExt(load(i32_, k, l.current), i64_), b_.CreateShl(n, b_.getInt64(32)));
+    Value* flags = load(i32_, dr, l.flags);
+    Value* cycle = load(i64_, k, l.cycle);
+    go_on(b_.CreateAnd(
+        b_.CreateAnd(b_.CreateICmpEQ(load(i64_, dr, l.owner_size), owner),
+                     b_.CreateICmpEQ(b_.CreateAnd(flags, b_.getInt32(l.has_next)), b_.getInt32(0))),
+        b_.CreateAnd(b_.CreateAnd(b_.CreateICmpEQ(load(i32_, dr, l.queue_count), b_.getInt32(0)),
+                                  b_.CreateICmpEQ(b_.CreateAnd(load(i32_, dr, l.shape), b_.getInt32(l.windowed)), b_.getInt32(0))),
+                     b_.CreateICmpNE(load(i64_, dr, l.last_update), b_.CreateAdd(cycle, b_.getInt64(1))))));
+    Value* due = b_.CreateAdd(now, d);
+    // A held transaction due before this one: the kernel's rules decide.
+    Value* held = load(i64_, dr, l.held);
+    go_on(b_.CreateOr(b_.CreateICmpEQ(held, b_.getInt64(static_cast<int64_t>(l.never))), b_.CreateICmpUGE(held, due)));
+    Value* next = b_.CreateGEP(i8_, b_.CreateLoad(ptr_, field_ptr(k, l.values)), b_.CreateZExt(load(i32_, dr, l.next_at), i64_));
+    BasicBlock* word = new_block("later_word");
+    BasicBlock* byte = new_block("later_byte");
+    BasicBlock* hold = new_block("later_hold");
+    b_.CreateCondBr(eight, word, byte);
+    b_.SetInsertPoint(word);
+    store(v, next, 0);
+    b_.CreateBr(hold);
+    b_.SetInsertPoint(byte);
+    store(b_.CreateTrunc(v, i8_), next, 0);
+    b_.CreateBr(hold);
+    b_.SetInsertPoint(hold);
+    store(due, dr, l.held);
+    call_named("vexa_rt_mark_later", {b_.CreateZExt(id, i64_), due});
+    b_.CreateBr(made);
 }
 
 bool Lowering::lower_real(const inst::Rt& x) {

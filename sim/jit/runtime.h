@@ -21,6 +21,9 @@ class JitModule;
 struct RuntimeSymbols;
 }  // namespace vexa::jit
 
+// A drive that compiled code held in the driver's record: the driver goes on the kernel's timers.
+extern "C" uint64_t vexa_rt_mark_later(vexa::jit::RtContext* ctx, uint64_t driver, uint64_t due) noexcept;
+
 namespace vexa::sim {
 
 struct ProcessUnit;

@@ -38,9 +38,17 @@ uint64_t stub_drive(jit::RtContext* ctx, uint64_t s, uint64_t v, uint64_t d, uin
     auto& k = *static_cast<KernelState*>(ctx->kernel);
     const jit::DriveRow& r = ctx->driver_table[s];
     const auto value = static_cast<int64_t>(v);
-    if (d != 0 || r.transport || value < r.lo || value > r.hi || others_driver(k, r)) return 0;
+    const auto delay = static_cast<int64_t>(d);
+    if (delay < 0 || (delay == 0 && r.transport) || value < r.lo || value > r.hi || others_driver(k, r)) return 0;
     static_cast<RtState*>(ctx->state)->effect = true;
-    kernel::drive_zero_delay_byte(k, DriverId{r.driver}, static_cast<uint8_t>(v));
+    uint8_t word[8];
+    std::memcpy(word, &v, 8);
+    const std::span<const uint8_t> bytes(word, r.scalar == 1 ? 8 : 1);
+    if (delay == 0)
+        kernel::drive_zero_delay(k, DriverId{r.driver}, bytes);
+    else
+        kernel::schedule_value(k, DriverId{r.driver}, bytes, d,
+                               r.transport ? kernel::DelayMechanism::transport() : kernel::DelayMechanism::inertial());
     return 0;
 }
 uint64_t stub_drive8(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, uint64_t d, uint64_t, uint64_t) {
@@ -61,6 +69,7 @@ jit::JitModule& module() {
     static std::unique_ptr<jit::JitModule> m = [] {
         jit::RuntimeSymbols symbols;
         symbols.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&stub_op)});
+        symbols.named.push_back({"vexa_rt_mark_later", reinterpret_cast<uint64_t>(&vexa_rt_mark_later)});
         symbols.table.push_back({static_cast<uint8_t>(OpKind::DriveInt), "stub_drive",
                                  reinterpret_cast<uint64_t>(&stub_drive)});
         symbols.table.push_back({static_cast<uint8_t>(OpKind::Drive8), "stub_drive8",
@@ -94,18 +103,20 @@ std::shared_ptr<const jit::CompiledCode> drive_code(int64_t n) {
     return module().compile_cached(f);
 }
 
-// p0 drives `s` and the 12 elements of `v` alone, and `r` (resolved) with p1: drivers 0, 1 and 2
-// are p0's of s, r and v.
+// p0 drives `s`, the 12 elements of `v` and the integer `i` alone, and `r` (resolved) with p1:
+// drivers 0 to 3 are p0's of s, r, v and i.
 struct Design {
     Design() {
         kernel::KernelDesign d = kernel::new_kernel_design();
         const kernel::SignalId s = kernel::test::add_logic(d, "s", "0");
         const kernel::SignalId r = kernel::test::add_logic(d, "r", "0", true);
         const kernel::SignalId v = kernel::test::add_logic(d, "v", "000000000000");
+        const kernel::SignalId i = kernel::test::add_int(d, "i", 2);
         kernel::test::add_idle(d, "p0", [&](kernel::ProcessDrivers& h) {
             h.add_driver_part(s, 0, 1);
             h.add_driver_part(r, 0, 1);
             h.add_driver_part(v, 0, 12);
+            h.add_driver_part(i, 0, 8);
         });
         kernel::test::add_idle(d, "p1", [&](kernel::ProcessDrivers& h) { h.add_driver_part(r, 0, 1); });
         k = std::make_unique<kernel::Kernel>(kernel::test::build(std::move(d)));
@@ -114,7 +125,8 @@ struct Design {
         st().unchanged_listing = true;
         st().active_drivers.reserve(8);
         st().unchanged_drivers.reserve(8);
-        for (uint32_t i = 0; i < 3; ++i)
+        st().now = 1000;
+        for (uint32_t i = 0; i < 4; ++i)
             VEXA_CHECK(kernel::idx(st().drivers[i].signal) == i && st().drivers[i].owner == 0, "p0's drivers come first");
     }
     KernelState& st() { return k->state; }
@@ -136,13 +148,15 @@ std::string state_of(KernelState& k, uint32_t driver) {
     out += " unchanged";
     for (const kernel::UnchangedDrive& u : k.unchanged_drivers)
         out += fmt::format(" {}:{}", kernel::idx(u.signal), kernel::idx(u.driver));
+    out += fmt::format(" queue {} timers {} seq {}", d.queue.size(), k.timers.size(), k.timer_seq);
+    if (!k.timers.empty()) out += fmt::format(" first {}", k.timers.next_due());
     return out;
 }
 
 TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
     struct Case {
         const char* name;
-        uint32_t driver;  // 0: s, 1: p0's driver of r, 2: v (12 bytes; v: the byte that differs, or 0)
+        uint32_t driver;  // 0: s, 1: p0's driver of r, 2: v (12 bytes; v: the byte that differs, or 0), 3: i
         int64_t v, d;
         bool transport;
         std::function<void(KernelState&, Driver&)> set;
@@ -201,8 +215,34 @@ TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
          [](KernelState& k, Driver&) { k.current_process = kernel::ProcessId{1}; }, true},
         {"one of two drivers of a resolved signal", 1, 3, 0, false, none, true},
         {"a value outside the row's bounds", 0, 9, 0, false, none, true},
-        {"a delay", 0, 3, 5, false, none, true},
         {"a transport drive", 0, 3, 0, true, none, true},
+        {"after a delay", 0, 3, 5, false, none, false},
+        {"after a delay, transport", 0, 3, 5, true, none, false},
+        {"an integer after a delay", 3, -7, 5, false, none, false},
+        {"after a delay over a held transaction due later", 0, 3, 5, false,
+         [](KernelState& k, Driver& d) { d.queue.hold(k.now + 9); }, false},
+        {"after a delay behind a held transaction due earlier", 0, 3, 5, false,
+         [](KernelState& k, Driver& d) {
+             d.queue.hold(k.now + 2);
+             kernel::mark_driver_later(k, DriverId{0}, k.now + 2);
+         },
+         true},
+        {"after a delay with a pending value", 0, 3, 5, false,
+         [](KernelState& k, Driver& d) {
+             kernel::drive_zero_delay_byte(k, DriverId{0}, 3);
+             (void)d;
+         },
+         true},
+        {"after a delay through a window", 0, 3, 5, false, [](KernelState&, Driver& d) { d.windowed = 1; }, true},
+        {"after a delay once an unchanged drive is kept", 0, 3, 5, false,
+         [](KernelState& k, Driver& d) {
+             d.last_update = k.cycle + 1;
+             k.unchanged_drivers.push_back({d.signal, DriverId{0}});
+         },
+         true},
+        {"after a negative delay", 0, 3, -1, false, none, true},
+        {"after a delay reaching the end of time", 0, 3, static_cast<int64_t>(kernel::kNever - 1000), false, none,
+         true},
         {"a new vector, in its first word", 2, 1, 0, false, none, false},
         {"a new vector, in its last bytes", 2, 10, 0, false, none, false},
         {"the vector it has", 2, 0, 0, false, none, false},
@@ -222,17 +262,24 @@ TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
         std::vector<uint8_t> bytes(12, 2);
         if (vector && c.v > 0) bytes[static_cast<size_t>(c.v)] = 3;
         // The reference: the kernel's drive, for what a zero-delay drive in bounds makes.
-        const bool drives = c.d == 0 && !c.transport && (vector ? c.length == 12 : c.v <= 8) &&
+        const bool integer = c.driver == 3;
+        const bool drives = c.d >= 0 && (c.d > 0 || !c.transport) && (vector ? c.length == 12 && c.d == 0 : c.v <= 8) &&
                             kernel::idx(reference.st().current_process) == 0;
+        uint8_t word[8];
+        std::memcpy(word, &c.v, 8);
+        const std::span<const uint8_t> scalar(word, integer ? 8 : 1);
         if (drives && vector)
             kernel::drive_zero_delay(reference.st(), DriverId{c.driver}, bytes);
+        else if (drives && c.d == 0)
+            kernel::drive_zero_delay(reference.st(), DriverId{c.driver}, scalar);
         else if (drives)
-            kernel::drive_zero_delay_byte(reference.st(), DriverId{c.driver}, static_cast<uint8_t>(c.v));
+            kernel::schedule_value(reference.st(), DriverId{c.driver}, scalar, static_cast<uint64_t>(c.d),
+                                   c.transport ? kernel::DelayMechanism::transport() : kernel::DelayMechanism::inertial());
         jit::DriveRow row;
         row.driver = c.driver;
-        row.lo = 0;
-        row.hi = vector ? c.length : 8;
-        row.scalar = vector ? jit::kWholeRow : 0;
+        row.lo = integer ? -100 : 0;
+        row.hi = vector ? c.length : integer ? 100 : 8;
+        row.scalar = vector ? jit::kWholeRow : integer ? 1 : 0;
         row.transport = c.transport;
         RtState rs;
         jit::RtContext rc;
