@@ -25,9 +25,8 @@ struct SigEntry {
 
 // Per signal that a process's compiled code drives: its kernel driver (UINT32_MAX: none) and
 // what the common drive of a scalar checks without reading the unit: the target subtype's
-// bounds, the scalar's size (0 one byte, 1 eight bytes; kWholeRow a whole byte value of `hi`
-// bytes; otherwise not a scalar, or bounds beyond 32 bits: the general drive) and whether the
-// drive is a transport one. A port's window over
+// bounds, the scalar's size (0 one byte, 1 eight bytes; above 1 not a scalar, or bounds beyond
+// 32 bits: the general drive) and whether the drive is a transport one. A port's window over
 // its actual, never a scalar, keeps its first byte in the actual where the low bound would be.
 struct DriveRow {
     uint32_t driver = UINT32_MAX;
@@ -39,7 +38,6 @@ struct DriveRow {
     uint8_t scalar = UINT8_MAX;
     bool transport = false;
 };
-inline constexpr uint8_t kWholeRow = 2;
 
 // Per entry into compiled code. Everything per process (signals, drivers, slots) comes through
 // here or the runtime, never as constants in the code, so one compiled unit serves every process

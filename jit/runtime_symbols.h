@@ -20,17 +20,14 @@ struct RuntimeRow {
     uint64_t address = 0;
 };
 
-// Where the simulator's records keep what a zero-delay drive of a scalar or a whole value reads
-// and writes when the process's own driver is the only driver of its signal, so that compiled
-// code makes such a drive itself and calls the operation's function for every other case.
-// Offsets are in bytes; the vectors are (begin, end, end of storage) pointer triples. A drive
-// row (DriveRow) of a whole value holds `whole_size` in its size byte and its length in `hi`.
+// Where the simulator's records keep what a zero-delay drive of a one-byte scalar reads and
+// writes when the process's own driver is the only driver of its signal, so that compiled code
+// makes such a drive itself and calls the operation's function for every other case. Offsets
+// are in bytes; the vectors are (begin, end, end of storage) pointer triples.
 // A scalar drive after a delay that the kernel would hold in the driver's record is made too when
 // `vexa_rt_mark_later` (driver, due) is named: it puts the driver on the timers.
 struct DriveLayout {
-    uint8_t op = 0;             // the `Rt` operation of a scalar: (row, value, delay)
-    uint8_t bytes_op = 0;       // and of bytes: (row, address, length, delay, ...)
-    uint16_t whole_size = 0;
+    uint8_t op = 0;             // the `Rt` operation: (row, value, delay)
     uint32_t kernel = 0;        // RtContext: the kernel state
     uint32_t effect = 0;        // runtime state (RtContext::state): the effect flag, one byte
     // Kernel state.
@@ -66,9 +63,6 @@ struct DriveLayout {
 
 // What the back end binds. Every function takes the context first and words after it, and
 // returns one word (statuses and flags are words too).
-// The longest whole value that compiled code drives itself.
-inline constexpr int64_t kInlineDriveBytes = 64;
-
 struct RuntimeSymbols {
     std::vector<RuntimeSymbol> named;  // vexa_rt_op, vexa_rt_sync, ...
     std::vector<RuntimeRow> table;     // `Rt` operations with their own function

@@ -338,6 +338,9 @@ private:
     std::vector<AllocaInst*> vars_;
     std::vector<BasicBlock*> blocks_;
     BasicBlock* giveup_ = nullptr;
+    // The constant the instruction just lowered gave its variable, and the one before it gave:
+    // a drive's delay is known when its `Const` comes just before it in the block.
+    std::optional<std::pair<uint32_t, int64_t>> last_const_, before_;
 };
 
 std::expected<Function*, std::string> Lowering::build(const std::string& symbol) {
@@ -377,6 +380,7 @@ std::expected<Function*, std::string> Lowering::build(const std::string& symbol)
         b_.SetInsertPoint(resume_block);
         for (uint32_t v = 0; v < f_.var_count; ++v) set(v, zero());
         load_saved(frame_);
+        last_const_.reset();
         if (f_.replay_entry)
             for (const JitInst& i : f_.blocks[f_.entry].insts)
                 if (!f_.resume_anywhere || std::holds_alternative<inst::File>(i)) lower(i);
@@ -395,6 +399,7 @@ std::expected<Function*, std::string> Lowering::build(const std::string& symbol)
                 b_.CreateBr(block(*to));
             }
             b_.SetInsertPoint(blocks_[k]);
+            last_const_.reset();
             for (const JitInst& i : f_.blocks[k].insts) lower(i);
             lower_term(f_.blocks[k].term);
             giveup_ = function_giveup;
@@ -475,24 +480,30 @@ void Lowering::lower_bin(const inst::Bin& x) {
     set(x.dst, out);
 }
 
-// A zero-delay drive by the process's own driver, the only one of its signal without extras, of
-// a one-byte scalar (`op`: row, value, delay) or of a whole value of up to 64 bytes (`bytes_op`:
-// row, address, length, delay): the kernel's inline path written here (the pending value and
-// the active list, or an unchanged value kept for the next delta). Anything else, or a list
-// without room, calls the runtime's function, which makes every check again.
+// A drive of a one-byte scalar by the process's own driver at a delay known here: at zero delay
+// the kernel's inline path for the only driver of its signal without extras (the pending value
+// and the active list, or an unchanged value kept for the next delta), after a delay the held
+// transaction of `lower_later_drive`. Anything else, or a list without room, calls the
+// runtime's function, which makes every check again. Byte arrays always call it: their inline
+// code cost more to compile than it saved.
 bool Lowering::lower_drive(const inst::Rt& x) {
     if (!g_.symbols.drives) return false;
     const DriveLayout& l = *g_.symbols.drives;
     const auto op = static_cast<uint8_t>(x.op);
-    const bool whole = op == l.bytes_op;
-    if ((op != l.op && !whole) || x.args[0].kind != JitOperand::Kind::Imm || x.args[0].v < 0 ||
-        x.args[0].v >= INT32_MAX)
+    if (op != l.op || x.args[0].kind != JitOperand::Kind::Imm || x.args[0].v < 0 || x.args[0].v >= INT32_MAX)
         return false;
-    if (whole && (x.args[2].kind != JitOperand::Kind::Imm || x.args[2].v < 1 || x.args[2].v > kInlineDriveBytes))
-        return false;
-    const uint64_t n = whole ? static_cast<uint64_t>(x.args[2].v) : 1;
+    // Only a delay known here: the code for one case alone.
+    const JitOperand& delay = x.args[2];
+    std::optional<int64_t> known;
+    if (delay.kind == JitOperand::Kind::Imm)
+        known = delay.v;
+    else if (before_ && static_cast<int64_t>(before_->first) == delay.v)
+        known = before_->second;
+    const bool later = known && *known > 0 && has_named("vexa_rt_mark_later");
+    if (!known || (*known != 0 && !later)) return false;
+    constexpr uint64_t n = 1;
     Value* v = operand(x.args[1]);
-    Value* d = operand(x.args[whole ? 3 : 2]);
+    Value* d = b_.getInt64(*known);
     BasicBlock* call = new_block("drive_call");
     BasicBlock* made = new_block("drive_made");
     BasicBlock* done = new_block("drive_done");
@@ -503,37 +514,31 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     };
     auto load = [&](Type* t, Value* base, size_t off) { return b_.CreateAlignedLoad(t, field_ptr(base, off), MaybeAlign(1)); };
     auto store = [&](Value* word, Value* base, size_t off) { b_.CreateAlignedStore(word, field_ptr(base, off), MaybeAlign(1)); };
-    // The pieces of n bytes: eight at a time, then four, two and one.
-    std::vector<std::pair<size_t, unsigned>> pieces;
-    for (size_t at = 0; at < n;) {
-        const unsigned w = n - at >= 8 ? 8 : n - at >= 4 ? 4 : n - at >= 2 ? 2 : 1;
-        pieces.push_back({at, w});
-        at += w;
-    }
-    // The row: a driver, no transport, and a value in its bounds or of the row's length.
+    // The row: a driver, one byte, no transport, and a value in its bounds.
     const auto s = static_cast<uint32_t>(x.args[0].v);
     go_on(b_.CreateICmpULT(b_.getInt32(s), load(i32_, ctx_, rt_offset::kDriverCount)));
     Value* row = field_ptr(b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kDriverTable)), 16 * static_cast<size_t>(s));
     Value* kind = load(b_.getInt16Ty(), row, 12);  // the size byte and the transport flag
-    if (!whole && has_named("vexa_rt_mark_later")) {
-        BasicBlock* now = new_block("drive_now");
-        BasicBlock* later = new_block("drive_later");
-        b_.CreateCondBr(b_.CreateICmpEQ(d, zero()), now, later, likely());
-        b_.SetInsertPoint(later);
+    if (later) {
         lower_later_drive(l, v, d, row, call, made);
-        b_.SetInsertPoint(now);
-    } else {
-        go_on(b_.CreateICmpEQ(d, zero()));
+        b_.SetInsertPoint(call);
+        std::array<Value*, 6> w{};
+        for (int j = 0; j < 6; ++j) w[j] = operand(x.args[j]);
+        Value* r = call_op(op, w);
+        bail_check();
+        if (x.dst) set(*x.dst, r);
+        b_.CreateBr(done);
+        b_.SetInsertPoint(made);
+        store(b_.getInt8(1), b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kState)), l.effect);
+        if (x.dst) set(*x.dst, zero());
+        b_.CreateBr(done);
+        b_.SetInsertPoint(done);
+        return true;
     }
-    if (whole) {
-        go_on(b_.CreateAnd(b_.CreateICmpEQ(kind, b_.getInt16(l.whole_size)),
-                           b_.CreateICmpEQ(load(i32_, row, 8), b_.getInt32(static_cast<uint32_t>(n)))));
-    } else {
-        Value* lo = b_.CreateSExt(load(i32_, row, 4), i64_);
-        Value* hi = b_.CreateSExt(load(i32_, row, 8), i64_);
-        go_on(b_.CreateAnd(b_.CreateICmpEQ(kind, b_.getInt16(0)),
-                           b_.CreateAnd(b_.CreateICmpSGE(v, lo), b_.CreateICmpSLE(v, hi))));
-    }
+    Value* lo = b_.CreateSExt(load(i32_, row, 4), i64_);
+    Value* hi = b_.CreateSExt(load(i32_, row, 8), i64_);
+    go_on(b_.CreateAnd(b_.CreateICmpEQ(kind, b_.getInt16(0)),
+                       b_.CreateAnd(b_.CreateICmpSGE(v, lo), b_.CreateICmpSLE(v, hi))));
     Value* k = b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kKernel));
     go_on(b_.CreateICmpNE(k, ConstantPointerNull::get(ptr_)));
     Value* id = load(i32_, row, 0);
@@ -550,19 +555,7 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     Value* next_cycle = b_.CreateAdd(cycle, b_.getInt64(1));
     Value* held_none = b_.getInt64(static_cast<int64_t>(l.never));
     Value* current = b_.CreateGEP(i8_, values, b_.CreateZExt(load(i32_, dr, l.value_at), i64_));
-    Value* same_value = nullptr;
-    if (whole) {
-        Value* src = as_ptr(v);
-        Value* diff = nullptr;
-        for (const auto& [at, w] : pieces) {
-            Type* t = b_.getIntNTy(8 * w);
-            Value* x64 = b_.CreateZExt(b_.CreateXor(load(t, current, at), load(t, src, at)), i64_);
-            diff = diff ? b_.CreateOr(diff, x64) : x64;
-        }
-        same_value = b_.CreateICmpEQ(diff, zero());
-    } else {
-        same_value = b_.CreateICmpEQ(b_.CreateLoad(i8_, current), b_.CreateTrunc(v, i8_));
-    }
+    Value* same_value = b_.CreateICmpEQ(b_.CreateLoad(i8_, current), b_.CreateTrunc(v, i8_));
     // Appends a word pair (or a word) to a vector whose storage has room; else the call.
     auto append = [&](size_t vec, std::vector<Value*> words) {
         Value* end = b_.CreateLoad(ptr_, field_ptr(k, vec + 8));
@@ -599,12 +592,7 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     b_.CreateBr(write);
     b_.SetInsertPoint(write);
     Value* next = b_.CreateGEP(i8_, values, b_.CreateZExt(load(i32_, dr, l.next_at), i64_));
-    if (whole) {
-        Value* src = as_ptr(v);
-        for (const auto& [at, w] : pieces) store(load(b_.getIntNTy(8 * w), src, at), next, at);
-    } else {
-        store(b_.CreateTrunc(v, i8_), next, 0);
-    }
+    store(b_.CreateTrunc(v, i8_), next, 0);
     store(held_none, dr, l.held);
     store(b_.CreateOr(flags, b_.getInt32(l.pending)), dr, l.flags);
     // The listed flag's byte, written after the flag word.
@@ -782,6 +770,7 @@ bool Lowering::lower_real(const inst::Rt& x) {
 }
 
 void Lowering::lower(const JitInst& i) {
+    before_ = std::exchange(last_const_, std::nullopt);
     std::visit(
         [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
@@ -791,6 +780,7 @@ void Lowering::lower(const JitInst& i) {
                 b_.CreateStore(b_.getInt32(x.v), field_ptr(ctx_, rt_offset::kFile));
             } else if constexpr (std::is_same_v<T, inst::Const>) {
                 set(x.dst, b_.getInt64(x.v));
+                last_const_ = std::pair{x.dst, x.v};
             } else if constexpr (std::is_same_v<T, inst::Copy>) {
                 set(x.dst, var(x.src));
             } else if constexpr (std::is_same_v<T, inst::Bin>) {

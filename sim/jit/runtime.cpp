@@ -1311,8 +1311,6 @@ jit::DriveLayout kernel_drive_layout() {
     static_assert(sizeof(std::vector<uint8_t>) == 3 * sizeof(void*));
     jit::DriveLayout l;
     l.op = static_cast<uint8_t>(OpKind::DriveInt);
-    l.bytes_op = static_cast<uint8_t>(OpKind::Drive8);
-    l.whole_size = jit::kWholeRow;  // the size byte, no transport flag
     l.kernel = jit::rt_offset::kKernel;
     l.effect = offsetof(RtState, effect);
     l.driver_ids = offsetof(KernelState, driver_ids);

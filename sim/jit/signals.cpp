@@ -356,10 +356,6 @@ void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessS
             t.drivers[s].hi = static_cast<int32_t>(d.hi);
             t.drivers[s].scalar = static_cast<uint8_t>(d.layout);
             t.drivers[s].transport = d.mechanism == 2;
-        } else if (d.layout == 2 && !d.record && d.extent <= INT32_MAX) {
-            t.drivers[s].scalar = jit::kWholeRow;
-            t.drivers[s].hi = static_cast<int32_t>(d.extent);
-            t.drivers[s].transport = d.mechanism == 2;
         }
         const bool window = d.layout == 5 || d.layout == 6 || d.layout == 7;
         const SignalRef* r = plain_row_signal(ctx, d.row, window);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,7 +28,7 @@ using kernel::Driver;
 using kernel::DriverId;
 using kernel::KernelState;
 
-// The runtime's part, as `vexa_rt_drive_int` and `vexa_rt_drive8` make a common drive: counted,
+// The runtime's part, as `vexa_rt_drive_int` makes a common drive: counted,
 // then the kernel's, unless another process runs (which the kernel reports as an internal error).
 int g_calls = 0;
 bool others_driver(const KernelState& k, const jit::DriveRow& r) {
@@ -51,15 +52,6 @@ uint64_t stub_drive(jit::RtContext* ctx, uint64_t s, uint64_t v, uint64_t d, uin
                                r.transport ? kernel::DelayMechanism::transport() : kernel::DelayMechanism::inertial());
     return 0;
 }
-uint64_t stub_drive8(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, uint64_t d, uint64_t, uint64_t) {
-    ++g_calls;
-    auto& k = *static_cast<KernelState*>(ctx->kernel);
-    const jit::DriveRow& r = ctx->driver_table[s];
-    if (d != 0 || r.transport || n != static_cast<uint64_t>(r.hi) || others_driver(k, r)) return 0;
-    static_cast<RtState*>(ctx->state)->effect = true;
-    kernel::drive_zero_delay(k, DriverId{r.driver}, std::span(reinterpret_cast<const uint8_t*>(p), n));
-    return 0;
-}
 uint64_t stub_op(jit::RtContext* ctx, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
     ctx->bail_out = 1;
     return 0;
@@ -72,8 +64,6 @@ jit::JitModule& module() {
         symbols.named.push_back({"vexa_rt_mark_later", reinterpret_cast<uint64_t>(&vexa_rt_mark_later)});
         symbols.table.push_back({static_cast<uint8_t>(OpKind::DriveInt), "stub_drive",
                                  reinterpret_cast<uint64_t>(&stub_drive)});
-        symbols.table.push_back({static_cast<uint8_t>(OpKind::Drive8), "stub_drive8",
-                                 reinterpret_cast<uint64_t>(&stub_drive8)});
         symbols.drives = kernel_drive_layout();
         auto made = jit::new_jit_module(symbols, jit::JitSettings{});
         EXPECT_TRUE(made.has_value());
@@ -82,8 +72,9 @@ jit::JitModule& module() {
     return *m;
 }
 
-// Row 0 driven with word 0 after word 1: a scalar, or (n > 0) n bytes at address word 0.
-std::shared_ptr<const jit::CompiledCode> drive_code(int64_t n) {
+// Row 0 driven with word 0 after a delay, word 1 (a variable set just before: `delay_var`) or a
+// constant; a delay only a variable gives is not known to the lowering.
+std::shared_ptr<const jit::CompiledCode> drive_code(std::optional<int64_t> delay) {
     jit::JitFunc f;
     f.name = "drive";
     f.param_words = 2;
@@ -91,20 +82,16 @@ std::shared_ptr<const jit::CompiledCode> drive_code(int64_t n) {
     f.result_words = 1;
     using jit::JitOperand;
     jit::JitBlock b;
-    if (n == 0)
-        b.insts.push_back(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::DriveInt)}, std::nullopt,
-                                        {JitOperand::imm(0), JitOperand::var(0), JitOperand::var(1)}});
-    else
-        b.insts.push_back(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::Drive8)}, std::nullopt,
-                                        {JitOperand::imm(0), JitOperand::var(0), JitOperand::imm(n),
-                                         JitOperand::var(1), JitOperand::imm(0)}});
+    if (delay) b.insts.push_back(jit::inst::Const{1, *delay});
+    b.insts.push_back(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::DriveInt)}, std::nullopt,
+                                    {JitOperand::imm(0), JitOperand::var(0), JitOperand::var(1)}});
     b.term = jit::term::Return{0};
     f.blocks.push_back(std::move(b));
     return module().compile_cached(f);
 }
 
 // p0 drives `s`, the 12 elements of `v` and the integer `i` alone, and `r` (resolved) with p1:
-// drivers 0 to 3 are p0's of s, r, v and i.
+// drivers 0 to 3 are p0's of s, r, v and i (v's makes the numbering; it is not driven here).
 struct Design {
     Design() {
         kernel::KernelDesign d = kernel::new_kernel_design();
@@ -156,12 +143,12 @@ std::string state_of(KernelState& k, uint32_t driver) {
 TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
     struct Case {
         const char* name;
-        uint32_t driver;  // 0: s, 1: p0's driver of r, 2: v (12 bytes; v: the byte that differs, or 0), 3: i
+        uint32_t driver;  // 0: s, 1: p0's driver of r, 3: i
         int64_t v, d;
         bool transport;
         std::function<void(KernelState&, Driver&)> set;
         bool calls;
-        int32_t length = 12;  // v's row
+        bool known = true;  // the delay a constant of the code
     };
     auto none = [](KernelState&, Driver&) {};
     const Case cases[] = {
@@ -243,34 +230,22 @@ TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
         {"after a negative delay", 0, 3, -1, false, none, true},
         {"after a delay reaching the end of time", 0, 3, static_cast<int64_t>(kernel::kNever - 1000), false, none,
          true},
-        {"a new vector, in its first word", 2, 1, 0, false, none, false},
-        {"a new vector, in its last bytes", 2, 10, 0, false, none, false},
-        {"the vector it has", 2, 0, 0, false, none, false},
-        {"the vector it has, updated in this cycle", 2, 0, 0, false,
-         [](KernelState& k, Driver& d) { d.last_update = k.cycle; }, true},
-        {"a vector after a delay", 2, 1, 3, false, none, true},
-        {"a vector of another length than the row's", 2, 1, 0, false, none, true, 11},
-        {"a vector, transport", 2, 1, 0, true, none, true},
+        {"a delay the code does not know", 0, 3, 0, false, none, true, false},
     };
-    std::shared_ptr<const jit::CompiledCode> scalar_code = drive_code(0), vector_code = drive_code(12);
-    ASSERT_TRUE(scalar_code && vector_code);
+    std::shared_ptr<const jit::CompiledCode> unknown = drive_code(std::nullopt);
+    ASSERT_TRUE(unknown);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Design inline_run, reference;
         for (Design* x : {&inline_run, &reference}) c.set(x->st(), x->st().drivers[c.driver]);
-        const bool vector = c.driver == 2;
-        std::vector<uint8_t> bytes(12, 2);
-        if (vector && c.v > 0) bytes[static_cast<size_t>(c.v)] = 3;
         // The reference: the kernel's drive, for what a zero-delay drive in bounds makes.
         const bool integer = c.driver == 3;
-        const bool drives = c.d >= 0 && (c.d > 0 || !c.transport) && (vector ? c.length == 12 && c.d == 0 : c.v <= 8) &&
+        const bool drives = c.d >= 0 && (c.d > 0 || !c.transport) && c.v <= 8 &&
                             kernel::idx(reference.st().current_process) == 0;
         uint8_t word[8];
         std::memcpy(word, &c.v, 8);
         const std::span<const uint8_t> scalar(word, integer ? 8 : 1);
-        if (drives && vector)
-            kernel::drive_zero_delay(reference.st(), DriverId{c.driver}, bytes);
-        else if (drives && c.d == 0)
+        if (drives && c.d == 0)
             kernel::drive_zero_delay(reference.st(), DriverId{c.driver}, scalar);
         else if (drives)
             kernel::schedule_value(reference.st(), DriverId{c.driver}, scalar, static_cast<uint64_t>(c.d),
@@ -278,8 +253,8 @@ TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
         jit::DriveRow row;
         row.driver = c.driver;
         row.lo = integer ? -100 : 0;
-        row.hi = vector ? c.length : integer ? 100 : 8;
-        row.scalar = vector ? jit::kWholeRow : integer ? 1 : 0;
+        row.hi = integer ? 100 : 8;
+        row.scalar = integer ? 1 : 0;
         row.transport = c.transport;
         RtState rs;
         jit::RtContext rc;
@@ -287,11 +262,11 @@ TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
         rc.kernel = &inline_run.st();
         rc.driver_table = &row;
         rc.driver_count = 1;
-        const uint64_t first = vector ? reinterpret_cast<uint64_t>(bytes.data()) : static_cast<uint64_t>(c.v);
-        std::vector<uint64_t> frame{first, static_cast<uint64_t>(c.d), 0, 0, 0, 0, 0, 0};
+        std::vector<uint64_t> frame{static_cast<uint64_t>(c.v), static_cast<uint64_t>(c.d), 0, 0, 0, 0, 0, 0};
+        std::shared_ptr<const jit::CompiledCode> code = c.known ? drive_code(c.d) : unknown;
+        ASSERT_TRUE(code);
         g_calls = 0;
-        const jit::EntryResult r =
-            jit::call_compiled_entry(vector ? *vector_code : *scalar_code, &rc, frame.data(), frame.size(), -1);
+        const jit::EntryResult r = jit::call_compiled_entry(*code, &rc, frame.data(), frame.size(), -1);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(g_calls, c.calls ? 1 : 0);
         EXPECT_EQ(state_of(inline_run.st(), c.driver), state_of(reference.st(), c.driver));
