@@ -311,7 +311,7 @@ private:
     void lower_bin(const inst::Bin& x);
     // The REAL operations computed inline; false for one the runtime computes.
     bool lower_real(const inst::Rt& x);
-    // A scalar's zero-delay drive made inline; false for an operation that is none.
+    // A one-byte scalar drive at a known delay made inline; false when the operation is none.
     bool lower_drive(const inst::Rt& x);
     void lower_later_drive(const DriveLayout& l, Value* v, Value* d, Value* row, BasicBlock* call, BasicBlock* made);
     void lower_term(const JitTerm& t);
