@@ -52,8 +52,9 @@ struct RtContext {
     uint64_t cycle = 0;              // the kernel's cycle at entry
     uint64_t now = 0;                // femtoseconds
     uint8_t stopped = 0;             // stop seen after a procedure call
-    const uint8_t* stop_request = nullptr;
     uint8_t suspended = 0;
+    const uint8_t* stop_request = nullptr;
+    void* kernel = nullptr;          // the kernel state, for drives made inline
     void* state = nullptr;           // the runtime's per-entry state
     const void* code = nullptr;      // the running unit's record
     void* exec = nullptr;            // the running process's execution context
@@ -71,8 +72,9 @@ inline constexpr size_t kSignalTable = 24;
 inline constexpr size_t kCycle = 32;
 inline constexpr size_t kNow = 40;
 inline constexpr size_t kStopped = 48;
+inline constexpr size_t kSuspended = 49;
 inline constexpr size_t kStopRequest = 56;
-inline constexpr size_t kSuspended = 64;
+inline constexpr size_t kKernel = 64;
 inline constexpr size_t kState = 72;
 inline constexpr size_t kCode = 80;
 inline constexpr size_t kExec = 88;
@@ -99,6 +101,7 @@ static_assert(offsetof(RtContext, now) == rt_offset::kNow);
 static_assert(offsetof(RtContext, stopped) == rt_offset::kStopped);
 static_assert(offsetof(RtContext, stop_request) == rt_offset::kStopRequest);
 static_assert(offsetof(RtContext, suspended) == rt_offset::kSuspended);
+static_assert(offsetof(RtContext, kernel) == rt_offset::kKernel);
 static_assert(offsetof(RtContext, state) == rt_offset::kState);
 static_assert(offsetof(RtContext, code) == rt_offset::kCode);
 static_assert(offsetof(RtContext, exec) == rt_offset::kExec);

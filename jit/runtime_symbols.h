@@ -3,6 +3,7 @@
 // named functions, and the table that ties a runtime operation number to its own function.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,53 @@ struct RuntimeRow {
     uint64_t address = 0;
 };
 
+// Where the simulator's records keep what a zero-delay drive of a one-byte scalar reads and
+// writes when the process's own driver is the only driver of its signal, so that compiled code
+// makes such a drive itself and calls the operation's function for every other case. Offsets
+// are in bytes; the vectors are (begin, end, end of storage) pointer triples.
+// A scalar drive after a delay that the kernel would hold in the driver's record is made too when
+// `vexa_rt_mark_later` (driver, due) is named: it puts the driver on the timers.
+struct DriveLayout {
+    uint8_t op = 0;             // the `Rt` operation: (row, value, delay)
+    uint32_t kernel = 0;        // RtContext: the kernel state
+    uint32_t effect = 0;        // runtime state (RtContext::state): the effect flag, one byte
+    // Kernel state.
+    uint32_t driver_ids = 0;    // u32: drivers below it are plain ones
+    uint32_t drivers = 0;       // vector of driver records
+    uint32_t current = 0;       // u32: the running process
+    uint32_t values = 0;        // vector of bytes: the value arena
+    uint32_t cycle = 0;         // u64
+    uint32_t now = 0;           // u64: femtoseconds
+    uint32_t listing = 0;       // u8: unchanged drives are kept in `unchanged`
+    uint32_t active = 0;        // vector of u32 driver ids
+    uint32_t unchanged = 0;     // vector of (u32 signal, u32 driver)
+    // Driver record.
+    uint32_t driver_size = 0;
+    uint32_t last_update = 0;   // u64
+    uint32_t held = 0;          // u64, unaligned: the held transaction's time
+    uint32_t queue_count = 0;   // u32: the transactions of the ring
+    uint32_t signal = 0;        // u32
+    uint32_t owner_size = 0;    // u64: owner | window size << 32
+    uint32_t value_at = 0;      // u32
+    uint32_t next_at = 0;       // u32
+    uint32_t shape = 0;         // u32
+    uint32_t flags = 0;         // u32: four flag bytes
+    uint32_t sole_shape = 0;    // `shape` of a sole driver without extras
+    uint32_t kept_mask = 0;     // flags that forbid keeping an unchanged drive
+    uint32_t listed = 0;        // the listed flag
+    uint32_t has_next = 0;      // the pending-value flag
+    uint32_t windowed = 0;      // `shape`'s window bit
+    uint32_t listed_at = 0;     // u8: the listed flag's own byte
+    uint32_t pending = 0;       // the flags of a pending whole value
+    uint64_t never = 0;         // the held time of none
+};
+
 // What the back end binds. Every function takes the context first and words after it, and
 // returns one word (statuses and flags are words too).
 struct RuntimeSymbols {
     std::vector<RuntimeSymbol> named;  // vexa_rt_op, vexa_rt_sync, ...
     std::vector<RuntimeRow> table;     // `Rt` operations with their own function
+    std::optional<DriveLayout> drives;  // none: every drive calls the runtime
 };
 
 // The runtime operation numbers that the lowering itself calls (the simulator's numbering; it

@@ -71,6 +71,7 @@ JitSettings parse_jit_settings(JitLookup lookup) {
     s.stats = get("VEXA_JIT_STATS").has_value();
     s.noviews = get("VEXA_JIT_NOVIEWS").has_value();
     s.nohoist = get("VEXA_JIT_NOHOIST").has_value();
+    s.call_drives = get("VEXA_JIT_CALL_DRIVES").has_value();
     s.inline_budget = parse_switch_number(view(get("VEXA_JIT_INLINE")), 0);
     s.trace = get("VEXA_JIT_TRACE").has_value();
     s.ir = get("VEXA_JIT_IR");

@@ -31,6 +31,7 @@ struct JitSettings {
     bool stats = false;                  // VEXA_JIT_STATS: set
     bool noviews = false;                // VEXA_JIT_NOVIEWS: set
     bool nohoist = false;                // VEXA_JIT_NOHOIST: set
+    bool call_drives = false;            // VEXA_JIT_CALL_DRIVES: set, no drive made inline
     uint64_t inline_budget = 0;          // VEXA_JIT_INLINE
     bool trace = false;                  // VEXA_JIT_TRACE: set
     std::optional<std::string> ir;       // VEXA_JIT_IR: the unit whose IR is dumped

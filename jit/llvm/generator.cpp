@@ -311,6 +311,9 @@ private:
     void lower_bin(const inst::Bin& x);
     // The REAL operations computed inline; false for one the runtime computes.
     bool lower_real(const inst::Rt& x);
+    // A one-byte scalar drive at a known delay made inline; false when the operation is none.
+    bool lower_drive(const inst::Rt& x);
+    void lower_later_drive(const DriveLayout& l, Value* v, Value* d, Value* row, BasicBlock* call, BasicBlock* made);
     void lower_term(const JitTerm& t);
     void lower_dcall(const inst::DCall& x);
     void lower_dresume(const inst::DResume& x);
@@ -335,6 +338,9 @@ private:
     std::vector<AllocaInst*> vars_;
     std::vector<BasicBlock*> blocks_;
     BasicBlock* giveup_ = nullptr;
+    // The constant the instruction just lowered gave its variable, and the one before it gave:
+    // a drive's delay is known when its `Const` comes just before it in the block.
+    std::optional<std::pair<uint32_t, int64_t>> last_const_, before_;
 };
 
 std::expected<Function*, std::string> Lowering::build(const std::string& symbol) {
@@ -374,6 +380,7 @@ std::expected<Function*, std::string> Lowering::build(const std::string& symbol)
         b_.SetInsertPoint(resume_block);
         for (uint32_t v = 0; v < f_.var_count; ++v) set(v, zero());
         load_saved(frame_);
+        last_const_.reset();
         if (f_.replay_entry)
             for (const JitInst& i : f_.blocks[f_.entry].insts)
                 if (!f_.resume_anywhere || std::holds_alternative<inst::File>(i)) lower(i);
@@ -392,6 +399,7 @@ std::expected<Function*, std::string> Lowering::build(const std::string& symbol)
                 b_.CreateBr(block(*to));
             }
             b_.SetInsertPoint(blocks_[k]);
+            last_const_.reset();
             for (const JitInst& i : f_.blocks[k].insts) lower(i);
             lower_term(f_.blocks[k].term);
             giveup_ = function_giveup;
@@ -470,6 +478,200 @@ void Lowering::lower_bin(const inst::Bin& x) {
     }
     if (!out) throw_unsupported("an unknown operator");
     set(x.dst, out);
+}
+
+// A drive of a one-byte scalar by the process's own driver at a delay known here: at zero delay
+// the kernel's inline path for the only driver of its signal without extras (the pending value
+// and the active list, or an unchanged value kept for the next delta), after a delay the held
+// transaction of `lower_later_drive`. Anything else, or a list without room, calls the
+// runtime's function, which makes every check again. Byte arrays always call it: their inline
+// code cost more to compile than it saved.
+bool Lowering::lower_drive(const inst::Rt& x) {
+    if (!g_.symbols.drives) return false;
+    const DriveLayout& l = *g_.symbols.drives;
+    const auto op = static_cast<uint8_t>(x.op);
+    if (op != l.op || x.args[0].kind != JitOperand::Kind::Imm || x.args[0].v < 0 || x.args[0].v >= INT32_MAX)
+        return false;
+    // Only a delay known here: the code for one case alone.
+    const JitOperand& delay = x.args[2];
+    std::optional<int64_t> known;
+    if (delay.kind == JitOperand::Kind::Imm)
+        known = delay.v;
+    else if (before_ && static_cast<int64_t>(before_->first) == delay.v)
+        known = before_->second;
+    const bool later = known && *known > 0 && has_named("vexa_rt_mark_later");
+    if (!known || (*known != 0 && !later)) return false;
+    constexpr uint64_t n = 1;
+    Value* v = operand(x.args[1]);
+    Value* d = b_.getInt64(*known);
+    BasicBlock* call = new_block("drive_call");
+    BasicBlock* made = new_block("drive_made");
+    BasicBlock* done = new_block("drive_done");
+    auto go_on = [&](Value* ok) {
+        BasicBlock* go = new_block("drive_go");
+        b_.CreateCondBr(ok, go, call, likely());
+        b_.SetInsertPoint(go);
+    };
+    auto load = [&](Type* t, Value* base, size_t off) { return b_.CreateAlignedLoad(t, field_ptr(base, off), MaybeAlign(1)); };
+    auto store = [&](Value* word, Value* base, size_t off) { b_.CreateAlignedStore(word, field_ptr(base, off), MaybeAlign(1)); };
+    // The row: a driver, one byte, no transport, and a value in its bounds.
+    const auto s = static_cast<uint32_t>(x.args[0].v);
+    go_on(b_.CreateICmpULT(b_.getInt32(s), load(i32_, ctx_, rt_offset::kDriverCount)));
+    Value* row = field_ptr(b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kDriverTable)), 16 * static_cast<size_t>(s));
+    Value* kind = load(b_.getInt16Ty(), row, 12);  // the size byte and the transport flag
+    if (later) {
+        lower_later_drive(l, v, d, row, call, made);
+        b_.SetInsertPoint(call);
+        std::array<Value*, 6> w{};
+        for (int j = 0; j < 6; ++j) w[j] = operand(x.args[j]);
+        Value* r = call_op(op, w);
+        bail_check();
+        if (x.dst) set(*x.dst, r);
+        b_.CreateBr(done);
+        b_.SetInsertPoint(made);
+        store(b_.getInt8(1), b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kState)), l.effect);
+        if (x.dst) set(*x.dst, zero());
+        b_.CreateBr(done);
+        b_.SetInsertPoint(done);
+        return true;
+    }
+    Value* lo = b_.CreateSExt(load(i32_, row, 4), i64_);
+    Value* hi = b_.CreateSExt(load(i32_, row, 8), i64_);
+    go_on(b_.CreateAnd(b_.CreateICmpEQ(kind, b_.getInt16(0)),
+                       b_.CreateAnd(b_.CreateICmpSGE(v, lo), b_.CreateICmpSLE(v, hi))));
+    Value* k = b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kKernel));
+    go_on(b_.CreateICmpNE(k, ConstantPointerNull::get(ptr_)));
+    Value* id = load(i32_, row, 0);
+    go_on(b_.CreateICmpULT(id, load(i32_, k, l.driver_ids)));
+    Value* dr = b_.CreateGEP(i8_, b_.CreateLoad(ptr_, field_ptr(k, l.drivers)),
+                             b_.CreateMul(b_.CreateZExt(id, i64_), b_.getInt64(l.driver_size)));
+    Value* owner = b_.CreateOr(b_.CreateZExt(load(i32_, k, l.current), i64_), b_.getInt64(static_cast<int64_t>(n << 32)));
+    go_on(b_.CreateAnd(b_.CreateICmpEQ(load(i32_, dr, l.shape), b_.getInt32(l.sole_shape)),
+                       b_.CreateICmpEQ(load(i64_, dr, l.owner_size), owner)));
+    Value* values = b_.CreateLoad(ptr_, field_ptr(k, l.values));
+    Value* flags = load(i32_, dr, l.flags);
+    Value* last = load(i64_, dr, l.last_update);
+    Value* cycle = load(i64_, k, l.cycle);
+    Value* next_cycle = b_.CreateAdd(cycle, b_.getInt64(1));
+    Value* held_none = b_.getInt64(static_cast<int64_t>(l.never));
+    Value* current = b_.CreateGEP(i8_, values, b_.CreateZExt(load(i32_, dr, l.value_at), i64_));
+    Value* same_value = b_.CreateICmpEQ(b_.CreateLoad(i8_, current), b_.CreateTrunc(v, i8_));
+    // Appends a word pair (or a word) to a vector whose storage has room; else the call.
+    auto append = [&](size_t vec, std::vector<Value*> words) {
+        Value* end = b_.CreateLoad(ptr_, field_ptr(k, vec + 8));
+        go_on(b_.CreateICmpNE(end, b_.CreateLoad(ptr_, field_ptr(k, vec + 16))));
+        for (size_t w = 0; w < words.size(); ++w) store(words[w], end, 4 * w);
+        b_.CreateStore(field_ptr(end, 4 * words.size()), field_ptr(k, vec + 8));
+    };
+    BasicBlock* same = new_block("drive_same");
+    BasicBlock* differ = new_block("drive_differ");
+    b_.CreateCondBr(same_value, same, differ);
+
+    // The value it has: kept for the next delta unless this cycle updated the driver.
+    b_.SetInsertPoint(same);
+    go_on(b_.CreateAnd(b_.CreateICmpNE(load(i8_, k, l.listing), b_.getInt8(0)),
+                       b_.CreateICmpEQ(b_.CreateAnd(flags, b_.getInt32(l.kept_mask)), b_.getInt32(0))));
+    Value* since = b_.CreateSub(last, cycle);
+    BasicBlock* keep = new_block("drive_keep");
+    b_.CreateCondBr(b_.CreateICmpEQ(since, b_.getInt64(1)), made, keep);
+    b_.SetInsertPoint(keep);
+    go_on(b_.CreateICmpNE(since, zero()));
+    append(l.unchanged, {load(i32_, dr, l.signal), id});
+    store(next_cycle, dr, l.last_update);
+    store(held_none, dr, l.held);
+    b_.CreateBr(made);
+
+    // Another value: pending, and the driver listed once.
+    b_.SetInsertPoint(differ);
+    go_on(b_.CreateICmpNE(last, next_cycle));
+    BasicBlock* list = new_block("drive_list");
+    BasicBlock* write = new_block("drive_write");
+    b_.CreateCondBr(b_.CreateICmpEQ(b_.CreateAnd(flags, b_.getInt32(l.listed)), b_.getInt32(0)), list, write);
+    b_.SetInsertPoint(list);
+    append(l.active, {id});
+    b_.CreateBr(write);
+    b_.SetInsertPoint(write);
+    Value* next = b_.CreateGEP(i8_, values, b_.CreateZExt(load(i32_, dr, l.next_at), i64_));
+    store(b_.CreateTrunc(v, i8_), next, 0);
+    store(held_none, dr, l.held);
+    store(b_.CreateOr(flags, b_.getInt32(l.pending)), dr, l.flags);
+    // The listed flag's byte, written after the flag word.
+    store(b_.getInt8(1), dr, l.listed_at);
+    b_.CreateBr(made);
+
+    b_.SetInsertPoint(made);
+    store(b_.getInt8(1), b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kState)), l.effect);
+    if (x.dst) set(*x.dst, zero());
+    b_.CreateBr(done);
+
+    b_.SetInsertPoint(call);
+    std::array<Value*, 6> w{};
+    for (int j = 0; j < 6; ++j) w[j] = operand(x.args[j]);
+    Value* r = call_op(op, w);
+    bail_check();
+    if (x.dst) set(*x.dst, r);
+    b_.CreateBr(done);
+    b_.SetInsertPoint(done);
+    return true;
+}
+
+// A scalar drive after a delay (`d` not 0) that the kernel holds in the driver's next slot: its
+// only transaction, due then, and the driver on the timers (`vexa_rt_mark_later`). Goes on to
+// `made`, or to `call` for every other case (a negative delay, a queue, a held transaction
+// due earlier, a window, another process's driver).
+void Lowering::lower_later_drive(const DriveLayout& l, Value* v, Value* d, Value* row, BasicBlock* call,
+                                 BasicBlock* made) {
+    auto go_on = [&](Value* ok) {
+        BasicBlock* go = new_block("later_go");
+        b_.CreateCondBr(ok, go, call, likely());
+        b_.SetInsertPoint(go);
+    };
+    auto load = [&](Type* t, Value* base, size_t off) { return b_.CreateAlignedLoad(t, field_ptr(base, off), MaybeAlign(1)); };
+    auto store = [&](Value* word, Value* base, size_t off) { b_.CreateAlignedStore(word, field_ptr(base, off), MaybeAlign(1)); };
+    Value* size = load(i8_, row, 12);  // 0 one byte, 1 eight
+    Value* eight = b_.CreateICmpEQ(size, b_.getInt8(1));
+    go_on(b_.CreateAnd(b_.CreateICmpULE(size, b_.getInt8(1)),
+                       b_.CreateAnd(b_.CreateICmpSGE(v, b_.CreateSExt(load(i32_, row, 4), i64_)),
+                                    b_.CreateICmpSLE(v, b_.CreateSExt(load(i32_, row, 8), i64_)))));
+    Value* k = b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kKernel));
+    Value* now = nullptr;
+    go_on(b_.CreateICmpNE(k, ConstantPointerNull::get(ptr_)));
+    now = load(i64_, k, l.now);
+    // A delay above 0 whose due time does not reach the end of time.
+    go_on(b_.CreateAnd(b_.CreateICmpSGT(d, zero()), b_.CreateICmpULT(now, b_.CreateSub(b_.getInt64(static_cast<int64_t>(l.never)), d))));
+    Value* id = load(i32_, row, 0);
+    go_on(b_.CreateICmpULT(id, load(i32_, k, l.driver_ids)));
+    Value* dr = b_.CreateGEP(i8_, b_.CreateLoad(ptr_, field_ptr(k, l.drivers)),
+                             b_.CreateMul(b_.CreateZExt(id, i64_), b_.getInt64(l.driver_size)));
+    Value* n = b_.CreateSelect(eight, b_.getInt64(8), b_.getInt64(1));
+    Value* owner = b_.CreateOr(b_.CreateZExt(load(i32_, k, l.current), i64_), b_.CreateShl(n, b_.getInt64(32)));
+    Value* flags = load(i32_, dr, l.flags);
+    Value* cycle = load(i64_, k, l.cycle);
+    go_on(b_.CreateAnd(
+        b_.CreateAnd(b_.CreateICmpEQ(load(i64_, dr, l.owner_size), owner),
+                     b_.CreateICmpEQ(b_.CreateAnd(flags, b_.getInt32(l.has_next)), b_.getInt32(0))),
+        b_.CreateAnd(b_.CreateAnd(b_.CreateICmpEQ(load(i32_, dr, l.queue_count), b_.getInt32(0)),
+                                  b_.CreateICmpEQ(b_.CreateAnd(load(i32_, dr, l.shape), b_.getInt32(l.windowed)), b_.getInt32(0))),
+                     b_.CreateICmpNE(load(i64_, dr, l.last_update), b_.CreateAdd(cycle, b_.getInt64(1))))));
+    Value* due = b_.CreateAdd(now, d);
+    // A held transaction due before this one: the kernel's rules decide.
+    Value* held = load(i64_, dr, l.held);
+    go_on(b_.CreateOr(b_.CreateICmpEQ(held, b_.getInt64(static_cast<int64_t>(l.never))), b_.CreateICmpUGE(held, due)));
+    Value* next = b_.CreateGEP(i8_, b_.CreateLoad(ptr_, field_ptr(k, l.values)), b_.CreateZExt(load(i32_, dr, l.next_at), i64_));
+    BasicBlock* word = new_block("later_word");
+    BasicBlock* byte = new_block("later_byte");
+    BasicBlock* hold = new_block("later_hold");
+    b_.CreateCondBr(eight, word, byte);
+    b_.SetInsertPoint(word);
+    store(v, next, 0);
+    b_.CreateBr(hold);
+    b_.SetInsertPoint(byte);
+    store(b_.CreateTrunc(v, i8_), next, 0);
+    b_.CreateBr(hold);
+    b_.SetInsertPoint(hold);
+    store(due, dr, l.held);
+    call_named("vexa_rt_mark_later", {b_.CreateZExt(id, i64_), due});
+    b_.CreateBr(made);
 }
 
 bool Lowering::lower_real(const inst::Rt& x) {
@@ -584,6 +786,7 @@ bool Lowering::lower_real(const inst::Rt& x) {
 }
 
 void Lowering::lower(const JitInst& i) {
+    before_ = std::exchange(last_const_, std::nullopt);
     std::visit(
         [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
@@ -593,6 +796,7 @@ void Lowering::lower(const JitInst& i) {
                 b_.CreateStore(b_.getInt32(x.v), field_ptr(ctx_, rt_offset::kFile));
             } else if constexpr (std::is_same_v<T, inst::Const>) {
                 set(x.dst, b_.getInt64(x.v));
+                last_const_ = std::pair{x.dst, x.v};
             } else if constexpr (std::is_same_v<T, inst::Copy>) {
                 set(x.dst, var(x.src));
             } else if constexpr (std::is_same_v<T, inst::Bin>) {
@@ -750,7 +954,7 @@ void Lowering::lower(const JitInst& i) {
                 b_.CreateStore(b_.getInt64(x.tag), field_ptr(dargs_, 16 * x.k));
                 b_.CreateStore(operand(x.v), field_ptr(dargs_, 16 * x.k + 8));
             } else if constexpr (std::is_same_v<T, inst::Rt>) {
-                if (lower_real(x)) return;
+                if (lower_real(x) || lower_drive(x)) return;
                 if (static_cast<uint8_t>(x.op) == rt_op::kCallProc || static_cast<uint8_t>(x.op) == rt_op::kCall ||
                     static_cast<uint8_t>(x.op) == rt_op::kDrive) {
                     Value* r = call_named("vexa_rt_callx", {b_.getInt64(static_cast<uint8_t>(x.op)), operand(x.args[0]),

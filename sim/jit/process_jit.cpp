@@ -918,6 +918,7 @@ enum class EntryStep : uint8_t { Done, Again };
         st.fault_at = j.fault_at;
         st.stats = j.stats;
         rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
+        rc.kernel = &ctx.kernel;
         rc.state = &st;
         rc.code = &u;
         place_tables(live);

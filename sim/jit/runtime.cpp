@@ -1143,6 +1143,17 @@ extern "C" uint64_t vexa_rt_drive_int(RtContext* ctx, uint64_t s, uint64_t v, ui
     }
 }
 
+// A drive that compiled code held in the driver's record: the driver goes on the timers.
+extern "C" uint64_t vexa_rt_mark_later(RtContext* ctx, uint64_t driver, uint64_t due) noexcept {
+    try {
+        vexa::kernel::mark_driver_later(*static_cast<vexa::kernel::KernelState*>(ctx->kernel),
+                                  vexa::kernel::DriverId{static_cast<uint32_t>(driver)}, due);
+        return 0;
+    } catch (...) {
+        return keep_fault(ctx);
+    }
+}
+
 extern "C" uint64_t vexa_rt_drive8(RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, uint64_t d, uint64_t pos,
                                    uint64_t) noexcept {
     try {
@@ -1292,8 +1303,53 @@ extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint6
 
 namespace vexa::sim {
 
+jit::DriveLayout kernel_drive_layout() {
+    using kernel::Driver;
+    using kernel::KernelState;
+    static_assert(sizeof(kernel::DriverId) == 4 && sizeof(kernel::SignalId) == 4 && sizeof(kernel::ProcessId) == 4);
+    static_assert(sizeof(kernel::UnchangedDrive) == 8 && offsetof(kernel::UnchangedDrive, driver) == 4);
+    static_assert(sizeof(std::vector<uint8_t>) == 3 * sizeof(void*));
+    jit::DriveLayout l;
+    l.op = static_cast<uint8_t>(OpKind::DriveInt);
+    l.kernel = jit::rt_offset::kKernel;
+    l.effect = offsetof(RtState, effect);
+    l.driver_ids = offsetof(KernelState, driver_ids);
+    l.drivers = offsetof(KernelState, drivers);
+    l.current = offsetof(KernelState, current_process);
+    l.values = offsetof(KernelState, values);
+    l.cycle = offsetof(KernelState, cycle);
+    l.now = offsetof(KernelState, now);
+    l.listing = offsetof(KernelState, unchanged_listing);
+    l.active = offsetof(KernelState, active_drivers);
+    l.unchanged = offsetof(KernelState, unchanged_drivers);
+    l.driver_size = sizeof(Driver);
+    l.last_update = offsetof(Driver, last_update);
+    l.held = offsetof(Driver, queue);  // the held time leads the queue's record
+    static_assert(sizeof(kernel::TransactionQueue) == 12);
+    l.queue_count = offsetof(Driver, queue) + 8;  // and the ring's count follows it
+    l.signal = offsetof(Driver, signal);
+    l.owner_size = offsetof(Driver, owner);
+    l.value_at = offsetof(Driver, value_at);
+    l.next_at = offsetof(Driver, next_at);
+    l.shape = offsetof(Driver, next_at) + 4;
+    l.flags = offsetof(Driver, disconnected);
+    l.sole_shape = kernel::kSolePlainShape;
+    l.kept_mask = kernel::kDriverListed | kernel::kDriverHasNext | kernel::kDriverDisconnected;
+    l.listed = kernel::kDriverListed;
+    l.listed_at = offsetof(Driver, listed);
+    l.pending = kernel::kDriverPending;
+    l.has_next = kernel::kDriverHasNext;
+    l.windowed = 1u << 30;  // after the extra's 29 bits and `sole`
+    l.never = kernel::kNever;
+    return l;
+}
+
 jit::RuntimeSymbols runtime_symbols() {
     jit::RuntimeSymbols s;
+    if (!jit::jit_settings().call_drives) {
+        s.drives = kernel_drive_layout();
+        s.named.push_back({"vexa_rt_mark_later", reinterpret_cast<uint64_t>(&vexa_rt_mark_later)});
+    }
     s.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&vexa_rt_op)});
     s.named.push_back({"vexa_rt_sync", reinterpret_cast<uint64_t>(&vexa_rt_sync)});
     s.table.push_back({static_cast<uint8_t>(OpKind::DriveInt), "vexa_rt_drive_int",

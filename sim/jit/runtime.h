@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "jit/runtime_symbols.h"
 #include "sim/interp/statements.h"
 
 namespace vexa::jit {
@@ -19,6 +20,9 @@ struct RtContext;
 class JitModule;
 struct RuntimeSymbols;
 }  // namespace vexa::jit
+
+// A drive that compiled code held in the driver's record: the driver goes on the kernel's timers.
+extern "C" uint64_t vexa_rt_mark_later(vexa::jit::RtContext* ctx, uint64_t driver, uint64_t due) noexcept;
 
 namespace vexa::sim {
 
@@ -44,6 +48,8 @@ inline constexpr size_t kByteArenaSize = size_t{64} << 20;
 
 // The runtime functions the back end binds.
 jit::RuntimeSymbols runtime_symbols();
+// Where the kernel's records keep what compiled code's own zero-delay scalar drives read and write.
+jit::DriveLayout kernel_drive_layout();
 
 // One entry into a compiled process unit; the runtime functions reach it through the context.
 struct RtState {

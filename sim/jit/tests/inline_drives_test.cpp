@@ -1,0 +1,278 @@
+// Zero-delay scalar drives that compiled code makes itself, against the kernel's own drive of the
+// same state: the records and values come out equal, and the runtime is called exactly for the
+// states that the inline code leaves to it.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "jit/backend.h"
+#include "jit/rt_context.h"
+#include "kernel/drive.h"
+#include "kernel/tests/scripted.h"
+#include "platform/check.h"
+#include "sim/code.h"
+#include "sim/jit/runtime.h"
+
+namespace vexa::sim {
+namespace {
+
+using kernel::Driver;
+using kernel::DriverId;
+using kernel::KernelState;
+
+// The runtime's part, as `vexa_rt_drive_int` makes a common drive: counted,
+// then the kernel's, unless another process runs (which the kernel reports as an internal error).
+int g_calls = 0;
+bool others_driver(const KernelState& k, const jit::DriveRow& r) {
+    return k.drivers[r.driver].owner != kernel::idx(k.current_process);
+}
+uint64_t stub_drive(jit::RtContext* ctx, uint64_t s, uint64_t v, uint64_t d, uint64_t, uint64_t, uint64_t) {
+    ++g_calls;
+    auto& k = *static_cast<KernelState*>(ctx->kernel);
+    const jit::DriveRow& r = ctx->driver_table[s];
+    const auto value = static_cast<int64_t>(v);
+    const auto delay = static_cast<int64_t>(d);
+    if (delay < 0 || (delay == 0 && r.transport) || value < r.lo || value > r.hi || others_driver(k, r)) return 0;
+    static_cast<RtState*>(ctx->state)->effect = true;
+    uint8_t word[8];
+    std::memcpy(word, &v, 8);
+    const std::span<const uint8_t> bytes(word, r.scalar == 1 ? 8 : 1);
+    if (delay == 0)
+        kernel::drive_zero_delay(k, DriverId{r.driver}, bytes);
+    else
+        kernel::schedule_value(k, DriverId{r.driver}, bytes, d,
+                               r.transport ? kernel::DelayMechanism::transport() : kernel::DelayMechanism::inertial());
+    return 0;
+}
+uint64_t stub_op(jit::RtContext* ctx, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
+    ctx->bail_out = 1;
+    return 0;
+}
+
+jit::JitModule& module() {
+    static std::unique_ptr<jit::JitModule> m = [] {
+        jit::RuntimeSymbols symbols;
+        symbols.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&stub_op)});
+        symbols.named.push_back({"vexa_rt_mark_later", reinterpret_cast<uint64_t>(&vexa_rt_mark_later)});
+        symbols.table.push_back({static_cast<uint8_t>(OpKind::DriveInt), "stub_drive",
+                                 reinterpret_cast<uint64_t>(&stub_drive)});
+        symbols.drives = kernel_drive_layout();
+        auto made = jit::new_jit_module(symbols, jit::JitSettings{});
+        EXPECT_TRUE(made.has_value());
+        return std::move(*made);
+    }();
+    return *m;
+}
+
+// Row 0 driven with word 0 after a delay, word 1 (a variable set just before: `delay_var`) or a
+// constant; a delay only a variable gives is not known to the lowering.
+std::shared_ptr<const jit::CompiledCode> drive_code(std::optional<int64_t> delay) {
+    jit::JitFunc f;
+    f.name = "drive";
+    f.param_words = 2;
+    f.var_count = 2;
+    f.result_words = 1;
+    using jit::JitOperand;
+    jit::JitBlock b;
+    if (delay) b.insts.push_back(jit::inst::Const{1, *delay});
+    b.insts.push_back(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::DriveInt)}, std::nullopt,
+                                    {JitOperand::imm(0), JitOperand::var(0), JitOperand::var(1)}});
+    b.term = jit::term::Return{0};
+    f.blocks.push_back(std::move(b));
+    return module().compile_cached(f);
+}
+
+// p0 drives `s`, the 12 elements of `v` and the integer `i` alone, and `r` (resolved) with p1:
+// drivers 0 to 3 are p0's of s, r, v and i (v's makes the numbering; it is not driven here).
+struct Design {
+    Design() {
+        kernel::KernelDesign d = kernel::new_kernel_design();
+        const kernel::SignalId s = kernel::test::add_logic(d, "s", "0");
+        const kernel::SignalId r = kernel::test::add_logic(d, "r", "0", true);
+        const kernel::SignalId v = kernel::test::add_logic(d, "v", "000000000000");
+        const kernel::SignalId i = kernel::test::add_int(d, "i", 2);
+        kernel::test::add_idle(d, "p0", [&](kernel::ProcessDrivers& h) {
+            h.add_driver_part(s, 0, 1);
+            h.add_driver_part(r, 0, 1);
+            h.add_driver_part(v, 0, 12);
+            h.add_driver_part(i, 0, 8);
+        });
+        kernel::test::add_idle(d, "p1", [&](kernel::ProcessDrivers& h) { h.add_driver_part(r, 0, 1); });
+        k = std::make_unique<kernel::Kernel>(kernel::test::build(std::move(d)));
+        st().current_process = kernel::ProcessId{0};
+        st().cycle = 40;
+        st().unchanged_listing = true;
+        st().active_drivers.reserve(8);
+        st().unchanged_drivers.reserve(8);
+        st().now = 1000;
+        for (uint32_t i = 0; i < 4; ++i)
+            VEXA_CHECK(kernel::idx(st().drivers[i].signal) == i && st().drivers[i].owner == 0, "p0's drivers come first");
+    }
+    KernelState& st() { return k->state; }
+    std::unique_ptr<kernel::Kernel> k;
+};
+
+// What a drive may change, in one comparable text.
+std::string state_of(KernelState& k, uint32_t driver) {
+    const Driver& d = k.drivers[driver];
+    auto bytes = [&](uint32_t at) {
+        std::string b;
+        for (uint32_t i = 0; i < d.window_size; ++i) b += static_cast<char>('0' + k.values[at + i]);
+        return b;
+    };
+    std::string out = fmt::format("last {} held {} flags {:08x} value {} next {} settled {} active", d.last_update,
+                                  d.queue.held_due(), kernel::driver_flags(d), bytes(d.value_at), bytes(d.next_at),
+                                  k.unchanged_settled);
+    for (DriverId a : k.active_drivers) out += fmt::format(" {}", kernel::idx(a));
+    out += " unchanged";
+    for (const kernel::UnchangedDrive& u : k.unchanged_drivers)
+        out += fmt::format(" {}:{}", kernel::idx(u.signal), kernel::idx(u.driver));
+    out += fmt::format(" queue {} timers {} seq {}", d.queue.size(), k.timers.size(), k.timer_seq);
+    if (!k.timers.empty()) out += fmt::format(" first {}", k.timers.next_due());
+    return out;
+}
+
+TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
+    struct Case {
+        const char* name;
+        uint32_t driver;  // 0: s, 1: p0's driver of r, 3: i
+        int64_t v, d;
+        bool transport;
+        std::function<void(KernelState&, Driver&)> set;
+        bool calls;
+        bool known = true;  // the delay a constant of the code
+    };
+    auto none = [](KernelState&, Driver&) {};
+    const Case cases[] = {
+        {"a new value", 0, 3, 0, false, none, false},
+        {"a new value, listed already", 0, 3, 0, false,
+         [](KernelState& k, Driver& d) {
+             d.listed = true;
+             k.active_drivers.push_back(DriverId{0});
+         },
+         false},
+        {"a new value over a held transaction", 0, 3, 0, false,
+         [](KernelState&, Driver& d) { d.queue.hold(90); }, false},
+        {"the value it has, kept for the next delta", 0, 2, 0, false, none, false},
+        {"the value it has, kept already", 0, 2, 0, false,
+         [](KernelState& k, Driver& d) {
+             d.last_update = k.cycle + 1;
+             k.unchanged_drivers.push_back({d.signal, DriverId{0}});
+         },
+         false},
+        {"the value it has over a held transaction", 0, 2, 0, false,
+         [](KernelState&, Driver& d) { d.queue.hold(90); }, false},
+        {"the value it has, updated in this cycle", 0, 2, 0, false,
+         [](KernelState& k, Driver& d) { d.last_update = k.cycle; }, true},
+        {"the value it has, listing off", 0, 2, 0, false,
+         [](KernelState& k, Driver&) { k.unchanged_listing = false; }, true},
+        {"the value it has, listed", 0, 2, 0, false,
+         [](KernelState& k, Driver& d) {
+             d.listed = true;
+             k.active_drivers.push_back(DriverId{0});
+         },
+         true},
+        {"a new value after a kept unchanged drive", 0, 3, 0, false,
+         [](KernelState& k, Driver& d) {
+             d.last_update = k.cycle + 1;
+             k.unchanged_drivers.push_back({d.signal, DriverId{0}});
+         },
+         true},
+        {"no room in the active list", 0, 3, 0, false,
+         [](KernelState& k, Driver&) {
+             k.active_drivers.push_back(DriverId{1});
+             k.active_drivers.shrink_to_fit();
+         },
+         true},
+        {"no room in the unchanged list", 0, 2, 0, false,
+         [](KernelState& k, Driver&) {
+             k.unchanged_drivers.push_back({kernel::SignalId{1}, DriverId{1}});
+             k.unchanged_drivers.shrink_to_fit();
+         },
+         true},
+        {"another process running", 0, 3, 0, false,
+         [](KernelState& k, Driver&) { k.current_process = kernel::ProcessId{1}; }, true},
+        {"one of two drivers of a resolved signal", 1, 3, 0, false, none, true},
+        {"a value outside the row's bounds", 0, 9, 0, false, none, true},
+        {"a transport drive", 0, 3, 0, true, none, true},
+        {"after a delay", 0, 3, 5, false, none, false},
+        {"after a delay, transport", 0, 3, 5, true, none, false},
+        {"an integer after a delay", 3, -7, 5, false, none, false},
+        {"after a delay over a held transaction due later", 0, 3, 5, false,
+         [](KernelState& k, Driver& d) { d.queue.hold(k.now + 9); }, false},
+        {"after a delay behind a held transaction due earlier", 0, 3, 5, false,
+         [](KernelState& k, Driver& d) {
+             d.queue.hold(k.now + 2);
+             kernel::mark_driver_later(k, DriverId{0}, k.now + 2);
+         },
+         true},
+        {"after a delay with a pending value", 0, 3, 5, false,
+         [](KernelState& k, Driver& d) {
+             kernel::drive_zero_delay_byte(k, DriverId{0}, 3);
+             (void)d;
+         },
+         true},
+        {"after a delay through a window", 0, 3, 5, false, [](KernelState&, Driver& d) { d.windowed = 1; }, true},
+        {"after a delay once an unchanged drive is kept", 0, 3, 5, false,
+         [](KernelState& k, Driver& d) {
+             d.last_update = k.cycle + 1;
+             k.unchanged_drivers.push_back({d.signal, DriverId{0}});
+         },
+         true},
+        {"after a negative delay", 0, 3, -1, false, none, true},
+        {"after a delay reaching the end of time", 0, 3, static_cast<int64_t>(kernel::kNever - 1000), false, none,
+         true},
+        {"a delay the code does not know", 0, 3, 0, false, none, true, false},
+    };
+    std::shared_ptr<const jit::CompiledCode> unknown = drive_code(std::nullopt);
+    ASSERT_TRUE(unknown);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Design inline_run, reference;
+        for (Design* x : {&inline_run, &reference}) c.set(x->st(), x->st().drivers[c.driver]);
+        // The reference: the kernel's drive, for what a zero-delay drive in bounds makes.
+        const bool integer = c.driver == 3;
+        const bool drives = c.d >= 0 && (c.d > 0 || !c.transport) && c.v <= 8 &&
+                            kernel::idx(reference.st().current_process) == 0;
+        uint8_t word[8];
+        std::memcpy(word, &c.v, 8);
+        const std::span<const uint8_t> scalar(word, integer ? 8 : 1);
+        if (drives && c.d == 0)
+            kernel::drive_zero_delay(reference.st(), DriverId{c.driver}, scalar);
+        else if (drives)
+            kernel::schedule_value(reference.st(), DriverId{c.driver}, scalar, static_cast<uint64_t>(c.d),
+                                   c.transport ? kernel::DelayMechanism::transport() : kernel::DelayMechanism::inertial());
+        jit::DriveRow row;
+        row.driver = c.driver;
+        row.lo = integer ? -100 : 0;
+        row.hi = integer ? 100 : 8;
+        row.scalar = integer ? 1 : 0;
+        row.transport = c.transport;
+        RtState rs;
+        jit::RtContext rc;
+        rc.state = &rs;
+        rc.kernel = &inline_run.st();
+        rc.driver_table = &row;
+        rc.driver_count = 1;
+        std::vector<uint64_t> frame{static_cast<uint64_t>(c.v), static_cast<uint64_t>(c.d), 0, 0, 0, 0, 0, 0};
+        std::shared_ptr<const jit::CompiledCode> code = c.known ? drive_code(c.d) : unknown;
+        ASSERT_TRUE(code);
+        g_calls = 0;
+        const jit::EntryResult r = jit::call_compiled_entry(*code, &rc, frame.data(), frame.size(), -1);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(g_calls, c.calls ? 1 : 0);
+        EXPECT_EQ(state_of(inline_run.st(), c.driver), state_of(reference.st(), c.driver));
+        EXPECT_EQ(rs.effect, drives);
+    }
+}
+
+}  // namespace
+}  // namespace vexa::sim
