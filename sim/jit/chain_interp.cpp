@@ -389,6 +389,12 @@ std::optional<ResumableExit> enter_chain_frame(ExecCtx& ctx, Frame& f, FunctionU
                 rk == sema::RegionKind::Protected)
                 return std::nullopt;
         }
+        // A frame after a wait goes on in the form only after a plain one: none, no form for it.
+        if (f.pc != 0 && std::none_of(f.code->ops.begin(), f.code->ops.end(), [](const CodeOp& op) {
+                const auto* w = op.get_if<op::Wait>();
+                return w && !w->until && !w->forever;
+            }))
+            return std::nullopt;
         // Parameters of other kinds than frames pass: no form is made for them here.
         for (const DeclId d : sub.params) {
             const auto* o = db.decls[d].get_if<sema::ObjectData>();
