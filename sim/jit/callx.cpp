@@ -929,6 +929,11 @@ extern "C" uint64_t vexa_rt_chain_push(RtContext* ctx, uint64_t tag, uint64_t wo
     RtState& st = *static_cast<RtState*>(ctx->state);
     try {
         RtState::ChainRecord& r = st.chain_stack.emplace_back();
+        if (!st.spare_chain_words.empty()) {
+            r.words.swap(st.spare_chain_words.back());
+            st.spare_chain_words.pop_back();
+        }
+        r.words.clear();
         const auto* w = reinterpret_cast<const uint64_t*>(words);
         if (static_cast<int64_t>(count) > 0) r.words.assign(w, w + count);
         r.tag = tag;
@@ -949,5 +954,12 @@ extern "C" uint64_t vexa_rt_chain_pop(RtContext* ctx, uint64_t destination, uint
     const uint64_t want = static_cast<int64_t>(count) > 0 ? count : 0;
     if (r.words.size() != want) return static_cast<uint64_t>(-1);
     if (want) std::memcpy(reinterpret_cast<void*>(destination), r.words.data(), want * sizeof(uint64_t));
+    // Its storage serves the next push; a few are enough for the chains of one entry.
+    if (st.spare_chain_words.size() < 8) {
+        try {
+            st.spare_chain_words.push_back(std::move(r.words));
+        } catch (...) {
+        }
+    }
     return r.tag;
 }

@@ -37,6 +37,7 @@
 #include "sim/jit/callx.h"
 #include "sim/jit/chain.h"
 #include "sim/jit/chain_call.h"
+#include "sim/jit/chain_interp.h"
 #include "sim/jit/deopt.h"
 #include "sim/jit/direct.h"
 #include "sim/jit/flat.h"
@@ -228,6 +229,8 @@ public:
     std::vector<ChainLeaveWord> chain_leave_words() const;
     const std::vector<std::pair<uint64_t, std::string>>& chain_nested() const { return chain_nested_; }
     const std::vector<uint64_t>& chain_left() const { return chain_left_; }
+    const std::vector<std::pair<const Lx*, uint32_t>>& chain_entry_values() const { return chain_values_; }
+    std::vector<std::pair<ChainOrderWord, ChainOrderWord>> chain_entry_orders() const;
     // A version for the shared places its call binds (direct.h): reads of those parameters'
     // fields and elements read the places.
     BoundVersion* bound_ = nullptr;
@@ -8490,6 +8493,17 @@ bool FunctionTranslator::chain_entry_checks() {
     return true;
 }
 
+std::vector<std::pair<ChainOrderWord, ChainOrderWord>> FunctionTranslator::chain_entry_orders() const {
+    auto word = [](const ChainWord& w) {
+        if (w.known) return ChainOrderWord{0, *w.known, 0};
+        if (w.var) return ChainOrderWord{2, 0, *w.var};
+        return ChainOrderWord{1, 0, w.slot.value_or(0)};
+    };
+    std::vector<std::pair<ChainOrderWord, ChainOrderWord>> out;
+    for (const ChainOrder& o : chain_orders_) out.push_back({word(o.before), word(o.after)});
+    return out;
+}
+
 bool FunctionTranslator::chain_finish() {
     const std::vector<uint8_t> reached = reached_blocks(f_);
     for (size_t k = 0; k < f_.blocks.size(); ++k) {
@@ -9255,6 +9269,12 @@ bool compile_chain_form(ExecCtx& ctx, Frame& callee, JitUnits& units, ChainForm&
         c.leave = t.chain_leave_words();
         c.bytes = t.chain_byte_words();
         c.lengths = t.chain_byte_lengths();
+        c.nested = !t.chain_nested().empty();
+        c.frame_values = t.chain_entry_values();
+        c.frame_orders = t.chain_entry_orders();
+        if (const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>())
+            c.frame_resumes = chain_frame_resumes(*func, *callee.code, c.leave, c.frame_values,
+                                                  static_cast<uint32_t>(sub->params.size()));
     };
     // In the background the slot stays empty until the code is installed; its callers test it
     // and leave the call to the interpreter until then. The caller's own code is queued after
@@ -9742,6 +9762,13 @@ struct FunctionRun {
     bool bailed = false;
 };
 
+// What a call whose direct form gave up after an effect fails with: the failure the code met,
+// else that it stopped after the effect.
+std::string lost_call_error(RtState& st) {
+    if (st.failed && !st.error.empty()) return std::exchange(st.error, std::string());
+    return std::string(kStoppedAfterEffect);
+}
+
 // Enters a direct-form function's code with `args` (the depth word set here), `result` taking its
 // result words; a deoptimised call fills `callee`'s frame.
 FunctionRun run_function_entry(ExecCtx& ctx, Frame& callee, const FunctionUnitState& u, std::array<uint64_t, 64>& args,
@@ -9750,6 +9777,7 @@ FunctionRun run_function_entry(ExecCtx& ctx, Frame& callee, const FunctionUnitSt
     FunctionEntry& e = function_entry(ctx, callee);
     RtState& st = e.state;
     st.result_bounds = false;
+    st.failed = false;
     DeoptTarget target{&callee, args[params], false};
     st.deopt = &target;
     using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
@@ -9791,7 +9819,7 @@ CompiledCall run_byte_result_function(ExecCtx& ctx, Frame& callee, JitUnits& uni
         if (++back > ran && ran + back >= kFunctionDropCalls) units.bounded_results.erase(u.unit);
         if (!run.filled && st.effect) {
             out.kind = CompiledCall::Kind::Error;
-            out.error = std::string(kStoppedAfterEffect);
+            out.error = lost_call_error(*run.state);
         }
         return out;
     }
@@ -9870,7 +9898,17 @@ CompiledCall run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work)
         // the interpreter from the start, which only code that changed nothing may leave to it.
         if (!run.filled && run.state->effect) {
             out.kind = CompiledCall::Kind::Error;
-            out.error = std::string(kStoppedAfterEffect);
+            out.error = lost_call_error(*run.state);
+        }
+        return out;
+    }
+    // A failure the code met without giving up (none does so now): the interpreter makes the call
+    // and meets it where it lies, unless the code made an effect before it.
+    if (run.state->failed) {
+        count_fallback(u);
+        if (run.state->effect) {
+            out.kind = CompiledCall::Kind::Error;
+            out.error = lost_call_error(*run.state);
         }
         return out;
     }
@@ -10339,6 +10377,8 @@ private:
 
 ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& wait, std::string* error) {
     using State = FunctionUnitState::State;
+    if (chain_shell(callee)) [[unlikely]]
+        return resume_chain_shell(ctx, callee, wait, error);
     const KeptWordsFill kept(callee);
     // A unit the frame knows that will not run compiled now: a resume does not count.
     if (const auto* known = static_cast<const FunctionUnitState*>(callee.jit_unit))
@@ -10365,6 +10405,9 @@ ResumableExit run_resumable_procedure(ExecCtx& ctx, Frame& callee, WaitRequest& 
     if (!unit_ready(ctx, callee, units, u, callee.pc == 0)) return ResumableExit::NotRun;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
     if (!sub) return ResumableExit::NotRun;
+    // A procedure that may wait goes on in its chain form when it has one for frames.
+    if (u.resumable && !u.framed)
+        if (std::optional<ResumableExit> r = enter_chain_frame(ctx, callee, u, *sub, wait, error)) return *r;
     if (!u.resumable) {
         if (callee.pc != 0) return ResumableExit::NotRun;
         const CompiledProfile profile(ctx, u, callee);
@@ -10435,6 +10478,8 @@ constexpr uint64_t kResumeWork = 16;
 
 ResumableExit resume_procedure_frame(ExecCtx& ctx, Frame& callee, WaitRequest& wait, std::string* error) {
     using State = FunctionUnitState::State;
+    if (chain_shell(callee)) [[unlikely]]
+        return resume_chain_shell(ctx, callee, wait, error);
     auto* u = static_cast<FunctionUnitState*>(callee.jit_unit);
     const bool counting = u && u->state == State::Counting && callee.pc != 0 && ctx.interp.jit_units &&
                           callee.code && callee.pc + 1 < callee.code->ops.size();

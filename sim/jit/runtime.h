@@ -146,6 +146,9 @@ struct RtState {
         uint64_t length = 0;
     };
     std::vector<ElementRead> element_reads;
+    // The word vectors of chain records popped from `chain_stack`, kept with their storage for
+    // the next push (a suspension inside a chain pushes one at each wait).
+    std::vector<std::vector<uint64_t>> spare_chain_words;
 };
 
 // The last word of a `Get` or `Set` of an array variable of several dimensions in a slot (the

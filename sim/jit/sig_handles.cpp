@@ -10,11 +10,13 @@
 
 #include "jit/rt_context.h"
 #include "jit/runtime_symbols.h"
+#include "kernel/drive.h"
 #include "kernel/kernel.h"
 #include "kernel/kernel_state.h"
 #include "sim/code.h"
 #include "sim/interp/signals.h"
 #include "sim/interp/switches.h"
+#include "sim/interp/types.h"
 #include "sim/jit/runtime.h"
 #include "sim/signal_ref.h"
 
@@ -83,6 +85,63 @@ uint64_t drive(jit::RtContext* ctx, uint64_t h, std::span<const Place> places, T
     }
 }
 
+// The bytes of scalar word `v` in a signal of representation `repr` (a logic byte or a word,
+// least significant byte first); 0 for any other representation.
+size_t scalar_wave_bytes(const kernel::SignalRepr& repr, uint64_t v, uint8_t* out) {
+    if (repr.kind == kernel::ReprKind::Logic && repr.count == 1) {
+        out[0] = static_cast<uint8_t>(v);
+        return 1;
+    }
+    if (repr.kind != kernel::ReprKind::Int) return 0;
+    std::memcpy(out, &v, 8);
+    return 8;
+}
+
+// One or two elements of ascending delays onto a whole scalar signal the process drives, values
+// inside subtype `ty`: scheduled on the process's driver at once. False, with nothing done, for
+// any other drive (the general drive makes it and reports what is wrong with it).
+bool drive_scalar_wave(RtState& st, const SignalRef& r, TypeId ty, const std::vector<WaveValue>& w, bool transport) {
+    namespace k = vexa::kernel;
+    const size_t n = w.size();
+    if (r.parts || r.view || n < 1 || n > 2 || !st.exec || !st.frame || !ty.valid()) return false;
+    ExecCtx& ex = *st.exec;
+    auto range = cached_scalar_range(ex, ty, *st.frame);
+    if (!range || range->fast_kind != 3) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!w[i].value.is_int()) return false;
+        const int64_t v = w[i].value.int_value();
+        if (v < range->fast_a || v > range->fast_b) return false;
+    }
+    SignalId signal = r.id;
+    const uint32_t* driver_index = ex.process.process_drivers.get(signal);
+    if (!driver_index)
+        if (const SignalId* sub = ex.interp.driving_substitutes.get(signal)) {
+            signal = *sub;
+            driver_index = ex.process.process_drivers.get(signal);
+        }
+    if (!driver_index || k::idx(signal) >= ex.kernel.signals.size()) return false;
+    const k::SignalRepr repr = ex.kernel.signals[k::idx(signal)].repr;
+    std::array<std::array<uint8_t, 8>, 2> bytes;
+    size_t width = 0;
+    for (size_t i = 0; i < n; ++i)
+        width = scalar_wave_bytes(repr, static_cast<uint64_t>(w[i].value.int_value()), bytes[i].data());
+    if (width == 0) return false;
+    const k::DriverId driver{*driver_index};
+    const k::DelayMechanism m = transport ? k::DelayMechanism::transport() : k::DelayMechanism::inertial();
+    if (n == 1 && !transport && w[0].delay == 0) {
+        k::drive_zero_delay(ex.kernel, driver, std::span<const uint8_t>(bytes[0].data(), width));
+    } else if (n == 1 && w[0].delay != 0) {
+        k::schedule_value(ex.kernel, driver, std::span<const uint8_t>(bytes[0].data(), width),
+                          static_cast<uint64_t>(w[0].delay), m);
+    } else {
+        std::array<k::WaveformElement, 2> e;
+        for (size_t i = 0; i < n; ++i)
+            e[i] = {k::ValueBuf(std::span<const uint8_t>(bytes[i].data(), width)), static_cast<uint64_t>(w[i].delay)};
+        k::schedule_waveform(ex.kernel, driver, std::span<k::WaveformElement>(e.data(), n), m, std::nullopt);
+    }
+    return true;
+}
+
 // The drive of the pending waveform, emptied however it ends.
 uint64_t drive_waveform(jit::RtContext* ctx, uint64_t h, std::span<const Place> places, TypeId ty, bool transport) {
     std::vector<WaveValue>& w = t_pins.waveform;
@@ -105,6 +164,7 @@ uint64_t drive_waveform(jit::RtContext* ctx, uint64_t h, std::span<const Place> 
                             fmt::format("the delays of a waveform's elements must ascend: {} after {} (LRM 10.5.2.2)",
                                         format_delay(w[k].delay), format_delay(w[k - 1].delay)));
         }
+        if (places.empty() && drive_scalar_wave(*st, *handle_ref(h), ty, w, transport)) return 0;
         const kernel::DelayMechanism m =
             transport ? kernel::DelayMechanism::transport() : kernel::DelayMechanism::inertial();
         std::expected<void, std::string> done = drive_signal(*st->exec, *handle_ref(h), places, ty, w, m, *st->frame);

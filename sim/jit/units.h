@@ -232,6 +232,13 @@ struct ChainLeaveWord {
     uint64_t from = 0;
     uint32_t left = 0, asc = 0;  // a byte array's left bound and ascending flag
 };
+// A word of a chain form's entry test `before < after`: a value known when it was translated
+// (kind 0), a constant slot of the frame (1) or an entry value's variable (2).
+struct ChainOrderWord {
+    uint8_t kind = 0;
+    int64_t known = 0;
+    uint32_t index = 0;
+};
 // The chain form of a procedure that may wait (chain_call.h): its own unit and slot, the words
 // its suspensions keep and the out words it returns; `tried` once it was translated (`slot`
 // non-null when it compiled). A form that leaves (`leaves`) gives the interpreter its frame from
@@ -250,6 +257,19 @@ struct ChainForm {
     // leaves a call of another length to the interpreter before the callee runs.
     std::vector<int64_t> lengths;
     std::shared_ptr<const jit::CompiledCode> code;  // kept for the run
+    // It calls other procedures through their chain forms.
+    bool nested = false;
+    // Entered from interpreted frames (chain_interp.h): per operation, 1 where a frame standing
+    // there after a plain wait goes on in the form; the entries that finished and those that
+    // gave the call back or left it; dropped for frames once those outnumber the others.
+    std::vector<uint8_t> frame_resumes;
+    // The words its entry computes once for the call, by expression: made again from a frame.
+    std::vector<std::pair<const Lx*, uint32_t>> frame_values;
+    // The tests its entry makes of them, which a frame's words must pass too.
+    std::vector<std::pair<ChainOrderWord, ChainOrderWord>> frame_orders;
+    uint32_t frame_runs = 0, frame_fallbacks = 0;
+    bool frame_dropped = false;
+    bool frame_traced = false;  // its first entry from a frame was traced
 };
 
 // A call its code gave back to the interpreter; past `kFunctionDropCalls` calls, once those
