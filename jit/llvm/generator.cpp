@@ -519,8 +519,12 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     go_on(b_.CreateICmpULT(b_.getInt32(s), load(i32_, ctx_, rt_offset::kDriverCount)));
     Value* row = field_ptr(b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kDriverTable)), 16 * static_cast<size_t>(s));
     Value* kind = load(b_.getInt16Ty(), row, 12);  // the size byte and the transport flag
-    if (later) {
-        lower_later_drive(l, v, d, row, call, made);
+    // The two ends: the drive made inline (its effect noted) and the runtime's call.
+    auto finish = [&] {
+        b_.SetInsertPoint(made);
+        store(b_.getInt8(1), b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kState)), l.effect);
+        if (x.dst) set(*x.dst, zero());
+        b_.CreateBr(done);
         b_.SetInsertPoint(call);
         std::array<Value*, 6> w{};
         for (int j = 0; j < 6; ++j) w[j] = operand(x.args[j]);
@@ -528,12 +532,12 @@ bool Lowering::lower_drive(const inst::Rt& x) {
         bail_check();
         if (x.dst) set(*x.dst, r);
         b_.CreateBr(done);
-        b_.SetInsertPoint(made);
-        store(b_.getInt8(1), b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kState)), l.effect);
-        if (x.dst) set(*x.dst, zero());
-        b_.CreateBr(done);
         b_.SetInsertPoint(done);
         return true;
+    };
+    if (later) {
+        lower_later_drive(l, v, d, row, call, made);
+        return finish();
     }
     Value* lo = b_.CreateSExt(load(i32_, row, 4), i64_);
     Value* hi = b_.CreateSExt(load(i32_, row, 8), i64_);
@@ -598,21 +602,7 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     // The listed flag's byte, written after the flag word.
     store(b_.getInt8(1), dr, l.listed_at);
     b_.CreateBr(made);
-
-    b_.SetInsertPoint(made);
-    store(b_.getInt8(1), b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kState)), l.effect);
-    if (x.dst) set(*x.dst, zero());
-    b_.CreateBr(done);
-
-    b_.SetInsertPoint(call);
-    std::array<Value*, 6> w{};
-    for (int j = 0; j < 6; ++j) w[j] = operand(x.args[j]);
-    Value* r = call_op(op, w);
-    bail_check();
-    if (x.dst) set(*x.dst, r);
-    b_.CreateBr(done);
-    b_.SetInsertPoint(done);
-    return true;
+    return finish();
 }
 
 // A scalar drive after a delay (`d` not 0) that the kernel holds in the driver's next slot: its

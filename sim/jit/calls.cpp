@@ -210,6 +210,19 @@ const Lx* call_argument(const lx::Call& c, size_t i) {
     return i < c.args.size() ? argument_expr(c.args[i]) : nullptr;
 }
 
+namespace {
+// The word of integer argument `i` (an omitted one its formal's static default), checked
+// against the formal's subtype: an argument outside it has the interpreter make the call and
+// report it. None when it is not computed here.
+std::optional<uint32_t> checked_int_argument(CallHost& h, const lx::Call& c, const CallPlan& plan, size_t i,
+                                             const check::Int& k) {
+    const Lx* x = call_argument(c, i);
+    std::optional<uint32_t> v = x ? h.call_arg(*x) : default_argument(h, c, plan, i);
+    if (v) h.call_emit(jit::inst::Check{*v, k.lo, k.hi, plan.params[i].second.value, true});
+    return v;
+}
+}  // namespace
+
 bool byte_formal(const sema::Db& db, const CallPlan& plan, size_t i) {
     const auto* o = db.decls[plan.params[i].first].get_if<sema::ObjectData>();
     return o && o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In &&
@@ -517,11 +530,8 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     for (size_t i = 0; i < n; ++i) {
         const Lx* x = call_argument(c, i);
         if (const auto* k = std::get_if<check::Int>(&plan->checks[i])) {
-            // An omitted actual: the formal's default when it is static.
-            std::optional<uint32_t> v = x ? h.call_arg(*x) : default_argument(h, c, *plan, i);
+            std::optional<uint32_t> v = checked_int_argument(h, c, *plan, i, *k);
             if (!v) return std::nullopt;
-            // An argument outside its formal's subtype: the interpreter makes the call and reports it.
-            h.call_emit(jit::inst::Check{*v, k->lo, k->hi, plan->params[i].second.value, true});
             args[i] = *v;
             continue;
         }
@@ -945,9 +955,8 @@ std::optional<uint32_t> translate_real_call(CallHost& h, const lx::Call& c, Type
         const Lx* x = call_argument(c, i);
         const TypeId formal = plan->params[i].second;
         if (const auto* k = std::get_if<check::Int>(&plan->checks[i])) {
-            std::optional<uint32_t> v = x ? h.call_arg(*x) : default_argument(h, c, *plan, i);
+            std::optional<uint32_t> v = checked_int_argument(h, c, *plan, i, *k);
             if (!v) return std::nullopt;
-            h.call_emit(jit::inst::Check{*v, k->lo, k->hi, formal.value, true});
             args[i] = *v;
             samples[i] = Value::of_int(k->lo);
             continue;
@@ -1061,9 +1070,8 @@ std::optional<uint32_t> translate_own_real_call(CallHost& h, const lx::Call& c, 
         const Lx* x = call_argument(c, i);
         const TypeId formal = plan->params[i].second;
         if (const auto* k = std::get_if<check::Int>(&plan->checks[i])) {
-            std::optional<uint32_t> v = x ? h.call_arg(*x) : default_argument(h, c, *plan, i);
+            std::optional<uint32_t> v = checked_int_argument(h, c, *plan, i, *k);
             if (!v) return std::nullopt;
-            h.call_emit(jit::inst::Check{*v, k->lo, k->hi, formal.value, true});
             args[i] = *v;
             samples[i] = Value::of_int(k->lo);
             continue;

@@ -1331,6 +1331,7 @@ private:
     // `p = null`, `p /= null` of an access variable of the object or a part of one reached
     // through its access values (`SbPtr(Index).HeadPtr = NULL`).
     std::optional<uint32_t> null_test(uint32_t b, const lx::Binary& x);
+    static const Lx* path_steps(const Lx& e, ObjectPath& p);
     std::optional<ObjectPath> object_path(const Lx& e) const;
     // `p(i).f := v`, a word through an access value of the object's variable (`AlertLogPtr(id)
     // .PassedCount := ...`): written in the heap object at once, the old value kept so that a
@@ -2893,16 +2894,16 @@ std::optional<RecordArg> FunctionTranslator::frame_record_arg(uint32_t b, const 
     return RecordArg{p, std::move(layout)};
 }
 
-std::optional<FunctionTranslator::ObjectPath> FunctionTranslator::object_path(const Lx& e) const {
-    ObjectPath p;
+// The field, index and dereference steps of `e` from the outside in, into `p`; the
+// expression they start from, or null past 16 steps or at an index of several dimensions.
+const Lx* FunctionTranslator::path_steps(const Lx& e, ObjectPath& p) {
     const Lx* at = &e;
-    for (int depth = 0;; ++depth) {
-        if (depth >= 16) return std::nullopt;
+    for (int depth = 0; depth < 16; ++depth) {
         if (const auto* f = at->get_if<lx::Field>()) {
             p.steps.push_back({PathStep::Kind::Field, f->field});
             at = f->prefix.get();
         } else if (const auto* x = at->get_if<lx::Index>()) {
-            if (x->indexes.size() != 1) return std::nullopt;
+            if (x->indexes.size() != 1) return nullptr;
             p.steps.push_back({PathStep::Kind::Index, 0});
             p.indexes.push_back(&x->indexes[0]);
             at = x->prefix.get();
@@ -2911,9 +2912,16 @@ std::optional<FunctionTranslator::ObjectPath> FunctionTranslator::object_path(co
             p.deref = true;
             at = d->operand.get();
         } else {
-            break;
+            return at;
         }
     }
+    return nullptr;
+}
+
+std::optional<FunctionTranslator::ObjectPath> FunctionTranslator::object_path(const Lx& e) const {
+    ObjectPath p;
+    const Lx* at = path_steps(e, p);
+    if (!at) return std::nullopt;
     p.root = at->get_if<lx::Name>();
     if (!p.root || p.root->row != lx::kNoRow || p.steps.empty() || p.indexes.size() > 4) return std::nullopt;
     std::reverse(p.steps.begin(), p.steps.end());
@@ -3022,25 +3030,8 @@ void FunctionTranslator::find_ptr_locals() {
 
 std::optional<FunctionTranslator::ObjectPath> FunctionTranslator::key_path(const Lx& e) const {
     ObjectPath p;
-    const Lx* at = &e;
-    for (int depth = 0;; ++depth) {
-        if (depth >= 16) return std::nullopt;
-        if (const auto* f = at->get_if<lx::Field>()) {
-            p.steps.push_back({PathStep::Kind::Field, f->field});
-            at = f->prefix.get();
-        } else if (const auto* x = at->get_if<lx::Index>()) {
-            if (x->indexes.size() != 1) return std::nullopt;
-            p.steps.push_back({PathStep::Kind::Index, 0});
-            p.indexes.push_back(&x->indexes[0]);
-            at = x->prefix.get();
-        } else if (const auto* d = at->get_if<lx::Deref>()) {
-            p.steps.push_back({PathStep::Kind::Deref, 0});
-            p.deref = true;
-            at = d->operand.get();
-        } else {
-            break;
-        }
-    }
+    const Lx* at = path_steps(e, p);
+    if (!at) return std::nullopt;
     const auto* l = at->get_if<lx::Local>();
     if (!l || !ptr_locals_.contains(l->slot) || p.steps.empty() || p.steps.back().kind != PathStep::Kind::Deref ||
         p.indexes.size() > 4)

@@ -23,9 +23,9 @@ namespace {
 
 InternedTable<ParamWave, kParamWaveLimit> g_waves;
 
-// The bytes of scalar word `v` in a signal of representation `repr` (a logic byte or a word,
-// least significant byte first); 0 for any other representation.
-size_t scalar_bytes(const kernel::SignalRepr& repr, uint64_t v, uint8_t* out) {
+}  // namespace
+
+size_t scalar_wave_bytes(const kernel::SignalRepr& repr, uint64_t v, uint8_t* out) {
     if (repr.kind == kernel::ReprKind::Logic && repr.count == 1) {
         out[0] = static_cast<uint8_t>(v);
         return 1;
@@ -34,8 +34,6 @@ size_t scalar_bytes(const kernel::SignalRepr& repr, uint64_t v, uint8_t* out) {
     std::memcpy(out, &v, 8);
     return 8;
 }
-
-}  // namespace
 
 std::optional<uint32_t> shared_param_wave(const ParamWave& w) { return g_waves.intern(w); }
 
@@ -88,7 +86,7 @@ extern "C" uint64_t vexa_rt_param_wave(RtContext* ctx, uint64_t entry, uint64_t 
         width = 1;
         for (size_t i = 0; i < n; ++i) bytes[i][0] = static_cast<uint8_t>(v[i]);
     } else {
-        for (size_t i = 0; i < n; ++i) width = scalar_bytes(repr, static_cast<uint64_t>(v[i]), bytes[i].data());
+        for (size_t i = 0; i < n; ++i) width = scalar_wave_bytes(repr, static_cast<uint64_t>(v[i]), bytes[i].data());
     }
     if (width == 0) return 1;
     const k::DriverId driver{*driver_index};

@@ -5,6 +5,7 @@
 // without filling the frame or evaluating anything again. Whatever the drive does not take, the
 // interpreter makes from the frame filled at the assignment.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -12,6 +13,10 @@ namespace vexa::jit {
 struct RtContext;
 struct RuntimeSymbols;
 }  // namespace vexa::jit
+
+namespace vexa::kernel {
+struct SignalRepr;
+}
 
 namespace vexa::sim {
 
@@ -31,6 +36,10 @@ inline constexpr uint32_t kParamWaveLimit = uint32_t{1} << 14;
 
 // The number of entry `w`, adding it when it is new; none when the table is full.
 std::optional<uint32_t> shared_param_wave(const ParamWave& w);
+
+// The bytes of scalar word `v` in a signal of representation `repr` (a logic byte or a word,
+// least significant byte first); 0 for any other representation.
+size_t scalar_wave_bytes(const kernel::SignalRepr& repr, uint64_t v, uint8_t* out);
 
 // Binds the runtime function of this module.
 void add_param_wave_symbols(jit::RuntimeSymbols& s);

@@ -17,6 +17,7 @@
 #include "sim/interp/signals.h"
 #include "sim/interp/switches.h"
 #include "sim/interp/types.h"
+#include "sim/jit/param_wave.h"
 #include "sim/jit/runtime.h"
 #include "sim/signal_ref.h"
 
@@ -83,18 +84,6 @@ uint64_t drive(jit::RtContext* ctx, uint64_t h, std::span<const Place> places, T
     } catch (...) {
         return keep_fault(ctx, *st);
     }
-}
-
-// The bytes of scalar word `v` in a signal of representation `repr` (a logic byte or a word,
-// least significant byte first); 0 for any other representation.
-size_t scalar_wave_bytes(const kernel::SignalRepr& repr, uint64_t v, uint8_t* out) {
-    if (repr.kind == kernel::ReprKind::Logic && repr.count == 1) {
-        out[0] = static_cast<uint8_t>(v);
-        return 1;
-    }
-    if (repr.kind != kernel::ReprKind::Int) return 0;
-    std::memcpy(out, &v, 8);
-    return 8;
 }
 
 // One or two elements of ascending delays onto a whole scalar signal the process drives, values
