@@ -25,26 +25,7 @@ using namespace jit;
 
 class DirectCode : public testing::JitFixture {
 protected:
-    // The lines of process p of `design` compiled at once under `s` must be the interpreter's;
-    // gives what the JIT wrote to standard error.
-    std::string compiled_err(const std::string& design, JitSettings s) {
-        JitSettings off;
-        off.enabled = false;
-        use(off);
-        build(design, {"p"});
-        const Lines interpreted = run();
-        s.hot = 0;
-        s.background = false;
-        s.why = true;
-        use(s);
-        build(design, {"p"});
-        ::testing::internal::CaptureStderr();
-        const Lines compiled = run();
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(compiled, interpreted);
-        return err;
-    }
-    // The same in the direct form; gives the IR dump.
+    // `compiled_err` in the direct form; gives the IR dump.
     std::string direct_ir(const std::string& design) {
         JitSettings s;
         s.dbody = 2;

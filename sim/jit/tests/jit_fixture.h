@@ -53,6 +53,25 @@ protected:
         if (lines) *lines = compiled;
         return err;
     }
+    // Process p's lines of `design` compiled at once under `s` (why lines on) must be the
+    // interpreter's; gives what the JIT wrote to standard error.
+    std::string compiled_err(const std::string& design, jit::JitSettings s) {
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build(design, {"p"});
+        const std::vector<std::string> interpreted = run();
+        s.hot = 0;
+        s.background = false;
+        s.why = true;
+        use(s);
+        build(design, {"p"});
+        ::testing::internal::CaptureStderr();
+        const std::vector<std::string> compiled = run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(compiled, interpreted) << err;
+        return err;
+    }
     // `compiled_stderr` again with each of the first four runtime calls of an entry bailing out
     // in turn, and without views.
     void compare_faults_and_noviews(const std::string& design, jit::JitSettings s) {

@@ -18,25 +18,10 @@ using namespace jit;
 
 class MethodReals : public testing::JitFixture {
 protected:
-    // Process p's lines of `design` compiled at once under `s` (eager, why lines on) must be
-    // the interpreter's; gives what the JIT wrote to standard error.
+    // `compiled_err` with the trace lines on.
     std::string compiled_err(const std::string& design, JitSettings s) {
-        JitSettings off;
-        off.enabled = false;
-        use(off);
-        build(design, {"p"});
-        const Lines interpreted = run();
-        s.hot = 0;
-        s.background = false;
-        s.why = true;
         s.trace = true;
-        use(s);
-        build(design, {"p"});
-        ::testing::internal::CaptureStderr();
-        const Lines compiled = run();
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(compiled, interpreted) << err;
-        return err;
+        return JitFixture::compiled_err(design, s);
     }
 };
 
