@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -76,6 +77,21 @@ struct CursorBack {
     ~CursorBack() {
         if (arena) arena->cur = cur;
     }
+};
+
+// Bytes [at, end) of `arena` kept aside from construction to destruction, which puts them back.
+struct BytesAside {
+    ByteArena* arena;
+    uint8_t* at;
+    std::vector<uint8_t> kept;
+    BytesAside(ByteArena* a, uint8_t* from, uint8_t* end) : arena(a), at(from) {
+        if (arena) kept.assign(from, end);
+    }
+    ~BytesAside() {
+        if (arena && !kept.empty()) std::memcpy(at, kept.data(), kept.size());
+    }
+    BytesAside(const BytesAside&) = delete;
+    BytesAside& operator=(const BytesAside&) = delete;
 };
 
 Shell* shell_of(const Frame& f) {
@@ -342,12 +358,16 @@ ResumableExit resume_chain_shell(ExecCtx& ctx, Frame& f, WaitRequest& wait, std:
     Entry& e = start_entry(ctx, f);
     ByteArena* arena = e.rc.arena;
     // The bytes go back where they were taken from.
-    if (!s->parked.arena.empty() && (!arena || arena->cur != s->base)) {
+    if (!s->parked.arena.empty() && !arena) {
         e.busy = false;
         return lost();
     }
     uint8_t* const mark = arena ? arena->cur : nullptr;
     const CursorBack back{arena, mark};
+    // An entry that handed this resume over may hold bytes above the chain's place: they stand
+    // aside while the chain runs (nothing reads them until that entry goes on) and come back
+    // after it.
+    const BytesAside aside{!s->parked.arena.empty() && mark > s->base ? arena : nullptr, s->base, mark};
     // Without bytes the chain starts at the cursor as it is.
     uint8_t* const base = s->parked.arena.empty() ? mark : s->base;
     const bool leaves = !s->parked.records.empty() && s->parked.records.back().second == kChainLeaves;
