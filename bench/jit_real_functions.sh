@@ -5,6 +5,7 @@
 #
 #   bench/jit_real_functions.sh VEXA
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/three_ways.sh"
 
 vexa=$(realpath "${1:?the vexa program}")
 calls=${CALLS:-100000}
@@ -40,15 +41,4 @@ begin
 end architecture;
 VHDL
 
-# median NAME ENV...: the median run phase of the design under the variables given.
-median() {
-  local name=$1
-  shift
-  for _ in $(seq "$runs"); do
-    env "$@" ${TASKSET:-} "$vexa" ${ARGS:-} real_calls.vhd 2>&1 | sed -n 's/.* run \([0-9]*\) ms.*/\1/p'
-  done | sort -n | awk -v name="$name" '{ v[NR] = $1 } END { printf "%-8s %6d ms (of %d runs)\n", name, v[int((NR + 1) / 2)], NR }'
-}
-
-median default VEXA_UNUSED=1
-median eager VEXA_JIT_HOT=0 VEXA_JIT_BACKGROUND=0
-ARGS="--jit off" median off VEXA_UNUSED=1
+three_ways real_calls.vhd
