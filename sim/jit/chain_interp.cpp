@@ -79,16 +79,21 @@ struct CursorBack {
     }
 };
 
+// The bytes a resume keeps aside: one resume runs at a time on a thread, and the buffer keeps
+// its room for the next.
+thread_local std::vector<uint8_t> t_aside;
+
 // Bytes [at, end) of `arena` kept aside from construction to destruction, which puts them back.
 struct BytesAside {
-    ByteArena* arena;
     uint8_t* at;
-    std::vector<uint8_t> kept;
-    BytesAside(ByteArena* a, uint8_t* from, uint8_t* end) : arena(a), at(from) {
-        if (arena) kept.assign(from, end);
+    size_t n = 0;
+    BytesAside(ByteArena* arena, uint8_t* from, uint8_t* end) : at(from) {
+        if (!arena) return;
+        t_aside.assign(from, end);
+        n = t_aside.size();
     }
     ~BytesAside() {
-        if (arena && !kept.empty()) std::memcpy(at, kept.data(), kept.size());
+        if (n) std::memcpy(at, t_aside.data(), n);
     }
     BytesAside(const BytesAside&) = delete;
     BytesAside& operator=(const BytesAside&) = delete;
