@@ -10493,7 +10493,11 @@ ResumableExit resume_procedure_frame(ExecCtx& ctx, Frame& callee, WaitRequest& w
         u->resume_interpreted = hot_work != 0 && u->resumes != 0 && !u->makes_all &&
                                 (!u->work || *u->work / kResumeWork < u->resumes);
     }
-    if (u && u->resume_interpreted && callee.pc != 0) return ResumableExit::NotRun;
+    if (u && u->resume_interpreted && callee.pc != 0) {
+        // The interpreter goes on from the frame: the words the code kept at its wait go into it.
+        fill_kept_words(callee);
+        return ResumableExit::NotRun;
+    }
     const uint64_t at = callee.pc;
     const ResumableExit r = run_resumable_procedure(ctx, callee, wait, error);
     if (u && u->resume_trace && (r == ResumableExit::Ran || r == ResumableExit::Waits) && at != 0) {
