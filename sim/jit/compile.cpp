@@ -476,6 +476,14 @@ public:
         return slot_var(slot);
     }
     void proc_store(uint32_t b, uint32_t var, uint32_t, uint32_t value) override { emit(b, inst::Copy{var, value}); }
+    std::optional<uint32_t> proc_real_target(uint32_t slot) override {
+        if (!reals_ || !real_slot(slot) || (slot < params_ && !writable_param(slot))) return std::nullopt;
+        return slot_var(slot);
+    }
+    bool proc_real_check(uint32_t b, uint32_t v, TypeId t) override {
+        real_block_ = b;
+        return emit_real_range_check(*this, v, t);
+    }
     // Byte-array arguments of a procedure call: this code's byte translation into block b.
     CallHost* proc_call_host(uint32_t b) override {
         call_block_ = b;

@@ -337,6 +337,10 @@ struct ProcCallSite {
     // Per out or inout parameter: its actual's subtype and range, checked before the call ends
     // (the interpreter may have made effects, so the caller may not give it up afterwards).
     std::vector<std::pair<TypeId, std::pair<int64_t, int64_t>>> out_actuals;
+    // Per parameter, whether its word is a REAL's bits; per out actual, whether it is a REAL
+    // (its range then unused).
+    std::vector<uint8_t> reals;
+    std::vector<uint8_t> out_reals;
 };
 
 // How the runtime reads an argument or the result of a direct call from its words: an integer
