@@ -15,6 +15,7 @@
 #include "sim/interp/signals.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
+#include "sim/interp/var_ref.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/calls.h"
 #include "sim/jit/callx.h"
@@ -37,7 +38,7 @@ thread_local std::string t_refusal;
 
 // One parameter as the call passes it.
 struct Passed {
-    enum class Kind : uint8_t { In, Out, Inout, Signal, Bytes } kind = Kind::In;
+    enum class Kind : uint8_t { In, Out, Inout, Signal, Bytes, ByName } kind = Kind::In;
     const Lx* actual = nullptr;
     Value signal;            // Signal: the actual
     int64_t first = 0;       // the word a scalar's sample frame and an out parameter start with
@@ -46,6 +47,7 @@ struct Passed {
     bool real = false;             // In: `fixed` holds a REAL's bits
     std::optional<std::pair<int64_t, int64_t>> check;  // In, Inout: the formal's range, when tested
     Value bytes;  // Bytes: the value the call fixes (a literal, a package constant), else `actual`'s
+    std::shared_ptr<const Lx> name;  // ByName: the shared variable
 };
 
 // A constant byte-array formal: what the call passes (a fixed value or an actual to translate);
@@ -169,7 +171,33 @@ bool declarations_elaborated(const Frame& f) {
     return true;
 }
 
+// Why `form` does not take the shared variables `passed` names by name where the call passes
+// them, or takes one where the call passes none.
+std::optional<std::string> chain_by_name_refusal(const ChainForm& form, const std::vector<Passed>& passed) {
+    for (size_t i = 0; i < passed.size(); ++i) {
+        const Lx* given = passed[i].kind == Passed::Kind::ByName ? passed[i].name.get() : nullptr;
+        if (std::optional<std::string> why = by_name_mismatch(form, i, given)) return why;
+        if (given && !form.leaves) return fmt::format("argument {}: {}", i, kSharedDefaultWhy);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> by_name_mismatch(const ChainForm& form, size_t i, const Lx* given) {
+    const Lx* took = i < form.by_name.size() ? form.by_name[i].get() : nullptr;
+    if (!took && !given) return std::nullopt;
+    if (!took) return fmt::format("argument {}: its chain form takes no shared variable by name", i);
+    if (!given) return fmt::format("argument {}: its chain form takes a shared variable by name", i);
+    if (!same_global(*took, *given)) return fmt::format("argument {}: its chain form takes another shared variable", i);
+    return std::nullopt;
+}
+
+bool same_global(const Lx& a, const Lx& b) {
+    const auto* x = a.get_if<lx::Global>();
+    const auto* y = b.get_if<lx::Global>();
+    return x && y && x->decl == y->decl;
+}
 
 const std::string& chain_call_refusal() { return t_refusal; }
 
@@ -179,6 +207,25 @@ bool shared_variable_default(Interp& interp, const sema::ObjectData& o) {
     const auto* g = d ? d->get_if<lx::Global>() : nullptr;
     const auto* v = g ? interp.db->decls[g->decl].get_if<sema::ObjectData>() : nullptr;
     return v && v->cls == sema::ObjectClass::SharedVariable;
+}
+
+std::shared_ptr<const Lx> shared_default_name(Interp& interp, const sema::ObjectData& o) {
+    if (!interp.db || o.cls != sema::ObjectClass::Constant || o.mode != sema::Mode::In || !o.default_value ||
+        !is_byte_value_type(*interp.db, o.type))
+        return nullptr;
+    std::shared_ptr<const Lx> d = lowered_expr(interp, *o.default_value);
+    const auto* g = d ? d->get_if<lx::Global>() : nullptr;
+    const auto* v = g ? interp.db->decls[g->decl].get_if<sema::ObjectData>() : nullptr;
+    if (!v || v->cls != sema::ObjectClass::SharedVariable || v->type != o.type) return nullptr;
+    return d;
+}
+
+std::shared_ptr<const Lx> by_name_variable(const sema::Db& db, const Value& v) {
+    if (!v.is_by_ref()) return nullptr;
+    const std::shared_ptr<const Lx>& name = frozen_ref(v.var_ref()).name;
+    const auto* g = name ? name->get_if<lx::Global>() : nullptr;
+    const auto* o = g ? db.decls[g->decl].get_if<sema::ObjectData>() : nullptr;
+    return o && o->cls == sema::ObjectClass::SharedVariable ? name : nullptr;
 }
 
 std::optional<std::string> enclosing_objects_refusal(const sema::Db& db, DeclId proc) {
@@ -262,8 +309,13 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
             continue;
         }
         if (byte_passed(ctx, sub->params[i], *o, arg, frame, p)) continue;
-        if (p.kind == Passed::Kind::Bytes && !p.actual && shared_variable_default(ctx.interp, *o))
-            return no(fmt::format("argument {}: {}", i, kSharedDefaultWhy));
+        if (p.kind == Passed::Kind::Bytes && !p.actual && shared_variable_default(ctx.interp, *o)) {
+            // Passed by reference: the callee's form takes the variable by name.
+            p.name = std::holds_alternative<lx::ActualArg>(arg.kind) ? shared_default_name(ctx.interp, *o) : nullptr;
+            if (!p.name) return no(fmt::format("argument {}: {}", i, kSharedDefaultWhy));
+            p.kind = Passed::Kind::ByName;
+            continue;
+        }
         if (p.kind == Passed::Kind::Bytes) return no(fmt::format("argument {}: a byte array not passed here", i));
         if ((o->cls != sema::ObjectClass::Constant && o->cls != sema::ObjectClass::Variable) ||
             !word_valued(db, o->type))
@@ -334,12 +386,14 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
         for (size_t i = 0; i < n; ++i)
             scope_set_slot(*callee.scope, static_cast<uint32_t>(i),
                            passed[i].kind == Passed::Kind::Signal ? passed[i].signal
+                           : passed[i].kind == Passed::Kind::ByName ? make_var_ref(passed[i].name, frame)
                            : passed[i].kind == Passed::Kind::Bytes ? sample_byte_array(bytes[i]->n)
                            : passed[i].real                        ? Value::of_real(0.0)
                                                                    : Value::of_int(passed[i].first));
         compile_chain_form(ctx, callee, units, form);
     }
     if (!form.slot) return no("no chain form");
+    if (std::optional<std::string> why = chain_by_name_refusal(form, passed)) return no(std::move(*why));
     // The form takes each byte array's bounds where this call passes them: after the depth word,
     // four words per array in order.
     {
@@ -365,6 +419,10 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
             case Passed::Kind::Out:
                 w = h.proc_new_var();
                 h.proc_emit(b, inst::Const{w, p.first});
+                break;
+            case Passed::Kind::ByName:
+                w = h.proc_new_var();
+                h.proc_emit(b, inst::Const{w, 0});
                 break;
             case Passed::Kind::Bytes:
                 w = bytes[i]->ptr;

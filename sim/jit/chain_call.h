@@ -5,6 +5,7 @@
 // (`DResume`) where it waited. No interpreter frame is made for the call.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,7 +19,10 @@ struct ObjectData;
 namespace vexa::sim {
 
 class ProcCallHost;
+struct ChainForm;
 struct Interp;
+struct Lx;
+class Value;
 namespace op {
 struct Call;
 }
@@ -46,6 +50,21 @@ std::optional<std::string> enclosing_objects_refusal(const sema::Db& db, sema::D
 // reference: the callee sees it change while it waits, as no copy would.
 bool shared_variable_default(Interp& interp, const sema::ObjectData& o);
 inline constexpr const char* kSharedDefaultWhy = "a shared variable's default, passed by reference";
+
+// The name of the shared variable that formal `o`'s default passes by reference, when a chain
+// form takes it by name (a constant byte array of the variable's own subtype); null otherwise.
+std::shared_ptr<const Lx> shared_default_name(Interp& interp, const sema::ObjectData& o);
+
+// The name of the shared variable that reference `v` stands for as a whole; null for any other
+// value.
+std::shared_ptr<const Lx> by_name_variable(const sema::Db& db, const Value& v);
+
+// Why chain form `form` does not take argument i, which names shared variable `given` by name
+// (null: none), as the call passes it; none when it does.
+std::optional<std::string> by_name_mismatch(const ChainForm& form, size_t i, const Lx* given);
+
+// Whether `a` and `b` name the same package object.
+bool same_global(const Lx& a, const Lx& b);
 
 // Why the last `translate_chain_call` of this thread made no chain call; empty when it made one
 // or gave no reason.

@@ -8,6 +8,7 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/process.h"
 #include "sim/interp/subprograms.h"
+#include "sim/interp/var_ref.h"
 #include "sim/jit/chain.h"
 #include "sim/jit/compile.h"
 #include "sim/jit/deopt.h"
@@ -88,6 +89,11 @@ std::expected<void, std::string> push_left_frame(ProcessState& p, Interp& interp
             std::optional<Value> s = pinned_signal(w[i]);
             if (!s) return wrong("has no words for its frame");
             scope_set_slot(*callee.scope, slot, std::move(*s));
+            continue;
+        }
+        if (i < f.by_name.size() && f.by_name[i]) {
+            // A shared variable taken by name: the interpreter's reference to it.
+            scope_set_slot(*callee.scope, slot, make_var_ref(f.by_name[i], caller));
             continue;
         }
         if (const uint32_t at = i < f.bytes.size() ? f.bytes[i] : 0) {

@@ -256,6 +256,10 @@ struct ChainForm {
     // Per parameter, the length of a byte array the code relies on (-1 for none): the caller
     // leaves a call of another length to the interpreter before the callee runs.
     std::vector<int64_t> lengths;
+    // Per parameter, the shared variable a constant takes by name (its default, or an actual
+    // naming it): the code reads it where it is used and a frame made from the words refers to
+    // it; null for another parameter.
+    std::vector<std::shared_ptr<const Lx>> by_name;
     std::shared_ptr<const jit::CompiledCode> code;  // kept for the run
     // It calls other procedures through their chain forms.
     bool nested = false;
