@@ -224,6 +224,10 @@ public:
     // Per parameter, the length of a byte array the code relies on; -1 for none.
     std::vector<int64_t> chain_byte_lengths() const;
     std::string chain_refusal() const { return failure_text(); }
+    // Per parameter, the shared variable it takes by name; null for another.
+    std::vector<std::shared_ptr<const Lx>> chain_by_name() const;
+    // Per parameter, the layout of a constant record taken by its image's address; null for another.
+    std::vector<std::shared_ptr<const FlatLayout>> chain_records() const;
     // Where the interpreter's frame of a chain form that leaves takes each local and loop state
     // from (`ChainLeaveWord`); empty when the form never leaves.
     std::vector<ChainLeaveWord> chain_leave_words() const;
@@ -848,6 +852,21 @@ private:
     bool frame_bytes_ = false;
     bool chain_ = false;
     std::set<uint32_t> chain_signals_;  // the parameters whose words are signal handles
+    // The constant parameters that name a shared variable (the interpreter's reference): no word
+    // holds them, nothing here reads them but a nested chain call passing them on by name.
+    std::map<uint32_t, std::shared_ptr<const Lx>> chain_by_name_;
+    // The shared variable argument `arg` of formal `o` passes by name to a nested chain call (an
+    // open default naming one, or a parameter of this body taken so); null for another argument.
+    std::shared_ptr<const Lx> chain_by_name_argument(const sema::ObjectData& o, const LArg& arg, const Lx* actual);
+    // Whether parameter i, whose sample is `v`, is such a constant (noted then).
+    bool chain_by_name_parameter(uint32_t i, const Value& v);
+    // Whether parameter i, whose sample is `v`, is a constant record the chain form reads from the
+    // image its word points to (a constant's, kept for the run; noted then).
+    bool chain_record_parameter(uint32_t i, const std::optional<Value>& v);
+    // The word and layout of record argument `arg` of formal `o` to a nested chain call: a record
+    // parameter of this body passed on, or a record the call fixes (`chain_record_argument`).
+    std::optional<std::pair<uint32_t, std::shared_ptr<const FlatLayout>>> chain_record_word(
+        uint32_t b, sema::DeclId formal, const sema::ObjectData& o, const LArg& arg, const Lx* actual, Value& sample);
     std::set<uint32_t> chain_reals_;    // the REAL parameters, their words the values' bits
     // A physical value scaled by a REAL parameter or literal (`PhysReal`).
     std::optional<uint32_t> chain_phys_real(uint32_t b, const Lx& e);
@@ -5989,6 +6008,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
     };
     for (uint32_t i = 0; i < params_; ++i) {
         std::optional<Value> v = i < frame_.scope->slots.size() ? frame_.scope->slots[i] : std::nullopt;
+        if (chain_ && v && chain_by_name_parameter(i, *v)) continue;
         // A variable's array given to a constant: the interpreter passes it by reference.
         if (v && v->is_by_ref()) {
             EvalResult r = read_through_ref(ctx_, *v);
@@ -6006,6 +6026,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 chain_reals_.insert(i);
                 continue;
             }
+            if (chain_record_parameter(i, v)) continue;
             // A constant byte array (a message, a data word) by its address and bounds: the
             // caller places its bytes where a suspension keeps them.
             if (!word_parameter(db_, sub->params[i]) && !chain_byte_parameter(i, v)) {
@@ -7570,6 +7591,8 @@ bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Cal
     };
     std::vector<Out> outs;
     std::vector<std::optional<ByteArgWords>> bytes(n);
+    std::vector<std::shared_ptr<const Lx>> by_name(n);
+    std::vector<std::shared_ptr<const FlatLayout>> records(n);
     for (size_t i = 0; i < n; ++i) {
         const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
         if (!o || o->mode == sema::Mode::Buffer || o->mode == sema::Mode::Linkage) return undo("argument kinds");
@@ -7585,6 +7608,20 @@ bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Cal
             if (!h) return undo(fmt::format("argument {}", i));
             words.push_back(*h);
             sample[i] = std::move(*s);
+            continue;
+        }
+        if (o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In &&
+            sema::base_kind(db_, o->type) == sema::TypeKind::Record) {
+            auto w = chain_record_word(b, sub->params[i], *o, arg, actual, sample[i]);
+            if (!w) return undo(fmt::format("argument {}: a record not fixed here", i));
+            words.push_back(w->first);
+            records[i] = std::move(w->second);
+            continue;
+        }
+        if (std::shared_ptr<const Lx> name = chain_by_name_argument(*o, arg, actual)) {
+            words.push_back(constant(b, 0));
+            sample[i] = make_var_ref(name, frame_);
+            by_name[i] = std::move(name);
             continue;
         }
         if (o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In && is_byte_value_type(db_, o->type)) {
@@ -7666,6 +7703,10 @@ bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Cal
         t_quiet_why = quiet;
     }
     if (!form.slot || !form.leaves || form.outs != outs.size()) return undo("no chain form that leaves its words");
+    for (size_t i = 0; i < n; ++i) {
+        if (std::optional<std::string> why = by_name_mismatch(form, i, by_name[i].get())) return undo(*why);
+        if (std::optional<std::string> why = record_mismatch(form, i, records[i].get())) return undo(*why);
+    }
     // The form takes each byte array's bounds after the depth word, four words per array in order.
     for (size_t i = 0, at = n + 1; i < n; ++i) {
         const uint32_t expect = bytes[i] ? static_cast<uint32_t>(at) : 0;
@@ -7716,6 +7757,77 @@ bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Cal
     go(cont, k + 1, k);
     chain_nested_.push_back({k, callee_name});
     return true;
+}
+
+std::shared_ptr<const Lx> FunctionTranslator::chain_by_name_argument(const sema::ObjectData& o, const LArg& arg,
+                                                                     const Lx* actual) {
+    if (!actual) return std::holds_alternative<lx::ActualArg>(arg.kind) ? shared_default_name(ctx_.interp, o) : nullptr;
+    // A parameter of this body taken by name, passed on: the interpreter passes its reference.
+    const auto* l = actual->get_if<lx::Local>();
+    auto it = l ? chain_by_name_.find(l->slot) : chain_by_name_.end();
+    if (it == chain_by_name_.end() || o.cls != sema::ObjectClass::Constant || o.mode != sema::Mode::In) return nullptr;
+    const auto* g = it->second->get_if<lx::Global>();
+    const auto* v = g ? db_.decls[g->decl].get_if<sema::ObjectData>() : nullptr;
+    return v && v->type == o.type ? it->second : nullptr;
+}
+
+bool FunctionTranslator::chain_by_name_parameter(uint32_t i, const Value& v) {
+    const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+    const auto* o = sub && i < sub->params.size() ? db_.decls[sub->params[i]].get_if<sema::ObjectData>() : nullptr;
+    std::shared_ptr<const Lx> name = o && o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In
+                                         ? by_name_variable(db_, v)
+                                         : nullptr;
+    const auto* g = name ? name->get_if<lx::Global>() : nullptr;
+    if (!g || db_.decls[g->decl].as<sema::ObjectData>().type != o->type) return false;
+    chain_by_name_.emplace(i, std::move(name));
+    return true;
+}
+
+bool FunctionTranslator::chain_record_parameter(uint32_t i, const std::optional<Value>& v) {
+    const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+    const auto* o = sub && i < sub->params.size() ? db_.decls[sub->params[i]].get_if<sema::ObjectData>() : nullptr;
+    if (!o || o->cls != sema::ObjectClass::Constant || o->mode != sema::Mode::In || !v || !v->is_record() ||
+        sema::base_kind(db_, o->type) != sema::TypeKind::Record)
+        return false;
+    std::shared_ptr<const FlatLayout> layout = record_layout(ctx_, frame_, layouts_, o->type);
+    if (!layout || layout->size == 0 || !flat_record_shaped(*layout, *v)) return false;
+    records_.emplace(i, RecordParam{i, std::move(layout), false, false});
+    return true;
+}
+
+std::vector<std::shared_ptr<const FlatLayout>> FunctionTranslator::chain_records() const {
+    std::vector<std::shared_ptr<const FlatLayout>> out(params_);
+    for (const auto& [slot, r] : records_)
+        if (!r.local && slot < params_) out[slot] = r.layout;
+    return out;
+}
+
+std::optional<std::pair<uint32_t, std::shared_ptr<const FlatLayout>>> FunctionTranslator::chain_record_word(
+    uint32_t b, sema::DeclId formal, const sema::ObjectData& o, const LArg& arg, const Lx* actual, Value& sample) {
+    if (const auto* l = actual ? actual->get_if<lx::Local>() : nullptr) {
+        // A record parameter of this body: its word points to a kept image.
+        auto it = records_.find(l->slot);
+        if (it == records_.end() || it->second.local || it->second.writable || l->slot >= params_) return std::nullopt;
+        std::optional<Value> v = l->slot < frame_.scope->slots.size() ? frame_.scope->slots[l->slot] : std::nullopt;
+        if (v && v->is_by_ref()) {
+            EvalResult r = read_through_ref(ctx_, *v);
+            v = r ? std::optional<Value>(std::move(*r)) : std::nullopt;
+        }
+        if (!v || !v->is_record()) return std::nullopt;
+        sample = std::move(*v);
+        return std::pair{it->second.ptr, it->second.layout};
+    }
+    std::optional<ChainRecordArg> r = chain_record_argument(ctx_, formal, o, arg, actual, frame_, units_);
+    if (!r) return std::nullopt;
+    sample = *r->value;
+    return std::pair{constant(b, static_cast<int64_t>(reinterpret_cast<uintptr_t>(r->image))), std::move(r->layout)};
+}
+
+std::vector<std::shared_ptr<const Lx>> FunctionTranslator::chain_by_name() const {
+    std::vector<std::shared_ptr<const Lx>> out(params_);
+    for (const auto& [slot, name] : chain_by_name_)
+        if (slot < params_) out[slot] = name;
+    return out;
 }
 
 std::optional<ByteArgWords> FunctionTranslator::chain_byte_argument(uint32_t b, sema::DeclId formal,
@@ -8324,7 +8436,8 @@ std::optional<uint32_t> FunctionTranslator::chain_constant_slot(const Lx& e) con
 }
 
 std::optional<uint32_t> FunctionTranslator::chain_constant_index(uint32_t slot) const {
-    if (chain_signals_.contains(slot) || chain_reals_.contains(slot)) return std::nullopt;
+    if (chain_signals_.contains(slot) || chain_reals_.contains(slot) || chain_by_name_.contains(slot))
+        return std::nullopt;
     const auto* sub = db_.decls[*code_.subprogram].get_if<sema::SubprogramData>();
     if (slot < params_) {
         // An in parameter is never written.
@@ -9268,6 +9381,8 @@ bool compile_chain_form(ExecCtx& ctx, Frame& callee, JitUnits& units, ChainForm&
         c.leave = t.chain_leave_words();
         c.bytes = t.chain_byte_words();
         c.lengths = t.chain_byte_lengths();
+        c.by_name = t.chain_by_name();
+        c.records = t.chain_records();
         c.nested = !t.chain_nested().empty();
         c.frame_values = t.chain_entry_values();
         c.frame_orders = t.chain_entry_orders();
