@@ -297,6 +297,7 @@ void add_byte_runtime_rows(jit::RuntimeSymbols& s) {
     row(OpKind::Not8, "vexa_rt_not8", &vexa_rt_not8);
     row(OpKind::Copy8, "vexa_rt_copy8", &vexa_rt_copy8);
     row(OpKind::Arith8, "vexa_rt_arith8", &vexa_rt_arith8);
+    row(OpKind::IntBits, "vexa_rt_int_bits", &vexa_rt_int_bits);
     row(OpKind::Cmp8, "vexa_rt_cmp8", &vexa_rt_cmp8);
     row(OpKind::Reduce8, "vexa_rt_reduce8", &vexa_rt_reduce8);
     row(OpKind::BytesCmp, "vexa_rt_bytes_cmp", &vexa_rt_bytes_cmp);
@@ -395,6 +396,21 @@ extern "C" uint64_t vexa_rt_cmp8(RtContext* ctx, uint64_t site, uint64_t left, u
         case Rel::Ge: return *l >= *r;
     }
     return bail(ctx);
+}
+
+extern "C" uint64_t vexa_rt_int_bits(RtContext* ctx, uint64_t dst, uint64_t value, uint64_t size, uint64_t is_signed,
+                                     uint64_t, uint64_t) noexcept {
+    if (runtime_fault_injected(ctx)) return 0;
+    const auto v = static_cast<int64_t>(value), n = static_cast<int64_t>(size);
+    if (n < 1 || n > int64_t{kWideLimbs} * 64 || !native_int_formal(v, is_signed == 0)) return bail(ctx);
+    if (n < 64) {
+        const int64_t span = int64_t{1} << n;
+        if (is_signed ? v < -span / 2 || v >= span / 2 : v >= span) return bail(ctx);
+    }
+    WideBits w;
+    if (!wide_of_int(v, static_cast<uint32_t>(n), w)) return bail(ctx);
+    write_wide(w, static_cast<uint32_t>(n), bytes_out(dst));
+    return 0;
 }
 
 extern "C" uint64_t vexa_rt_arith8(RtContext* ctx, uint64_t site, uint64_t dst, uint64_t left, uint64_t right,

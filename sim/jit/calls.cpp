@@ -97,6 +97,18 @@ std::optional<std::pair<int64_t, bool>> known_byte_bounds(CallHost& h, const Lx&
     return std::nullopt;
 }
 
+// Whether byte expression `e` is a call of numeric_std's to_unsigned, to_signed or resize: a
+// result that is not null is `length - 1 downto 0`.
+bool sized_numeric_result(CallHost& h, const Lx& e) {
+    const auto* c = e.get_if<lx::Call>();
+    if (!c || c->object) return false;
+    const uint32_t w = native_kind(h.call_ctx().interp, c->func);
+    if ((w & 0xFF) == kNativeNone) return false;
+    const NativeKind k = NativeKind::from_word(w);
+    return k.tag == NativeKind::ToUnsigned || k.tag == NativeKind::ToSigned || k.tag == NativeKind::ResizeU ||
+           k.tag == NativeKind::ResizeS;
+}
+
 // The bounds of a concatenation of byte type `t` that is not null: its index subtype's left bound
 // and direction (only a concatenation of two null arrays keeps the right one's bounds).
 std::optional<std::pair<int64_t, bool>> concat_bounds(CallHost& h, TypeId t) {
@@ -161,9 +173,16 @@ std::optional<ByteArgument> byte_argument(CallHost& h, const sema::Db& db, const
             up = b->second;
         }
         const bool concat = !left && !fit && e.get_if<lx::Concat>();
-        if (!left && !fit && !concat) return std::nullopt;
+        const bool sized = !left && !fit && !concat && sized_numeric_result(h, e);
+        if (!left && !fit && !concat && !sized) return std::nullopt;
         if (!v) v = translate_bytes_value(*bh, e);
         if (!v || h.call_bytes_failed()) return std::nullopt;
+        if (sized) {
+            // A null result's bounds are the package's own.
+            if (v->len == 0) return std::nullopt;
+            left = static_cast<int64_t>(v->len) - 1;
+            up = false;
+        }
         if (concat) {
             // Its length is the translated one: a concatenation of another gives the call up.
             std::optional<std::pair<int64_t, bool>> b = v->len > 0 ? concat_bounds(h, e.ty) : std::nullopt;
@@ -253,6 +272,87 @@ std::optional<ByteArgWords> byte_argument_words(CallHost& h, const ParamCheck& c
     h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapAdd, up, a->left, less});
     h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapSub, down, a->left, less});
     h.call_emit(jit::inst::Select{w.right, a->asc, up, down});
+    return w;
+}
+
+namespace {
+// A sample of the length a result of run-time length may take: the size argument's value now
+// when it is a name or attribute read without effects; 0 otherwise.
+uint32_t sample_length(CallHost& h, const Lx& size) {
+    const LxTag t = size.tag();
+    if (t != LxTag::Local && t != LxTag::Name && t != LxTag::Global && t != LxTag::Attr && t != LxTag::Const) return 0;
+    EvalResult v = eval_expr(h.call_ctx(), size, h.call_frame());
+    if (!v || !v->is_int() || v->int_value() < 0 || v->int_value() > 4096) return 0;
+    return static_cast<uint32_t>(v->int_value());
+}
+
+// numeric_std's to_unsigned or to_signed of a length known only at run time (`IntBits`), into
+// the byte arena: `size - 1 downto 0`.
+std::optional<ByteArgWords> int_bits_words(CallHost& h, const lx::Call& c, std::optional<int64_t> fixed_size) {
+    const uint32_t w = native_kind(h.call_ctx().interp, c.func);
+    if ((w & 0xFF) == kNativeNone || c.args.size() != 2) return std::nullopt;
+    const NativeKind k = NativeKind::from_word(w);
+    if (k.tag != NativeKind::ToUnsigned && k.tag != NativeKind::ToSigned) return std::nullopt;
+    const Lx* value = argument_expr(c.args[0]);
+    const Lx* size = argument_expr(c.args[1]);
+    const sema::Db& db = *h.call_ctx().interp.db;
+    if (!value || !size || is_byte_value_type(db, value->ty) || !word_valued(db, value->ty)) return std::nullopt;
+    std::optional<uint32_t> v = h.call_arg(*value);
+    std::optional<uint32_t> n = !v ? std::nullopt : fixed_size ? word_const(h, *fixed_size) : h.call_arg(*size);
+    if (!n) return std::nullopt;
+    // A size the operation refuses takes one byte until it gives up.
+    const uint32_t small = h.call_new_var(), big = h.call_new_var(), bad = h.call_new_var(), bytes = h.call_new_var();
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::Lt, small, *n, word_const(h, 1)});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::Gt, big, *n, word_const(h, 4096)});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::Or, bad, small, big});
+    h.call_emit(jit::inst::Select{bytes, bad, word_const(h, 1), *n});
+    ByteArgWords a;
+    a.ptr = h.call_new_var();
+    h.call_emit(jit::inst::Alloc{a.ptr, bytes});
+    h.call_emit(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::IntBits)}, std::nullopt,
+                              {jit::JitOperand::var(a.ptr), jit::JitOperand::var(*v), jit::JitOperand::var(*n),
+                               jit::JitOperand::imm(k.tag == NativeKind::ToSigned ? 1 : 0)}});
+    a.len = *n;
+    a.left = h.call_new_var();
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapSub, a.left, *n, word_const(h, 1)});
+    a.right = word_const(h, 0);
+    a.asc = word_const(h, 0);
+    a.n = fixed_size && *fixed_size >= 0 && *fixed_size <= 4096 ? static_cast<uint32_t>(*fixed_size)
+                                                                : sample_length(h, *size);
+    return a;
+}
+}  // namespace
+
+std::optional<ByteArgWords> open_byte_argument_words(CallHost& h, const ParamCheck& check, const Lx& e,
+                                                     std::optional<int64_t> fixed_size) {
+    const auto* c = e.get_if<lx::Call>();
+    const sema::Db* db = h.call_ctx().interp.db;
+    if (!c || c->object || !db || !std::holds_alternative<check::Pass>(check) || !is_byte_value_type(*db, e.ty))
+        return std::nullopt;
+    if ((native_kind(h.call_ctx().interp, c->func) & 0xFF) != kNativeNone) return int_bits_words(h, *c, fixed_size);
+    auto take = [&](int64_t mode) {
+        const uint32_t t = h.call_new_var();
+        h.call_emit(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::ResultBoundsTake)}, t, {jit::JitOperand::imm(mode)}});
+        return t;
+    };
+    // Bounds an earlier call left are not this call's.
+    take(0);
+    std::optional<OpenBytes> o = translate_open_array_call(h, *c, e.ty);
+    if (!o) return std::nullopt;
+    ByteArgWords w;
+    w.left = take(1);
+    w.asc = take(2);
+    w.len = o->len;
+    w.n = o->n;
+    w.ptr = h.call_new_var();
+    w.right = h.call_new_var();
+    const uint32_t empty = h.call_new_var(), less = h.call_new_var(), up = h.call_new_var(), down = h.call_new_var();
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::Eq, empty, w.len, word_const(h, 0)});
+    h.call_emit(jit::inst::Select{w.ptr, empty, word_const(h, 1), o->ptr});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapSub, less, w.len, word_const(h, 1)});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapAdd, up, w.left, less});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapSub, down, w.left, less});
+    h.call_emit(jit::inst::Select{w.right, w.asc, up, down});
     return w;
 }
 
@@ -762,7 +862,7 @@ std::optional<ByteValue> translate_array_call(CallHost& h, const lx::Call& c, Ty
 std::optional<OpenBytes> translate_open_array_call(CallHost& h, const lx::Call& c, TypeId ty) {
     std::optional<DirectCall> r = direct_call(h, c, ty, true);
     if (!r || !r->open) return std::nullopt;
-    return OpenBytes{r->out, r->open_len, r->mark};
+    return OpenBytes{r->out, r->open_len, r->mark, r->len == kOpenOnlyLength ? 0 : r->len};
 }
 
 std::optional<OpenBytes> translate_open_bytes(CallHost& h, const Lx& e) {

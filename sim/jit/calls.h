@@ -154,6 +154,14 @@ std::optional<ByteArgWords> byte_argument_words(CallHost& h, const ParamCheck& c
 // checked by `check` (Pass or Array), in the layout of a byte array's; none when they are not
 // translated.
 std::optional<ByteArgWords> word_argument_words(CallHost& h, const ParamCheck& check, const Lx& e);
+// The words of byte-array argument `e` for an unconstrained formal (`check` Pass) when it is a
+// call whose result has its length and bounds only at run time: the bytes stay in the byte
+// arena where the call placed them, the bounds are those its callee gave; a callee that gave
+// none gives the operation up. `n` is the length callers of one length take. numeric_std's
+// to_unsigned and to_signed of a length known only at run time are made here (`fixed_size`: the
+// length when the caller knows it). None for another argument.
+std::optional<ByteArgWords> open_byte_argument_words(CallHost& h, const ParamCheck& check, const Lx& e,
+                                                     std::optional<int64_t> fixed_size = std::nullopt);
 struct EntryParams;
 // Whether a callee entered with `callee` takes every integer array and record of `passed` as it
 // is passed (records by the same layout).
@@ -178,6 +186,7 @@ std::optional<ByteValue> translate_array_call(CallHost& h, const lx::Call& c, Ty
 // before the call (its user releases the arena there when done with the bytes).
 struct OpenBytes {
     uint32_t ptr = 0, len = 0, mark = 0;
+    uint32_t n = 0;  // the length callers of one length take (0 when none)
 };
 // Such a call made by compiled code; none when the callee's results are not open or the call is
 // not made so.

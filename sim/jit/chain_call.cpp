@@ -88,6 +88,17 @@ bool byte_passed(ExecCtx& ctx, DeclId formal, const sema::ObjectData& o, const L
     return v && fixed(*v);
 }
 
+// The words of byte-array argument `actual`, a call whose result has its bounds only at run time,
+// in block b: its bytes stay in the byte arena, which a suspension keeps with the chain.
+std::optional<ByteArgWords> open_byte_words(uint32_t b, CallHost& ch, size_t mark, const ParamCheck& check,
+                                            const Lx& actual) {
+    if (ch.call_block() != b) return std::nullopt;
+    ch.call_func().blocks[b].insts.resize(mark);
+    std::optional<ByteArgWords> w = open_byte_argument_words(ch, check, actual);
+    if (!w || ch.call_block() != b) return std::nullopt;
+    return w;
+}
+
 // The words of byte-array argument `p` in block b: its address, left and right bounds, direction
 // and length. An actual's bytes are copied into the byte arena, which a suspension keeps with the
 // chain; a fixed value's bytes stay where the run keeps them.
@@ -113,9 +124,11 @@ std::optional<ByteArgWords> byte_words(ProcCallHost& h, uint32_t b, const sema::
         return w;
     }
     CallHost* ch = h.proc_call_host(b);
-    std::optional<ByteArgWords> x = ch ? byte_argument_words(*ch, argument_check(ctx, o.type, h.proc_frame()), *p.actual)
-                                       : std::nullopt;
-    if (!x) return std::nullopt;
+    if (!ch) return std::nullopt;
+    const ParamCheck check = argument_check(ctx, o.type, h.proc_frame());
+    const size_t mark = ch->call_func().blocks[b].insts.size();
+    std::optional<ByteArgWords> x = byte_argument_words(*ch, check, *p.actual);
+    if (!x) return open_byte_words(b, *ch, mark, check, *p.actual);
     w = *x;
     const uint32_t copy = h.proc_new_var(), empty = h.proc_new_var();
     h.proc_emit(b, inst::Alloc{copy, x->len});

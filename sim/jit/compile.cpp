@@ -886,6 +886,11 @@ private:
     // A constant byte-array argument of a nested chain call in block b: its words, the actual's
     // bytes copied into the arena (parked with the chain), a literal or package-constant default
     // by its address; none when it is not passed so.
+    std::optional<ByteArgWords> chain_open_byte_argument(uint32_t b, const ParamCheck& check, const Lx& actual);
+    // Whether integer expression `e` reads only what is fixed for the scope this unit runs in,
+    // and its value then; none for another.
+    bool chain_scope_fixed(const Lx& e) const;
+    std::optional<int64_t> chain_scope_int(const Lx& e);
     std::optional<ByteArgWords> chain_byte_argument(uint32_t b, sema::DeclId formal, const sema::ObjectData& o,
                                                     const LArg& arg, const Lx* actual);
     bool chain_pure_call(const JitInst& i) const;
@@ -7874,7 +7879,12 @@ std::optional<ByteArgWords> FunctionTranslator::chain_byte_argument(uint32_t b, 
         return w;
     }
     call_block_ = b;
+    const size_t mark = f_.blocks[b].insts.size();
     std::optional<ByteArgWords> x = byte_argument_words(*this, check, *actual);
+    if (!x && call_block_ == b) {
+        f_.blocks[b].insts.resize(mark);
+        return chain_open_byte_argument(b, check, *actual);
+    }
     if (!x || call_block_ != b) return std::nullopt;
     // A copy in the arena, which parks with the chain when the callee suspends.
     ByteArgWords w = *x;
@@ -7885,6 +7895,74 @@ std::optional<ByteArgWords> FunctionTranslator::chain_byte_argument(uint32_t b, 
     w.ptr = new_var();
     emit(b, inst::Select{w.ptr, empty, constant(b, 1), copy});
     return w;
+}
+
+std::optional<ByteArgWords> FunctionTranslator::chain_open_byte_argument(uint32_t b, const ParamCheck& check,
+                                                                         const Lx& actual) {
+    // A call whose result has its bounds only at run time: its bytes stay in the arena, which
+    // parks with the chain when the callee suspends.
+    call_block_ = b;
+    std::optional<int64_t> size;
+    if (const auto* c = actual.get_if<lx::Call>(); c && c->args.size() == 2)
+        if (const Lx* s = call_argument(*c, 1)) size = chain_scope_int(*s);
+    std::optional<ByteArgWords> w = open_byte_argument_words(*this, check, actual, size);
+    if (!w || call_block_ != b) return std::nullopt;
+    return w;
+}
+
+bool FunctionTranslator::chain_scope_fixed(const Lx& e) const {
+    // Outside any subprogram's frame: a constant or generic of a package, a design unit or the
+    // process, or a signal of the scope.
+    auto outside = [&](DeclId d) {
+        const sema::RegionId r = db_.decls[d].region;
+        return r.valid() && db_.regions[r].kind != sema::RegionKind::Subprogram &&
+               db_.regions[r].kind != sema::RegionKind::Protected;
+    };
+    switch (e.tag()) {
+        case LxTag::Const:
+            return true;
+        case LxTag::Name:
+        case LxTag::Global: {
+            const DeclId d = e.tag() == LxTag::Name ? e.get_if<lx::Name>()->decl : e.get_if<lx::Global>()->decl;
+            if (const auto* n = e.get_if<lx::Name>(); n && n->row != lx::kNoRow) return false;
+            const auto* o = db_.decls[d].get_if<sema::ObjectData>();
+            return o && (o->cls == sema::ObjectClass::Constant || o->cls == sema::ObjectClass::Signal) && outside(d);
+        }
+        case LxTag::Signal:
+            return e.get_if<lx::Signal>()->r.is_signal();
+        case LxTag::Field:
+            return chain_scope_fixed(*e.get_if<lx::Field>()->prefix);
+        case LxTag::Convert: {
+            const auto* cv = e.get_if<lx::Convert>();
+            return word_valued(db_, cv->operand->ty) && chain_scope_fixed(*cv->operand);
+        }
+        case LxTag::Attr: {
+            const auto* at = e.get_if<lx::Attr>();
+            const auto* prefix = std::get_if<platform::Box<Lx>>(&at->prefix);
+            if (at->arg || !prefix || !*prefix) return false;
+            switch (at->attr) {
+                case AttrKind::Left: case AttrKind::Right: case AttrKind::High: case AttrKind::Low:
+                case AttrKind::Length:
+                    return chain_scope_fixed(**prefix);
+                default:
+                    return false;
+            }
+        }
+        case LxTag::Binary: {
+            const auto* x = e.get_if<lx::Binary>();
+            return !x->real && x->a && x->b && chain_scope_fixed(*x->a) && chain_scope_fixed(*x->b);
+        }
+        default:
+            return false;
+    }
+}
+
+std::optional<int64_t> FunctionTranslator::chain_scope_int(const Lx& e) {
+    // The same at every call of this unit, which runs in one scope.
+    if (inline_ || !chain_ || !word_valued(db_, e.ty) || !chain_scope_fixed(e)) return std::nullopt;
+    EvalResult v = eval_expr(ctx_, e, frame_);
+    if (!v || !v->is_int()) return std::nullopt;
+    return v->int_value();
 }
 
 std::optional<Value> FunctionTranslator::chain_static_signal(const Lx& e) {
@@ -8267,11 +8345,13 @@ bool chain_plain_op(uint8_t op) {
         case OpKind::Not8:
         case OpKind::Copy8:
         case OpKind::Arith8:
+        case OpKind::IntBits:
         case OpKind::Cmp8:
         case OpKind::Reduce8:
         case OpKind::BytesCmp:
         case OpKind::AllocSlow:
         case OpKind::Fill64:
+        case OpKind::ResultBoundsTake:
             return true;
         default:
             return false;

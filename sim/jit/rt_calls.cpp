@@ -195,6 +195,9 @@ uint64_t slow_call(RtContext* ctx, RtState* st, uint64_t site, uint64_t args, ui
             if (!r || !r->is_array() || !r->array().elems.is_bytes() || r->array().length() != len) return bail(ctx);
             if (len) std::memcpy(reinterpret_cast<uint8_t*>(in[words]), r->array().elems.bytes.data(), len);
             *reinterpret_cast<uint64_t*>(result) = 0;
+            st->result_bounds = true;
+            st->result_left = r->array().left;
+            st->result_ascending = r->array().dir == Dir::To;
             return 0;
         }
         // A record result goes where the word after the arguments points, by the caller's layout.
