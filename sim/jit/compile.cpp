@@ -1422,6 +1422,10 @@ private:
     // DEALLOCATE and TEXTIO's WRITE of a string, a character or an integer on a LINE parameter;
     // false when `c` is not such a call (nothing emitted).
     bool line_call(uint32_t b, const op::Call& c);
+    // TEXTIO's WRITELINE and TEE of a LINE parameter or local to a package file, as the last
+    // operation of a procedure's direct form: nothing after it may give up, the write being
+    // made; false when `c` is not such a call (nothing emitted).
+    bool write_line_call(uint32_t b, const op::Call& c);
     // The bytes of a call whose results are open (`JitUnits::open_results`), or of a
     // concatenation with one, made in block `b`; none (nothing emitted) for anything else.
     std::optional<OpenBytes> open_bytes_here(uint32_t b, const Lx& e);
@@ -3410,7 +3414,7 @@ std::optional<std::pair<uint32_t, uint32_t>> FunctionTranslator::line_contents(u
 }
 
 void FunctionTranslator::find_line_locals() {
-    if (!procedure_ || resumable_ || chain_ || inline_ || bound_ || object_ || framed_ || !code_.slots) return;
+    if (!procedure_ || resumable_ || chain_ || inline_ || bound_ || framed_ || !code_.slots) return;
     for (const CodeOp& op : code_.ops) {
         const auto* e = op.get_if<op::Elab>();
         const auto* o = e ? db_.decls[e->decl].get_if<sema::ObjectData>() : nullptr;
@@ -3466,6 +3470,45 @@ std::optional<std::pair<uint32_t, uint32_t>> FunctionTranslator::line_copy_bytes
     emit(b, inst::Select{start, empty, zero, first});
     emit(b, inst::Bin{JitBinOp::WrapAdd, at, c->ptr, start});
     return std::pair{at, n};
+}
+
+bool FunctionTranslator::write_line_call(uint32_t b, const op::Call& c) {
+    if (!procedure_ || resumable_ || framed_ || chain_ || inline_ || bound_ || !last_operation(op_)) return false;
+    const auto* sub = db_.decls[c.proc].get_if<sema::SubprogramData>();
+    if (!sub || c.object || c.args.size() != 2 || sub->params.size() != 2 ||
+        sub->body.kind == sema::SubprogramImplKind::Body)
+        return false;
+    const std::string_view name = db_.text(db_.decls[c.proc].name);
+    if (name != "writeline" && name != "tee") return false;
+    const sema::FileId file = sema::decl_file(db_, c.proc);
+    if (sub->body.kind != sema::SubprogramImplKind::Predefined &&
+        std::find(db_.native_package_files.begin(), db_.native_package_files.end(), file) ==
+            db_.native_package_files.end())
+        return false;
+    const auto* f = std::get_if<lx::ActualArg>(&c.args[0].kind);
+    const auto* line = std::get_if<lx::ActualArg>(&c.args[1].kind);
+    // A package's file, named from outside the package or inside it.
+    std::optional<DeclId> decl;
+    if (const auto* g = f && f->actual ? f->actual->get_if<lx::Global>() : nullptr) decl = g->decl;
+    if (const auto* n = f && f->actual ? f->actual->get_if<lx::Name>() : nullptr) {
+        const sema::RegionId region = db_.decls[n->decl].region;
+        if (region.valid() && (db_.regions[region].kind == sema::RegionKind::Package ||
+                               db_.regions[region].kind == sema::RegionKind::PackageBody))
+            decl = n->decl;
+    }
+    const auto* l = line && line->actual ? line->actual->get_if<lx::Local>() : nullptr;
+    if (!decl || !l || !lines_.contains(l->slot) || (!writable_param(l->slot) && !line_locals_.contains(l->slot)))
+        return false;
+    const auto* o = db_.decls[*decl].get_if<sema::ObjectData>();
+    if (!o || o->cls != sema::ObjectClass::File) return false;
+    const uint32_t key = line_var(l->slot), after = new_var();
+    std::array<JitOperand, 6> args{};
+    args[0] = JitOperand::imm(static_cast<int64_t>(decl->value));
+    args[1] = JitOperand::var(key);
+    args[2] = JitOperand::imm(name == "tee" ? 1 : 0);
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::WriteLineDecl)}, after, args});
+    emit(b, inst::Copy{key, after});
+    return true;
 }
 
 bool FunctionTranslator::line_call(uint32_t b, const op::Call& c) {
@@ -4124,6 +4167,10 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
     if (chain_ && !inline_ && may_wait(ctx_, c.proc)) return chain_nested_call(b, k, c);
     if (std::optional<bool> done = uniform_call(b, k, c)) return *done;
     if (!lines_.empty() && line_call(b, c)) {
+        go(b, k + 1, k);
+        return true;
+    }
+    if (!lines_.empty() && write_line_call(b, c)) {
         go(b, k + 1, k);
         return true;
     }
@@ -6162,6 +6209,11 @@ std::optional<JitFunc> FunctionTranslator::run() {
     f_.param_words = words;
     find_line_locals();
     if (object_) find_ptr_locals();
+    // A method takes one mark: its LINE locals only where it needs no undo mark.
+    if (object_ && !line_locals_.empty() && (!heap_assigned_.empty() || ptr_writes_ || calls_own_method())) {
+        for (const auto& [slot, var] : line_locals_) lines_.erase(slot);
+        line_locals_.clear();
+    }
     if (!lines_.empty()) {
         no_deopt_ = true;
         if (procedure_) {
