@@ -1,5 +1,6 @@
 // WRITELINE and TEE from the direct form of procedures and methods: a LINE parameter or local
-// written to a package's file as the code's last operation. Every row runs interpreted, then
+// written to a package's file as the code's last operation, and LINEs passed on to a package's
+// procedure. Every row runs interpreted, then
 // with each unit compiled at its first call (and each runtime call of an entry bailing out in
 // turn): what it reports, writes to standard output and to its file must be the same.
 
@@ -38,6 +39,9 @@ package lines_pkg is
   procedure close_log;
   procedure set_mirror(a : boolean);
   procedure count_after(buf : inout line);
+  procedure add_tag(buf : inout line);
+  procedure relay(buf : inout line);
+  procedure shout(s : string);
   type logger_t is protected
     procedure log(s : string; n : integer);
     procedure note(s : string);
@@ -103,6 +107,23 @@ package body lines_pkg is
     writeline(output, buf);
     written.set(true);
   end procedure;
+  -- A null LINE comes back as an empty one.
+  procedure relay(buf : inout line) is
+  begin
+    wline(buf);
+  end procedure;
+  procedure add_tag(buf : inout line) is
+  begin
+    write(buf, string'("tag "));
+  end procedure;
+  -- A LINE procedure in the middle: the interpreter makes the call.
+  procedure shout(s : string) is
+    variable buf : line;
+  begin
+    add_tag(buf);
+    write(buf, s);
+    wline(buf);
+  end procedure;
   type logger_t is protected body
     variable tag : line;
     variable n_lines : integer := 0;
@@ -156,9 +177,12 @@ const LineCase kLineCases[] = {
       wline(l);
       report "left " & integer'image(l'length);
       say("said " & integer'image(i));
+      deallocate(l);
+      relay(l);
+      report "relayed " & boolean'image(l = null);
     end loop;)",
-     {"wline"},
-     {"say"}},
+     {"relay", "say", "wline"},
+     {}},
     // A method's LINE local, to OUTPUT and to the file.
     {"method local", R"(
     open_log("@LOG@");
@@ -176,12 +200,13 @@ const LineCase kLineCases[] = {
       write(l, i);
       count_after(l);
       lg.note("x" & integer'image(i));
+      shout("s" & integer'image(i));
     end loop;
     open_log("@LOG@");
     lg.twice("t");
     close_log;)",
      {},
-     {"count_after", "note", "twice"}},
+     {"count_after", "note", "shout", "twice"}},
 };
 
 class MethodLines : public testing::JitFixture {
