@@ -1454,6 +1454,15 @@ private:
     // DEALLOCATE and TEXTIO's WRITE of a string, a character or an integer on a LINE parameter;
     // false when `c` is not such a call (nothing emitted).
     bool line_call(uint32_t b, const op::Call& c);
+    // TEXTIO's WRITELINE and TEE of a LINE parameter or local to a package file, as the last
+    // operation of a procedure's direct form: nothing after it may give up, the write being
+    // made; false when `c` is not such a call (nothing emitted).
+    bool write_line_call(uint32_t b, const op::Call& c);
+    // A call of a package's procedure whose parameters are words and LINEs (in, or inout given a
+    // LINE this code holds in a word), through the fast tier of `vexa_rt_callx`. A callee that
+    // shows or changes something is called only as the last operation. The block the code goes
+    // on in; none (nothing emitted) for any other call.
+    std::optional<uint32_t> line_arg_call(uint32_t b, const op::Call& c);
     // The bytes of a call whose results are open (`JitUnits::open_results`), or of a
     // concatenation with one, made in block `b`; none (nothing emitted) for anything else.
     std::optional<OpenBytes> open_bytes_here(uint32_t b, const Lx& e);
@@ -3442,7 +3451,7 @@ std::optional<std::pair<uint32_t, uint32_t>> FunctionTranslator::line_contents(u
 }
 
 void FunctionTranslator::find_line_locals() {
-    if (!procedure_ || resumable_ || chain_ || inline_ || bound_ || object_ || framed_ || !code_.slots) return;
+    if (!procedure_ || resumable_ || chain_ || inline_ || bound_ || framed_ || !code_.slots) return;
     for (const CodeOp& op : code_.ops) {
         const auto* e = op.get_if<op::Elab>();
         const auto* o = e ? db_.decls[e->decl].get_if<sema::ObjectData>() : nullptr;
@@ -3498,6 +3507,175 @@ std::optional<std::pair<uint32_t, uint32_t>> FunctionTranslator::line_copy_bytes
     emit(b, inst::Select{start, empty, zero, first});
     emit(b, inst::Bin{JitBinOp::WrapAdd, at, c->ptr, start});
     return std::pair{at, n};
+}
+
+std::optional<uint32_t> FunctionTranslator::line_arg_call(uint32_t b, const op::Call& c) {
+    if (!procedure_ || resumable_ || framed_ || chain_ || inline_ || bound_ || c.object) return std::nullopt;
+    const auto* sub = db_.decls[c.proc].get_if<sema::SubprogramData>();
+    if (!sub || sub->is_predefined() || sub->return_type || sub->purity != sema::Purity::Procedure ||
+        sub->body.kind != sema::SubprogramImplKind::Body || !sub->body.body || sub->params.size() != c.args.size() ||
+        sub->params.size() >= 32 || may_wait(ctx_, c.proc))
+        return std::nullopt;
+    // Declared in a package: it reads no variable of this code.
+    const sema::RegionId region = db_.decls[c.proc].region;
+    if (!region.valid() || (db_.regions[region].kind != sema::RegionKind::Package &&
+                            db_.regions[region].kind != sema::RegionKind::PackageBody))
+        return std::nullopt;
+    const size_t n = sub->params.size();
+    struct LineFormal {
+        uint8_t mode = 0;
+        bool line = false;
+        std::pair<int64_t, int64_t> range;
+        std::optional<uint32_t> slot;  // an inout actual's
+        const Lx* actual = nullptr;
+    };
+    std::vector<LineFormal> formals(n);
+    bool any_line = false;
+    for (size_t i = 0; i < n; ++i) {
+        LineFormal& f = formals[i];
+        const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
+        if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant)) return std::nullopt;
+        f.mode = o->mode == sema::Mode::In ? 0 : o->mode == sema::Mode::Inout ? 2 : 1;
+        if (const auto* v = std::get_if<lx::ValueArg>(&c.args[i].kind)) f.actual = &v->value;
+        else if (const auto* y = std::get_if<lx::ActualArg>(&c.args[i].kind); y && y->actual) f.actual = y->actual.get();
+        if (!f.actual) return std::nullopt;
+        if (line_type(o->type)) {
+            const auto* l = f.actual->get_if<lx::Local>();
+            if (o->cls != sema::ObjectClass::Variable || f.mode == 1 || !l || !lines_.contains(l->slot) ||
+                (f.mode == 2 && !writable_param(l->slot) && !line_locals_.contains(l->slot)))
+                return std::nullopt;
+            f.line = any_line = true;
+            f.range = {INT64_MIN, INT64_MAX};
+            if (f.mode == 2) f.slot = l->slot;
+            continue;
+        }
+        // Other parameters: scalar constants of mode in.
+        std::optional<std::pair<int64_t, int64_t>> r = f.mode == 0 ? static_range(o->type) : std::nullopt;
+        if (!r || o->cls != sema::ObjectClass::Constant) return std::nullopt;
+        f.range = *r;
+    }
+    if (!any_line) return std::nullopt;
+    // A LINE named by two actuals would be seen changing through the other.
+    auto root = [](const Lx* e) -> std::optional<uint32_t> {
+        for (;;) {
+            if (const auto* l = e->get_if<lx::Local>()) return l->slot;
+            if (const auto* d = e->get_if<lx::Deref>()) e = &*d->operand;
+            else if (const auto* x = e->get_if<lx::Index>()) e = &*x->prefix;
+            else if (const auto* sl = e->get_if<lx::Slice>()) e = &*sl->prefix;
+            else if (const auto* fl = e->get_if<lx::Field>()) e = &*fl->prefix;
+            else return std::nullopt;
+        }
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (!formals[i].line) continue;
+        const uint32_t slot = formals[i].actual->get_if<lx::Local>()->slot;
+        for (size_t j = 0; j < n; ++j)
+            if (j != i && root(formals[j].actual) == slot) return std::nullopt;
+    }
+    std::expected<Rc<Code>, std::string> code = subprogram_code(ctx_.interp, c.proc);
+    if (!code) return std::nullopt;
+    FunctionUnitState& u = function_unit(units_, code->get(), frame_.decl_scope.get());
+    if (units_.units_compiling.contains(u.unit)) return std::nullopt;
+    if (u.state == FunctionUnitState::State::Counting) {
+        Frame callee = new_call_frame(*code, frame_.decl_scope, ctx_.interp, c.proc, sub->body.body->region, frame_);
+        for (size_t i = 0; i < n; ++i)
+            scope_set_slot(*callee.scope, static_cast<uint32_t>(i),
+                           formals[i].line ? Value::access(std::nullopt) : Value::of_int(formals[i].range.first));
+        compile_function(ctx_, callee, units_, u);
+    }
+    const std::string callee_name(db_.text(db_.decls[c.proc].name));
+    // Its code takes the LINEs by their words, everything else as words.
+    bool taken = u.entry && u.entry->kinds.size() == n;
+    for (size_t i = 0; i < n && taken; ++i) taken = u.entry->kinds[i] == (formals[i].line ? kLineEntry : 0);
+    if (u.state == FunctionUnitState::State::Never || !u.slot || u.resumable || u.framed || u.object || !taken) {
+        refuse(fmt::format("a call of {}: it is not compiled", callee_name));
+        return std::nullopt;
+    }
+    // Made, its effects stay: nothing after it may give up.
+    if (!u.quiet && !last_operation(op_)) {
+        refuse(fmt::format("a call of {}: it shows something, and this code goes on after it", callee_name));
+        return std::nullopt;
+    }
+    std::vector<uint32_t> words(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (formals[i].line) {
+            words[i] = line_var(formals[i].actual->get_if<lx::Local>()->slot);
+            continue;
+        }
+        std::optional<uint32_t> v = expr(b, *formals[i].actual);
+        if (!v) return std::nullopt;
+        words[i] = *v;
+    }
+    const auto site = static_cast<uint32_t>(units_.proc_sites.size());
+    ProcCallSite& s = units_.proc_sites.emplace_back();
+    s.name = callee_name;
+    s.slot = u.slot;
+    s.proc = c.proc;
+    s.region = sub->body.body->region;
+    s.unit = &u;
+    for (const LineFormal& f : formals) {
+        s.modes.push_back(f.mode);
+        s.ranges.push_back(f.range);
+        s.kinds.push_back(0);
+        if (f.mode != 0) s.out_actuals.push_back({f.actual->ty, f.range});
+    }
+    for (size_t i = 0; i < n; ++i)
+        emit(b, inst::Arg{static_cast<uint8_t>(i), static_cast<uint8_t>(kArgWord), JitOperand::var(words[i])});
+    const uint32_t r = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::CallProc)}, r,
+                     {JitOperand::imm(site), JitOperand::var(depth_), JitOperand::imm(static_cast<int64_t>(2 * n))}});
+    // The general tier: the interpreter makes this code's call again.
+    const uint32_t general = new_block(), fast = new_block();
+    f_.blocks[general].term = term::GiveUp{};
+    f_.blocks[b].term = term::Branch{r, general, fast};
+    uint32_t out = 0;
+    for (const LineFormal& f : formals) {
+        if (f.mode == 0) continue;
+        const uint32_t w = new_var();
+        emit(fast, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::TakeOut)}, w,
+                            {JitOperand::imm(0), JitOperand::imm(static_cast<int64_t>(out++))}});
+        emit(fast, inst::Copy{line_var(*f.slot), w});
+    }
+    return fast;
+}
+
+bool FunctionTranslator::write_line_call(uint32_t b, const op::Call& c) {
+    if (!procedure_ || resumable_ || framed_ || chain_ || inline_ || bound_ || !last_operation(op_)) return false;
+    const auto* sub = db_.decls[c.proc].get_if<sema::SubprogramData>();
+    if (!sub || c.object || c.args.size() != 2 || sub->params.size() != 2 ||
+        sub->body.kind == sema::SubprogramImplKind::Body)
+        return false;
+    const std::string_view name = db_.text(db_.decls[c.proc].name);
+    if (name != "writeline" && name != "tee") return false;
+    const sema::FileId file = sema::decl_file(db_, c.proc);
+    if (sub->body.kind != sema::SubprogramImplKind::Predefined &&
+        std::find(db_.native_package_files.begin(), db_.native_package_files.end(), file) ==
+            db_.native_package_files.end())
+        return false;
+    const auto* f = std::get_if<lx::ActualArg>(&c.args[0].kind);
+    const auto* line = std::get_if<lx::ActualArg>(&c.args[1].kind);
+    // A package's file, named from outside the package or inside it.
+    std::optional<DeclId> decl;
+    if (const auto* g = f && f->actual ? f->actual->get_if<lx::Global>() : nullptr) decl = g->decl;
+    if (const auto* n = f && f->actual ? f->actual->get_if<lx::Name>() : nullptr) {
+        const sema::RegionId region = db_.decls[n->decl].region;
+        if (region.valid() && (db_.regions[region].kind == sema::RegionKind::Package ||
+                               db_.regions[region].kind == sema::RegionKind::PackageBody))
+            decl = n->decl;
+    }
+    const auto* l = line && line->actual ? line->actual->get_if<lx::Local>() : nullptr;
+    if (!decl || !l || !lines_.contains(l->slot) || (!writable_param(l->slot) && !line_locals_.contains(l->slot)))
+        return false;
+    const auto* o = db_.decls[*decl].get_if<sema::ObjectData>();
+    if (!o || o->cls != sema::ObjectClass::File) return false;
+    const uint32_t key = line_var(l->slot), after = new_var();
+    std::array<JitOperand, 6> args{};
+    args[0] = JitOperand::imm(static_cast<int64_t>(decl->value));
+    args[1] = JitOperand::var(key);
+    args[2] = JitOperand::imm(name == "tee" ? 1 : 0);
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::WriteLineDecl)}, after, args});
+    emit(b, inst::Copy{key, after});
+    return true;
 }
 
 bool FunctionTranslator::line_call(uint32_t b, const op::Call& c) {
@@ -4158,6 +4336,18 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
     if (!lines_.empty() && line_call(b, c)) {
         go(b, k + 1, k);
         return true;
+    }
+    if (!lines_.empty() && write_line_call(b, c)) {
+        go(b, k + 1, k);
+        return true;
+    }
+    if (!lines_.empty()) {
+        const size_t mark = f_.blocks[b].insts.size();
+        if (std::optional<uint32_t> after = line_arg_call(b, c)) {
+            go(*after, k + 1, k);
+            return true;
+        }
+        f_.blocks[b].insts.resize(mark);
     }
     if (!ptr_locals_.empty() && ptr_free(b, c)) {
         go(b, k + 1, k);
@@ -6196,6 +6386,11 @@ std::optional<JitFunc> FunctionTranslator::run() {
     f_.param_words = words;
     find_line_locals();
     if (object_) find_ptr_locals();
+    // A method takes one mark: its LINE locals only where it needs no undo mark.
+    if (object_ && !line_locals_.empty() && (!heap_assigned_.empty() || ptr_writes_ || calls_own_method())) {
+        for (const auto& [slot, var] : line_locals_) lines_.erase(slot);
+        line_locals_.clear();
+    }
     if (!lines_.empty()) {
         no_deopt_ = true;
         if (procedure_) {
