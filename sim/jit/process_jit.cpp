@@ -117,6 +117,10 @@ struct ProcessRun {
     std::vector<NativeRenew> native_renew;
     const kernel::KernelSignal* native_signals = nullptr;
     const uint8_t* native_values = nullptr;
+    // The step limit the native entry was armed under, with its budget and full limit.
+    uint64_t native_step_limit = 0;
+    uint64_t native_budget = 0;
+    uint64_t native_full_limit = 0;
 };
 static_assert(sizeof(jit::RtContext) + sizeof(uint8_t*) + sizeof(uint64_t*) <= 128,
               "an entry's context fits two cache lines");
@@ -1143,10 +1147,13 @@ namespace {
     if (!live.runs_settled || !live.lean_end || !live.words_current || live.end_position == 0 ||
         live.entry_address == 0 || live.parked.parked || live.tables.unit != live.unit || live.tables.process != &p)
         return;
-    if (p.dead || !p.started || p.wait || p.frames.size() != 1 || !p.interp->frame_stack.empty() ||
+    if (p.dead || !p.started || p.waited || p.wait || p.frames.size() != 1 || !p.interp->frame_stack.empty() ||
         p.interp->trace_ops || !p.info.sensitivity)
         return;
     live.native_ctx.emplace(ExecCtx{kernel, *p.interp, p.info});
+    live.native_step_limit = step_budget();
+    live.native_full_limit = live.native_step_limit > UINT64_MAX / 2 ? UINT64_MAX : live.native_step_limit * 2;
+    live.native_budget = std::max<uint64_t>(1, std::min(kStopCheckSteps, live.native_full_limit));
     set_entry_context(live, *live.native_ctx, p.frames.front());
     place_native_renewals(live, kernel);
     p.jit_native = true;
@@ -1203,11 +1210,12 @@ kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& k
     }
     ProcessRun& live = *run;
     Frame& frame = p.frames.front();
-    ExecCtx& ctx = *live.native_ctx;
-    const uint64_t step_limit = step_budget();
-    const uint64_t full_limit = step_limit > UINT64_MAX / 2 ? UINT64_MAX : step_limit * 2;
-    const uint64_t budget = std::max<uint64_t>(1, std::min(kStopCheckSteps, full_limit));
-    p.interp->step_work = 0;
+    // The budget as armed, while the step limit stays.
+    if (step_budget() != live.native_step_limit) [[unlikely]] {
+        p.jit_native = false;
+        return p.ProcessState::run(kernel);
+    }
+    const uint64_t budget = live.native_budget;
     RtState& st = live.state;
     jit::RtContext& rc = live.rc;
     if (kernel.signals.data() != live.native_signals || kernel.values.data() != live.native_values) [[unlikely]]
@@ -1216,13 +1224,18 @@ kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& k
         n.entry->value = n.first + n.signal->value_at;
         n.entry->previous = n.first + n.signal->previous_at;
     }
-    reset_entry_state(live);
+    // What the last exit at the body's end may have left set (the rest stays clear there, and a
+    // straight body uses neither the byte arena nor the interpreter's work count).
+    live.frame_behind = false;
+    st.frame_deferred = false;
+    st.calls = 0;
+    st.effect = false;
+    rc.position = 0;
     rc.cycle = kernel.cycle;
     rc.now = kernel.now;
-    if (rc.arena) rc.arena->cur = live.arena_base;
     uint64_t* const words = live.words;
-    const uint32_t waited_word = live.waited_word;
-    if (waited_word != kNoWord) words[waited_word] = p.waited ? 1 : 0;
+    // Armed only while the process has not waited: the Waited word stays 0.
+    if (live.waited_word != kNoWord) words[live.waited_word] = 0;
     live.words_current = false;
     words[live.budget_word] = budget;
     const uint64_t pc = frame.pc;
@@ -1238,20 +1251,16 @@ kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& k
         p.jit_native = false;
         ExecCtx here{kernel, *p.interp, p.info};
         set_entry_context(live, here, frame);
+        p.interp->step_work = 0;
         const sema::ExprLayerScope layer(p.interp->expr_layer.get());
         DirectEntry e;
         e.status = r.status;
         e.first = r.first;
         e.entry_pc = pc;
-        return finish_direct_activation(p, here, LeanExit::Other, e, budget, full_limit);
-    }
-    if (waited_word != kNoWord && p.waited && words[waited_word] == 0) {
-        p.waited = false;
-        p.body_passes = 0;
+        return finish_direct_activation(p, here, LeanExit::Other, e, budget, live.native_full_limit);
     }
     const auto left = static_cast<int64_t>(words[live.budget_word]);
     uint64_t steps = budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
-    steps += std::exchange(ctx.interp.step_work, 0);
     live.frame_behind = true;
     if (pos - 1 == pc && !st.effect) steps = 0;
     frame.pc = p.restart_pc;
