@@ -9139,9 +9139,13 @@ bool FunctionTranslator::chain_finish() {
     // go to the byte arena instead, which the process keeps while it is suspended and puts back
     // at the same addresses.
     if (f_.area_size > 0) {
-        const uint32_t base = new_var(), len = new_var();
+        const uint32_t base = new_var(), len = new_var(), mark = new_var();
         std::vector<JitInst>& entry = f_.blocks[f_.entry].insts;
-        entry.insert(entry.begin(), {inst::Const{len, static_cast<int64_t>(f_.area_size)}, inst::Alloc{base, len}});
+        entry.insert(entry.begin(), {inst::Mark{mark}, inst::Const{len, static_cast<int64_t>(f_.area_size)},
+                                     inst::Alloc{base, len}});
+        // Given back at the returns: a caller that calls again in a loop would stack them up.
+        for (JitBlock& block : f_.blocks)
+            if (std::holds_alternative<term::Return>(block.term)) block.insts.push_back(inst::Release{mark});
         for (JitBlock& block : f_.blocks) {
             std::vector<JitInst> out;
             out.reserve(block.insts.size());
