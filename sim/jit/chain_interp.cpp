@@ -307,7 +307,11 @@ Code4 form_code(const ChainForm& form) {
 
 // Whether the form's words can come from interpreted frames.
 bool frame_form(ChainForm& form, const sema::SubprogramData& sub) {
-    return form.slot && !form.nested && !form.frame_dropped && form.words > sub.params.size() &&
+    // A frame the form leaves gets back only scalar and loop words (`fill_left_frame`).
+    const bool byte_leaves = std::any_of(form.leave.begin(), form.leave.end(), [](const ChainLeaveWord& l) {
+        return l.kind != kDeoptSlot && l.kind != kDeoptLoop;
+    });
+    return form.slot && !form.nested && !form.frame_dropped && !byte_leaves && form.words > sub.params.size() &&
            form.words <= 4096;
 }
 

@@ -887,6 +887,9 @@ private:
     // bytes copied into the arena (parked with the chain), a literal or package-constant default
     // by its address; none when it is not passed so.
     std::optional<ByteArgWords> chain_open_byte_argument(uint32_t b, const ParamCheck& check, const Lx& actual);
+    // The bounds of an unconstrained byte-array local whose value is a literal of static bounds,
+    // set in `a`; false for another value.
+    bool literal_bounds(uint32_t b, const Lx& init, ArrayParam& a);
     // Whether integer expression `e` reads only what is fixed for the scope this unit runs in,
     // and its value then; none for another.
     bool chain_scope_fixed(const Lx& e) const;
@@ -5640,10 +5643,12 @@ bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) 
     if (!element || element->fast_kind != 3 || element->dir > 1) return false;
     ArrayParam a;
     a.local = true;
-    if (info->fast_kind == 1 && !types.constraint_of(row) && e.init)
-        return unconstrained_local(b, k, *slot, e, a, element->left);
-    if (!index_bounds(b, o->type, *info, a, true)) return false;
-    if (a.open) return open_local(b, k, *slot, e, a, element->left);
+    if (info->fast_kind == 1 && !types.constraint_of(row) && e.init) {
+        if (!literal_bounds(b, *e.init, a)) return unconstrained_local(b, k, *slot, e, a, element->left);
+    } else {
+        if (!index_bounds(b, o->type, *info, a, true)) return false;
+        if (a.open) return open_local(b, k, *slot, e, a, element->left);
+    }
     std::optional<uint32_t> off =
         a.n <= kFunctionAreaBytes ? bytes_area(std::max<uint32_t>(a.n, 1)) : std::nullopt;
     a.ptr = new_var();
@@ -5670,6 +5675,31 @@ bool FunctionTranslator::array_local(uint32_t b, uint64_t k, const op::Elab& e) 
     arrays_.emplace(*slot, a);
     array_locals_.push_back(k);
     declared_arrays_.emplace(*slot, k);
+    return true;
+}
+
+bool FunctionTranslator::literal_bounds(uint32_t b, const Lx& init, ArrayParam& a) {
+    // A literal of static bounds (a string literal's from its subtype): those of every call.
+    std::optional<Value> v;
+    if (const auto* c = init.get_if<lx::Const>()) {
+        v = c->value;
+    } else if (init.get_if<lx::Str>()) {
+        auto info = cached_scalar_range(ctx_, init.ty, frame_);
+        if (!info || info->dir == ScalarRangeInfo::kDynamic) return false;
+        EvalResult x = eval_expr(ctx_, init, frame_);
+        if (x) v = std::move(*x);
+    }
+    if (!v || !v->is_array() || !v->array().elems.is_bytes()) return false;
+    const Array& arr = v->array();
+    const uint64_t n = arr.length();
+    if (n > kArenaLocalBytes) return false;
+    a.n = static_cast<uint32_t>(n);
+    a.at_asc = arr.dir == Dir::To;
+    a.at = std::pair(arr.left, arr.right());
+    a.left = constant(b, arr.left);
+    a.right = constant(b, arr.right());
+    a.asc = constant(b, a.at_asc ? 1 : 0);
+    a.len = constant(b, a.n);
     return true;
 }
 

@@ -1,11 +1,13 @@
 -- Bus models taking addresses as to_unsigned(x, w) results, w a generic, a signal's length or a
 -- variable: two processes inside the same procedure with different widths, a value that does
--- not fit (the package's warning) and one outside the formal's subtype (an error at the call).
+-- not fit (the package's warning) and one outside the formal's subtype (an error at the call);
+-- a function's result of run-time length, passed with the bounds its return gave.
 library ieee;
 use ieee.std_logic_1164.all;
 use ieee.numeric_std.all;
 
 package sized_pkg is
+  function widen(x : std_logic_vector; n : natural) return std_logic_vector;
   procedure bus_write(constant addr : in unsigned; constant data : in std_logic_vector;
                       constant msg : in string; signal clk : in std_logic;
                       signal a : out unsigned; signal d : out std_logic_vector);
@@ -14,6 +16,15 @@ package sized_pkg is
 end package;
 
 package body sized_pkg is
+  function widen(x : std_logic_vector; n : natural) return std_logic_vector is
+    variable r : std_logic_vector(n - 1 downto 0) := (others => '0');
+  begin
+    for i in 0 to x'length - 1 loop
+      if i < n then r(i) := x(x'high - i); end if;
+    end loop;
+    return r;
+  end function;
+
   procedure bus_write(constant addr : in unsigned; constant data : in std_logic_vector;
                       constant msg : in string; signal clk : in std_logic;
                       signal a : out unsigned; signal d : out std_logic_vector) is
@@ -80,10 +91,11 @@ begin
 
   p2: process
     variable w : natural := 2;
+    variable dw : natural := 8;
   begin
     wait for 7 ns;
     for i in 1 to 3 loop
-      bus_write(to_unsigned(i, w), x"11", "other", clk, addr2, data2);
+      bus_write(to_unsigned(i, w), widen("1011", dw), "other", clk, addr2, data2);
       w := w + 3;
     end loop;
     wait;
