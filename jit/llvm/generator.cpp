@@ -223,13 +223,15 @@ public:
 private:
     Value* field_ptr(Value* base, size_t off) { return b_.CreateConstInBoundsGEP1_64(i8_, base, off); }
     Value* load64(Value* p) { return b_.CreateLoad(i64_, p); }
+    // A REAL variable lives in a double and is seen as its bits.
     Value* var(uint32_t v) {
         check_var(v);
+        if (real_vars_[v]) return b_.CreateBitCast(b_.CreateLoad(f64_, vars_[v]), i64_);
         return b_.CreateLoad(i64_, vars_[v]);
     }
     void set(uint32_t v, Value* x) {
         check_var(v);
-        b_.CreateStore(x, vars_[v]);
+        b_.CreateStore(real_vars_[v] ? b_.CreateBitCast(x, f64_) : x, vars_[v]);
     }
     void check_var(uint32_t v) {
         if (v >= vars_.size()) throw_unsupported("a variable past var_count");
@@ -336,12 +338,38 @@ private:
     Value* dargs_ = nullptr;
     Value* dresult_ = nullptr;
     std::vector<AllocaInst*> vars_;
+    std::vector<uint8_t> real_vars_;  // by variable: it holds REAL words (`real_variables`)
+    Type* f64_ = nullptr;
     std::vector<BasicBlock*> blocks_;
     BasicBlock* giveup_ = nullptr;
     // The constant the instruction just lowered gave its variable, and the one before it gave:
     // a drive's delay is known when its `Const` comes just before it in the block.
     std::optional<std::pair<uint32_t, int64_t>> last_const_, before_;
 };
+
+// The variables holding REAL words: the results of the REAL operations and the variables they
+// are copied into. Kept as doubles, their values stay in floating registers across blocks.
+std::vector<uint8_t> real_variables(const JitFunc& f) {
+    std::vector<uint8_t> real(f.var_count, 0);
+    std::vector<const inst::Copy*> copies;
+    for (const JitBlock& b : f.blocks)
+        for (const JitInst& i : b.insts) {
+            if (const auto* c = std::get_if<inst::Copy>(&i)) copies.push_back(c);
+            const auto* x = std::get_if<inst::Rt>(&i);
+            const auto op = x ? static_cast<uint8_t>(x->op) : 0;
+            if (x && x->dst && *x->dst < f.var_count && (op == rt_op::kRealArith || op == rt_op::kRealOfInt))
+                real[*x->dst] = 1;
+        }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const inst::Copy* c : copies)
+            if (c->src < f.var_count && c->dst < f.var_count && real[c->src] && !real[c->dst]) {
+                real[c->dst] = 1;
+                changed = true;
+            }
+    }
+    return real;
+}
 
 std::expected<Function*, std::string> Lowering::build(const std::string& symbol) {
     FunctionType* type = FunctionType::get(i32_, {ptr_, ptr_, ptr_, i64_}, false);
@@ -355,7 +383,9 @@ std::expected<Function*, std::string> Lowering::build(const std::string& symbol)
 
     BasicBlock* entry = new_block("entry");
     b_.SetInsertPoint(entry);
-    for (uint32_t v = 0; v < f_.var_count; ++v) vars_.push_back(b_.CreateAlloca(i64_));
+    f64_ = Type::getDoubleTy(c_);
+    real_vars_ = real_variables(f_);
+    for (uint32_t v = 0; v < f_.var_count; ++v) vars_.push_back(b_.CreateAlloca(real_vars_[v] ? f64_ : i64_));
     auto area = [&](uint64_t bytes) {
         AllocaInst* a = b_.CreateAlloca(ArrayType::get(i8_, bytes));
         a->setAlignment(Align(8));

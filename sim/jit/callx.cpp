@@ -87,6 +87,7 @@ struct Formal {
     uint8_t mode = 0;  // 0 in, 1 out, 2 inout
     bool bytes = false;  // a byte array
     bool real = false;  // a REAL, by the word of its bits
+    bool place = false;  // an out or inout actual the host writes as a place (`proc_word_place`)
     uint8_t words = 0;  // a constant integer array (5) or record (3), passed as `EntryParams` say
     bool record = false;  // an out or inout record (words 3), its copy written back
     std::pair<int64_t, int64_t> range;
@@ -544,8 +545,16 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
         f.actual = actual_of(call.args[i], fixed);
         if (fixed || (!f.actual && f.mode != 0)) return std::nullopt;
         if (f.mode == 0 || !f.actual) continue;
-        // Out and inout actuals are scalar variables of the process, each named once.
+        // Out and inout actuals are scalar variables of the process, each named once, or places
+        // of the object a method runs on given to a callee that does not see the object.
         const auto* l = f.actual->get_if<lx::Local>();
+        if (!l && !call.object && !own && h.proc_word_place(*f.actual)) {
+            std::optional<std::pair<int64_t, int64_t>> ar = h.proc_range(f.actual->ty);
+            if (!ar) return std::nullopt;
+            f.place = true;
+            f.actual_range = *ar;
+            continue;
+        }
         std::optional<std::pair<int64_t, int64_t>> ar = l ? h.proc_range(f.actual->ty) : std::nullopt;
         if (!ar) return std::nullopt;
         f.slot = l->slot;
@@ -555,6 +564,17 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     // out or inout actual, would be seen changing inside the callee.
     for (size_t i = 0; i < n; ++i) {
         if (formals[i].mode == 0) continue;
+        if (formals[i].place) {
+            const auto key = h.proc_word_place(*formals[i].actual);
+            for (size_t j = 0; j < n; ++j) {
+                if (i == j || !formals[j].place) continue;
+                const auto other = h.proc_word_place(*formals[j].actual);
+                if (key->first == other->first &&
+                    (key->second == other->second || key->second == INT64_MIN || other->second == INT64_MIN))
+                    return refused("its out and inout actuals name one variable");
+            }
+            continue;
+        }
         const std::optional<uint32_t> root = formals[i].record ? record_place_local(*formals[i].actual)
                                              : formals[i].bytes ? place_local(*formals[i].actual)
                                                                 : std::optional<uint32_t>(formals[i].slot);
@@ -727,6 +747,10 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     std::vector<uint32_t> targets;
     for (const Formal& f : formals) {
         if (f.mode == 0 || f.bytes || f.record) continue;
+        if (f.place) {
+            targets.push_back(0);
+            continue;
+        }
         std::optional<uint32_t> t = f.real ? h.proc_real_target(f.slot) : h.proc_target(f.slot);
         if (!t) return std::nullopt;
         targets.push_back(*t);
@@ -795,7 +819,8 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     uint32_t k = 0;
     for (const Formal& f : formals)
         if (f.mode != 0 && !f.bytes && !f.record) {
-            h.proc_store(fast, targets[k], f.slot, outs[k]);
+            if (f.place) h.proc_store_place(fast, *f.actual, outs[k]);
+            else h.proc_store(fast, targets[k], f.slot, outs[k]);
             ++k;
         }
     // The byte arrays the callee wrote, back into their places.

@@ -76,6 +76,12 @@ public:
     virtual std::optional<uint32_t> proc_target(uint32_t slot) = 0;
     // Block b stores `value` into slot `slot` (its variable `var`).
     virtual void proc_store(uint32_t b, uint32_t var, uint32_t slot, uint32_t value) = 0;
+    // Out or inout word actual `e`, not a variable of the caller's, as a place the host reads
+    // with `proc_expr` and writes with `proc_store_place` (a scalar variable, or an element at a
+    // static index, of the object a method runs on): its variable's declaration and the index
+    // (INT64_MIN for the whole variable); none when it is not one.
+    virtual std::optional<std::pair<uint32_t, int64_t>> proc_word_place(const Lx&) { return std::nullopt; }
+    virtual void proc_store_place(uint32_t, const Lx&, uint32_t) {}
     // The variable of REAL slot `slot` for a write; none when it is not one.
     virtual std::optional<uint32_t> proc_real_target(uint32_t) { return std::nullopt; }
     // Block b checks REAL word `v` against subtype `t`, giving up outside it; false when the

@@ -480,6 +480,18 @@ public:
         return slot_var(slot);
     }
     void proc_store(uint32_t b, uint32_t var, uint32_t, uint32_t value) override { emit(b, inst::Copy{var, value}); }
+    std::optional<std::pair<uint32_t, int64_t>> proc_word_place(const Lx& e) override {
+        if (!object_ || inline_ || resumable_ || framed_ || chain_ || !static_range(e.ty) || !word_type(db_, e.ty) ||
+            !field_var(e))
+            return std::nullopt;
+        if (const auto* n = e.get_if<lx::Name>()) return std::pair(n->decl.value, INT64_MIN);
+        const auto* ix = e.get_if<lx::Index>();
+        const auto* n = ix && ix->indexes.size() == 1 ? ix->prefix->get_if<lx::Name>() : nullptr;
+        const std::optional<int64_t> at = n ? static_index(ix->indexes[0]) : std::nullopt;
+        if (!at) return std::nullopt;
+        return std::pair(n->decl.value, *at);
+    }
+    void proc_store_place(uint32_t b, const Lx& e, uint32_t v) override { store_word_place(b, e, v); }
     std::optional<uint32_t> proc_real_target(uint32_t slot) override {
         if (!reals_ || !real_slot(slot) || (slot < params_ && !writable_param(slot))) return std::nullopt;
         return slot_var(slot);
@@ -792,6 +804,9 @@ private:
     // A case statement on a word whose choices are static values, ranges and others: a test per
     // choice in order.
     bool case_block(uint32_t b, uint64_t k, const op::Case& c);
+    // An assertion of a static FALSE condition of severity error or failure (an error path):
+    // direct code gives up there, and the interpreter makes the call and reports it.
+    bool failing_assert(uint32_t b, const op::Assert& a);
     // A case statement on a byte array of up to eight elements whose choices are literals.
     bool byte_case_block(uint32_t b, uint64_t k, const op::Case& c);
     bool op_block(uint64_t k);
@@ -1294,9 +1309,6 @@ private:
     std::optional<DeclId> object_array_bound(const Lx& e) const;
     bool element_only(DeclId d);
     std::optional<uint32_t> element_var(const Lx& e);
-    // `ieee.math_real.uniform(s1, s2, x)`: the generator's steps on the words of its places;
-    // none when `c` is another call, false when this one is refused.
-    std::optional<bool> uniform_call(uint32_t b, uint64_t k, const op::Call& c);
     // Block b stores word `v` into place `e` (a word local, a field of the object, an element
     // variable), checked against the place's subtype; false when it is none of these.
     bool store_word_place(uint32_t b, const Lx& e, uint32_t v);
@@ -4231,111 +4243,8 @@ bool FunctionTranslator::store_word_place(uint32_t b, const Lx& e, uint32_t v) {
     return true;
 }
 
-std::optional<bool> FunctionTranslator::uniform_call(uint32_t b, uint64_t k, const op::Call& c) {
-    if (c.object || c.args.size() != 3 || resumable_ || framed_ || inline_ || chain_ ||
-        db_.text(db_.decls[c.proc].name) != "uniform")
-        return std::nullopt;
-    const std::optional<std::string> package = ieee_package_name(ctx_.interp, c.proc);
-    const auto& params = db_.decls[c.proc].as<sema::SubprogramData>().params;
-    if (!package || *package != "math_real" || params.size() != 3) return std::nullopt;
-    std::array<const Lx*, 3> places{};
-    for (size_t i = 0; i < 3; ++i) {
-        const auto* a = std::get_if<lx::ActualArg>(&c.args[i].kind);
-        places[i] = a ? a->actual.get() : nullptr;
-    }
-    auto refused = [&](const char* why) {
-        refuse(fmt::format("a call of uniform: {}", why));
-        return false;
-    };
-    const auto* x = places[2] ? places[2]->get_if<lx::Local>() : nullptr;
-    if (!reals_ || !x || !real_slot(x->slot) || (x->slot < params_ && !writable_param(x->slot)))
-        return refused("its REAL is not a variable of this code");
-    for (size_t i = 0; i < 2; ++i)
-        if (!places[i] || !word_type(db_, places[i]->ty)) return refused("a seed of another type");
-    // One variable given to both seeds: the interpreter passes them by reference.
-    auto key = [&](const Lx& e) -> std::tuple<int, uint32_t, int64_t> {
-        if (const auto* l = e.get_if<lx::Local>()) return {1, l->slot, 0};
-        if (const auto* n = e.get_if<lx::Name>()) return {2, n->decl.value, 0};
-        const auto* ix = e.get_if<lx::Index>();
-        const auto* n = ix && ix->indexes.size() == 1 ? ix->prefix->get_if<lx::Name>() : nullptr;
-        const std::optional<int64_t> at = n ? static_index(ix->indexes[0]) : std::nullopt;
-        if (at) return {3, n->decl.value, *at};
-        return {0, 0, 0};
-    };
-    if (std::get<0>(key(*places[0])) == 0 || key(*places[0]) == key(*places[1]))
-        return refused("its seeds are not two variables of this code");
-    const size_t mark = f_.blocks[b].insts.size();
-    std::optional<uint32_t> s1 = expr(b, *places[0]);
-    std::optional<uint32_t> s2 = s1 ? expr(b, *places[1]) : std::nullopt;
-    if (!s2) {
-        f_.blocks[b].insts.resize(mark);
-        return refused("a seed this code does not read");
-    }
-    // A seed outside POSITIVE or past the generator's modulus: the interpreter makes the call
-    // and reports it.
-    auto test = [&](JitBinOp op, uint32_t a, int64_t v) {
-        const uint32_t t = new_var();
-        emit(b, inst::Bin{op, t, a, constant(b, v)});
-        return t;
-    };
-    uint32_t bad = test(JitBinOp::Lt, *s1, 1);
-    for (const uint32_t t : {test(JitBinOp::Lt, *s2, 1), test(JitBinOp::Gt, *s1, 2147483562),
-                             test(JitBinOp::Gt, *s2, 2147483398)}) {
-        const uint32_t o = new_var();
-        emit(b, inst::Bin{JitBinOp::Or, o, bad, t});
-        bad = o;
-    }
-    const uint32_t steps = new_block(), out = new_block();
-    f_.blocks[out].term = term::GiveUp{};
-    f_.blocks[b].term = term::Branch{bad, out, steps};
-    b = steps;
-    // One generator: s := a * (s - k * q) - k * r with k = s / q, plus m when negative.
-    auto step = [&](uint32_t seed, int64_t q, int64_t a, int64_t r, int64_t m) {
-        const uint32_t kq = new_var(), kk = new_var(), rest = new_var(), mul = new_var(), kr = new_var(),
-                       next = new_var(), neg = new_var(), add = new_var(), fixed = new_var();
-        emit(b, inst::Bin{JitBinOp::Div, kk, seed, constant(b, q)});
-        emit(b, inst::Bin{JitBinOp::Mul, kq, kk, constant(b, q)});
-        emit(b, inst::Bin{JitBinOp::WrapSub, rest, seed, kq});
-        emit(b, inst::Bin{JitBinOp::Mul, mul, rest, constant(b, a)});
-        emit(b, inst::Bin{JitBinOp::Mul, kr, kk, constant(b, r)});
-        emit(b, inst::Bin{JitBinOp::WrapSub, next, mul, kr});
-        emit(b, inst::Bin{JitBinOp::Lt, neg, next, constant(b, 0)});
-        emit(b, inst::Bin{JitBinOp::Mul, add, neg, constant(b, m)});
-        emit(b, inst::Bin{JitBinOp::WrapAdd, fixed, next, add});
-        return fixed;
-    };
-    const uint32_t n1 = step(*s1, 53668, 40014, 12211, 2147483563);
-    const uint32_t n2 = step(*s2, 52774, 40692, 3791, 2147483399);
-    const uint32_t diff = new_var(), low = new_var(), lift = new_var(), z = new_var();
-    emit(b, inst::Bin{JitBinOp::WrapSub, diff, n1, n2});
-    emit(b, inst::Bin{JitBinOp::Lt, low, diff, constant(b, 1)});
-    emit(b, inst::Bin{JitBinOp::Mul, lift, low, constant(b, 2147483562)});
-    emit(b, inst::Bin{JitBinOp::WrapAdd, z, diff, lift});
-    if (!store_word_place(b, *places[0], n1) || !store_word_place(b, *places[1], n2)) {
-        f_.blocks[b].term = term::GiveUp{};
-        return refused("a seed this code does not write");
-    }
-    // X := REAL(z) * 4.656613E-10, the REAL's subtype checked.
-    const uint32_t rz = new_var(), scale = new_var(), xv = new_var();
-    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::RealOfInt)}, rz, {JitOperand::var(z)}});
-    emit(b, inst::Const{scale, std::bit_cast<int64_t>(4.656613E-10)});
-    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::RealArith)}, xv,
-                     {JitOperand::imm(real_code::kMul), JitOperand::var(rz), JitOperand::var(scale)}});
-    real_block_ = b;
-    std::optional<uint32_t> target = slot_var(x->slot);
-    if (!target || !emit_real_range_check(*this, xv, places[2]->ty)) {
-        f_.blocks[b].term = term::GiveUp{};
-        return refused("its REAL is not a variable of this code");
-    }
-    b = real_block_;
-    emit(b, inst::Copy{*target, xv});
-    go(b, k + 1, k);
-    return true;
-}
-
 bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& c) {
     if (chain_ && !inline_ && may_wait(ctx_, c.proc)) return chain_nested_call(b, k, c);
-    if (std::optional<bool> done = uniform_call(b, k, c)) return *done;
     if (!lines_.empty() && line_call(b, c)) {
         go(b, k + 1, k);
         return true;
@@ -4370,7 +4279,8 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
         }
         f_.blocks[b].insts.resize(mark);
     }
-    if (std::optional<std::string> why = direct_call_refusal(ctx_, c, call_region(), object_ && !inline_))
+    if (std::optional<std::string> why = direct_call_refusal(ctx_, c, call_region(), object_ && !inline_,
+                                                                 [&](const Lx& e) { return static_index(e); }))
         return refuse(fmt::format("a call of {}: {}", callee, *why));
     // A byte-array actual this code cannot pass as its words.
     const auto& params = db_.decls[c.proc].as<sema::SubprogramData>().params;
@@ -4759,6 +4669,8 @@ bool FunctionTranslator::op_block(uint64_t k) {
         }
         case CodeOpTag::Case:
             return case_block(b, k, *op.get_if<op::Case>());
+        case CodeOpTag::Assert:
+            return failing_assert(b, *op.get_if<op::Assert>());
         case CodeOpTag::Return: {
             const auto& r = *op.get_if<op::Return>();
             if (procedure_ && !r.value) {
@@ -4811,6 +4723,17 @@ bool FunctionTranslator::op_block(uint64_t k) {
         default:
             return false;
     }
+}
+
+bool FunctionTranslator::failing_assert(uint32_t b, const op::Assert& a) {
+    if (resumable_ || framed_ || chain_ || inline_ || bound_) return false;
+    const std::optional<Value> cond = static_scalar_value(ctx_, a.cond, frame_);
+    if (!cond || !cond->is_int() || cond->int_value() != 0) return false;
+    // Error (2) when no severity is given.
+    const std::optional<Value> level = a.severity ? static_scalar_value(ctx_, *a.severity, frame_) : Value::of_int(2);
+    if (!level || !level->is_int() || level->int_value() < 2) return false;
+    f_.blocks[b].term = term::GiveUp{};
+    return true;
 }
 
 bool FunctionTranslator::open_return(uint32_t b, const Lx& value, TypeId ty) {

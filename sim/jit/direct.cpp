@@ -298,6 +298,20 @@ std::pair<std::optional<uint32_t>, std::optional<DeclId>> place_root(const Lx& e
     return {std::nullopt, std::nullopt};
 }
 
+// Whether `a` and `b` are elements of one array variable at indexes `index` tells apart
+// (scalar places the interpreter passes apart).
+bool distinct_elements(const std::function<std::optional<int64_t>(const Lx&)>& index, const Lx& a, const Lx& b) {
+    const auto* x = a.get_if<lx::Index>();
+    const auto* y = b.get_if<lx::Index>();
+    if (!x || !y || x->indexes.size() != 1 || y->indexes.size() != 1) return false;
+    const auto* n = x->prefix->get_if<lx::Name>();
+    const auto* m = y->prefix->get_if<lx::Name>();
+    if (!n || !m || n->decl != m->decl) return false;
+    const std::optional<int64_t> i = index(x->indexes[0]);
+    const std::optional<int64_t> j = index(y->indexes[0]);
+    return i && j && *i != *j;
+}
+
 const Lx* argument_expr(const LArg& a) {
     if (const auto* v = std::get_if<lx::ValueArg>(&a.kind)) return &v->value;
     if (const auto* y = std::get_if<lx::ActualArg>(&a.kind); y && y->actual) return y->actual.get();
@@ -331,7 +345,8 @@ bool result_parameter(const sema::Db& db, const sema::ObjectData& o, const Lx* a
 }  // namespace
 
 std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& call, std::optional<sema::RegionId> own,
-                                               bool object) {
+                                               bool object,
+                                               const std::function<std::optional<int64_t>(const Lx&)>& index) {
     if (!ctx.interp.db) return std::nullopt;
     const sema::Db& db = *ctx.interp.db;
     const auto* sub = db.decls[call.proc].get_if<sema::SubprogramData>();
@@ -395,7 +410,7 @@ std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& cal
             const Lx* other = j == i ? nullptr : argument_expr(call.args[j]);
             if (!other) continue;
             const auto [other_slot, other_decl] = place_root(*other);
-            if ((slot && other_slot == slot) || (decl && other_decl == decl))
+            if ((slot && other_slot == slot) || (decl && other_decl == decl && !(index && distinct_elements(index, *r->actual, *other))))
                 return fmt::format("argument {} named by another argument", j);
         }
     }

@@ -57,8 +57,10 @@ void drop_releases(jit::JitFunc& f, std::span<const uint32_t> entries);
 // be a direct call, in the words `VEXA_JIT_WHY` gives after "a call of {}: " (a parameter by
 // its position from 0); none when its parameters and callee allow one.
 // `object`: the caller is a method, holding its object for a method of the same object.
-std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& call, std::optional<sema::RegionId> own,
-                                               bool object = false);
+// Elements of one array at indexes `index` tells apart (static ones) are different places.
+std::optional<std::string> direct_call_refusal(
+    ExecCtx& ctx, const op::Call& call, std::optional<sema::RegionId> own, bool object = false,
+    const std::function<std::optional<int64_t>(const Lx&)>& index = {});
 
 // Why a call of function `call` (its result wanted as a word) in the direct form of a
 // subprogram, pure when `pure_caller`, cannot be a direct call, in the words `VEXA_JIT_WHY`

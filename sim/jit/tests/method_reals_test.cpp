@@ -50,7 +50,7 @@ TEST_F(MethodReals, RandomiserMethodsGiveTheInterpretersValues) {
          "return scale(cell.x * u, lo, hi) + cell.n;", "[jit] pick: "},
         {"a seed given twice", "",
          "ieee.math_real.uniform(seed(1), seed(1), r); return scale(r, lo, hi);",
-         "[jit] pick not compiled: a call of uniform: its seeds are not two variables of this code"},
+         "[jit] pick not compiled: a call of uniform: argument 1 named by another argument"},
         {"an element store at a computed index of small integers", "",
          "seed(1 + lo mod 2) := 4242 + hi; return seed(1) mod 16 + seed(2) mod 16;",
          "[jit] pick not compiled: the object's variable seed of type SEED_PAIR"},

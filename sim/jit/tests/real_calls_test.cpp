@@ -56,6 +56,8 @@ TEST_F(RealCalls, CallShapesGiveTheInterpretersValues) {
          "for i in 1 to 10 loop loud(real(i), g); end loop;", "", true},
         {"UNIFORM called from a procedure",
          "for i in 1 to 40 loop draw(n1, n2, -1.0, 1.0, t); u := u + t; end loop;", ""},
+        {"UNIFORM with a seed past its modulus",
+         "for i in 1 to 3 loop draw(n1, n2, 0.0, 1.0, t); n1 := 2147483563; end loop;", ""},
         {"calls from a compiled procedure", "many(40, u, n); t := u;", ""},
         {"a procedure that waits", "pause(1.5, t);", "[jit] pause not compiled"},
     };
