@@ -540,33 +540,14 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     }
     Value* lo = b_.CreateSExt(load(i32_, row, 4), i64_);
     Value* hi = b_.CreateSExt(load(i32_, row, 8), i64_);
-    // The size byte (0 one byte, 1 eight) and the transport flag as one half-word.
-    Value* kind = load(b_.getInt16Ty(), row, 12);
-    go_on(b_.CreateAnd(b_.CreateICmpULE(kind, b_.getInt16(1)),
+    // The size the code names (word 3: 1 eight bytes, else one) against the row's size byte
+    // (0 one byte, 1 eight) and transport flag, read as one half-word.
+    const bool eight = x.args[3].kind == JitOperand::Kind::Imm && x.args[3].v == 1;
+    go_on(b_.CreateAnd(b_.CreateICmpEQ(load(b_.getInt16Ty(), row, 12), b_.getInt16(eight ? 1 : 0)),
                        b_.CreateAnd(b_.CreateICmpSGE(v, lo), b_.CreateICmpSLE(v, hi))));
-    Value* eight = b_.CreateICmpEQ(kind, b_.getInt16(1));
-    // Reads or writes the value's one or eight bytes at `at`.
-    auto sized = [&](const char* name, auto access) -> Value* {
-        BasicBlock* word = new_block(name);
-        BasicBlock* byte = new_block(name);
-        BasicBlock* joined = new_block(name);
-        b_.CreateCondBr(eight, word, byte);
-        b_.SetInsertPoint(word);
-        Value* w = access(i64_, v);
-        BasicBlock* word_end = b_.GetInsertBlock();
-        b_.CreateBr(joined);
-        b_.SetInsertPoint(byte);
-        Value* o = access(i8_, b_.CreateTrunc(v, i8_));
-        BasicBlock* byte_end = b_.GetInsertBlock();
-        b_.CreateBr(joined);
-        b_.SetInsertPoint(joined);
-        if (!w) return nullptr;
-        PHINode* phi = b_.CreatePHI(w->getType(), 2);
-        phi->addIncoming(w, word_end);
-        phi->addIncoming(o, byte_end);
-        return phi;
-    };
-    Value* n = b_.CreateSelect(eight, b_.getInt64(8), b_.getInt64(1));
+    Type* scalar = eight ? i64_ : i8_;
+    Value* scalar_v = eight ? v : b_.CreateTrunc(v, i8_);
+    Value* n = b_.getInt64(eight ? 8 : 1);
     Value* k = b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kKernel));
     go_on(b_.CreateICmpNE(k, ConstantPointerNull::get(ptr_)));
     Value* id = load(i32_, row, 0);
@@ -583,7 +564,7 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     Value* next_cycle = b_.CreateAdd(cycle, b_.getInt64(1));
     Value* held_none = b_.getInt64(static_cast<int64_t>(l.never));
     Value* current = b_.CreateGEP(i8_, values, b_.CreateZExt(load(i32_, dr, l.value_at), i64_));
-    Value* same_value = sized("drive_cmp", [&](Type* t, Value* w) { return b_.CreateICmpEQ(load(t, current, 0), w); });
+    Value* same_value = b_.CreateICmpEQ(load(scalar, current, 0), scalar_v);
     // Appends a word pair (or a word) to a vector whose storage has room; else the call.
     auto append = [&](size_t vec, std::vector<Value*> words) {
         Value* end = b_.CreateLoad(ptr_, field_ptr(k, vec + 8));
@@ -620,10 +601,7 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     b_.CreateBr(write);
     b_.SetInsertPoint(write);
     Value* next = b_.CreateGEP(i8_, values, b_.CreateZExt(load(i32_, dr, l.next_at), i64_));
-    sized("drive_put", [&](Type*, Value* w) -> Value* {
-        store(w, next, 0);
-        return nullptr;
-    });
+    store(scalar_v, next, 0);
     store(held_none, dr, l.held);
     store(b_.CreateOr(flags, b_.getInt32(l.pending)), dr, l.flags);
     // The listed flag's byte, written after the flag word.

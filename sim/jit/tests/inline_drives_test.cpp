@@ -73,8 +73,9 @@ jit::JitModule& module() {
 }
 
 // Row 0 driven with word 0 after a delay, word 1 (a variable set just before: `delay_var`) or a
-// constant; a delay only a variable gives is not known to the lowering.
-std::shared_ptr<const jit::CompiledCode> drive_code(std::optional<int64_t> delay) {
+// constant; a delay only a variable gives is not known to the lowering. `eight`: the code names
+// an 8-byte scalar.
+std::shared_ptr<const jit::CompiledCode> drive_code(std::optional<int64_t> delay, bool eight) {
     jit::JitFunc f;
     f.name = "drive";
     f.param_words = 2;
@@ -84,7 +85,8 @@ std::shared_ptr<const jit::CompiledCode> drive_code(std::optional<int64_t> delay
     jit::JitBlock b;
     if (delay) b.insts.push_back(jit::inst::Const{1, *delay});
     b.insts.push_back(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::DriveInt)}, std::nullopt,
-                                    {JitOperand::imm(0), JitOperand::var(0), JitOperand::var(1)}});
+                                    {JitOperand::imm(0), JitOperand::var(0), JitOperand::var(1),
+                                     JitOperand::imm(eight ? 1 : 0)}});
     b.term = jit::term::Return{0};
     f.blocks.push_back(std::move(b));
     return module().compile_cached(f);
@@ -149,6 +151,7 @@ TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
         std::function<void(KernelState&, Driver&)> set;
         bool calls;
         bool known = true;  // the delay a constant of the code
+        bool other_size = false;  // the code names the other size than the row's
     };
     auto none = [](KernelState&, Driver&) {};
     const Case cases[] = {
@@ -239,6 +242,8 @@ TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
              k.active_drivers.shrink_to_fit();
          },
          true},
+        {"an integer the code takes for a byte", 3, 5, 0, false, none, true, true, true},
+        {"a byte the code takes for an integer", 0, 3, 0, false, none, true, true, true},
         {"after a delay over a held transaction due later", 0, 3, 5, false,
          [](KernelState& k, Driver& d) { d.queue.hold(k.now + 9); }, false},
         {"after a delay behind a held transaction due earlier", 0, 3, 5, false,
@@ -265,7 +270,7 @@ TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
          true},
         {"a delay the code does not know", 0, 3, 0, false, none, true, false},
     };
-    std::shared_ptr<const jit::CompiledCode> unknown = drive_code(std::nullopt);
+    std::shared_ptr<const jit::CompiledCode> unknown = drive_code(std::nullopt, false);
     ASSERT_TRUE(unknown);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,7 +302,7 @@ TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
         rc.driver_table = &row;
         rc.driver_count = 1;
         std::vector<uint64_t> frame{static_cast<uint64_t>(c.v), static_cast<uint64_t>(c.d), 0, 0, 0, 0, 0, 0};
-        std::shared_ptr<const jit::CompiledCode> code = c.known ? drive_code(c.d) : unknown;
+        std::shared_ptr<const jit::CompiledCode> code = c.known ? drive_code(c.d, integer != c.other_size) : unknown;
         ASSERT_TRUE(code);
         g_calls = 0;
         const jit::EntryResult r = jit::call_compiled_entry(*code, &rc, frame.data(), frame.size(), -1);
