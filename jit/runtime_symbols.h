@@ -67,6 +67,8 @@ struct RuntimeSymbols {
     std::vector<RuntimeSymbol> named;  // vexa_rt_op, vexa_rt_sync, ...
     std::vector<RuntimeRow> table;     // `Rt` operations with their own function
     std::optional<DriveLayout> drives;  // none: every drive calls the runtime
+    // The `Not8` result of each byte value it takes; empty: every `Not8` calls the runtime.
+    std::vector<uint8_t> logic_not;
 };
 
 // The runtime operation numbers that the lowering itself calls (the simulator's numbering; it
@@ -78,6 +80,8 @@ inline constexpr uint8_t kArithError = 24;
 inline constexpr uint8_t kCall = 21;
 inline constexpr uint8_t kCallProc = 49;
 inline constexpr uint8_t kDrive = 59;
+// The byte-wise `not` of std_ulogic positions (dst, src, length): one byte inline.
+inline constexpr uint8_t kNot8 = 69;
 inline constexpr uint8_t kHandOver = 42;
 inline constexpr uint8_t kSave = 60;
 inline constexpr uint8_t kSuspend = 65;

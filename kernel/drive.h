@@ -34,9 +34,11 @@ void schedule_waveform_with_nulls(KernelState& state, DriverId driver,
 // over `part` of its value or the whole.
 void schedule_null(KernelState& state, DriverId driver, uint64_t delay, DelayMechanism mechanism,
                    std::optional<ByteRange> part);
+// drive_slice beyond its inline path: the bytes written as a part of the pending value.
+void drive_slice_general(KernelState& state, DriverId driver, uint32_t offset,
+                         std::span<const uint8_t> bytes);
 // Zero-delay assignment of `bytes` to [offset, offset + size) of the driver's value.
-void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
-                 std::span<const uint8_t> bytes);
+inline void drive_slice(KernelState& state, DriverId driver, uint32_t offset, std::span<const uint8_t> bytes);
 // Appends to active_drivers when it is full.
 [[gnu::cold, gnu::noinline]] void list_active_driver_grown(KernelState& state, DriverId driver);
 // Appends to active_drivers, with the growth out of line so that the callers keep few registers.
@@ -160,6 +162,27 @@ inline bool unchanged_kept(const KernelState& state, const Driver& d) {
         }
     }
     drive_zero_delay_byte_general(state, driver, value);
+}
+// Bytes over the whole window of the process's own driver of its window alone, with nothing
+// queued or disconnected and no parts pending, become its pending value whole, as a drive of the
+// whole value leaves it: no part lists, and the update takes the value in one swap.
+inline void drive_slice(KernelState& state, DriverId driver, uint32_t offset, std::span<const uint8_t> bytes) {
+    if (idx(driver) < state.driver_ids && bytes.size() <= UINT32_MAX) [[likely]] {
+        Driver& d = state.drivers[idx(driver)];
+        const uint64_t owner_size = uint64_t{idx(state.current_process)} | uint64_t{bytes.size()} << 32;
+        if (driver_owner_size(d) == owner_size && d.window_lo == offset && !d.own_parts && d.queue.empty() &&
+            !d.disconnected && (!d.has_next || d.next_whole) && !unchanged_kept(state, d)) [[likely]] {
+            copy_value_bytes(state.values.data() + d.next_at, bytes.data(), bytes.size());
+            d.queue.drop_held();  // superseded
+            const uint32_t flags = driver_flags(d);
+            set_driver_flags(d, flags | kDriverPending);
+            if (flags & kDriverListed) return;
+            d.listed = true;
+            list_active_driver(state, driver);
+            return;
+        }
+    }
+    drive_slice_general(state, driver, offset, bytes);
 }
 // Whether inertial delay rejects the held transaction of `d`, which is due before `due`, when a
 // whole value (the driver's size) is assigned after `delay`.

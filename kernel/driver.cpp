@@ -439,8 +439,8 @@ void schedule_null(KernelState& state, DriverId driver, uint64_t delay, DelayMec
              part);
 }
 
-void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
-                 std::span<const uint8_t> bytes) {
+void drive_slice_general(KernelState& state, DriverId driver, uint32_t offset,
+                         std::span<const uint8_t> bytes) {
     Driver& d = checked_driver(state, driver);
     VEXA_CHECK(bytes.size() <= UINT32_MAX - offset, "a part lies within the value");
     auto end = static_cast<uint32_t>(offset + bytes.size());

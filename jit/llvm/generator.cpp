@@ -315,6 +315,7 @@ private:
     bool lower_real(const inst::Rt& x);
     // A one-byte scalar drive at a known delay made inline; false when the operation is none.
     bool lower_drive(const inst::Rt& x);
+    bool lower_logic_not(const inst::Rt& x);
     void lower_later_drive(const DriveLayout& l, Value* v, Value* d, Value* row, BasicBlock* call, BasicBlock* made);
     void lower_term(const JitTerm& t);
     void lower_dcall(const inst::DCall& x);
@@ -510,12 +511,12 @@ void Lowering::lower_bin(const inst::Bin& x) {
     set(x.dst, out);
 }
 
-// A drive of a one-byte scalar by the process's own driver at a delay known here: at zero delay
-// the kernel's inline path for the only driver of its signal without extras (the pending value
-// and the active list, or an unchanged value kept for the next delta), after a delay the held
-// transaction of `lower_later_drive`. Anything else, or a list without room, calls the
-// runtime's function, which makes every check again. Byte arrays always call it: their inline
-// code cost more to compile than it saved.
+// A drive of a one-byte or integer scalar by the process's own driver at a delay known here: at
+// zero delay the kernel's inline path for the only driver of its signal without extras (the
+// pending value and the active list, or an unchanged value kept for the next delta), after a
+// delay the held transaction of `lower_later_drive`. Anything else, or a list without room,
+// calls the runtime's function, which makes every check again. Byte arrays always call it:
+// their inline code cost more to compile than it saved.
 bool Lowering::lower_drive(const inst::Rt& x) {
     if (!g_.symbols.drives) return false;
     const DriveLayout& l = *g_.symbols.drives;
@@ -531,7 +532,6 @@ bool Lowering::lower_drive(const inst::Rt& x) {
         known = before_->second;
     const bool later = known && *known > 0 && has_named("vexa_rt_mark_later");
     if (!known || (*known != 0 && !later)) return false;
-    constexpr uint64_t n = 1;
     Value* v = operand(x.args[1]);
     Value* d = b_.getInt64(*known);
     BasicBlock* call = new_block("drive_call");
@@ -548,7 +548,6 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     const auto s = static_cast<uint32_t>(x.args[0].v);
     go_on(b_.CreateICmpULT(b_.getInt32(s), load(i32_, ctx_, rt_offset::kDriverCount)));
     Value* row = field_ptr(b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kDriverTable)), 16 * static_cast<size_t>(s));
-    Value* kind = load(b_.getInt16Ty(), row, 12);  // the size byte and the transport flag
     // The two ends: the drive made inline (its effect noted) and the runtime's call.
     auto finish = [&] {
         b_.SetInsertPoint(made);
@@ -571,15 +570,21 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     }
     Value* lo = b_.CreateSExt(load(i32_, row, 4), i64_);
     Value* hi = b_.CreateSExt(load(i32_, row, 8), i64_);
-    go_on(b_.CreateAnd(b_.CreateICmpEQ(kind, b_.getInt16(0)),
+    // The size the code names (word 3: 1 eight bytes, else one) against the row's size byte
+    // (0 one byte, 1 eight) and transport flag, read as one half-word.
+    const bool eight = x.args[3].kind == JitOperand::Kind::Imm && x.args[3].v == 1;
+    go_on(b_.CreateAnd(b_.CreateICmpEQ(load(b_.getInt16Ty(), row, 12), b_.getInt16(eight ? 1 : 0)),
                        b_.CreateAnd(b_.CreateICmpSGE(v, lo), b_.CreateICmpSLE(v, hi))));
+    Type* scalar = eight ? i64_ : i8_;
+    Value* scalar_v = eight ? v : b_.CreateTrunc(v, i8_);
+    Value* n = b_.getInt64(eight ? 8 : 1);
     Value* k = b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kKernel));
     go_on(b_.CreateICmpNE(k, ConstantPointerNull::get(ptr_)));
     Value* id = load(i32_, row, 0);
     go_on(b_.CreateICmpULT(id, load(i32_, k, l.driver_ids)));
     Value* dr = b_.CreateGEP(i8_, b_.CreateLoad(ptr_, field_ptr(k, l.drivers)),
                              b_.CreateMul(b_.CreateZExt(id, i64_), b_.getInt64(l.driver_size)));
-    Value* owner = b_.CreateOr(b_.CreateZExt(load(i32_, k, l.current), i64_), b_.getInt64(static_cast<int64_t>(n << 32)));
+    Value* owner = b_.CreateOr(b_.CreateZExt(load(i32_, k, l.current), i64_), b_.CreateShl(n, b_.getInt64(32)));
     go_on(b_.CreateAnd(b_.CreateICmpEQ(load(i32_, dr, l.shape), b_.getInt32(l.sole_shape)),
                        b_.CreateICmpEQ(load(i64_, dr, l.owner_size), owner)));
     Value* values = b_.CreateLoad(ptr_, field_ptr(k, l.values));
@@ -589,7 +594,7 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     Value* next_cycle = b_.CreateAdd(cycle, b_.getInt64(1));
     Value* held_none = b_.getInt64(static_cast<int64_t>(l.never));
     Value* current = b_.CreateGEP(i8_, values, b_.CreateZExt(load(i32_, dr, l.value_at), i64_));
-    Value* same_value = b_.CreateICmpEQ(b_.CreateLoad(i8_, current), b_.CreateTrunc(v, i8_));
+    Value* same_value = b_.CreateICmpEQ(load(scalar, current, 0), scalar_v);
     // Appends a word pair (or a word) to a vector whose storage has room; else the call.
     auto append = [&](size_t vec, std::vector<Value*> words) {
         Value* end = b_.CreateLoad(ptr_, field_ptr(k, vec + 8));
@@ -626,7 +631,7 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     b_.CreateBr(write);
     b_.SetInsertPoint(write);
     Value* next = b_.CreateGEP(i8_, values, b_.CreateZExt(load(i32_, dr, l.next_at), i64_));
-    store(b_.CreateTrunc(v, i8_), next, 0);
+    store(scalar_v, next, 0);
     store(held_none, dr, l.held);
     store(b_.CreateOr(flags, b_.getInt32(l.pending)), dr, l.flags);
     // The listed flag's byte, written after the flag word.
@@ -692,6 +697,37 @@ void Lowering::lower_later_drive(const DriveLayout& l, Value* v, Value* d, Value
     store(due, dr, l.held);
     call_named("vexa_rt_mark_later", {b_.CreateZExt(id, i64_), due});
     b_.CreateBr(made);
+}
+
+// `not` of one std_ulogic byte: a lookup in the module's table. A byte the table does not
+// cover calls the runtime, which gives up.
+bool Lowering::lower_logic_not(const inst::Rt& x) {
+    const std::vector<uint8_t>& table = g_.symbols.logic_not;
+    if (static_cast<uint8_t>(x.op) != rt_op::kNot8 || table.empty() || x.dst || x.args[2].kind != JitOperand::Kind::Imm ||
+        x.args[2].v != 1)
+        return false;
+    GlobalVariable* g = m_.getNamedGlobal("vexa_logic_not");
+    if (!g) {
+        Constant* bytes = ConstantDataArray::get(c_, ArrayRef<uint8_t>(table.data(), table.size()));
+        g = new GlobalVariable(m_, bytes->getType(), true, GlobalValue::PrivateLinkage, bytes, "vexa_logic_not");
+    }
+    Value* src = b_.CreateLoad(i8_, as_ptr(operand(x.args[1])));
+    BasicBlock* look = new_block("not_look");
+    BasicBlock* call = new_block("not_call");
+    BasicBlock* done = new_block("not_done");
+    b_.CreateCondBr(b_.CreateICmpULT(src, b_.getInt8(static_cast<uint8_t>(table.size()))), look, call, likely());
+    b_.SetInsertPoint(look);
+    Value* at = b_.CreateInBoundsGEP(g->getValueType(), g, {b_.getInt64(0), b_.CreateZExt(src, i64_)});
+    b_.CreateStore(b_.CreateLoad(i8_, at), as_ptr(operand(x.args[0])));
+    b_.CreateBr(done);
+    b_.SetInsertPoint(call);
+    std::array<Value*, 6> w{};
+    for (int j = 0; j < 6; ++j) w[j] = operand(x.args[j]);
+    call_op(rt_op::kNot8, w);
+    bail_check();
+    b_.CreateBr(done);
+    b_.SetInsertPoint(done);
+    return true;
 }
 
 bool Lowering::lower_real(const inst::Rt& x) {
@@ -974,7 +1010,7 @@ void Lowering::lower(const JitInst& i) {
                 b_.CreateStore(b_.getInt64(x.tag), field_ptr(dargs_, 16 * x.k));
                 b_.CreateStore(operand(x.v), field_ptr(dargs_, 16 * x.k + 8));
             } else if constexpr (std::is_same_v<T, inst::Rt>) {
-                if (lower_real(x) || lower_drive(x)) return;
+                if (lower_real(x) || lower_drive(x) || lower_logic_not(x)) return;
                 if (static_cast<uint8_t>(x.op) == rt_op::kCallProc || static_cast<uint8_t>(x.op) == rt_op::kCall ||
                     static_cast<uint8_t>(x.op) == rt_op::kDrive) {
                     Value* r = call_named("vexa_rt_callx", {b_.getInt64(static_cast<uint8_t>(x.op)), operand(x.args[0]),

@@ -295,6 +295,8 @@ void add_byte_runtime_rows(jit::RuntimeSymbols& s) {
     };
     row(OpKind::Map8, "vexa_rt_map8", &vexa_rt_map8);
     row(OpKind::Not8, "vexa_rt_not8", &vexa_rt_not8);
+    static_assert(static_cast<uint8_t>(OpKind::Not8) == jit::rt_op::kNot8);
+    s.logic_not.assign(std::begin(kNotTable), std::end(kNotTable));
     row(OpKind::Copy8, "vexa_rt_copy8", &vexa_rt_copy8);
     row(OpKind::Arith8, "vexa_rt_arith8", &vexa_rt_arith8);
     row(OpKind::IntBits, "vexa_rt_int_bits", &vexa_rt_int_bits);

@@ -631,6 +631,7 @@ private:
         uint64_t extent = 0;
         int64_t lo = 0, hi = 0;
         bool null = false;  // turns the driver off
+        bool eight = false;  // an 8-byte scalar
     };
     std::vector<Drive> drives_;
     bool element();
@@ -774,8 +775,11 @@ void AssignTranslation::emit_drives() {
             h_.sig_emit(b_, inst::Rt{rt(OpKind::DriveNull), std::nullopt,
                                      {JitOperand::imm(x.record), JitOperand::var(x.delay)}});
         else if (x.v)
+            // The fourth word tells the lowering the scalar's size (1: eight bytes); the runtime
+            // reads it from the drive row.
             h_.sig_emit(b_, inst::Rt{rt(OpKind::DriveInt), std::nullopt,
-                                     {JitOperand::imm(x.record), JitOperand::var(*x.v), JitOperand::var(x.delay)}});
+                                     {JitOperand::imm(x.record), JitOperand::var(*x.v), JitOperand::var(x.delay),
+                                      JitOperand::imm(x.eight ? 1 : 0)}});
         else
             h_.sig_emit(b_, inst::Rt{rt(OpKind::Drive8), std::nullopt,
                                      {JitOperand::imm(x.record), JitOperand::var(*x.p),
@@ -1629,7 +1633,7 @@ bool AssignTranslation::finish(DrivenSignal& d, std::optional<uint32_t> p, std::
         why("a delay not compiled");
         return false;
     }
-    drives_.push_back(Drive{h_.sig_driven(d), p, v, pos_, *delay_v, d.extent, d.lo, d.hi});
+    drives_.push_back(Drive{h_.sig_driven(d), p, v, pos_, *delay_v, d.extent, d.lo, d.hi, false, d.layout == 1});
     return true;
 }
 

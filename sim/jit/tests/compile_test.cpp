@@ -2860,7 +2860,7 @@ TEST_F(FunctionCompile, MethodsAndImpureFunctionsTakeTheDirectForm) {
         {"a runtime call bailing out after a byte-array field changed",
          R"(for i in 1 to 3 loop report integer'image(sa.flip_wide(2, std_ulogic_vector(to_unsigned(i * 50, 8)))); end loop;
     report std_ulogic'image(sa.bit_at(2));)",
-         {"bit_at"}, nullptr, 2, "flip_wide"},
+         {"bit_at"}, nullptr, 1, "flip_wide"},
         {"an impure function calling methods", R"(report integer'image(bump); report integer'image(bump);)",
          {"push"}, "[jit] bump not compiled: "},
         {"record parameters, nested and with a string field",

@@ -73,8 +73,9 @@ jit::JitModule& module() {
 }
 
 // Row 0 driven with word 0 after a delay, word 1 (a variable set just before: `delay_var`) or a
-// constant; a delay only a variable gives is not known to the lowering.
-std::shared_ptr<const jit::CompiledCode> drive_code(std::optional<int64_t> delay) {
+// constant; a delay only a variable gives is not known to the lowering. `eight`: the code names
+// an 8-byte scalar.
+std::shared_ptr<const jit::CompiledCode> drive_code(std::optional<int64_t> delay, bool eight) {
     jit::JitFunc f;
     f.name = "drive";
     f.param_words = 2;
@@ -84,7 +85,8 @@ std::shared_ptr<const jit::CompiledCode> drive_code(std::optional<int64_t> delay
     jit::JitBlock b;
     if (delay) b.insts.push_back(jit::inst::Const{1, *delay});
     b.insts.push_back(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::DriveInt)}, std::nullopt,
-                                    {JitOperand::imm(0), JitOperand::var(0), JitOperand::var(1)}});
+                                    {JitOperand::imm(0), JitOperand::var(0), JitOperand::var(1),
+                                     JitOperand::imm(eight ? 1 : 0)}});
     b.term = jit::term::Return{0};
     f.blocks.push_back(std::move(b));
     return module().compile_cached(f);
@@ -149,6 +151,7 @@ TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
         std::function<void(KernelState&, Driver&)> set;
         bool calls;
         bool known = true;  // the delay a constant of the code
+        bool other_size = false;  // the code names the other size than the row's
     };
     auto none = [](KernelState&, Driver&) {};
     const Case cases[] = {
@@ -206,6 +209,41 @@ TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
         {"after a delay", 0, 3, 5, false, none, false},
         {"after a delay, transport", 0, 3, 5, true, none, false},
         {"an integer after a delay", 3, -7, 5, false, none, false},
+        {"a new integer", 3, -7, 0, false, none, false},
+        {"a new integer of the same low byte", 3, 2 + (int64_t{1} << 24), 0, false, none, false},
+        {"an integer, listed already", 3, 70, 0, false,
+         [](KernelState& k, Driver& d) {
+             d.listed = true;
+             k.active_drivers.push_back(DriverId{3});
+         },
+         false},
+        {"the integer it has, kept for the next delta", 3, 2, 0, false, none, false},
+        {"the integer it has, kept already", 3, 2, 0, false,
+         [](KernelState& k, Driver& d) {
+             d.last_update = k.cycle + 1;
+             k.unchanged_drivers.push_back({d.signal, DriverId{3}});
+         },
+         false},
+        {"the integer it has, updated in this cycle", 3, 2, 0, false,
+         [](KernelState& k, Driver& d) { d.last_update = k.cycle; }, true},
+        {"a new integer after a kept unchanged drive", 3, 5, 0, false,
+         [](KernelState& k, Driver& d) {
+             d.last_update = k.cycle + 1;
+             k.unchanged_drivers.push_back({d.signal, DriverId{3}});
+         },
+         true},
+        {"an integer outside the row's bounds", 3, -101, 0, false, none, true},
+        {"an integer, transport", 3, 5, 0, true, none, true},
+        {"an integer, another process running", 3, 5, 0, false,
+         [](KernelState& k, Driver&) { k.current_process = kernel::ProcessId{1}; }, true},
+        {"an integer, no room in the active list", 3, 5, 0, false,
+         [](KernelState& k, Driver&) {
+             k.active_drivers.push_back(DriverId{1});
+             k.active_drivers.shrink_to_fit();
+         },
+         true},
+        {"an integer the code takes for a byte", 3, 5, 0, false, none, true, true, true},
+        {"a byte the code takes for an integer", 0, 3, 0, false, none, true, true, true},
         {"after a delay over a held transaction due later", 0, 3, 5, false,
          [](KernelState& k, Driver& d) { d.queue.hold(k.now + 9); }, false},
         {"after a delay behind a held transaction due earlier", 0, 3, 5, false,
@@ -232,7 +270,7 @@ TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
          true},
         {"a delay the code does not know", 0, 3, 0, false, none, true, false},
     };
-    std::shared_ptr<const jit::CompiledCode> unknown = drive_code(std::nullopt);
+    std::shared_ptr<const jit::CompiledCode> unknown = drive_code(std::nullopt, false);
     ASSERT_TRUE(unknown);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,7 +278,8 @@ TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
         for (Design* x : {&inline_run, &reference}) c.set(x->st(), x->st().drivers[c.driver]);
         // The reference: the kernel's drive, for what a zero-delay drive in bounds makes.
         const bool integer = c.driver == 3;
-        const bool drives = c.d >= 0 && (c.d > 0 || !c.transport) && c.v <= 8 &&
+        const bool drives = c.d >= 0 && (c.d > 0 || !c.transport) && c.v >= (integer ? -100 : 0) &&
+                            c.v <= (integer ? int64_t{1} << 30 : 8) &&
                             kernel::idx(reference.st().current_process) == 0;
         uint8_t word[8];
         std::memcpy(word, &c.v, 8);
@@ -253,7 +292,7 @@ TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
         jit::DriveRow row;
         row.driver = c.driver;
         row.lo = integer ? -100 : 0;
-        row.hi = integer ? 100 : 8;
+        row.hi = integer ? 1 << 30 : 8;
         row.scalar = integer ? 1 : 0;
         row.transport = c.transport;
         RtState rs;
@@ -263,7 +302,7 @@ TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
         rc.driver_table = &row;
         rc.driver_count = 1;
         std::vector<uint64_t> frame{static_cast<uint64_t>(c.v), static_cast<uint64_t>(c.d), 0, 0, 0, 0, 0, 0};
-        std::shared_ptr<const jit::CompiledCode> code = c.known ? drive_code(c.d) : unknown;
+        std::shared_ptr<const jit::CompiledCode> code = c.known ? drive_code(c.d, integer != c.other_size) : unknown;
         ASSERT_TRUE(code);
         g_calls = 0;
         const jit::EntryResult r = jit::call_compiled_entry(*code, &rc, frame.data(), frame.size(), -1);
@@ -271,6 +310,57 @@ TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
         EXPECT_EQ(g_calls, c.calls ? 1 : 0);
         EXPECT_EQ(state_of(inline_run.st(), c.driver), state_of(reference.st(), c.driver));
         EXPECT_EQ(rs.effect, drives);
+    }
+}
+
+// `not` of one std_ulogic byte, made inline from the module's table: each position's result
+// as the runtime's own `Not8` gives it, and the runtime called (here: given up) for a byte
+// outside std_ulogic.
+TEST(InlineDrives, NotOfOneLogicByteMatchesTheRuntime) {
+    jit::RuntimeSymbols symbols;
+    symbols.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&stub_op)});
+    jit::RuntimeSymbols rows = runtime_symbols();
+    symbols.logic_not = rows.logic_not;
+    ASSERT_EQ(symbols.logic_not.size(), 9u);
+    auto made = jit::new_jit_module(symbols, jit::JitSettings{});
+    ASSERT_TRUE(made.has_value());
+    // Word 0 points at two bytes: the operand, then the result.
+    jit::JitFunc f;
+    f.name = "not1";
+    f.param_words = 1;
+    f.var_count = 3;
+    f.result_words = 1;
+    using jit::JitOperand;
+    jit::JitBlock b;
+    b.insts.push_back(jit::inst::Const{1, 1});
+    b.insts.push_back(jit::inst::Bin{jit::JitBinOp::WrapAdd, 2, 0, 1});
+    b.insts.push_back(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::Not8)}, std::nullopt,
+                                    {JitOperand::var(2), JitOperand::var(0), JitOperand::imm(1)}});
+    b.term = jit::term::Return{0};
+    f.blocks.push_back(std::move(b));
+    std::shared_ptr<const jit::CompiledCode> code = (*made)->compile_cached(f);
+    ASSERT_TRUE(code);
+    // The runtime's function for the expected results.
+    const jit::RuntimeRow* not8 = nullptr;
+    for (const jit::RuntimeRow& r : rows.table)
+        if (r.op == static_cast<uint8_t>(OpKind::Not8)) not8 = &r;
+    ASSERT_TRUE(not8);
+    auto runtime_not = reinterpret_cast<uint64_t (*)(jit::RtContext*, uint64_t, uint64_t, uint64_t, uint64_t,
+                                                     uint64_t, uint64_t)>(not8->address);
+    for (uint8_t v = 0; v < 11; ++v) {
+        SCOPED_TRACE(v);
+        RtState rs;
+        jit::RtContext rc;
+        rc.state = &rs;
+        uint8_t bytes[2] = {v, 0xee}, expected[2] = {v, 0xee};
+        runtime_not(&rc, reinterpret_cast<uint64_t>(&expected[1]), reinterpret_cast<uint64_t>(&expected[0]), 1, 0, 0, 0);
+        const bool logic = rc.bail_out == 0;
+        EXPECT_EQ(logic, v < 9);
+        rc.bail_out = 0;
+        std::vector<uint64_t> frame{reinterpret_cast<uint64_t>(bytes), 0, 0, 0, 0, 0, 0, 0};
+        const jit::EntryResult r = jit::call_compiled_entry(*code, &rc, frame.data(), frame.size(), -1);
+        EXPECT_EQ(r.status == 0, logic);
+        if (logic) EXPECT_EQ(bytes[1], expected[1]);
     }
 }
 
