@@ -60,7 +60,7 @@ constexpr std::array<std::string_view, kOpKindCount + 1> kOpKindNames = {
     "LineDrop",       "LineByte",     "SigHTrigger",  "WaveAdd",      "SigHDriveWave",
     "LengthGiveUp",   "SigHSub",     "RealMath",     "ResultBounds", "ParamWave",
     "SigHElem",       "ObjectBase",   "ObjectElemSetInt", "KeyPathInt", "KeyPathSet",
-    "ObjectPathSetWord", "HeapNew",   "HeapFree",     "KeyPathFetch"};
+    "ObjectPathSetWord", "HeapNew",   "HeapFree",     "KeyPathFetch", "ResultBoundsRead"};
 
 // An owned child that may be absent prints as an optional.
 void optional_box(DebugWriter& w, const platform::Box<Lx>& b) {

@@ -517,6 +517,7 @@ void add_path_runtime_rows(jit::RuntimeSymbols& s) {
     row(OpKind::LineBounds, "vexa_rt_line_bounds", &vexa_rt_line_bounds);
     row(OpKind::ImageCopy, "vexa_rt_image_copy", &vexa_rt_image_copy);
     row(OpKind::ResultBounds, "vexa_rt_result_bounds", &vexa_rt_result_bounds);
+    row(OpKind::ResultBoundsRead, "vexa_rt_result_bounds_read", &vexa_rt_result_bounds_read);
     row(OpKind::ObjectBase, "vexa_rt_object_base", &vexa_rt_object_base);
     row(OpKind::LineNew, "vexa_rt_line_new", &vexa_rt_line_new);
     row(OpKind::LineWrite, "vexa_rt_line_write", &vexa_rt_line_write);
@@ -889,6 +890,15 @@ extern "C" uint64_t vexa_rt_result_bounds(RtContext* ctx, uint64_t left, uint64_
         st.result_left = mode == 1 ? st.fetched_left : static_cast<int64_t>(left);
         st.result_ascending = mode == 1 ? st.fetched_ascending : asc == 1;
         return 0;
+    });
+}
+
+extern "C" uint64_t vexa_rt_result_bounds_read(RtContext* ctx, uint64_t which, uint64_t, uint64_t, uint64_t,
+                                               uint64_t, uint64_t) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        if (which == 0) return static_cast<uint64_t>(st.result_left);
+        if (which == 2) return std::exchange(st.result_bounds, false) ? 1 : 0;
+        return st.result_ascending ? 1 : 0;
     });
 }
 

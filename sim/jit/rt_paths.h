@@ -137,6 +137,10 @@ uint64_t vexa_rt_line_bounds(vexa::jit::RtContext* ctx, uint64_t, uint64_t, uint
 // `mode` is 0, the last fetch's when 1; none when 2.
 uint64_t vexa_rt_result_bounds(vexa::jit::RtContext* ctx, uint64_t left, uint64_t asc, uint64_t mode, uint64_t,
                                uint64_t, uint64_t) noexcept;
+// The bounds the last byte-array return gave (`vexa_rt_result_bounds`): its left bound when
+// `which` is 0, 1 when it ascends when 1; when 2, 1 if it gave them (and no longer).
+uint64_t vexa_rt_result_bounds_read(vexa::jit::RtContext* ctx, uint64_t which, uint64_t, uint64_t, uint64_t,
+                                    uint64_t, uint64_t) noexcept;
 // The start of the table of variables of protected object `scope` (a `DeclScope`) when it holds
 // `capacity` and `size` entries, as the method's code was translated for; otherwise a give-up.
 uint64_t vexa_rt_object_base(vexa::jit::RtContext* ctx, uint64_t scope, uint64_t capacity, uint64_t size, uint64_t,
