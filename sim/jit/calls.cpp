@@ -146,7 +146,7 @@ std::optional<std::pair<uint32_t, uint32_t>> call_result_bounds(CallHost& h, con
                                              fixed_scalar_args(*bytes, c, plan));
     // Code still being compiled in the background is checked where the call returns: a return
     // that gave no bounds gives this call up.
-    const bool pending = u.state == FunctionUnitState::State::Pending && !h.call_from_process();
+    const bool pending = u.state == FunctionUnitState::State::Pending && h.call_length_give_up();
     if (!u.slot || (!pending && (u.state != FunctionUnitState::State::Compiled || u.resumable ||
                                  !units.bounded_results.contains(u.unit) || !units.result_lengths.contains(u.unit))))
         return std::nullopt;

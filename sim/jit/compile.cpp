@@ -272,6 +272,9 @@ public:
     std::optional<uint32_t> call_arg(const Lx& e) override { return expr(call_block_, e); }
     uint32_t call_position() const override { return inline_ ? inline_->outer.call_position() : 0; }
     bool call_from_process() const override { return inline_ && inline_->outer.call_from_process(); }
+    bool call_length_give_up() const override {
+        return !inline_ && !framed_ && !chain_ && !procedure_ && !object_ && !resumable_;
+    }
     bool call_from_procedure() const override {
         return inline_ ? inline_->outer.call_from_procedure() : procedure_ && !resumable_ && !framed_ && !chain_ && !bound_;
     }
