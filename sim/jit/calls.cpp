@@ -14,6 +14,7 @@
 #include "sim/interp/native.h"
 #include "sim/interp/protected.h"
 #include "sim/interp/subprograms.h"
+#include "sim/interp/switches.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/compile.h"
 #include "sim/jit/flat.h"
@@ -48,13 +49,13 @@ void place_array_words(std::array<uint32_t, 64>& args, size_t i, size_t words, c
 }
 
 // The plan of call `c`, made here as the interpreter's first evaluation of the call makes it;
-// a callee of an IEEE package waits for the interpreter (its native selection, which may log,
-// keeps its place in the run).
+// with the native log on, a callee of an IEEE package waits for the interpreter (its native
+// selection's log lines keep their place in the run).
 const CallPlan* call_plan(ExecCtx& ctx, const lx::Call& c, Frame& frame) {
     if (!c.plan) return nullptr;
     auto& cell = c.plan->cell;
     if (!cell.filled()) {
-        if (ieee_package_name(ctx.interp, c.func)) return nullptr;
+        if (engine_switches().native_log && ieee_package_name(ctx.interp, c.func)) return nullptr;
         std::optional<Rc<CallPlan>> made = compile_call_target(ctx, c.func, c.args, frame);
         if (!cell.filled()) {
             if (made) ctx.interp.filled_plans.push_back(c.plan);
@@ -119,6 +120,64 @@ std::optional<std::pair<int64_t, bool>> concat_bounds(CallHost& h, TypeId t) {
     return std::pair{r->left, r->dir == 0};
 }
 
+std::vector<std::pair<uint32_t, int64_t>> fixed_scalar_args(BytesHost& b, const lx::Call& c, const CallPlan& plan);
+FunctionUnitState& array_result_unit(JitUnits& units, const void* code, const void* scope,
+                                     std::vector<std::pair<uint32_t, int64_t>> fixed);
+
+// The local a conversion of whole byte-array local `e` to an unconstrained type of the same
+// element and index types reads: the value keeps its bounds and bytes. Null for anything else.
+const lx::Local* converted_local(CallHost& h, const sema::Db& db, const Lx& e) {
+    const auto* cv = e.get_if<lx::Convert>();
+    const auto* l = cv ? cv->operand->get_if<lx::Local>() : nullptr;
+    if (!l || !is_byte_value_type(db, cv->operand->ty)) return nullptr;
+    const RunTypes& types = h.call_ctx().interp.run_types;
+    const TypeRow& to = types[e.ty];
+    const TypeRow& from = types[cv->operand->ty];
+    if (!to.is_array() || !from.is_array() || to.dims != 1 || from.dims != 1 || types.constraint_of(to)) return nullptr;
+    const TypeRow& to_base = types[to.base];
+    const TypeRow& from_base = types[from.base];
+    if (to_base.index != from_base.index ||
+        sema::base_type(db, to_base.element) != sema::base_type(db, from_base.element))
+        return nullptr;
+    return l;
+}
+
+// The bounds of the byte-array result of call `c`, which this code has just made: its callee's
+// code gives them at every return (`JitUnits::bounded_results`) and the last call emitted in the
+// block is that code's. The variables of the left bound and of the direction (1 ascending);
+// none when the call was not made so.
+std::optional<std::pair<uint32_t, uint32_t>> call_result_bounds(CallHost& h, const lx::Call& c) {
+    ExecCtx& ctx = h.call_ctx();
+    BytesHost* bytes = h.call_bytes();
+    if (c.object || !bytes || !ctx.interp.jit_units || !c.plan || !c.plan->cell.filled()) return std::nullopt;
+    const std::optional<Rc<CallPlan>>& planned = *c.plan->cell.value;
+    if (!planned || (*planned)->native_word || !(*planned)->code) return std::nullopt;
+    const CallPlan& plan = **planned;
+    JitUnits& units = *ctx.interp.jit_units;
+    FunctionUnitState& u = array_result_unit(units, plan.code.get(), h.call_frame().decl_scope.get(),
+                                             fixed_scalar_args(*bytes, c, plan));
+    // Code still being compiled in the background is checked where the call returns: a return
+    // that gave no bounds gives this call up.
+    const bool pending = u.state == FunctionUnitState::State::Pending && h.call_length_give_up();
+    if (!u.slot || (!pending && (u.state != FunctionUnitState::State::Compiled || u.resumable ||
+                                 !units.bounded_results.contains(u.unit) || !units.result_lengths.contains(u.unit))))
+        return std::nullopt;
+    const auto& insts = h.call_func().blocks[h.call_block()].insts;
+    const jit::inst::DCall* last = nullptr;
+    for (auto it = insts.rbegin(); it != insts.rend() && !last; ++it) last = std::get_if<jit::inst::DCall>(&*it);
+    if (!last || last->slot != static_cast<int64_t>(reinterpret_cast<uintptr_t>(u.slot))) return std::nullopt;
+    const uint32_t left = h.call_new_var(), asc = h.call_new_var();
+    if (pending) {
+        const uint32_t given = h.call_new_var(), none = h.call_new_var();
+        h.call_emit(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::ResultBoundsTake)}, given, {jit::JitOperand::imm(4)}});
+        h.call_emit(jit::inst::Bin{jit::JitBinOp::Eq, none, given, word_const(h, 0)});
+        h.call_emit(jit::inst::FailIf{none, jit::RtOp{static_cast<uint8_t>(OpKind::LengthGiveUp)}, {}});
+    }
+    h.call_emit(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::ResultBoundsTake)}, left, {jit::JitOperand::imm(3)}});
+    h.call_emit(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::ResultBoundsTake)}, asc, {jit::JitOperand::imm(2)}});
+    return std::pair{left, asc};
+}
+
 // The words of byte-array argument `e` of a formal checked by `k`: a whole local as it is now;
 // a slice with static bounds, a constant or a whole signal with the bounds known here; a
 // concatenation that is not null; any other byte expression for a constrained formal, whose
@@ -131,6 +190,7 @@ std::optional<ByteArgument> byte_argument(CallHost& h, const sema::Db& db, const
     if (!bh || !is_byte_value_type(db, e.ty)) return std::nullopt;
     ByteArgument a;
     const auto* local = e.get_if<lx::Local>();
+    if (!local) local = converted_local(h, db, e);
     if (std::optional<uint32_t> n = local ? h.call_bytes_length(local->slot) : std::nullopt) {
         a.n = *n;
         if (std::optional<std::array<uint32_t, 4>> w = bh->bytes_view(local->slot)) {
@@ -174,7 +234,8 @@ std::optional<ByteArgument> byte_argument(CallHost& h, const sema::Db& db, const
         }
         const bool concat = !left && !fit && e.get_if<lx::Concat>();
         const bool sized = !left && !fit && !concat && sized_numeric_result(h, e);
-        if (!left && !fit && !concat && !sized) return std::nullopt;
+        const auto* call = !left && !fit && !concat && !sized ? e.get_if<lx::Call>() : nullptr;
+        if (!left && !fit && !concat && !sized && !call) return std::nullopt;
         if (!v) v = translate_bytes_value(*bh, e);
         if (!v || h.call_bytes_failed()) return std::nullopt;
         if (sized) {
@@ -182,6 +243,17 @@ std::optional<ByteArgument> byte_argument(CallHost& h, const sema::Db& db, const
             if (v->len == 0) return std::nullopt;
             left = static_cast<int64_t>(v->len) - 1;
             up = false;
+        }
+        if (call) {
+            // A call's result of bounds its callee's code gives.
+            std::optional<std::pair<uint32_t, uint32_t>> b = call_result_bounds(h, *call);
+            if (!b) return std::nullopt;
+            a.ptr = v->ptr;
+            a.n = v->len;
+            a.len = word_const(h, v->len);
+            a.left = b->first;
+            a.asc = b->second;
+            return a;
         }
         if (concat) {
             // Its length is the translated one: a concatenation of another gives the call up.

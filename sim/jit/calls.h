@@ -79,6 +79,9 @@ public:
     // code enters directly, whose slow path the runtime makes for a pure callee that never
     // reports (the call shows nothing, so a give-up after it leaves the procedure as it was).
     virtual bool call_from_procedure() const { return false; }
+    // Whether the calls are made from a function's direct form, whose give-up at a length it was
+    // not made for (`LengthGiveUp`) has its caller make the call through the interpreter.
+    virtual bool call_length_give_up() const { return false; }
     // Whether impure callees may be called directly: from the code of an impure function or a
     // method, whose give-up hands the whole call back (a compiled impure function changes nothing).
     virtual bool call_impure() const { return false; }

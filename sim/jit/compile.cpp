@@ -276,6 +276,9 @@ public:
     std::optional<uint32_t> call_arg(const Lx& e) override { return expr(call_block_, e); }
     uint32_t call_position() const override { return inline_ ? inline_->outer.call_position() : 0; }
     bool call_from_process() const override { return inline_ && inline_->outer.call_from_process(); }
+    bool call_length_give_up() const override {
+        return !inline_ && !framed_ && !chain_ && !procedure_ && !object_ && !resumable_;
+    }
     bool call_from_procedure() const override {
         return inline_ ? inline_->outer.call_from_procedure() : procedure_ && !resumable_ && !framed_ && !chain_ && !bound_;
     }
@@ -664,6 +667,9 @@ private:
     std::optional<int64_t> known_int(const Lx& e) const;
     std::optional<int64_t> known_prog(const Prog& p) const;
     std::optional<int64_t> known_slot(uint32_t slot) const;
+    // A call of a pure function that never reports, whose arguments are known so: its value in
+    // the translated call, made by the interpreter now; none for anything else.
+    std::optional<int64_t> known_call(const Lx& e);
     static std::optional<int64_t> known_bound(const ArrayParam& a, uint8_t which);
     std::map<uint32_t, int64_t> known_;        // constants' values in the translated call
     std::vector<uint64_t> array_locals_;       // the operations declaring byte-array locals
@@ -743,6 +749,12 @@ private:
     // The deopt points: each hands the locals set before it and the loop states to the
     // interpreter; false when they take more words than a call passes.
     bool emit_deopts();
+    // Assertion `a` (operation k): the code goes on where its condition holds and hands the
+    // report to the interpreter at k otherwise (an IEEE package's are off for the run with its
+    // warnings off). False when it cannot deoptimise there.
+    bool assert_block(uint32_t b, uint64_t k, const op::Assert& a);
+    // The blocks where assertions failed, with their operations: each fills the frame at it.
+    std::vector<std::pair<uint32_t, uint64_t>> assert_fails_;
     uint32_t new_block() {
         f_.blocks.emplace_back();
         return static_cast<uint32_t>(f_.blocks.size() - 1);
@@ -1952,6 +1964,11 @@ std::optional<uint32_t> FunctionTranslator::array_bound(uint32_t b, const lx::At
         case AttrKind::High: return bound(b, *a, 2);
         case AttrKind::Low: return bound(b, *a, 3);
         case AttrKind::Length: return bound(b, *a, 4);
+        case AttrKind::Ascending: {
+            const uint32_t t = new_var();
+            emit(b, inst::Copy{t, a->asc});
+            return t;
+        }
         default: return std::nullopt;
     }
 }
@@ -4532,6 +4549,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
                 const auto* o = db_.decls[e.decl].get_if<sema::ObjectData>();
                 if (o && o->cls == sema::ObjectClass::Constant)
                     if (std::optional<int64_t> v = known_int(*e.init)) known_[e.plain->first] = *v;
+                    else if (std::optional<int64_t> c = known_call(*e.init)) known_[e.plain->first] = *c;
                 return store(e.plain->first, e.plain->second, *e.init);
             }
             // No initial value: the subtype's left bound.
@@ -4546,6 +4564,8 @@ bool FunctionTranslator::op_block(uint64_t k) {
         case CodeOpTag::Jump:
             go(b, op.get_if<op::Jump>()->to, k);
             return true;
+        case CodeOpTag::Assert:
+            return assert_block(b, k, *op.get_if<op::Assert>());
         case CodeOpTag::FastFor:
             next();
             return true;
@@ -5531,6 +5551,21 @@ std::optional<int64_t> FunctionTranslator::known_int(const Lx& e) const {
         }
     }
     return std::nullopt;
+}
+
+std::optional<int64_t> FunctionTranslator::known_call(const Lx& e) {
+    const auto* c = e.get_if<lx::Call>();
+    if (!c || c->object || chain_ || inline_ || !word_type(db_, e.ty)) return std::nullopt;
+    const auto* sub = db_.decls[c->func].get_if<sema::SubprogramData>();
+    if (!sub || sub->is_predefined() || sub->purity != sema::Purity::Pure || !sub->return_type) return std::nullopt;
+    for (size_t i = 0; i < c->args.size(); ++i) {
+        const Lx* x = call_argument(*c, i);
+        if (!x || !known_int(*x)) return std::nullopt;
+    }
+    if (subprogram_may_report(ctx_.interp, units_.write_sets, c->func)) return std::nullopt;
+    EvalResult v = eval_expr(ctx_, e, frame_);
+    if (!v || !v->is_int()) return std::nullopt;
+    return v->int_value();
 }
 
 uint32_t FunctionTranslator::bounds_outside(uint32_t b, uint32_t asc, uint32_t left, uint32_t right,
@@ -6794,7 +6829,7 @@ bool reading_operation(uint8_t op) {
         case OpKind::LengthError: case OpKind::ConvertError: case OpKind::LocateError: case OpKind::IndexFail:
         case OpKind::IndexFailConst: case OpKind::IndexCheck: case OpKind::IndexCheckTy:
         case OpKind::AliasLengthError: case OpKind::SliceSetError: case OpKind::BytesCmp: case OpKind::LineLen:
-        case OpKind::LineFetch: case OpKind::LineBounds: case OpKind::ToStringLen: case OpKind::ToInt8:
+        case OpKind::LineFetch: case OpKind::LineBounds: case OpKind::ResultBoundsTake: case OpKind::ToStringLen: case OpKind::ToInt8:
         case OpKind::SigHRead: case OpKind::SigHEvent: case OpKind::SigHFetch: case OpKind::SigImage:
         case OpKind::TimeImage: case OpKind::RealArith: case OpKind::RealCmp: case OpKind::RealOfInt:
         case OpKind::IntOfReal: case OpKind::RealCheck: case OpKind::RealImage: case OpKind::PhysReal:
@@ -6977,8 +7012,25 @@ bool FunctionTranslator::may_deopt(uint64_t k) const {
     return false;
 }
 
+bool FunctionTranslator::assert_block(uint32_t b, uint64_t k, const op::Assert& a) {
+    if (code_.ieee && !ctx_.interp.ieee_warnings) {
+        go(b, k + 1, k);
+        return true;
+    }
+    if (inline_ || no_deopt_ || chain_ || resumable_ || framed_ || procedure_ || !may_deopt(k)) return false;
+    if (!array_locals_.empty() && !byte_locals_only()) return false;
+    if (may_call_impure(a.cond)) return false;
+    std::optional<uint32_t> holds = expr(b, a.cond);
+    if (!holds) return false;
+    const uint32_t pass = new_block(), fail = new_block();
+    f_.blocks[b].term = term::Branch{truth(b, *holds), pass, fail};
+    go(pass, k + 1, k);
+    assert_fails_.emplace_back(fail, k);
+    return true;
+}
+
 bool FunctionTranslator::emit_deopts() {
-    if (deopts_.empty() && drives_.empty()) return true;
+    if (deopts_.empty() && drives_.empty() && assert_fails_.empty()) return true;
     // Where each local is declared and each loop state set first.
     std::map<uint32_t, uint64_t> declared, loop_set;
     for (uint64_t j = 0; j < code_.ops.size(); ++j) {
@@ -6987,6 +7039,10 @@ bool FunctionTranslator::emit_deopts() {
     }
     for (const uint64_t k : deopts_) {
         const uint32_t b = op_blk(k);
+        if (!fill_frame(b, k, declared, loop_set, false, frame_current(k))) return false;
+        f_.blocks[b].term = term::Deopted{};
+    }
+    for (const auto& [b, k] : assert_fails_) {
         if (!fill_frame(b, k, declared, loop_set, false, frame_current(k))) return false;
         f_.blocks[b].term = term::Deopted{};
     }

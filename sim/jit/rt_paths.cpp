@@ -902,6 +902,8 @@ extern "C" uint64_t vexa_rt_result_bounds_take(RtContext* ctx, uint64_t mode, ui
             return 0;
         }
         if (mode == 1) return st.result_bounds ? static_cast<uint64_t>(st.result_left) : bail(ctx);
+        if (mode == 3) return static_cast<uint64_t>(st.result_left);
+        if (mode == 4) return std::exchange(st.result_bounds, false) ? 1 : 0;
         return st.result_ascending ? 1 : 0;
     });
 }

@@ -139,7 +139,7 @@ uint64_t vexa_rt_result_bounds(vexa::jit::RtContext* ctx, uint64_t left, uint64_
                                uint64_t, uint64_t) noexcept;
 // The bounds the last byte-array result gave (`vexa_rt_result_bounds`, or a call the runtime
 // made): `mode` 0 forgets them, 1 gives the left bound (a give-up when there are none), 2 1 when
-// ascending.
+// ascending, 3 the left bound as it stands, 4 1 when there are some (and forgets them).
 uint64_t vexa_rt_result_bounds_take(vexa::jit::RtContext* ctx, uint64_t mode, uint64_t, uint64_t, uint64_t,
                                     uint64_t, uint64_t) noexcept;
 // The start of the table of variables of protected object `scope` (a `DeclScope`) when it holds

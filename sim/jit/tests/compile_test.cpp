@@ -308,8 +308,8 @@ const Case kCases[] = {
     report integer'image(nibble("00000"));)",
      {"nibble"}, 0, false, true},
     // numeric_std relations, additions and to_integer in function code; a metavalue and a
-    // negative integer against an unsigned vector are the interpreter's (its calls of all_x
-    // enter all_x's code).
+    // negative integer against an unsigned vector are the interpreter's (to_integer's code calls
+    // clean, is_bad and all_x itself and leaves to the interpreter at its warning).
     {"numeric_std operations", R"(
   function val(v : std_ulogic_vector) return integer is
   begin
@@ -334,7 +334,7 @@ const Case kCases[] = {
     report integer'image(over(x"F0", x"20", 0)) & integer'image(over(x"0F", x"01", 0)) &
            integer'image(over(x"0F", x"10", 0)) & integer'image(over(x"03", x"10", 3)) &
            integer'image(over(x"03", x"10", -1));)",
-     {"all_x", "clean", "is_bad", "over", "sval", "to_integer", "val"}, 0, false, true},
+     {"is_bad", "over", "sval", "val"}, 0, false, true},
     // Byte-array locals: of a parameter's range, of a scalar parameter's length, static with an
     // initial value; stored by element, slice and whole. A length other than the first call's, a
     // slice or an element outside the local and a bound outside the index subtype are the
@@ -370,7 +370,7 @@ const Case kCases[] = {
     report integer'image(stripes(8, 0)) & integer'image(stripes(8, 7)) & integer'image(stripes(5, 0));
     report integer'image(stripes(8, 3));
     report integer'image(stripes(0, 0)) & integer'image(stripes(-5, 0));)",
-     {"all_x", "clean", "is_bad", "stripes", "to_integer", "weight"}, 0, false, true},
+     {"stripes", "weight"}, 0, false, true},
     // Case statements on words: literals, ranges both ways, a null range, others; one without
     // others over a subtype it covers.
     {"case statements", R"(
@@ -787,7 +787,7 @@ const Case kCompositeResults[] = {
      R"(
     report integer'image(counted("1011")(1)) & integer'image(counted("0111")(2)) & integer'image(counted("1")(0));
     report integer'image(split("1110").v(0)) & integer'image(split("1110").v(1)) & integer'image(split("01").n);)",
-     {"clean", "counted", "is_bad", "split", "to_integer"}, 0, false, true},
+     {"counted", "split", "to_integer"}, 0, false, true},
 };
 
 TEST_F(FunctionCompile, CompositeResultsTakeTheDirectForm) {
