@@ -4564,8 +4564,12 @@ bool FunctionTranslator::op_block(uint64_t k) {
         case CodeOpTag::Jump:
             go(b, op.get_if<op::Jump>()->to, k);
             return true;
-        case CodeOpTag::Assert:
-            return assert_block(b, k, *op.get_if<op::Assert>());
+        case CodeOpTag::Assert: {
+            const size_t mark = f_.blocks[b].insts.size();
+            if (assert_block(b, k, *op.get_if<op::Assert>())) return true;
+            f_.blocks[b].insts.resize(mark);
+            return failing_assert(b, *op.get_if<op::Assert>());
+        }
         case CodeOpTag::FastFor:
             next();
             return true;
@@ -4689,8 +4693,6 @@ bool FunctionTranslator::op_block(uint64_t k) {
         }
         case CodeOpTag::Case:
             return case_block(b, k, *op.get_if<op::Case>());
-        case CodeOpTag::Assert:
-            return failing_assert(b, *op.get_if<op::Assert>());
         case CodeOpTag::Return: {
             const auto& r = *op.get_if<op::Return>();
             if (procedure_ && !r.value) {
