@@ -305,6 +305,17 @@ std::shared_ptr<const Lx> shared_default_name(Interp& interp, const sema::Object
     return d;
 }
 
+std::shared_ptr<const Lx> shared_actual_name(const sema::Db& db, const sema::ObjectData& o, const LArg& arg) {
+    const auto* a = std::get_if<lx::ActualArg>(&arg.kind);
+    const Lx* actual = a ? a->actual.get() : nullptr;
+    const auto* g = actual ? actual->get_if<lx::Global>() : nullptr;
+    const auto* v = g ? db.decls[g->decl].get_if<sema::ObjectData>() : nullptr;
+    if (!v || v->cls != sema::ObjectClass::SharedVariable || v->type != o.type ||
+        o.cls != sema::ObjectClass::Constant || o.mode != sema::Mode::In || !is_byte_value_type(db, o.type))
+        return nullptr;
+    return a->actual;
+}
+
 std::shared_ptr<const Lx> by_name_variable(const sema::Db& db, const Value& v) {
     if (!v.is_by_ref()) return nullptr;
     const std::shared_ptr<const Lx>& name = frozen_ref(v.var_ref()).name;
@@ -402,6 +413,11 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
             p.record = chain_record_argument(ctx, sub->params[i], *o, arg, actual, frame, *ctx.interp.jit_units);
             if (!p.record) return no(fmt::format("argument {}: a record not fixed here", i));
             p.kind = Passed::Kind::Record;
+            continue;
+        }
+        if ((p.name = shared_actual_name(db, *o, arg))) {
+            // A shared variable given whole: the interpreter passes it by reference.
+            p.kind = Passed::Kind::ByName;
             continue;
         }
         if (byte_passed(ctx, sub->params[i], *o, arg, frame, p)) continue;

@@ -60,6 +60,10 @@ inline constexpr const char* kSharedDefaultWhy = "a shared variable's default, p
 // form takes it by name (a constant byte array of the variable's own subtype); null otherwise.
 std::shared_ptr<const Lx> shared_default_name(Interp& interp, const sema::ObjectData& o);
 
+// The name of the shared variable that actual `actual` of formal `o` is, passed by reference
+// as a whole (a constant byte array of the variable's own subtype); null otherwise.
+std::shared_ptr<const Lx> shared_actual_name(const sema::Db& db, const sema::ObjectData& o, const LArg& arg);
+
 // The name of the shared variable that reference `v` stands for as a whole; null for any other
 // value.
 std::shared_ptr<const Lx> by_name_variable(const sema::Db& db, const Value& v);

@@ -7973,6 +7973,7 @@ bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Cal
 std::shared_ptr<const Lx> FunctionTranslator::chain_by_name_argument(const sema::ObjectData& o, const LArg& arg,
                                                                      const Lx* actual) {
     if (!actual) return std::holds_alternative<lx::ActualArg>(arg.kind) ? shared_default_name(ctx_.interp, o) : nullptr;
+    if (std::shared_ptr<const Lx> given = shared_actual_name(db_, o, arg)) return given;
     // A parameter of this body taken by name, passed on: the interpreter passes its reference.
     const auto* l = actual->get_if<lx::Local>();
     auto it = l ? chain_by_name_.find(l->slot) : chain_by_name_.end();

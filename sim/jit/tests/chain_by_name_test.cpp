@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/code.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
 #include "sim/interp/tests/interp_fixture.h"
@@ -38,7 +39,9 @@ protected:
               "end package body;\n"
               "use work.pk.all;\n"
               "entity top is end entity;\narchitecture a of top is begin\n"
-              "p: process begin bfm; wait; end process;\nend architecture;\n",
+              "p: process begin bfm;\n"
+              "  bfm(other_panel, shared_panel, shared_panel, c_panel, shared_count, c_panel);\n"
+              "  wait; end process;\nend architecture;\n",
               {"p"});
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         std::optional<sema::DeclId> bfm = subprogram("pk", "bfm");
@@ -63,6 +66,26 @@ TEST_F(ChainByName, SharedDefaultsTakenByName) {
     for (size_t i = 0; i < params_.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(taken(i), want[i]);
+    }
+}
+
+// A shared variable given whole as the actual goes by name under the same rule as a default.
+TEST_F(ChainByName, SharedActualsTakenByName) {
+    Rc<Code> code = process_code("top", "p");
+    const op::Call* given = nullptr;
+    for (const CodeOp& op : code->ops)
+        if (const auto* c = op.get_if<op::Call>(); c && !c->args.empty() &&
+                                                   std::holds_alternative<lx::ActualArg>(c->args[0].kind) &&
+                                                   std::get<lx::ActualArg>(c->args[0].kind).actual)
+            given = c;
+    ASSERT_NE(given, nullptr);
+    ASSERT_EQ(given->args.size(), params_.size());
+    const char* want[] = {"other_panel", "", "", "", "", ""};
+    for (size_t i = 0; i < params_.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::shared_ptr<const Lx> n = shared_actual_name(db(), formal(i), given->args[i]);
+        const auto* g = n ? n->get_if<lx::Global>() : nullptr;
+        EXPECT_EQ(g ? std::string(db().text(db().decls[g->decl].name)) : "", want[i]);
     }
 }
 

@@ -1,7 +1,7 @@
 -- Models whose message panel is a shared variable given by default: the panel a model sees is
 -- the variable as it is at each use, while another process rewrites it whole and by element as
--- the models wait; models calling one another pass the panel on, and two processes wait in the
--- same model at once.
+-- the models wait; models calling one another pass the panel on, a model given the variable
+-- itself sees it the same way, and two processes wait in the same model at once.
 library ieee;
 use ieee.std_logic_1164.all;
 
@@ -96,6 +96,7 @@ begin
     wait for 2 ns;
     poll(clk, 2, "m3");
     pulse(p3, clk, 4, "m3 long");
+    poll(clk, 3, "m3 given", shared_panel);
     wait;
   end process;
 
