@@ -1490,6 +1490,7 @@ private:
     // shows or changes something is called only as the last operation. The block the code goes
     // on in; none (nothing emitted) for any other call.
     std::optional<uint32_t> line_arg_call(uint32_t b, const op::Call& c);
+    bool writes_lines_ = false;  // the code writes to a file or calls what may
     // The bytes of a call whose results are open (`JitUnits::open_results`), or of a
     // concatenation with one, made in block `b`; none (nothing emitted) for anything else.
     std::optional<OpenBytes> open_bytes_here(uint32_t b, const Lx& e);
@@ -3624,10 +3625,11 @@ std::optional<uint32_t> FunctionTranslator::line_arg_call(uint32_t b, const op::
         return std::nullopt;
     }
     // Made, its effects stay: nothing after it may give up.
-    if (!u.quiet && !last_operation(op_)) {
+    if (!u.quiet && (!last_operation(op_) || (object_ && !element_vars_.empty()))) {
         refuse(fmt::format("a call of {}: it shows something, and this code goes on after it", callee_name));
         return std::nullopt;
     }
+    if (!u.quiet) writes_lines_ = true;
     std::vector<uint32_t> words(n);
     for (size_t i = 0; i < n; ++i) {
         if (formals[i].line) {
@@ -3673,6 +3675,8 @@ std::optional<uint32_t> FunctionTranslator::line_arg_call(uint32_t b, const op::
 
 bool FunctionTranslator::write_line_call(uint32_t b, const op::Call& c) {
     if (!procedure_ || resumable_ || framed_ || chain_ || inline_ || bound_ || !last_operation(op_)) return false;
+    // A method's stores of array elements at its return may give up, after the write.
+    if (object_ && !element_vars_.empty()) return false;
     const auto* sub = db_.decls[c.proc].get_if<sema::SubprogramData>();
     if (!sub || c.object || c.args.size() != 2 || sub->params.size() != 2 ||
         sub->body.kind == sema::SubprogramImplKind::Body)
@@ -3706,6 +3710,7 @@ bool FunctionTranslator::write_line_call(uint32_t b, const op::Call& c) {
     args[1] = JitOperand::var(key);
     args[2] = JitOperand::imm(name == "tee" ? 1 : 0);
     emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::WriteLineDecl)}, after, args});
+    writes_lines_ = true;
     emit(b, inst::Copy{key, after});
     return true;
 }
@@ -6470,6 +6475,13 @@ std::optional<JitFunc> FunctionTranslator::run() {
         return std::nullopt;
     }
     hand_give_ups();
+    // The element stores of a method's returns may give up: not after a line was written.
+    if (writes_lines_ && !element_vars_.empty()) {
+        if (jit::jit_settings().why)
+            why_text(fmt::format("[jit] {} not compiled: an element of the object stored after a line was written\n",
+                                 name_));
+        return std::nullopt;
+    }
     if (resumable_ && computed_ops_ == 0 && value_drives_ == 0) {
         if (jit::jit_settings().why)
             why_text(fmt::format("[jit] {} not compiled: every operation leaves to the interpreter\n", name_));

@@ -46,6 +46,7 @@ package lines_pkg is
     procedure log(s : string; n : integer);
     procedure note(s : string);
     procedure twice(s : string);
+    procedure seeded(s : string);
     impure function count return integer;
   end protected;
 end package;
@@ -127,6 +128,8 @@ package body lines_pkg is
   type logger_t is protected body
     variable tag : line;
     variable n_lines : integer := 0;
+    type pair_t is array (1 to 2) of integer;
+    variable seeds : pair_t := (5, 9);
     procedure log(s : string; n : integer) is
       variable buf : line;
     begin
@@ -155,6 +158,15 @@ package body lines_pkg is
     begin
       log(s, 2);
       write(buf, s);
+      writeline(output, buf);
+    end procedure;
+    -- An element of the object's array, stored at the return, which may give up.
+    procedure seeded(s : string) is
+      variable buf : line;
+    begin
+      seeds(1) := seeds(1) + 1;
+      write(buf, s);
+      write(buf, seeds(1));
       writeline(output, buf);
     end procedure;
     impure function count return integer is
@@ -204,9 +216,10 @@ const LineCase kLineCases[] = {
     end loop;
     open_log("@LOG@");
     lg.twice("t");
+    lg.seeded("seed ");
     close_log;)",
      {},
-     {"count_after", "note", "shout", "twice"}},
+     {"count_after", "note", "seeded", "shout", "twice"}},
 };
 
 class MethodLines : public testing::JitFixture {
