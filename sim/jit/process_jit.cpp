@@ -1155,6 +1155,9 @@ namespace {
     live.native_full_limit = live.native_step_limit > UINT64_MAX / 2 ? UINT64_MAX : live.native_step_limit * 2;
     live.native_budget = std::max<uint64_t>(1, std::min(kStopCheckSteps, live.native_full_limit));
     set_entry_context(live, *live.native_ctx, p.frames.front());
+    // Armed only while the process has not waited, and a straight body never writes the Waited
+    // word: it stays 0 until an activation takes the general path.
+    if (live.waited_word != kNoWord) live.words[live.waited_word] = 0;
     place_native_renewals(live, kernel);
     p.jit_native = true;
 }
@@ -1201,21 +1204,42 @@ kernel::ProcessOutcome layered_direct_activation(ProcessState& p, kernel::Kernel
     return direct_activation_body(p, kernel);
 }
 
+namespace {
+
+// The native entry's guards failed: disarmed, the general run.
+[[gnu::noinline, gnu::cold]] kernel::ProcessOutcome native_disarmed(ProcessState& p, kernel::KernelState& kernel) {
+    p.jit_native = false;
+    return p.ProcessState::run(kernel);
+}
+
+// Any exit of the native entry but the body's end: the general rules from here, and the general
+// entry from the next one, in a context of this frame (the rules may drop the code and its record).
+[[gnu::noinline, gnu::cold]] kernel::ProcessOutcome native_left(ProcessState& p, kernel::KernelState& kernel,
+                                                                 jit::EntryResult r, uint64_t pc) {
+    ProcessRun& live = *p.jit_run;
+    Frame& frame = p.frames.front();
+    p.jit_native = false;
+    ExecCtx here{kernel, *p.interp, p.info};
+    set_entry_context(live, here, frame);
+    p.interp->step_work = 0;
+    const sema::ExprLayerScope layer(p.interp->expr_layer.get());
+    DirectEntry e;
+    e.status = r.status;
+    e.first = r.first;
+    e.entry_pc = pc;
+    return finish_direct_activation(p, here, LeanExit::Other, e, live.native_budget, live.native_full_limit);
+}
+
+}  // namespace
+
 kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& kernel) {
     ProcessRun* const run = p.jit_run;
-    // Every state the arming looked at changes only in an activation, but for these.
-    if (!run || !run->words_current || vprof_on()) [[unlikely]] {
-        p.jit_native = false;
-        return p.ProcessState::run(kernel);
-    }
+    // Every state the arming looked at changes only in an activation, but for these; the budget
+    // as armed while the step limit stays.
+    if (!run || !run->words_current || vprof_on() || step_budget() != run->native_step_limit) [[unlikely]]
+        return native_disarmed(p, kernel);
     ProcessRun& live = *run;
     Frame& frame = p.frames.front();
-    // The budget as armed, while the step limit stays.
-    if (step_budget() != live.native_step_limit) [[unlikely]] {
-        p.jit_native = false;
-        return p.ProcessState::run(kernel);
-    }
-    const uint64_t budget = live.native_budget;
     RtState& st = live.state;
     jit::RtContext& rc = live.rc;
     if (kernel.signals.data() != live.native_signals || kernel.values.data() != live.native_values) [[unlikely]]
@@ -1234,9 +1258,8 @@ kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& k
     rc.cycle = kernel.cycle;
     rc.now = kernel.now;
     uint64_t* const words = live.words;
-    // Armed only while the process has not waited: the Waited word stays 0.
-    if (live.waited_word != kNoWord) words[live.waited_word] = 0;
     live.words_current = false;
+    const uint64_t budget = live.native_budget;
     words[live.budget_word] = budget;
     const uint64_t pc = frame.pc;
     st.defer_frame = true;
@@ -1245,20 +1268,8 @@ kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& k
     const uint32_t pos = rc.position;
     // A straight body neither waits nor calls nor hands an operation over: no chain, wait or
     // synced exit to test.
-    if (st.fault || st.failed || rc.bail_out || kernel.stop_requested || pos != live.end_position) [[unlikely]] {
-        // Any other exit: the general rules from here, and the general entry from the next one,
-        // in a context of this frame (the rules may drop the code and its record).
-        p.jit_native = false;
-        ExecCtx here{kernel, *p.interp, p.info};
-        set_entry_context(live, here, frame);
-        p.interp->step_work = 0;
-        const sema::ExprLayerScope layer(p.interp->expr_layer.get());
-        DirectEntry e;
-        e.status = r.status;
-        e.first = r.first;
-        e.entry_pc = pc;
-        return finish_direct_activation(p, here, LeanExit::Other, e, budget, live.native_full_limit);
-    }
+    if (st.fault || st.failed || rc.bail_out || kernel.stop_requested || pos != live.end_position) [[unlikely]]
+        return native_left(p, kernel, r, pc);
     const auto left = static_cast<int64_t>(words[live.budget_word]);
     uint64_t steps = budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
     live.frame_behind = true;
