@@ -964,29 +964,36 @@ extern "C" uint64_t vexa_rt_line_free(RtContext* ctx, uint64_t line, uint64_t, u
     });
 }
 
+namespace {
+// WRITELINE or TEE of `line` to file value `f`: only writes that cannot fail but for the
+// system's own error; the interpreter reports the rest. A failure is the caller's at its
+// position when `at_position`, else it goes with the call.
+uint64_t write_line_to(RtContext* ctx, RtState& st, const std::optional<Value>& f, uint64_t line, uint64_t tee,
+                       bool at_position) {
+    FileEntry* fe = f && f->is_int() ? file_entry(st.exec->interp, *f) : nullptr;
+    const bool writable = fe && (fe->state == FileState::Writing || fe->state == FileState::StandardOutput ||
+                                 (fe->state == FileState::Loaded && fe->open_kind != FileOpenKind::ReadMode));
+    const bool null = static_cast<int64_t>(line) < 0;
+    if (!writable || (!null && !line_array(st, line))) return bail(ctx);
+    std::array<Value, 2> args{*f, null ? Value::access(std::nullopt) : Value::access_of_key(line)};
+    st.effect = true;
+    std::optional<EvalResult> r =
+        call_file_operation(*st.exec, DeclId{}, tee == 1 ? "tee" : "writeline", args, {}, *st.frame);
+    if (r && !*r) {
+        st.failed = true;
+        st.error = std::move(r->error());
+        const uint32_t pos = ctx->position & 0x7FFFFFFFu;
+        if (at_position && pos > 0) st.frame->pc = pos - 1;
+        return bail(ctx);
+    }
+    return line_word(args[1]);
+}
+}  // namespace
+
 extern "C" uint64_t vexa_rt_write_line(RtContext* ctx, uint64_t file, uint64_t line, uint64_t tee, uint64_t,
                                        uint64_t, uint64_t) noexcept {
     return with_entry(ctx, file, [&](RtState& st, const PathEntry& e) -> uint64_t {
-        std::optional<Value> f = root_value(st, e);
-        FileEntry* fe = f && f->is_int() ? file_entry(st.exec->interp, *f) : nullptr;
-        // Only writes that cannot fail but for the system's own error; the interpreter reports
-        // the rest.
-        const bool writable = fe && (fe->state == FileState::Writing || fe->state == FileState::StandardOutput ||
-                                     (fe->state == FileState::Loaded && fe->open_kind != FileOpenKind::ReadMode));
-        const bool null = static_cast<int64_t>(line) < 0;
-        if (!writable || (!null && !line_array(st, line))) return bail(ctx);
-        std::array<Value, 2> args{*f, null ? Value::access(std::nullopt) : Value::access_of_key(line)};
-        st.effect = true;
-        std::optional<EvalResult> r = call_file_operation(*st.exec, DeclId{}, tee == 1 ? "tee" : "writeline", args, {},
-                                                          *st.frame);
-        if (r && !*r) {
-            st.failed = true;
-            st.error = std::move(r->error());
-            const uint32_t pos = ctx->position & 0x7FFFFFFFu;
-            if (pos > 0) st.frame->pc = pos - 1;
-            return bail(ctx);
-        }
-        return line_word(args[1]);
+        return write_line_to(ctx, st, root_value(st, e), line, tee, true);
     });
 }
 
@@ -995,22 +1002,8 @@ extern "C" uint64_t vexa_rt_write_line_decl(RtContext* ctx, uint64_t decl, uint6
     return guarded(ctx, [&](RtState& st) -> uint64_t {
         if (!st.frame) return bail(ctx);
         EvalResult f = global_value(*st.exec, DeclId{static_cast<uint32_t>(decl)}, *st.frame);
-        FileEntry* fe = f && f->is_int() ? file_entry(st.exec->interp, *f) : nullptr;
-        const bool writable = fe && (fe->state == FileState::Writing || fe->state == FileState::StandardOutput ||
-                                     (fe->state == FileState::Loaded && fe->open_kind != FileOpenKind::ReadMode));
-        const bool null = static_cast<int64_t>(line) < 0;
-        if (!writable || (!null && !line_array(st, line))) return bail(ctx);
-        std::array<Value, 2> args{*f, null ? Value::access(std::nullopt) : Value::access_of_key(line)};
-        st.effect = true;
-        std::optional<EvalResult> r = call_file_operation(*st.exec, DeclId{}, tee == 1 ? "tee" : "writeline", args, {},
-                                                          *st.frame);
         // The frame is a caller's: the failure goes with the call, the LINE as it was.
-        if (r && !*r) {
-            st.failed = true;
-            st.error = std::move(r->error());
-            return bail(ctx);
-        }
-        return line_word(args[1]);
+        return write_line_to(ctx, st, f ? std::optional<Value>(*f) : std::nullopt, line, tee, false);
     });
 }
 
