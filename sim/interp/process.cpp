@@ -140,6 +140,7 @@ namespace {
 }  // namespace
 
 ProcessOutcome ProcessState::run(kernel::KernelState& state) {
+    if (jit_native) return native_activation(*this, state);
     // Either way a jump: the common activation goes straight into compiled code.
     if (starts_direct(*this)) [[likely]] {
         prefetch_direct_entry(jit_run);

@@ -123,6 +123,8 @@ public:
     std::unique_ptr<ProcessJit, ProcessJitDeleter> jit;
     // The entry state of `jit`'s compiled code while it has some; null otherwise.
     ProcessRun* jit_run = nullptr;
+    // The next activation goes straight into `jit_run`'s code (`native_activation`).
+    bool jit_native = false;
     FrameStack frames;  // [0] the body's frame; the last one runs
 };
 

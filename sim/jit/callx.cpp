@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "sim/jit/rt_calls.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/translate.h"
+#include "sim/jit/translate_real.h"
 #include "sim/jit/writes.h"
 #include "sim/jit/units.h"
 #include "sim/lower.h"
@@ -84,6 +86,7 @@ std::optional<uint32_t> place_local(const Lx& e) {
 struct Formal {
     uint8_t mode = 0;  // 0 in, 1 out, 2 inout
     bool bytes = false;  // a byte array
+    bool real = false;  // a REAL, by the word of its bits
     uint8_t words = 0;  // a constant integer array (5) or record (3), passed as `EntryParams` say
     bool record = false;  // an out or inout record (words 3), its copy written back
     std::pair<int64_t, int64_t> range;
@@ -156,7 +159,10 @@ Frame* make_callee_frame(void* data) {
     size_t bytes = 0;
     for (size_t i = 0; i < n; ++i) {
         if (l.site->kinds[i] != 1) {
-            scope_set_slot(*f.scope, static_cast<uint32_t>(i), Value::of_int(static_cast<int64_t>(l.args[i])));
+            const bool real = i < l.site->reals.size() && l.site->reals[i];
+            scope_set_slot(*f.scope, static_cast<uint32_t>(i),
+                           real ? Value::of_real(std::bit_cast<double>(l.args[i]))
+                                : Value::of_int(static_cast<int64_t>(l.args[i])));
             continue;
         }
         if (bytes >= l.site->byte_types.size()) return nullptr;
@@ -195,6 +201,11 @@ std::optional<std::string> out_actual_error(RtState& st, const ProcCallSite& sit
     for (uint32_t k = 0; k < st.out_count && k < site.out_actuals.size(); ++k) {
         const auto w = static_cast<int64_t>(st.out_words[k]);
         const auto& [type, range] = site.out_actuals[k];
+        if (k < site.out_reals.size() && site.out_reals[k]) {
+            EvalResult fitted = fit_to_subtype(*st.exec, Value::of_real(std::bit_cast<double>(w)), type, *st.frame);
+            if (!fitted) return std::move(fitted.error());
+            continue;
+        }
         if (w >= range.first && w <= range.second) continue;
         EvalResult fitted = fit_to_subtype(*st.exec, Value::of_int(w), type, *st.frame);
         return fitted ? std::string(kStoppedAfterEffect) : std::move(fitted.error());
@@ -251,6 +262,10 @@ constexpr uint64_t kGeneralTier = 2;
         for (uint64_t i = 0; i < formals && k < kProcedureResultWords; ++i) {
             if (site.modes[i] == 0) continue;
             const std::optional<Value>& v = done->scope->slots[i];
+            if (v && v->is_real() && i < site.reals.size() && site.reals[i]) {
+                st.out_words[k++] = std::bit_cast<uint64_t>(v->real_value());
+                continue;
+            }
             if (!v || !v->is_int()) return fail_call(ctx, st, position, std::string(kStoppedAfterEffect));
             st.out_words[k++] = static_cast<uint64_t>(v->int_value());
         }
@@ -331,6 +346,49 @@ std::optional<uint32_t> record_place_local(const Lx& e) {
     return std::nullopt;
 }
 
+// A REAL formal of a procedure: a constant or variable passed by the word of its bits.
+bool real_formal(const sema::Db& db, DeclId p) {
+    const auto* o = db.decls[p].get_if<sema::ObjectData>();
+    return o && (o->cls == sema::ObjectClass::Variable || o->cls == sema::ObjectClass::Constant) &&
+           o->mode != sema::Mode::Buffer && o->mode != sema::Mode::Linkage && is_real_class(db, o->type);
+}
+
+// Formal `f` of REAL formal `o` given argument `a`: an out formal starts at its subtype's left
+// bound; an out or inout actual is a REAL variable of the caller's, its subtype's bounds static.
+// False when the fast tier does not pass it.
+bool real_formal_words(ProcCallHost& h, Formal& f, const sema::ObjectData& o, const LArg& a) {
+    ExecCtx& ctx = h.proc_ctx();
+    f.real = true;
+    f.range = {INT64_MIN, INT64_MAX};  // checked by the caller's code
+    if (f.mode == 1) {
+        std::optional<RealHost::RealBounds> r = static_real_bounds(ctx, o.type, h.proc_frame());
+        if (!r) return false;
+        f.left = std::bit_cast<int64_t>(r->left);
+    }
+    bool fixed = false;
+    f.actual = actual_of(a, fixed);
+    if (fixed || (!f.actual && f.mode != 0)) return false;
+    if (f.mode == 0 || !f.actual) return true;
+    const auto* l = f.actual->get_if<lx::Local>();
+    if (!l || !is_real_class(*ctx.interp.db, f.actual->ty) || !static_real_bounds(ctx, f.actual->ty, h.proc_frame()))
+        return false;
+    f.slot = l->slot;
+    f.actual_range = {INT64_MIN, INT64_MAX};
+    return true;
+}
+
+// The word of a REAL formal's literal default when it lies in the formal's subtype; none for
+// any other default, which the general tier evaluates.
+std::optional<int64_t> real_default_word(ExecCtx& ctx, Frame& frame, const sema::ObjectData& o) {
+    std::shared_ptr<const Lx> d = o.default_value ? lowered_expr(ctx.interp, *o.default_value) : nullptr;
+    const auto* c = d ? d->get_if<lx::Const>() : nullptr;
+    if (!c || !c->value.is_real()) return std::nullopt;
+    const double v = c->value.real_value();
+    std::optional<RealHost::RealBounds> r = static_real_bounds(ctx, o.type, frame);
+    if (!r || !(v >= r->low && v <= r->high)) return std::nullopt;
+    return std::bit_cast<int64_t>(v);
+}
+
 }  // namespace
 
 bool store_record_image(ProcCallHost& h, uint32_t b, uint32_t ptr, const FlatLayout& layout, const Value& v) {
@@ -393,7 +451,8 @@ const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& 
     if (n != call.args.size() || n >= 32) return nullptr;
     for (const DeclId p : sub->params) {
         const auto* o = db.decls[p].get_if<sema::ObjectData>();
-        if (byte_formal(db, p) || writable_byte_formal(db, p) || words_formal(db, p) || writable_record_formal(db, p))
+        if (byte_formal(db, p) || writable_byte_formal(db, p) || words_formal(db, p) || writable_record_formal(db, p) ||
+            real_formal(db, p))
             continue;
         if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) ||
             !word_valued(db, o->type) || o->mode == sema::Mode::Buffer || o->mode == sema::Mode::Linkage)
@@ -467,6 +526,10 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
             if (fixed || !f.actual || (ctx.process.region && db.decls[call.proc].region == *ctx.process.region))
                 return std::nullopt;
             f.range = {INT64_MIN, INT64_MAX};  // an address
+            continue;
+        }
+        if (real_formal(db, sub->params[i])) {
+            if (!real_formal_words(h, f, *o, call.args[i])) return std::nullopt;
             continue;
         }
         std::optional<std::pair<int64_t, int64_t>> r = h.proc_range(o->type);
@@ -579,6 +642,8 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
                 const FlatLayout& l = *passed->layouts[i];
                 std::vector<uint8_t> zeros(l.size);
                 v = read_flat_record(l, zeros.data(), zeros.size());
+            } else if (formals[i].real) {
+                v = Value::of_real(formals[i].mode == 1 ? std::bit_cast<double>(formals[i].left) : 0.0);
             } else {
                 v = arrays[i] ? sample_byte_array(arrays[i]->n)
                               : Value::of_int(formals[i].mode == 1 ? formals[i].left : formals[i].range.first);
@@ -637,12 +702,22 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
             const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
             std::shared_ptr<const Lx> d = o->default_value ? lowered_expr(ctx.interp, *o->default_value) : nullptr;
             const auto* c = d ? d->get_if<lx::Const>() : nullptr;
+            const std::optional<int64_t> real = f.real ? real_default_word(ctx, frame, *o) : std::nullopt;
             if (c && c->value.is_int())
                 pairs[i] = {static_cast<uint8_t>(kArgWord), JitOperand::imm(c->value.int_value())};
+            else if (real)
+                pairs[i] = {static_cast<uint8_t>(kArgWord), JitOperand::imm(*real)};
             else
                 pairs[i] = {static_cast<uint8_t>(kArgDefault), JitOperand::imm(0)};
         } else if (f.mode == 1) {
             pairs[i] = {static_cast<uint8_t>(kArgWord), JitOperand::imm(f.left)};
+        } else if (f.real) {
+            // Checked against the formal's subtype: outside it the interpreter makes the call.
+            CallHost* ch = h.proc_call_host(b);
+            const TypeId t = db.decls[sub->params[i]].as<sema::ObjectData>().type;
+            std::optional<uint32_t> v = ch ? ch->call_real(*f.actual, t) : std::nullopt;
+            if (!v) return std::nullopt;
+            pairs[i] = {static_cast<uint8_t>(kArgWord), JitOperand::var(*v)};
         } else {
             std::optional<uint32_t> v = h.proc_expr(b, *f.actual);
             if (!v) return std::nullopt;
@@ -652,7 +727,7 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     std::vector<uint32_t> targets;
     for (const Formal& f : formals) {
         if (f.mode == 0 || f.bytes || f.record) continue;
-        std::optional<uint32_t> t = h.proc_target(f.slot);
+        std::optional<uint32_t> t = f.real ? h.proc_real_target(f.slot) : h.proc_target(f.slot);
         if (!t) return std::nullopt;
         targets.push_back(*t);
     }
@@ -671,8 +746,11 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
     }
     s.own_words = static_cast<uint32_t>(own_words.size());
     for (size_t i = 0; i < n; ++i) {
-        if (formals[i].mode != 0 && !formals[i].record)
+        if (formals[i].mode != 0 && !formals[i].record) {
             s.out_actuals.push_back({formals[i].actual->ty, formals[i].actual_range});
+            s.out_reals.push_back(formals[i].real);
+        }
+        s.reals.push_back(formals[i].real);
         if (formals[i].bytes) s.byte_types.push_back(db.decls[sub->params[i]].as<sema::ObjectData>().type);
     }
     for (const Formal& f : formals) {
@@ -708,7 +786,10 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
         const uint32_t w = h.proc_new_var();
         h.proc_emit(fast, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::TakeOut)}, w,
                                    {JitOperand::imm(0), JitOperand::imm(static_cast<int64_t>(outs.size()))}});
-        h.proc_emit(fast, inst::Check{w, f.actual_range.first, f.actual_range.second, f.actual->ty.value, true});
+        if (f.real)
+            h.proc_real_check(fast, w, f.actual->ty);
+        else
+            h.proc_emit(fast, inst::Check{w, f.actual_range.first, f.actual_range.second, f.actual->ty.value, true});
         outs.push_back(w);
     }
     uint32_t k = 0;

@@ -76,6 +76,11 @@ public:
     virtual std::optional<uint32_t> proc_target(uint32_t slot) = 0;
     // Block b stores `value` into slot `slot` (its variable `var`).
     virtual void proc_store(uint32_t b, uint32_t var, uint32_t slot, uint32_t value) = 0;
+    // The variable of REAL slot `slot` for a write; none when it is not one.
+    virtual std::optional<uint32_t> proc_real_target(uint32_t) { return std::nullopt; }
+    // Block b checks REAL word `v` against subtype `t`, giving up outside it; false when the
+    // host does not check REAL words.
+    virtual bool proc_real_check(uint32_t, uint32_t, TypeId) { return false; }
     // The host's call translation set to emit into block b, for byte-array arguments; none when
     // the host passes no arrays.
     virtual CallHost* proc_call_host(uint32_t) { return nullptr; }
@@ -133,7 +138,7 @@ protected:
 };
 
 // The callee of `call` when the call has the shape the fast tier takes (a procedure with a body
-// whose parameters are scalar variables and constants or byte arrays, at most 31, every one
+// whose parameters are scalar variables and constants (REALs too) or byte arrays, at most 31, every one
 // given or defaulted, no protected object); null otherwise.
 const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& call);
 

@@ -10,15 +10,20 @@
 #include "jit/ir.h"
 #include "sim/code.h"
 #include "sim/interp/calls.h"
+#include "sim/interp/eval.h"
+#include "sim/interp/eval_support.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
 #include "sim/interp/signals.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
+#include "sim/interp/var_ref.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/calls.h"
 #include "sim/jit/callx.h"
 #include "sim/jit/compile.h"
+#include "sim/jit/flat.h"
+#include "sim/jit/records.h"
 #include "sim/jit/sig_handles.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/translate_real.h"
@@ -37,7 +42,7 @@ thread_local std::string t_refusal;
 
 // One parameter as the call passes it.
 struct Passed {
-    enum class Kind : uint8_t { In, Out, Inout, Signal, Bytes } kind = Kind::In;
+    enum class Kind : uint8_t { In, Out, Inout, Signal, Bytes, ByName, Record } kind = Kind::In;
     const Lx* actual = nullptr;
     Value signal;            // Signal: the actual
     int64_t first = 0;       // the word a scalar's sample frame and an out parameter start with
@@ -46,6 +51,8 @@ struct Passed {
     bool real = false;             // In: `fixed` holds a REAL's bits
     std::optional<std::pair<int64_t, int64_t>> check;  // In, Inout: the formal's range, when tested
     Value bytes;  // Bytes: the value the call fixes (a literal, a package constant), else `actual`'s
+    std::shared_ptr<const Lx> name;  // ByName: the shared variable
+    std::optional<ChainRecordArg> record;  // Record: the constant's image
 };
 
 // A constant byte-array formal: what the call passes (a fixed value or an actual to translate);
@@ -182,7 +189,100 @@ bool declarations_elaborated(const Frame& f) {
     return true;
 }
 
+// Why `form` does not take the shared variables `passed` names by name where the call passes
+// them, or takes one where the call passes none.
+std::optional<std::string> chain_by_name_refusal(const ChainForm& form, const std::vector<Passed>& passed) {
+    for (size_t i = 0; i < passed.size(); ++i) {
+        const Lx* given = passed[i].kind == Passed::Kind::ByName ? passed[i].name.get() : nullptr;
+        if (std::optional<std::string> why = by_name_mismatch(form, i, given)) return why;
+        const FlatLayout* layout = passed[i].kind == Passed::Kind::Record ? passed[i].record->layout.get() : nullptr;
+        if (std::optional<std::string> why = record_mismatch(form, i, layout)) return why;
+        if (given && !form.leaves) return fmt::format("argument {}: {}", i, kSharedDefaultWhy);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> by_name_mismatch(const ChainForm& form, size_t i, const Lx* given) {
+    const Lx* took = i < form.by_name.size() ? form.by_name[i].get() : nullptr;
+    if (!took && !given) return std::nullopt;
+    if (!took) return fmt::format("argument {}: its chain form takes no shared variable by name", i);
+    if (!given) return fmt::format("argument {}: its chain form takes a shared variable by name", i);
+    if (!same_global(*took, *given)) return fmt::format("argument {}: its chain form takes another shared variable", i);
+    return std::nullopt;
+}
+
+namespace {
+
+// Whether aggregate `e` is made of literals and package constants alone (its fields named or in
+// order): its value is the same at every evaluation.
+bool fixed_aggregate(ExecCtx& ctx, const Lx& e, Frame& frame, int depth) {
+    if (depth > 16) return false;
+    if (const auto* q = e.get_if<lx::Qualified>()) return fixed_aggregate(ctx, *q->operand, frame, depth + 1);
+    const auto* a = e.get_if<lx::Aggregate>();
+    if (!a) return false;
+    for (const LElement& el : a->elements) {
+        for (const LChoice& c : el.choices)
+            if (!std::holds_alternative<lx::FieldChoice>(c.kind) && !std::holds_alternative<lx::OthersChoice>(c.kind))
+                return false;
+        const Lx& v = el.value;
+        if (el.each || !(v.tag() == LxTag::Str || is_static_expr(ctx, v, frame) || fixed_aggregate(ctx, v, frame, depth + 1)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<ChainRecordArg> chain_record_argument(ExecCtx& ctx, DeclId formal, const sema::ObjectData& o,
+                                                    const LArg& arg, const Lx* actual, Frame& frame, JitUnits& units) {
+    Interp& interp = ctx.interp;
+    if (!interp.db || o.cls != sema::ObjectClass::Constant || o.mode != sema::Mode::In) return std::nullopt;
+    // A package constant, or an aggregate of literals and package constants: the same value at
+    // every call.
+    auto package_constant = [&](const Lx& e) {
+        const auto* g = e.get_if<lx::Global>();
+        return (g && is_package_constant(interp, g->decl)) || fixed_aggregate(ctx, e, frame, 0);
+    };
+    EvalResult v = fail("");
+    if (const auto* f = std::get_if<lx::FixedArg>(&arg.kind)) {
+        if (f->row != lx::kNoRow) return std::nullopt;
+        v = f->value;
+    } else if (actual) {
+        if (!package_constant(*actual)) return std::nullopt;
+        v = eval_expr(ctx, *actual, frame);
+    } else {
+        if (!std::holds_alternative<lx::ActualArg>(arg.kind) || !o.default_value) return std::nullopt;
+        std::shared_ptr<const Lx> d = lowered_expr(interp, *o.default_value);
+        if (!d || !package_constant(*d)) return std::nullopt;
+        v = eval_parameter_default(ctx, formal, frame);
+    }
+    if (!v || !v->is_record()) return std::nullopt;
+    FlatLayouts layouts;
+    std::shared_ptr<const FlatLayout> layout = record_layout(ctx, frame, layouts, o.type);
+    if (!layout || layout->size == 0 || !flat_record_shaped(*layout, *v)) return std::nullopt;
+    std::vector<uint8_t>& image = units.chain_images.emplace_back(layout->size);
+    if (!write_flat_record(*layout, *v, image.data(), image.size())) {
+        units.chain_images.pop_back();
+        return std::nullopt;
+    }
+    return ChainRecordArg{std::move(layout), image.data(), std::make_shared<const Value>(std::move(*v))};
+}
+
+std::optional<std::string> record_mismatch(const ChainForm& form, size_t i, const FlatLayout* given) {
+    const FlatLayout* took = i < form.records.size() ? form.records[i].get() : nullptr;
+    if (!took && !given) return std::nullopt;
+    if (!took || !given || !same_layout(took, given))
+        return fmt::format("argument {}: its chain form takes another record", i);
+    return std::nullopt;
+}
+
+bool same_global(const Lx& a, const Lx& b) {
+    const auto* x = a.get_if<lx::Global>();
+    const auto* y = b.get_if<lx::Global>();
+    return x && y && x->decl == y->decl;
+}
 
 const std::string& chain_call_refusal() { return t_refusal; }
 
@@ -192,6 +292,25 @@ bool shared_variable_default(Interp& interp, const sema::ObjectData& o) {
     const auto* g = d ? d->get_if<lx::Global>() : nullptr;
     const auto* v = g ? interp.db->decls[g->decl].get_if<sema::ObjectData>() : nullptr;
     return v && v->cls == sema::ObjectClass::SharedVariable;
+}
+
+std::shared_ptr<const Lx> shared_default_name(Interp& interp, const sema::ObjectData& o) {
+    if (!interp.db || o.cls != sema::ObjectClass::Constant || o.mode != sema::Mode::In || !o.default_value ||
+        !is_byte_value_type(*interp.db, o.type))
+        return nullptr;
+    std::shared_ptr<const Lx> d = lowered_expr(interp, *o.default_value);
+    const auto* g = d ? d->get_if<lx::Global>() : nullptr;
+    const auto* v = g ? interp.db->decls[g->decl].get_if<sema::ObjectData>() : nullptr;
+    if (!v || v->cls != sema::ObjectClass::SharedVariable || v->type != o.type) return nullptr;
+    return d;
+}
+
+std::shared_ptr<const Lx> by_name_variable(const sema::Db& db, const Value& v) {
+    if (!v.is_by_ref()) return nullptr;
+    const std::shared_ptr<const Lx>& name = frozen_ref(v.var_ref()).name;
+    const auto* g = name ? name->get_if<lx::Global>() : nullptr;
+    const auto* o = g ? db.decls[g->decl].get_if<sema::ObjectData>() : nullptr;
+    return o && o->cls == sema::ObjectClass::SharedVariable ? name : nullptr;
 }
 
 std::optional<std::string> enclosing_objects_refusal(const sema::Db& db, DeclId proc) {
@@ -274,9 +393,25 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
             p.real = true;
             continue;
         }
+        if (o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In &&
+            sema::base_kind(db, o->type) == sema::TypeKind::Record) {
+            const auto* a = std::get_if<lx::ActualArg>(&arg.kind);
+            const auto* v = std::get_if<lx::ValueArg>(&arg.kind);
+            const Lx* actual = v ? &v->value : a && a->actual ? a->actual.get() : nullptr;
+            if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
+            p.record = chain_record_argument(ctx, sub->params[i], *o, arg, actual, frame, *ctx.interp.jit_units);
+            if (!p.record) return no(fmt::format("argument {}: a record not fixed here", i));
+            p.kind = Passed::Kind::Record;
+            continue;
+        }
         if (byte_passed(ctx, sub->params[i], *o, arg, frame, p)) continue;
-        if (p.kind == Passed::Kind::Bytes && !p.actual && shared_variable_default(ctx.interp, *o))
-            return no(fmt::format("argument {}: {}", i, kSharedDefaultWhy));
+        if (p.kind == Passed::Kind::Bytes && !p.actual && shared_variable_default(ctx.interp, *o)) {
+            // Passed by reference: the callee's form takes the variable by name.
+            p.name = std::holds_alternative<lx::ActualArg>(arg.kind) ? shared_default_name(ctx.interp, *o) : nullptr;
+            if (!p.name) return no(fmt::format("argument {}: {}", i, kSharedDefaultWhy));
+            p.kind = Passed::Kind::ByName;
+            continue;
+        }
         if (p.kind == Passed::Kind::Bytes) return no(fmt::format("argument {}: a byte array not passed here", i));
         if ((o->cls != sema::ObjectClass::Constant && o->cls != sema::ObjectClass::Variable) ||
             !word_valued(db, o->type))
@@ -347,12 +482,15 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
         for (size_t i = 0; i < n; ++i)
             scope_set_slot(*callee.scope, static_cast<uint32_t>(i),
                            passed[i].kind == Passed::Kind::Signal ? passed[i].signal
+                           : passed[i].kind == Passed::Kind::ByName ? make_var_ref(passed[i].name, frame)
+                           : passed[i].kind == Passed::Kind::Record ? *passed[i].record->value
                            : passed[i].kind == Passed::Kind::Bytes ? sample_byte_array(bytes[i]->n)
                            : passed[i].real                        ? Value::of_real(0.0)
                                                                    : Value::of_int(passed[i].first));
         compile_chain_form(ctx, callee, units, form);
     }
     if (!form.slot) return no("no chain form");
+    if (std::optional<std::string> why = chain_by_name_refusal(form, passed)) return no(std::move(*why));
     // The form takes each byte array's bounds where this call passes them: after the depth word,
     // four words per array in order.
     {
@@ -378,6 +516,14 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
             case Passed::Kind::Out:
                 w = h.proc_new_var();
                 h.proc_emit(b, inst::Const{w, p.first});
+                break;
+            case Passed::Kind::ByName:
+                w = h.proc_new_var();
+                h.proc_emit(b, inst::Const{w, 0});
+                break;
+            case Passed::Kind::Record:
+                w = h.proc_new_var();
+                h.proc_emit(b, inst::Const{w, static_cast<int64_t>(reinterpret_cast<uintptr_t>(p.record->image))});
                 break;
             case Passed::Kind::Bytes:
                 w = bytes[i]->ptr;

@@ -5,6 +5,7 @@
 // (`DResume`) where it waited. No interpreter frame is made for the call.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,7 +19,15 @@ struct ObjectData;
 namespace vexa::sim {
 
 class ProcCallHost;
+struct ChainForm;
+struct ExecCtx;
+struct FlatLayout;
+struct Frame;
 struct Interp;
+struct JitUnits;
+struct LArg;
+struct Lx;
+class Value;
 namespace op {
 struct Call;
 }
@@ -46,6 +55,39 @@ std::optional<std::string> enclosing_objects_refusal(const sema::Db& db, sema::D
 // reference: the callee sees it change while it waits, as no copy would.
 bool shared_variable_default(Interp& interp, const sema::ObjectData& o);
 inline constexpr const char* kSharedDefaultWhy = "a shared variable's default, passed by reference";
+
+// The name of the shared variable that formal `o`'s default passes by reference, when a chain
+// form takes it by name (a constant byte array of the variable's own subtype); null otherwise.
+std::shared_ptr<const Lx> shared_default_name(Interp& interp, const sema::ObjectData& o);
+
+// The name of the shared variable that reference `v` stands for as a whole; null for any other
+// value.
+std::shared_ptr<const Lx> by_name_variable(const sema::Db& db, const Value& v);
+
+// Why chain form `form` does not take argument i, which names shared variable `given` by name
+// (null: none), as the call passes it; none when it does.
+std::optional<std::string> by_name_mismatch(const ChainForm& form, size_t i, const Lx* given);
+
+// A constant record argument a chain call fixes: its value, layout and flat image (kept for the
+// run in `JitUnits::chain_images`).
+struct ChainRecordArg {
+    std::shared_ptr<const FlatLayout> layout;
+    const uint8_t* image = nullptr;
+    std::shared_ptr<const Value> value;
+};
+
+// Argument `arg` (its actual `actual`, null when open) of constant record formal `o`, when the
+// call fixes it: a package constant given or by default, or a record the call holds as a value;
+// none otherwise (a variable, a constant of a process, a record with no flat layout).
+std::optional<ChainRecordArg> chain_record_argument(ExecCtx& ctx, sema::DeclId formal, const sema::ObjectData& o,
+                                                    const LArg& arg, const Lx* actual, Frame& frame, JitUnits& units);
+
+// Why chain form `form` does not take record argument i of layout `given` (null: not a record
+// taken by image) as the call passes it; none when it does.
+std::optional<std::string> record_mismatch(const ChainForm& form, size_t i, const FlatLayout* given);
+
+// Whether `a` and `b` name the same package object.
+bool same_global(const Lx& a, const Lx& b);
 
 // Why the last `translate_chain_call` of this thread made no chain call; empty when it made one
 // or gave no reason.

@@ -8,9 +8,12 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/process.h"
 #include "sim/interp/subprograms.h"
+#include "sim/interp/var_ref.h"
 #include "sim/jit/chain.h"
 #include "sim/jit/compile.h"
 #include "sim/jit/deopt.h"
+#include "sim/jit/flat.h"
+#include "sim/jit/records.h"
 #include "sim/jit/sig_handles.h"
 #include "sim/jit/units.h"
 #include "sim/lower.h"
@@ -88,6 +91,18 @@ std::expected<void, std::string> push_left_frame(ProcessState& p, Interp& interp
             std::optional<Value> s = pinned_signal(w[i]);
             if (!s) return wrong("has no words for its frame");
             scope_set_slot(*callee.scope, slot, std::move(*s));
+            continue;
+        }
+        if (i < f.by_name.size() && f.by_name[i]) {
+            // A shared variable taken by name: the interpreter's reference to it.
+            scope_set_slot(*callee.scope, slot, make_var_ref(f.by_name[i], caller));
+            continue;
+        }
+        if (i < f.records.size() && f.records[i]) {
+            // A constant record: its value from the kept image the word points to.
+            const auto* image = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(w[i]));
+            if (!image) return wrong("has no words for its frame");
+            scope_set_slot(*callee.scope, slot, read_flat_record(*f.records[i], image, f.records[i]->size));
             continue;
         }
         if (const uint32_t at = i < f.bytes.size() ? f.bytes[i] : 0) {

@@ -224,6 +224,10 @@ public:
     // Per parameter, the length of a byte array the code relies on; -1 for none.
     std::vector<int64_t> chain_byte_lengths() const;
     std::string chain_refusal() const { return failure_text(); }
+    // Per parameter, the shared variable it takes by name; null for another.
+    std::vector<std::shared_ptr<const Lx>> chain_by_name() const;
+    // Per parameter, the layout of a constant record taken by its image's address; null for another.
+    std::vector<std::shared_ptr<const FlatLayout>> chain_records() const;
     // Where the interpreter's frame of a chain form that leaves takes each local and loop state
     // from (`ChainLeaveWord`); empty when the form never leaves.
     std::vector<ChainLeaveWord> chain_leave_words() const;
@@ -476,6 +480,14 @@ public:
         return slot_var(slot);
     }
     void proc_store(uint32_t b, uint32_t var, uint32_t, uint32_t value) override { emit(b, inst::Copy{var, value}); }
+    std::optional<uint32_t> proc_real_target(uint32_t slot) override {
+        if (!reals_ || !real_slot(slot) || (slot < params_ && !writable_param(slot))) return std::nullopt;
+        return slot_var(slot);
+    }
+    bool proc_real_check(uint32_t b, uint32_t v, TypeId t) override {
+        real_block_ = b;
+        return emit_real_range_check(*this, v, t);
+    }
     // Byte-array arguments of a procedure call: this code's byte translation into block b.
     CallHost* proc_call_host(uint32_t b) override {
         call_block_ = b;
@@ -840,6 +852,21 @@ private:
     bool frame_bytes_ = false;
     bool chain_ = false;
     std::set<uint32_t> chain_signals_;  // the parameters whose words are signal handles
+    // The constant parameters that name a shared variable (the interpreter's reference): no word
+    // holds them, nothing here reads them but a nested chain call passing them on by name.
+    std::map<uint32_t, std::shared_ptr<const Lx>> chain_by_name_;
+    // The shared variable argument `arg` of formal `o` passes by name to a nested chain call (an
+    // open default naming one, or a parameter of this body taken so); null for another argument.
+    std::shared_ptr<const Lx> chain_by_name_argument(const sema::ObjectData& o, const LArg& arg, const Lx* actual);
+    // Whether parameter i, whose sample is `v`, is such a constant (noted then).
+    bool chain_by_name_parameter(uint32_t i, const Value& v);
+    // Whether parameter i, whose sample is `v`, is a constant record the chain form reads from the
+    // image its word points to (a constant's, kept for the run; noted then).
+    bool chain_record_parameter(uint32_t i, const std::optional<Value>& v);
+    // The word and layout of record argument `arg` of formal `o` to a nested chain call: a record
+    // parameter of this body passed on, or a record the call fixes (`chain_record_argument`).
+    std::optional<std::pair<uint32_t, std::shared_ptr<const FlatLayout>>> chain_record_word(
+        uint32_t b, sema::DeclId formal, const sema::ObjectData& o, const LArg& arg, const Lx* actual, Value& sample);
     std::set<uint32_t> chain_reals_;    // the REAL parameters, their words the values' bits
     // A physical value scaled by a REAL parameter or literal (`PhysReal`).
     std::optional<uint32_t> chain_phys_real(uint32_t b, const Lx& e);
@@ -1430,6 +1457,15 @@ private:
     // DEALLOCATE and TEXTIO's WRITE of a string, a character or an integer on a LINE parameter;
     // false when `c` is not such a call (nothing emitted).
     bool line_call(uint32_t b, const op::Call& c);
+    // TEXTIO's WRITELINE and TEE of a LINE parameter or local to a package file, as the last
+    // operation of a procedure's direct form: nothing after it may give up, the write being
+    // made; false when `c` is not such a call (nothing emitted).
+    bool write_line_call(uint32_t b, const op::Call& c);
+    // A call of a package's procedure whose parameters are words and LINEs (in, or inout given a
+    // LINE this code holds in a word), through the fast tier of `vexa_rt_callx`. A callee that
+    // shows or changes something is called only as the last operation. The block the code goes
+    // on in; none (nothing emitted) for any other call.
+    std::optional<uint32_t> line_arg_call(uint32_t b, const op::Call& c);
     // The bytes of a call whose results are open (`JitUnits::open_results`), or of a
     // concatenation with one, made in block `b`; none (nothing emitted) for anything else.
     std::optional<OpenBytes> open_bytes_here(uint32_t b, const Lx& e);
@@ -3418,7 +3454,7 @@ std::optional<std::pair<uint32_t, uint32_t>> FunctionTranslator::line_contents(u
 }
 
 void FunctionTranslator::find_line_locals() {
-    if (!procedure_ || resumable_ || chain_ || inline_ || bound_ || object_ || framed_ || !code_.slots) return;
+    if (!procedure_ || resumable_ || chain_ || inline_ || bound_ || framed_ || !code_.slots) return;
     for (const CodeOp& op : code_.ops) {
         const auto* e = op.get_if<op::Elab>();
         const auto* o = e ? db_.decls[e->decl].get_if<sema::ObjectData>() : nullptr;
@@ -3474,6 +3510,175 @@ std::optional<std::pair<uint32_t, uint32_t>> FunctionTranslator::line_copy_bytes
     emit(b, inst::Select{start, empty, zero, first});
     emit(b, inst::Bin{JitBinOp::WrapAdd, at, c->ptr, start});
     return std::pair{at, n};
+}
+
+std::optional<uint32_t> FunctionTranslator::line_arg_call(uint32_t b, const op::Call& c) {
+    if (!procedure_ || resumable_ || framed_ || chain_ || inline_ || bound_ || c.object) return std::nullopt;
+    const auto* sub = db_.decls[c.proc].get_if<sema::SubprogramData>();
+    if (!sub || sub->is_predefined() || sub->return_type || sub->purity != sema::Purity::Procedure ||
+        sub->body.kind != sema::SubprogramImplKind::Body || !sub->body.body || sub->params.size() != c.args.size() ||
+        sub->params.size() >= 32 || may_wait(ctx_, c.proc))
+        return std::nullopt;
+    // Declared in a package: it reads no variable of this code.
+    const sema::RegionId region = db_.decls[c.proc].region;
+    if (!region.valid() || (db_.regions[region].kind != sema::RegionKind::Package &&
+                            db_.regions[region].kind != sema::RegionKind::PackageBody))
+        return std::nullopt;
+    const size_t n = sub->params.size();
+    struct LineFormal {
+        uint8_t mode = 0;
+        bool line = false;
+        std::pair<int64_t, int64_t> range;
+        std::optional<uint32_t> slot;  // an inout actual's
+        const Lx* actual = nullptr;
+    };
+    std::vector<LineFormal> formals(n);
+    bool any_line = false;
+    for (size_t i = 0; i < n; ++i) {
+        LineFormal& f = formals[i];
+        const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
+        if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant)) return std::nullopt;
+        f.mode = o->mode == sema::Mode::In ? 0 : o->mode == sema::Mode::Inout ? 2 : 1;
+        if (const auto* v = std::get_if<lx::ValueArg>(&c.args[i].kind)) f.actual = &v->value;
+        else if (const auto* y = std::get_if<lx::ActualArg>(&c.args[i].kind); y && y->actual) f.actual = y->actual.get();
+        if (!f.actual) return std::nullopt;
+        if (line_type(o->type)) {
+            const auto* l = f.actual->get_if<lx::Local>();
+            if (o->cls != sema::ObjectClass::Variable || f.mode == 1 || !l || !lines_.contains(l->slot) ||
+                (f.mode == 2 && !writable_param(l->slot) && !line_locals_.contains(l->slot)))
+                return std::nullopt;
+            f.line = any_line = true;
+            f.range = {INT64_MIN, INT64_MAX};
+            if (f.mode == 2) f.slot = l->slot;
+            continue;
+        }
+        // Other parameters: scalar constants of mode in.
+        std::optional<std::pair<int64_t, int64_t>> r = f.mode == 0 ? static_range(o->type) : std::nullopt;
+        if (!r || o->cls != sema::ObjectClass::Constant) return std::nullopt;
+        f.range = *r;
+    }
+    if (!any_line) return std::nullopt;
+    // A LINE named by two actuals would be seen changing through the other.
+    auto root = [](const Lx* e) -> std::optional<uint32_t> {
+        for (;;) {
+            if (const auto* l = e->get_if<lx::Local>()) return l->slot;
+            if (const auto* d = e->get_if<lx::Deref>()) e = &*d->operand;
+            else if (const auto* x = e->get_if<lx::Index>()) e = &*x->prefix;
+            else if (const auto* sl = e->get_if<lx::Slice>()) e = &*sl->prefix;
+            else if (const auto* fl = e->get_if<lx::Field>()) e = &*fl->prefix;
+            else return std::nullopt;
+        }
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (!formals[i].line) continue;
+        const uint32_t slot = formals[i].actual->get_if<lx::Local>()->slot;
+        for (size_t j = 0; j < n; ++j)
+            if (j != i && root(formals[j].actual) == slot) return std::nullopt;
+    }
+    std::expected<Rc<Code>, std::string> code = subprogram_code(ctx_.interp, c.proc);
+    if (!code) return std::nullopt;
+    FunctionUnitState& u = function_unit(units_, code->get(), frame_.decl_scope.get());
+    if (units_.units_compiling.contains(u.unit)) return std::nullopt;
+    if (u.state == FunctionUnitState::State::Counting) {
+        Frame callee = new_call_frame(*code, frame_.decl_scope, ctx_.interp, c.proc, sub->body.body->region, frame_);
+        for (size_t i = 0; i < n; ++i)
+            scope_set_slot(*callee.scope, static_cast<uint32_t>(i),
+                           formals[i].line ? Value::access(std::nullopt) : Value::of_int(formals[i].range.first));
+        compile_function(ctx_, callee, units_, u);
+    }
+    const std::string callee_name(db_.text(db_.decls[c.proc].name));
+    // Its code takes the LINEs by their words, everything else as words.
+    bool taken = u.entry && u.entry->kinds.size() == n;
+    for (size_t i = 0; i < n && taken; ++i) taken = u.entry->kinds[i] == (formals[i].line ? kLineEntry : 0);
+    if (u.state == FunctionUnitState::State::Never || !u.slot || u.resumable || u.framed || u.object || !taken) {
+        refuse(fmt::format("a call of {}: it is not compiled", callee_name));
+        return std::nullopt;
+    }
+    // Made, its effects stay: nothing after it may give up.
+    if (!u.quiet && !last_operation(op_)) {
+        refuse(fmt::format("a call of {}: it shows something, and this code goes on after it", callee_name));
+        return std::nullopt;
+    }
+    std::vector<uint32_t> words(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (formals[i].line) {
+            words[i] = line_var(formals[i].actual->get_if<lx::Local>()->slot);
+            continue;
+        }
+        std::optional<uint32_t> v = expr(b, *formals[i].actual);
+        if (!v) return std::nullopt;
+        words[i] = *v;
+    }
+    const auto site = static_cast<uint32_t>(units_.proc_sites.size());
+    ProcCallSite& s = units_.proc_sites.emplace_back();
+    s.name = callee_name;
+    s.slot = u.slot;
+    s.proc = c.proc;
+    s.region = sub->body.body->region;
+    s.unit = &u;
+    for (const LineFormal& f : formals) {
+        s.modes.push_back(f.mode);
+        s.ranges.push_back(f.range);
+        s.kinds.push_back(0);
+        if (f.mode != 0) s.out_actuals.push_back({f.actual->ty, f.range});
+    }
+    for (size_t i = 0; i < n; ++i)
+        emit(b, inst::Arg{static_cast<uint8_t>(i), static_cast<uint8_t>(kArgWord), JitOperand::var(words[i])});
+    const uint32_t r = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::CallProc)}, r,
+                     {JitOperand::imm(site), JitOperand::var(depth_), JitOperand::imm(static_cast<int64_t>(2 * n))}});
+    // The general tier: the interpreter makes this code's call again.
+    const uint32_t general = new_block(), fast = new_block();
+    f_.blocks[general].term = term::GiveUp{};
+    f_.blocks[b].term = term::Branch{r, general, fast};
+    uint32_t out = 0;
+    for (const LineFormal& f : formals) {
+        if (f.mode == 0) continue;
+        const uint32_t w = new_var();
+        emit(fast, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::TakeOut)}, w,
+                            {JitOperand::imm(0), JitOperand::imm(static_cast<int64_t>(out++))}});
+        emit(fast, inst::Copy{line_var(*f.slot), w});
+    }
+    return fast;
+}
+
+bool FunctionTranslator::write_line_call(uint32_t b, const op::Call& c) {
+    if (!procedure_ || resumable_ || framed_ || chain_ || inline_ || bound_ || !last_operation(op_)) return false;
+    const auto* sub = db_.decls[c.proc].get_if<sema::SubprogramData>();
+    if (!sub || c.object || c.args.size() != 2 || sub->params.size() != 2 ||
+        sub->body.kind == sema::SubprogramImplKind::Body)
+        return false;
+    const std::string_view name = db_.text(db_.decls[c.proc].name);
+    if (name != "writeline" && name != "tee") return false;
+    const sema::FileId file = sema::decl_file(db_, c.proc);
+    if (sub->body.kind != sema::SubprogramImplKind::Predefined &&
+        std::find(db_.native_package_files.begin(), db_.native_package_files.end(), file) ==
+            db_.native_package_files.end())
+        return false;
+    const auto* f = std::get_if<lx::ActualArg>(&c.args[0].kind);
+    const auto* line = std::get_if<lx::ActualArg>(&c.args[1].kind);
+    // A package's file, named from outside the package or inside it.
+    std::optional<DeclId> decl;
+    if (const auto* g = f && f->actual ? f->actual->get_if<lx::Global>() : nullptr) decl = g->decl;
+    if (const auto* n = f && f->actual ? f->actual->get_if<lx::Name>() : nullptr) {
+        const sema::RegionId region = db_.decls[n->decl].region;
+        if (region.valid() && (db_.regions[region].kind == sema::RegionKind::Package ||
+                               db_.regions[region].kind == sema::RegionKind::PackageBody))
+            decl = n->decl;
+    }
+    const auto* l = line && line->actual ? line->actual->get_if<lx::Local>() : nullptr;
+    if (!decl || !l || !lines_.contains(l->slot) || (!writable_param(l->slot) && !line_locals_.contains(l->slot)))
+        return false;
+    const auto* o = db_.decls[*decl].get_if<sema::ObjectData>();
+    if (!o || o->cls != sema::ObjectClass::File) return false;
+    const uint32_t key = line_var(l->slot), after = new_var();
+    std::array<JitOperand, 6> args{};
+    args[0] = JitOperand::imm(static_cast<int64_t>(decl->value));
+    args[1] = JitOperand::var(key);
+    args[2] = JitOperand::imm(name == "tee" ? 1 : 0);
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::WriteLineDecl)}, after, args});
+    emit(b, inst::Copy{key, after});
+    return true;
 }
 
 bool FunctionTranslator::line_call(uint32_t b, const op::Call& c) {
@@ -4134,6 +4339,18 @@ bool FunctionTranslator::procedure_call(uint32_t b, uint64_t k, const op::Call& 
     if (!lines_.empty() && line_call(b, c)) {
         go(b, k + 1, k);
         return true;
+    }
+    if (!lines_.empty() && write_line_call(b, c)) {
+        go(b, k + 1, k);
+        return true;
+    }
+    if (!lines_.empty()) {
+        const size_t mark = f_.blocks[b].insts.size();
+        if (std::optional<uint32_t> after = line_arg_call(b, c)) {
+            go(*after, k + 1, k);
+            return true;
+        }
+        f_.blocks[b].insts.resize(mark);
     }
     if (!ptr_locals_.empty() && ptr_free(b, c)) {
         go(b, k + 1, k);
@@ -6016,6 +6233,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
     };
     for (uint32_t i = 0; i < params_; ++i) {
         std::optional<Value> v = i < frame_.scope->slots.size() ? frame_.scope->slots[i] : std::nullopt;
+        if (chain_ && v && chain_by_name_parameter(i, *v)) continue;
         // A variable's array given to a constant: the interpreter passes it by reference.
         if (v && v->is_by_ref()) {
             EvalResult r = read_through_ref(ctx_, *v);
@@ -6033,6 +6251,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 chain_reals_.insert(i);
                 continue;
             }
+            if (chain_record_parameter(i, v)) continue;
             // A constant byte array (a message, a data word) by its address and bounds: the
             // caller places its bytes where a suspension keeps them.
             if (!word_parameter(db_, sub->params[i]) && !chain_byte_parameter(i, v)) {
@@ -6197,6 +6416,11 @@ std::optional<JitFunc> FunctionTranslator::run() {
     f_.param_words = words;
     find_line_locals();
     if (object_) find_ptr_locals();
+    // A method takes one mark: its LINE locals only where it needs no undo mark.
+    if (object_ && !line_locals_.empty() && (!heap_assigned_.empty() || ptr_writes_ || calls_own_method())) {
+        for (const auto& [slot, var] : line_locals_) lines_.erase(slot);
+        line_locals_.clear();
+    }
     if (!lines_.empty()) {
         no_deopt_ = true;
         if (procedure_) {
@@ -7597,6 +7821,8 @@ bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Cal
     };
     std::vector<Out> outs;
     std::vector<std::optional<ByteArgWords>> bytes(n);
+    std::vector<std::shared_ptr<const Lx>> by_name(n);
+    std::vector<std::shared_ptr<const FlatLayout>> records(n);
     for (size_t i = 0; i < n; ++i) {
         const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
         if (!o || o->mode == sema::Mode::Buffer || o->mode == sema::Mode::Linkage) return undo("argument kinds");
@@ -7612,6 +7838,20 @@ bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Cal
             if (!h) return undo(fmt::format("argument {}", i));
             words.push_back(*h);
             sample[i] = std::move(*s);
+            continue;
+        }
+        if (o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In &&
+            sema::base_kind(db_, o->type) == sema::TypeKind::Record) {
+            auto w = chain_record_word(b, sub->params[i], *o, arg, actual, sample[i]);
+            if (!w) return undo(fmt::format("argument {}: a record not fixed here", i));
+            words.push_back(w->first);
+            records[i] = std::move(w->second);
+            continue;
+        }
+        if (std::shared_ptr<const Lx> name = chain_by_name_argument(*o, arg, actual)) {
+            words.push_back(constant(b, 0));
+            sample[i] = make_var_ref(name, frame_);
+            by_name[i] = std::move(name);
             continue;
         }
         if (o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In && is_byte_value_type(db_, o->type)) {
@@ -7693,6 +7933,10 @@ bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Cal
         t_quiet_why = quiet;
     }
     if (!form.slot || !form.leaves || form.outs != outs.size()) return undo("no chain form that leaves its words");
+    for (size_t i = 0; i < n; ++i) {
+        if (std::optional<std::string> why = by_name_mismatch(form, i, by_name[i].get())) return undo(*why);
+        if (std::optional<std::string> why = record_mismatch(form, i, records[i].get())) return undo(*why);
+    }
     // The form takes each byte array's bounds after the depth word, four words per array in order.
     for (size_t i = 0, at = n + 1; i < n; ++i) {
         const uint32_t expect = bytes[i] ? static_cast<uint32_t>(at) : 0;
@@ -7743,6 +7987,77 @@ bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Cal
     go(cont, k + 1, k);
     chain_nested_.push_back({k, callee_name});
     return true;
+}
+
+std::shared_ptr<const Lx> FunctionTranslator::chain_by_name_argument(const sema::ObjectData& o, const LArg& arg,
+                                                                     const Lx* actual) {
+    if (!actual) return std::holds_alternative<lx::ActualArg>(arg.kind) ? shared_default_name(ctx_.interp, o) : nullptr;
+    // A parameter of this body taken by name, passed on: the interpreter passes its reference.
+    const auto* l = actual->get_if<lx::Local>();
+    auto it = l ? chain_by_name_.find(l->slot) : chain_by_name_.end();
+    if (it == chain_by_name_.end() || o.cls != sema::ObjectClass::Constant || o.mode != sema::Mode::In) return nullptr;
+    const auto* g = it->second->get_if<lx::Global>();
+    const auto* v = g ? db_.decls[g->decl].get_if<sema::ObjectData>() : nullptr;
+    return v && v->type == o.type ? it->second : nullptr;
+}
+
+bool FunctionTranslator::chain_by_name_parameter(uint32_t i, const Value& v) {
+    const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+    const auto* o = sub && i < sub->params.size() ? db_.decls[sub->params[i]].get_if<sema::ObjectData>() : nullptr;
+    std::shared_ptr<const Lx> name = o && o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In
+                                         ? by_name_variable(db_, v)
+                                         : nullptr;
+    const auto* g = name ? name->get_if<lx::Global>() : nullptr;
+    if (!g || db_.decls[g->decl].as<sema::ObjectData>().type != o->type) return false;
+    chain_by_name_.emplace(i, std::move(name));
+    return true;
+}
+
+bool FunctionTranslator::chain_record_parameter(uint32_t i, const std::optional<Value>& v) {
+    const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+    const auto* o = sub && i < sub->params.size() ? db_.decls[sub->params[i]].get_if<sema::ObjectData>() : nullptr;
+    if (!o || o->cls != sema::ObjectClass::Constant || o->mode != sema::Mode::In || !v || !v->is_record() ||
+        sema::base_kind(db_, o->type) != sema::TypeKind::Record)
+        return false;
+    std::shared_ptr<const FlatLayout> layout = record_layout(ctx_, frame_, layouts_, o->type);
+    if (!layout || layout->size == 0 || !flat_record_shaped(*layout, *v)) return false;
+    records_.emplace(i, RecordParam{i, std::move(layout), false, false});
+    return true;
+}
+
+std::vector<std::shared_ptr<const FlatLayout>> FunctionTranslator::chain_records() const {
+    std::vector<std::shared_ptr<const FlatLayout>> out(params_);
+    for (const auto& [slot, r] : records_)
+        if (!r.local && slot < params_) out[slot] = r.layout;
+    return out;
+}
+
+std::optional<std::pair<uint32_t, std::shared_ptr<const FlatLayout>>> FunctionTranslator::chain_record_word(
+    uint32_t b, sema::DeclId formal, const sema::ObjectData& o, const LArg& arg, const Lx* actual, Value& sample) {
+    if (const auto* l = actual ? actual->get_if<lx::Local>() : nullptr) {
+        // A record parameter of this body: its word points to a kept image.
+        auto it = records_.find(l->slot);
+        if (it == records_.end() || it->second.local || it->second.writable || l->slot >= params_) return std::nullopt;
+        std::optional<Value> v = l->slot < frame_.scope->slots.size() ? frame_.scope->slots[l->slot] : std::nullopt;
+        if (v && v->is_by_ref()) {
+            EvalResult r = read_through_ref(ctx_, *v);
+            v = r ? std::optional<Value>(std::move(*r)) : std::nullopt;
+        }
+        if (!v || !v->is_record()) return std::nullopt;
+        sample = std::move(*v);
+        return std::pair{it->second.ptr, it->second.layout};
+    }
+    std::optional<ChainRecordArg> r = chain_record_argument(ctx_, formal, o, arg, actual, frame_, units_);
+    if (!r) return std::nullopt;
+    sample = *r->value;
+    return std::pair{constant(b, static_cast<int64_t>(reinterpret_cast<uintptr_t>(r->image))), std::move(r->layout)};
+}
+
+std::vector<std::shared_ptr<const Lx>> FunctionTranslator::chain_by_name() const {
+    std::vector<std::shared_ptr<const Lx>> out(params_);
+    for (const auto& [slot, name] : chain_by_name_)
+        if (slot < params_) out[slot] = name;
+    return out;
 }
 
 std::optional<ByteArgWords> FunctionTranslator::chain_byte_argument(uint32_t b, sema::DeclId formal,
@@ -8426,7 +8741,8 @@ std::optional<uint32_t> FunctionTranslator::chain_constant_slot(const Lx& e) con
 }
 
 std::optional<uint32_t> FunctionTranslator::chain_constant_index(uint32_t slot) const {
-    if (chain_signals_.contains(slot) || chain_reals_.contains(slot)) return std::nullopt;
+    if (chain_signals_.contains(slot) || chain_reals_.contains(slot) || chain_by_name_.contains(slot))
+        return std::nullopt;
     const auto* sub = db_.decls[*code_.subprogram].get_if<sema::SubprogramData>();
     if (slot < params_) {
         // An in parameter is never written.
@@ -9370,6 +9686,8 @@ bool compile_chain_form(ExecCtx& ctx, Frame& callee, JitUnits& units, ChainForm&
         c.leave = t.chain_leave_words();
         c.bytes = t.chain_byte_words();
         c.lengths = t.chain_byte_lengths();
+        c.by_name = t.chain_by_name();
+        c.records = t.chain_records();
         c.nested = !t.chain_nested().empty();
         c.frame_values = t.chain_entry_values();
         c.frame_orders = t.chain_entry_orders();
@@ -10603,7 +10921,11 @@ ResumableExit resume_procedure_frame(ExecCtx& ctx, Frame& callee, WaitRequest& w
         u->resume_interpreted = hot_work != 0 && u->resumes != 0 && !u->makes_all &&
                                 (!u->work || *u->work / kResumeWork < u->resumes);
     }
-    if (u && u->resume_interpreted && callee.pc != 0) return ResumableExit::NotRun;
+    if (u && u->resume_interpreted && callee.pc != 0) {
+        // The interpreter goes on from the frame: the words the code kept at its wait go into it.
+        fill_kept_words(callee);
+        return ResumableExit::NotRun;
+    }
     const uint64_t at = callee.pc;
     const ResumableExit r = run_resumable_procedure(ctx, callee, wait, error);
     if (u && u->resume_trace && (r == ResumableExit::Ran || r == ResumableExit::Waits) && at != 0) {

@@ -1,4 +1,5 @@
 #include "sim/jit/direct.h"
+#include "sim/jit/translate_real.h"
 
 #include <fmt/format.h>
 
@@ -358,7 +359,7 @@ std::optional<std::string> direct_call_refusal(ExecCtx& ctx, const op::Call& cal
                 return fmt::format("out parameter {}: a line", i);
             return "an access parameter";
         }
-        if (word_valued(db, o->type)) continue;
+        if (word_valued(db, o->type) || is_real_class(db, o->type)) continue;
         if (is_byte_value_type(db, o->type)) {
             // Byte arrays go in as their words; out and inout ones as the words of a copy of a
             // variable or a slice of one, written back after the call.

@@ -17,6 +17,7 @@
 #include "sim/jit/chain_frames.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/signals.h"
+#include "sim/jit/straight.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/units.h"
 #include "sim/jit/writes.h"
@@ -89,6 +90,8 @@ struct ProcessRun {
     // line of the `ProcessJit`.
     bool runs_settled = false;
     uint8_t pending_runs = 0;
+    // Whether the unit's body is straight (`straight_body`): 0 not looked at yet, 1 yes, 2 no.
+    uint8_t straight = 0;
     // The words, then the signal entries, the driver table and the renewed list, as they fit.
     alignas(16) uint64_t packed[kPackedWords];
     // The call chain the process is suspended in, while its frame stays at the call.
@@ -102,6 +105,22 @@ struct ProcessRun {
     // Each entry resets only what the last one may have changed.
     alignas(64) RtState state;
     std::vector<uint64_t> word_store;
+    // The native entry's context (`arm_native`), and its renewals of the signal entries: each
+    // entry's kernel signal and the first byte in the value list, valid while the kernel's
+    // signal and value lists stay where they were when it was armed.
+    struct NativeRenew {
+        const kernel::KernelSignal* signal = nullptr;
+        jit::SigEntry* entry = nullptr;
+        const uint8_t* first = nullptr;
+    };
+    std::optional<ExecCtx> native_ctx;
+    std::vector<NativeRenew> native_renew;
+    const kernel::KernelSignal* native_signals = nullptr;
+    const uint8_t* native_values = nullptr;
+    // The step limit the native entry was armed under, with its budget and full limit.
+    uint64_t native_step_limit = 0;
+    uint64_t native_budget = 0;
+    uint64_t native_full_limit = 0;
 };
 static_assert(sizeof(jit::RtContext) + sizeof(uint8_t*) + sizeof(uint64_t*) <= 128,
               "an entry's context fits two cache lines");
@@ -391,6 +410,7 @@ void adopt_unit(ProcessState& p, ProcessJit& j, std::shared_ptr<const ProcessUni
     live.unit = j.unit.get();
     live.runs_settled = false;
     live.pending_runs = 0;
+    live.straight = 0;
     live.entry_address = live.word_count >= j.code->resume_min ? j.code->address : 0;
     live.budget_word = j.unit->budget_word;
     live.waited_word = j.unit->waited_word.value_or(kNoWord);
@@ -1101,6 +1121,44 @@ namespace {
 
 namespace {
 
+// After an activation that ended at the body's end through the direct entry: the next ones
+// start in `native_activation` when the body is straight and nothing else is left to test at
+// an entry. Whatever the native entry does not test again holds until an activation takes the
+// general path, which disarms it first.
+// The native entry's renewals made again for where the kernel's lists are now, the entries'
+// stamps set.
+[[gnu::noinline]] void place_native_renewals(ProcessRun& live, const kernel::KernelState& ks) {
+    live.native_signals = ks.signals.data();
+    live.native_values = ks.values.data();
+    live.native_renew.clear();
+    for (uint32_t i = 0; i < live.renewed_count; ++i) {
+        const ProcessTables::Renewed& r = live.renewed[i];
+        const kernel::KernelSignal& sig = ks.signals[r.signal];
+        jit::SigEntry& e = live.entries[r.entry];
+        e.stamp = &sig.last_event_cycle;
+        live.native_renew.push_back({&sig, &e, live.native_values + r.offset});
+    }
+}
+
+[[gnu::noinline]] void arm_native(ProcessState& p, kernel::KernelState& kernel) {
+    ProcessRun& live = *p.jit_run;
+    if (live.straight == 0) live.straight = live.unit && straight_body(live.unit->func) ? 1 : 2;
+    if (live.straight != 1) return;
+    if (!live.runs_settled || !live.lean_end || !live.words_current || live.end_position == 0 ||
+        live.entry_address == 0 || live.parked.parked || live.tables.unit != live.unit || live.tables.process != &p)
+        return;
+    if (p.dead || !p.started || p.waited || p.wait || p.frames.size() != 1 || !p.interp->frame_stack.empty() ||
+        p.interp->trace_ops || !p.info.sensitivity)
+        return;
+    live.native_ctx.emplace(ExecCtx{kernel, *p.interp, p.info});
+    live.native_step_limit = step_budget();
+    live.native_full_limit = live.native_step_limit > UINT64_MAX / 2 ? UINT64_MAX : live.native_step_limit * 2;
+    live.native_budget = std::max<uint64_t>(1, std::min(kStopCheckSteps, live.native_full_limit));
+    set_entry_context(live, *live.native_ctx, p.frames.front());
+    place_native_renewals(live, kernel);
+    p.jit_native = true;
+}
+
 [[gnu::always_inline]] inline kernel::ProcessOutcome direct_activation_body(ProcessState& p,
                                                                           kernel::KernelState& kernel) {
     ExecCtx ctx{kernel, *p.interp, p.info};
@@ -1125,6 +1183,8 @@ namespace {
         p.interp->run_work += e.steps;
         if (!p.jit_run && p.jit) [[unlikely]]
             count_activation_work(*p.jit, e.steps - full_limit, 0 - full_limit);
+        else if (p.jit_run && p.jit_run->straight != 2) [[unlikely]]
+            arm_native(p, kernel);
         return kernel::ProcessOutcome::on(*p.info.sensitivity);
     }
     return finish_direct_activation(p, ctx, exit, e, budget, full_limit);
@@ -1140,6 +1200,79 @@ kernel::ProcessOutcome layered_direct_activation(ProcessState& p, kernel::Kernel
     const sema::ExprLayerScope layer(p.interp->expr_layer.get());
     return direct_activation_body(p, kernel);
 }
+
+kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& kernel) {
+    ProcessRun* const run = p.jit_run;
+    // Every state the arming looked at changes only in an activation, but for these.
+    if (!run || !run->words_current || vprof_on()) [[unlikely]] {
+        p.jit_native = false;
+        return p.ProcessState::run(kernel);
+    }
+    ProcessRun& live = *run;
+    Frame& frame = p.frames.front();
+    // The budget as armed, while the step limit stays.
+    if (step_budget() != live.native_step_limit) [[unlikely]] {
+        p.jit_native = false;
+        return p.ProcessState::run(kernel);
+    }
+    const uint64_t budget = live.native_budget;
+    RtState& st = live.state;
+    jit::RtContext& rc = live.rc;
+    if (kernel.signals.data() != live.native_signals || kernel.values.data() != live.native_values) [[unlikely]]
+        place_native_renewals(live, kernel);
+    for (const ProcessRun::NativeRenew& n : live.native_renew) {
+        n.entry->value = n.first + n.signal->value_at;
+        n.entry->previous = n.first + n.signal->previous_at;
+    }
+    // What the last exit at the body's end may have left set (the rest stays clear there, and a
+    // straight body uses neither the byte arena nor the interpreter's work count).
+    live.frame_behind = false;
+    st.frame_deferred = false;
+    st.calls = 0;
+    st.effect = false;
+    rc.position = 0;
+    rc.cycle = kernel.cycle;
+    rc.now = kernel.now;
+    uint64_t* const words = live.words;
+    // Armed only while the process has not waited: the Waited word stays 0.
+    if (live.waited_word != kNoWord) words[live.waited_word] = 0;
+    live.words_current = false;
+    words[live.budget_word] = budget;
+    const uint64_t pc = frame.pc;
+    st.defer_frame = true;
+    const jit::EntryResult r = jit::call_entry_address(live.entry_address, &rc, words, static_cast<int64_t>(pc));
+    st.defer_frame = false;
+    const uint32_t pos = rc.position;
+    // A straight body neither waits nor calls nor hands an operation over: no chain, wait or
+    // synced exit to test.
+    if (st.fault || st.failed || rc.bail_out || kernel.stop_requested || pos != live.end_position) [[unlikely]] {
+        // Any other exit: the general rules from here, and the general entry from the next one,
+        // in a context of this frame (the rules may drop the code and its record).
+        p.jit_native = false;
+        ExecCtx here{kernel, *p.interp, p.info};
+        set_entry_context(live, here, frame);
+        p.interp->step_work = 0;
+        const sema::ExprLayerScope layer(p.interp->expr_layer.get());
+        DirectEntry e;
+        e.status = r.status;
+        e.first = r.first;
+        e.entry_pc = pc;
+        return finish_direct_activation(p, here, LeanExit::Other, e, budget, live.native_full_limit);
+    }
+    const auto left = static_cast<int64_t>(words[live.budget_word]);
+    uint64_t steps = budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
+    live.frame_behind = true;
+    if (pos - 1 == pc && !st.effect) steps = 0;
+    frame.pc = p.restart_pc;
+    live.words_current = true;
+    // Settled when armed: the count never drops the code here.
+    if (++live.pending_runs == 255) [[unlikely]]
+        flush_runs(*p.jit, live);
+    p.interp->run_work += steps;
+    return kernel::ProcessOutcome::on(*p.info.sensitivity);
+}
+
+bool runs_native(const ProcessState& p) { return p.jit_native; }
 
 TierUp finish_lean_entry(ProcessState& p, ExecCtx& ctx, const LeanEntry& e, uint64_t& steps, uint64_t& check_at,
                          uint64_t limit, WaitRequest& wait, std::string& error) {

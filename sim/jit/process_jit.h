@@ -123,6 +123,13 @@ kernel::ProcessOutcome direct_activation(ProcessState& p, kernel::KernelState& k
 // of a process whose activation starts in compiled code goes straight here
 // (`ProcessState::run`), without a frame of its own.
 kernel::ProcessOutcome layered_direct_activation(ProcessState& p, kernel::KernelState& kernel);
+// An activation of a process armed at the end of a direct activation (`ProcessState::jit_native`):
+// its straight body (`straight_body`) entered at once, the tables refreshed, only the body's end
+// returning from here. Every other exit, and an entry whose words are not current or that the
+// profiler watches, disarms it and goes the general way.
+kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& kernel);
+// Whether the process's next activation starts in `native_activation`.
+bool runs_native(const ProcessState& p);
 // What the direct entry left for the general rules.
 struct DirectEntry {
     int32_t status = 0;

@@ -523,6 +523,7 @@ void add_path_runtime_rows(jit::RuntimeSymbols& s) {
     row(OpKind::LineWrite, "vexa_rt_line_write", &vexa_rt_line_write);
     row(OpKind::LineFree, "vexa_rt_line_free", &vexa_rt_line_free);
     row(OpKind::WriteLine, "vexa_rt_write_line", &vexa_rt_write_line);
+    row(OpKind::WriteLineDecl, "vexa_rt_write_line_decl", &vexa_rt_write_line_decl);
     row(OpKind::ReportBytes, "vexa_rt_report_bytes", &vexa_rt_report_bytes);
 }
 
@@ -981,6 +982,30 @@ extern "C" uint64_t vexa_rt_write_line(RtContext* ctx, uint64_t file, uint64_t l
             st.error = std::move(r->error());
             const uint32_t pos = ctx->position & 0x7FFFFFFFu;
             if (pos > 0) st.frame->pc = pos - 1;
+            return bail(ctx);
+        }
+        return line_word(args[1]);
+    });
+}
+
+extern "C" uint64_t vexa_rt_write_line_decl(RtContext* ctx, uint64_t decl, uint64_t line, uint64_t tee, uint64_t,
+                                            uint64_t, uint64_t) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        if (!st.frame) return bail(ctx);
+        EvalResult f = global_value(*st.exec, DeclId{static_cast<uint32_t>(decl)}, *st.frame);
+        FileEntry* fe = f && f->is_int() ? file_entry(st.exec->interp, *f) : nullptr;
+        const bool writable = fe && (fe->state == FileState::Writing || fe->state == FileState::StandardOutput ||
+                                     (fe->state == FileState::Loaded && fe->open_kind != FileOpenKind::ReadMode));
+        const bool null = static_cast<int64_t>(line) < 0;
+        if (!writable || (!null && !line_array(st, line))) return bail(ctx);
+        std::array<Value, 2> args{*f, null ? Value::access(std::nullopt) : Value::access_of_key(line)};
+        st.effect = true;
+        std::optional<EvalResult> r = call_file_operation(*st.exec, DeclId{}, tee == 1 ? "tee" : "writeline", args, {},
+                                                          *st.frame);
+        // The frame is a caller's: the failure goes with the call, the LINE as it was.
+        if (r && !*r) {
+            st.failed = true;
+            st.error = std::move(r->error());
             return bail(ctx);
         }
         return line_word(args[1]);

@@ -158,6 +158,11 @@ uint64_t vexa_rt_line_free(vexa::jit::RtContext* ctx, uint64_t line, uint64_t, u
 // LINE's object id afterwards. A file not open for writing leaves to the interpreter.
 uint64_t vexa_rt_write_line(vexa::jit::RtContext* ctx, uint64_t file, uint64_t line, uint64_t tee, uint64_t,
                             uint64_t, uint64_t) noexcept;
+// WRITELINE (TEE when w3 is 1) of the LINE w2 to the package file object of declaration w1, for
+// code without path entries of its own; the LINE's object id afterwards. A file not open for
+// writing leaves to the interpreter.
+uint64_t vexa_rt_write_line_decl(vexa::jit::RtContext* ctx, uint64_t decl, uint64_t line, uint64_t tee, uint64_t,
+                                 uint64_t, uint64_t) noexcept;
 // w4 is the source position plus one (0: none).
 uint64_t vexa_rt_report_bytes(vexa::jit::RtContext* ctx, uint64_t src, uint64_t len, uint64_t severity,
                               uint64_t position, uint64_t, uint64_t) noexcept;

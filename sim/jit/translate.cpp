@@ -282,6 +282,11 @@ public:
     std::optional<std::pair<int64_t, int64_t>> proc_range(TypeId t) override { return static_range(t); }
     std::optional<uint32_t> proc_target(uint32_t slot) override { return slot_var(slot, true); }
     void proc_store(uint32_t b, uint32_t var, uint32_t slot, uint32_t value) override { set_slot(b, var, slot, value); }
+    std::optional<uint32_t> proc_real_target(uint32_t slot) override { return slot_var(slot, true, true); }
+    bool proc_real_check(uint32_t b, uint32_t v, TypeId t) override {
+        real_block_ = b;
+        return emit_real_range_check(*this, v, t);
+    }
     CallHost* proc_call_host(uint32_t b) override {
         call_block_ = b;
         return this;

@@ -256,6 +256,13 @@ struct ChainForm {
     // Per parameter, the length of a byte array the code relies on (-1 for none): the caller
     // leaves a call of another length to the interpreter before the callee runs.
     std::vector<int64_t> lengths;
+    // Per parameter, the shared variable a constant takes by name (its default, or an actual
+    // naming it): the code reads it where it is used and a frame made from the words refers to
+    // it; null for another parameter.
+    std::vector<std::shared_ptr<const Lx>> by_name;
+    // Per parameter, the flat layout of a constant record taken by its image's address (an image
+    // kept for the run); null for another parameter.
+    std::vector<std::shared_ptr<const FlatLayout>> records;
     std::shared_ptr<const jit::CompiledCode> code;  // kept for the run
     // It calls other procedures through their chain forms.
     bool nested = false;
@@ -337,6 +344,10 @@ struct ProcCallSite {
     // Per out or inout parameter: its actual's subtype and range, checked before the call ends
     // (the interpreter may have made effects, so the caller may not give it up afterwards).
     std::vector<std::pair<TypeId, std::pair<int64_t, int64_t>>> out_actuals;
+    // Per parameter, whether its word is a REAL's bits; per out actual, whether it is a REAL
+    // (its range then unused).
+    std::vector<uint8_t> reals;
+    std::vector<uint8_t> out_reals;
 };
 
 // How the runtime reads an argument or the result of a direct call from its words: an integer
@@ -444,6 +455,8 @@ struct JitUnits {
     std::unordered_map<uint32_t, ChainForm> chain_forms;
     // Constant byte arrays whose bytes chain calls pass by address, kept for the run.
     std::vector<Value> chain_constants;
+    // The flat images of constant records chain calls pass by address, kept for the run.
+    std::deque<std::vector<uint8_t>> chain_images;
     std::vector<DirectSiteEntry> direct_sites;
     std::vector<std::shared_ptr<const UnitInfo>> compiled_units;
     std::deque<PendingCompile> pending;

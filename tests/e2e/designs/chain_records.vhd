@@ -1,126 +1,102 @@
--- A handshake over a record signal: requests made by a procedure that drives and waits on
--- fields of its inout record parameter, answered by a responder; two requesters wait in the
--- same procedure at once.
+-- Models taking a configuration record constant, by default or given: a package constant, an
+-- aggregate, a variable's value; fields and nested fields read after the waits; models passing
+-- the record on, and two processes waiting in the same model with different records.
 library ieee;
 use ieee.std_logic_1164.all;
 
-package bus_pkg is
-  type op_t is (idle, write_op, read_op);
-  type op_vector is array (natural range <>) of op_t;
-  function max_op(v : op_vector) return op_t;
-  function max_int(v : integer_vector) return integer;
-  subtype rop_t is max_op op_t;
-  subtype rint is max_int integer;
-  type sub_t is record
-    count : rint;
-    flag  : std_logic;
+package cfg_pkg is
+  type t_sync is (SYNC_CLOCK, SYNC_TIMED);
+  type t_timing is record
+    setup : time;
+    hold  : time;
   end record;
-  type trans_t is record
-    rdy  : std_logic;
-    ack  : std_logic;
-    op   : rop_t;
-    addr : rint;
-    sub  : sub_t;
+  type t_cfg is record
+    cycles  : natural;
+    sync    : t_sync;
+    verbose : boolean;
+    timing  : t_timing;
+    tag     : string(1 to 3);
   end record;
-  constant trans_init : trans_t := ('Z', 'Z', idle, integer'low, (0, 'Z'));
-  procedure request(signal t : inout trans_t; o : op_t; a : integer; n : natural);
-  procedure answer(signal t : inout trans_t; id : natural);
+  constant C_CFG_DEFAULT : t_cfg := (cycles => 1, sync => SYNC_CLOCK, verbose => true,
+                                     timing => (setup => 2 ns, hold => 1 ns), tag => "dft");
+  constant C_CFG_SLOW : t_cfg := (cycles => 3, sync => SYNC_TIMED, verbose => true,
+                                  timing => (setup => 4 ns, hold => 3 ns), tag => "slw");
+  procedure drive(signal clk : in std_logic; signal d : inout std_logic_vector(7 downto 0);
+                  constant data : in std_logic_vector(7 downto 0); constant msg : in string;
+                  constant config : in t_cfg := C_CFG_DEFAULT);
+  procedure drive(signal clk : in std_logic; signal d : inout std_logic_vector(7 downto 0);
+                  constant msg : in string; constant config : in t_cfg := C_CFG_DEFAULT);
 end package;
 
-package body bus_pkg is
-  function max_op(v : op_vector) return op_t is
-    variable r : op_t := idle;
+package body cfg_pkg is
+  procedure drive(signal clk : in std_logic; signal d : inout std_logic_vector(7 downto 0);
+                  constant data : in std_logic_vector(7 downto 0); constant msg : in string;
+                  constant config : in t_cfg := C_CFG_DEFAULT) is
   begin
-    for i in v'range loop
-      if v(i) > r then r := v(i); end if;
-    end loop;
-    return r;
-  end function;
-
-  function max_int(v : integer_vector) return integer is
-    variable r : integer := integer'low;
-  begin
-    for i in v'range loop
-      if v(i) > r then r := v(i); end if;
-    end loop;
-    return r;
-  end function;
-
-  procedure request(signal t : inout trans_t; o : op_t; a : integer; n : natural) is
-  begin
-    t.op <= o;
-    t.addr <= a;
-    t.sub.count <= n;
-    t.rdy <= '1';
-    wait until t.ack = '1';
-    t.rdy <= '0';
-    if t.sub.flag = '1' then
-      t.sub.count <= n + 100;
+    if config.sync = SYNC_TIMED then
+      wait for config.timing.setup;
     end if;
-    wait on t.ack;
-    assert t.ack'event report "ack moved" severity note;
-    wait until falling_edge(t.sub.flag) for 50 ns;
+    d <= data;
+    for i in 1 to config.cycles loop
+      wait until rising_edge(clk);
+    end loop;
+    wait for config.timing.hold;
+    d <= (others => '0');
+    if config.verbose then
+      report msg & " " & config.tag & " cycles " & integer'image(config.cycles) & " hold " &
+             time'image(config.timing.hold);
+    end if;
   end procedure;
 
-  procedure answer(signal t : inout trans_t; id : natural) is
+  procedure drive(signal clk : in std_logic; signal d : inout std_logic_vector(7 downto 0);
+                  constant msg : in string; constant config : in t_cfg := C_CFG_DEFAULT) is
   begin
-    wait until t.rdy = '1';
-    report "responder " & integer'image(id) & ": op " & op_t'image(t.op) & " addr " &
-           integer'image(t.addr) & " count " & integer'image(t.sub.count);
-    t.sub.flag <= '1';
-    wait for 3 ns;
-    t.ack <= '1';
-    wait until t.rdy = '0';
-    report "responder " & integer'image(id) & ": count now " & integer'image(t.sub.count) &
-           " last op " & op_t'image(t.op'last_value);
-    t.ack <= '0' after 2 ns;
-    t.sub.flag <= '0' after 5 ns;
+    drive(clk, d, x"A5", msg, config);
   end procedure;
 end package body;
 
 library ieee;
 use ieee.std_logic_1164.all;
-use work.bus_pkg.all;
+use work.cfg_pkg.all;
 
 entity chain_records is
 end entity;
 
-architecture test of chain_records is
-  signal bus_a, bus_b : trans_t := trans_init;
+architecture a of chain_records is
+  signal clk : std_logic := '0';
+  signal d1, d2 : std_logic_vector(7 downto 0) := (others => '0');
 begin
-  req_a : process
+  clk <= not clk after 5 ns when now < 400 ns;
+
+  p1: process
+    variable v_cfg : t_cfg := C_CFG_SLOW;
   begin
-    for i in 1 to 3 loop
-      request(bus_a, write_op, 16 * i, i);
-      report "a: request " & integer'image(i) & " done, ack " & std_logic'image(bus_a.ack);
-    end loop;
-    request(bus_a, read_op, 7, 0);
-    report "a: done";
+    drive(clk, d1, x"11", "p1 default");
+    drive(clk, d1, x"22", "p1 slow", C_CFG_SLOW);
+    drive(clk, d1, "p1 short");
+    drive(clk, d1, "p1 short slow", C_CFG_SLOW);
+    drive(clk, d1, x"33", "p1 literal", (cycles => 2, sync => SYNC_TIMED, verbose => true,
+                                         timing => (setup => 1 ns, hold => 2 ns), tag => "lit"));
+    v_cfg.cycles := 4;
+    v_cfg.tag := "var";
+    drive(clk, d1, x"44", "p1 variable", v_cfg);
+    drive(clk, d1, x"55", "p1 quiet", (cycles => 1, sync => SYNC_CLOCK, verbose => false,
+                                       timing => (setup => 0 ns, hold => 0 ns), tag => "qui"));
+    drive(clk, d1, x"66", "p1 last");
     wait;
   end process;
 
-  req_b : process
+  p2: process
   begin
-    wait for 1 ns;
-    for i in 1 to 2 loop
-      request(bus_b, read_op, -i, 10 + i);
-      report "b: request " & integer'image(i) & " done";
-    end loop;
+    wait for 3 ns;
+    drive(clk, d2, x"77", "p2 slow", C_CFG_SLOW);
+    drive(clk, d2, "p2 short");
+    drive(clk, d2, x"88", "p2 slow again", C_CFG_SLOW);
     wait;
   end process;
 
-  resp_a : process
+  watch: process(d1, d2)
   begin
-    answer(bus_a, 1);
-  end process;
-
-  resp_b : process
-  begin
-    answer(bus_b, 2);
-  end process;
-
-  watch : process (bus_a.op, bus_b.sub.count)
-  begin
-    report "watch: op " & op_t'image(bus_a.op) & " b.count " & integer'image(bus_b.sub.count);
+    report "d1 " & to_string(d1) & " d2 " & to_string(d2);
   end process;
 end architecture;
