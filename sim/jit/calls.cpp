@@ -339,6 +339,12 @@ std::optional<ByteArgWords> open_byte_argument_words(CallHost& h, const ParamChe
     take(0);
     std::optional<OpenBytes> o = translate_open_array_call(h, *c, e.ty);
     if (!o) return std::nullopt;
+    // Bounds read back after the call: a return without them would have the interpreter make
+    // the call again, after the callee's code ran.
+    if (!o->bounded) {
+        h.call_refused(c->func, "its code's returns do not all give their bounds");
+        return std::nullopt;
+    }
     ByteArgWords w;
     w.left = take(1);
     w.asc = take(2);
@@ -421,6 +427,8 @@ struct DirectCall {
     // byte arena, `open_len` their count, `mark` the arena's cursor before the call.
     bool open = false;
     uint32_t open_len = 0, mark = 0;
+    // Every return of the callee's code gives its result's bounds (`JitUnits::bounded_results`).
+    bool bounded = false;
 };
 
 // The caller's area a record result is written into, and its layout; with no layout, an
@@ -749,6 +757,7 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     }
     for (const uint32_t w : object_words) args[words++] = w;
     DirectCall r;
+    r.bounded = slot != &kNoCodeSlot && units.bounded_results.contains(u.unit);
     // An integer-array result: its element count, and its area when the caller left it to here.
     uint32_t at = area ? area->at : 0;
     if (area && !area->layout) {
@@ -862,7 +871,7 @@ std::optional<ByteValue> translate_array_call(CallHost& h, const lx::Call& c, Ty
 std::optional<OpenBytes> translate_open_array_call(CallHost& h, const lx::Call& c, TypeId ty) {
     std::optional<DirectCall> r = direct_call(h, c, ty, true);
     if (!r || !r->open) return std::nullopt;
-    return OpenBytes{r->out, r->open_len, r->mark, r->len == kOpenOnlyLength ? 0 : r->len};
+    return OpenBytes{r->out, r->open_len, r->mark, r->len == kOpenOnlyLength ? 0 : r->len, r->bounded};
 }
 
 std::optional<OpenBytes> translate_open_bytes(CallHost& h, const Lx& e) {
