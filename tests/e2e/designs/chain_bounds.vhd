@@ -54,3 +54,46 @@ begin
     wait;
   end process;
 end architecture;
+
+-- resize to a run-time length: wider, narrower, the same; signed keeps its sign; a null result
+-- is the interpreter's.
+library ieee;
+use ieee.std_logic_1164.all;
+use ieee.numeric_std.all;
+
+entity resized is
+end entity;
+
+architecture a of resized is
+  signal clk : std_logic := '0';
+  signal done : boolean := false;
+begin
+  clk <= not clk after 5 ns when not done;
+  p: process
+    procedure put_u(constant data : in unsigned; constant msg : in string) is
+    begin
+      wait until rising_edge(clk);
+      report msg & ": " & to_string(data) & " " & integer'image(data'left) & " " & integer'image(data'right);
+    end procedure;
+    procedure put_s(constant data : in signed; constant msg : in string) is
+    begin
+      wait until falling_edge(clk);
+      report msg & ": " & to_string(data) & " " & integer'image(data'length);
+    end procedure;
+    variable u : unsigned(5 downto 0) := "1X1101";
+    variable s : signed(0 to 5) := "110110";
+    variable n : natural := 2;
+  begin
+    for i in 1 to 4 loop
+      put_u(resize(u, n), "unsigned");
+      put_s(resize(s, n), "signed");
+      put_s(resize(s(2 to 5), n + 1), "positive");
+      n := n + 2;
+    end loop;
+    n := 0;
+    put_u(resize(u, n), "null");
+    put_s(resize(s, 1), "one");
+    done <= true;
+    wait;
+  end process;
+end architecture;
