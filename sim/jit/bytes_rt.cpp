@@ -300,6 +300,7 @@ void add_byte_runtime_rows(jit::RuntimeSymbols& s) {
     row(OpKind::Copy8, "vexa_rt_copy8", &vexa_rt_copy8);
     row(OpKind::Arith8, "vexa_rt_arith8", &vexa_rt_arith8);
     row(OpKind::IntBits, "vexa_rt_int_bits", &vexa_rt_int_bits);
+    row(OpKind::ResizeBits, "vexa_rt_resize_bits", &vexa_rt_resize_bits);
     row(OpKind::Cmp8, "vexa_rt_cmp8", &vexa_rt_cmp8);
     row(OpKind::Reduce8, "vexa_rt_reduce8", &vexa_rt_reduce8);
     row(OpKind::BytesCmp, "vexa_rt_bytes_cmp", &vexa_rt_bytes_cmp);
@@ -412,6 +413,19 @@ extern "C" uint64_t vexa_rt_int_bits(RtContext* ctx, uint64_t dst, uint64_t valu
     WideBits w;
     if (!wide_of_int(v, static_cast<uint32_t>(n), w)) return bail(ctx);
     write_wide(w, static_cast<uint32_t>(n), bytes_out(dst));
+    return 0;
+}
+
+extern "C" uint64_t vexa_rt_resize_bits(RtContext* ctx, uint64_t dst, uint64_t src, uint64_t len, uint64_t size,
+                                        uint64_t is_signed, uint64_t) noexcept {
+    if (runtime_fault_injected(ctx)) return 0;
+    if (len < 1 || len > (uint64_t{1} << 31) || size < 1 || size > 4096) return bail(ctx);
+    uint8_t* out = bytes_out(dst);
+    const auto* from = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(src));
+    // The low elements kept; the others are '0', or the sign for signed.
+    const uint64_t keep = is_signed ? std::min(len, size) - 1 : std::min(len, size);
+    std::memset(out, is_signed ? from[0] : 2, size - keep);
+    std::memcpy(out + (size - keep), from + (len - keep), keep);
     return 0;
 }
 

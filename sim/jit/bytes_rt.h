@@ -67,6 +67,10 @@ uint64_t vexa_rt_cmp8(vexa::jit::RtContext* ctx, uint64_t site, uint64_t left, u
 // fit gives up (the interpreter's error or warning).
 uint64_t vexa_rt_int_bits(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t value, uint64_t size, uint64_t is_signed,
                           uint64_t, uint64_t) noexcept;
+// numeric_std's resize of unsigned (`is_signed` 0) or signed `src` of `len` elements to run-time
+// length `size`, into `dst`; a null argument or a size past 1 to 4,096 gives up.
+uint64_t vexa_rt_resize_bits(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t src, uint64_t len, uint64_t size,
+                             uint64_t is_signed, uint64_t) noexcept;
 uint64_t vexa_rt_arith8(vexa::jit::RtContext* ctx, uint64_t site, uint64_t dst, uint64_t left, uint64_t right,
                         uint64_t, uint64_t) noexcept;
 uint64_t vexa_rt_to_int8(vexa::jit::RtContext* ctx, uint64_t site, uint64_t operand, uint64_t, uint64_t, uint64_t,

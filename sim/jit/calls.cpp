@@ -393,6 +393,40 @@ std::optional<ByteArgWords> int_bits_words(CallHost& h, const lx::Call& c, std::
                                                                 : sample_length(h, *size);
     return a;
 }
+
+// numeric_std's resize of a length known only at run time (`ResizeBits`), into the byte arena:
+// `size - 1 downto 0`.
+std::optional<ByteArgWords> resize_words(CallHost& h, const lx::Call& c, std::optional<int64_t> fixed_size) {
+    const uint32_t w = native_kind(h.call_ctx().interp, c.func);
+    const NativeKind k = NativeKind::from_word(w);
+    if (c.args.size() != 2 || (k.tag != NativeKind::ResizeU && k.tag != NativeKind::ResizeS)) return std::nullopt;
+    const Lx* value = argument_expr(c.args[0]);
+    const Lx* size = argument_expr(c.args[1]);
+    const sema::Db& db = *h.call_ctx().interp.db;
+    if (!value || !size || !is_byte_value_type(db, value->ty)) return std::nullopt;
+    std::optional<ByteArgWords> v = byte_argument_words(h, ParamCheck{check::Pass{}}, *value);
+    std::optional<uint32_t> n = !v ? std::nullopt : fixed_size ? word_const(h, *fixed_size) : h.call_arg(*size);
+    if (!n) return std::nullopt;
+    const uint32_t small = h.call_new_var(), big = h.call_new_var(), bad = h.call_new_var(), bytes = h.call_new_var();
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::Lt, small, *n, word_const(h, 1)});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::Gt, big, *n, word_const(h, 4096)});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::Or, bad, small, big});
+    h.call_emit(jit::inst::Select{bytes, bad, word_const(h, 1), *n});
+    ByteArgWords a;
+    a.ptr = h.call_new_var();
+    h.call_emit(jit::inst::Alloc{a.ptr, bytes});
+    h.call_emit(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::ResizeBits)}, std::nullopt,
+                              {jit::JitOperand::var(a.ptr), jit::JitOperand::var(v->ptr), jit::JitOperand::var(v->len),
+                               jit::JitOperand::var(*n), jit::JitOperand::imm(k.tag == NativeKind::ResizeS ? 1 : 0)}});
+    a.len = *n;
+    a.left = h.call_new_var();
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapSub, a.left, *n, word_const(h, 1)});
+    a.right = word_const(h, 0);
+    a.asc = word_const(h, 0);
+    a.n = fixed_size && *fixed_size >= 0 && *fixed_size <= 4096 ? static_cast<uint32_t>(*fixed_size)
+                                                                : sample_length(h, *size);
+    return a;
+}
 }  // namespace
 
 std::optional<ByteArgWords> open_byte_argument_words(CallHost& h, const ParamCheck& check, const Lx& e,
@@ -401,7 +435,10 @@ std::optional<ByteArgWords> open_byte_argument_words(CallHost& h, const ParamChe
     const sema::Db* db = h.call_ctx().interp.db;
     if (!c || c->object || !db || !std::holds_alternative<check::Pass>(check) || !is_byte_value_type(*db, e.ty))
         return std::nullopt;
-    if ((native_kind(h.call_ctx().interp, c->func) & 0xFF) != kNativeNone) return int_bits_words(h, *c, fixed_size);
+    if ((native_kind(h.call_ctx().interp, c->func) & 0xFF) != kNativeNone) {
+        if (std::optional<ByteArgWords> r = resize_words(h, *c, fixed_size)) return r;
+        return int_bits_words(h, *c, fixed_size);
+    }
     auto take = [&](int64_t mode) {
         const uint32_t t = h.call_new_var();
         h.call_emit(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::ResultBoundsTake)}, t, {jit::JitOperand::imm(mode)}});
@@ -411,6 +448,12 @@ std::optional<ByteArgWords> open_byte_argument_words(CallHost& h, const ParamChe
     take(0);
     std::optional<OpenBytes> o = translate_open_array_call(h, *c, e.ty);
     if (!o) return std::nullopt;
+    // Bounds read back after the call: a return without them would have the interpreter make
+    // the call again, after the callee's code ran.
+    if (!o->bounded) {
+        h.call_refused(c->func, "its code's returns do not all give their bounds");
+        return std::nullopt;
+    }
     ByteArgWords w;
     w.left = take(1);
     w.asc = take(2);
@@ -493,6 +536,8 @@ struct DirectCall {
     // byte arena, `open_len` their count, `mark` the arena's cursor before the call.
     bool open = false;
     uint32_t open_len = 0, mark = 0;
+    // Every return of the callee's code gives its result's bounds (`JitUnits::bounded_results`).
+    bool bounded = false;
 };
 
 // The caller's area a record result is written into, and its layout; with no layout, an
@@ -821,6 +866,7 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
     }
     for (const uint32_t w : object_words) args[words++] = w;
     DirectCall r;
+    r.bounded = slot != &kNoCodeSlot && units.bounded_results.contains(u.unit);
     // An integer-array result: its element count, and its area when the caller left it to here.
     uint32_t at = area ? area->at : 0;
     if (area && !area->layout) {
@@ -934,7 +980,7 @@ std::optional<ByteValue> translate_array_call(CallHost& h, const lx::Call& c, Ty
 std::optional<OpenBytes> translate_open_array_call(CallHost& h, const lx::Call& c, TypeId ty) {
     std::optional<DirectCall> r = direct_call(h, c, ty, true);
     if (!r || !r->open) return std::nullopt;
-    return OpenBytes{r->out, r->open_len, r->mark, r->len == kOpenOnlyLength ? 0 : r->len};
+    return OpenBytes{r->out, r->open_len, r->mark, r->len == kOpenOnlyLength ? 0 : r->len, r->bounded};
 }
 
 std::optional<OpenBytes> translate_open_bytes(CallHost& h, const Lx& e) {

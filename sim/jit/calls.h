@@ -190,6 +190,7 @@ std::optional<ByteValue> translate_array_call(CallHost& h, const lx::Call& c, Ty
 struct OpenBytes {
     uint32_t ptr = 0, len = 0, mark = 0;
     uint32_t n = 0;  // the length callers of one length take (0 when none)
+    bool bounded = false;  // every return of the callee's code gives its bounds
 };
 // Such a call made by compiled code; none when the callee's results are not open or the call is
 // not made so.

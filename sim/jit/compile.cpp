@@ -8565,6 +8565,7 @@ bool chain_plain_op(uint8_t op) {
         case OpKind::Copy8:
         case OpKind::Arith8:
         case OpKind::IntBits:
+        case OpKind::ResizeBits:
         case OpKind::Cmp8:
         case OpKind::Reduce8:
         case OpKind::BytesCmp:

@@ -1,5 +1,6 @@
-// Byte-array results of run-time length passed on by compiled code: numeric_std's to_unsigned
-// and to_signed made at a length known only at run time, and the bounds a callee's return left.
+// Byte-array results of run-time length passed on by compiled code: numeric_std's to_unsigned,
+// to_signed and resize made at a length known only at run time, and the bounds a callee's return
+// left.
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,44 @@ TEST(SizedResults, IntBitsWritesWhatFitsAndGivesUpOtherwise) {
     vexa_rt_int_bits(&e.rc, reinterpret_cast<uint64_t>(out.data()), static_cast<uint64_t>(int64_t{-2}), 130, 1, 0, 0);
     EXPECT_FALSE(e.bailed());
     EXPECT_EQ(text(out, 130), std::string(129, '1') + "0");
+}
+
+// Each row: argument, size, signed, and the elements written; empty when the interpreter must
+// make the call (a null argument or result, a size past the arena's).
+TEST(SizedResults, ResizeBitsKeepsTheLowElementsAndTheSign) {
+    struct Row {
+        const char* arg;
+        int64_t size;
+        bool is_signed;
+        const char* bits;
+    };
+    const Row rows[] = {
+        {"1X1101", 2, false, "01"},       {"1X1101", 6, false, "1X1101"}, {"1X1101", 8, false, "001X1101"},
+        {"110110", 2, true, "10"},        {"110110", 8, true, "11110110"}, {"0110", 3, true, "010"},
+        {"0110", 1, true, "0"},           {"U", 3, true, "UUU"},          {"H1", 1, false, "1"},
+        {"", 4, false, ""},               {"01", 0, false, ""},           {"01", -1, true, ""},
+        {"01", 5000, false, ""},
+    };
+    static const std::string kLetters = "UX01ZWLH-";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.arg << " " << r.size << " " << r.is_signed);
+        std::vector<uint8_t> arg;
+        for (const char* c = r.arg; *c; ++c) arg.push_back(static_cast<uint8_t>(kLetters.find(*c)));
+        arg.push_back(0xDD);
+        Entry e;
+        std::vector<uint8_t> out(140, 0xEE);
+        vexa_rt_resize_bits(&e.rc, reinterpret_cast<uint64_t>(out.data()), reinterpret_cast<uint64_t>(arg.data()),
+                            arg.size() - 1, static_cast<uint64_t>(r.size), r.is_signed ? 1 : 0, 0);
+        const std::string want = r.bits;
+        if (want.empty()) {
+            EXPECT_TRUE(e.bailed());
+            EXPECT_EQ(out[0], 0xEE);
+            continue;
+        }
+        EXPECT_FALSE(e.bailed());
+        EXPECT_EQ(text(out, want.size()), want);
+        EXPECT_EQ(out[want.size()], 0xEE);
+    }
 }
 
 // A caller forgets the bounds before its call: a callee that gave none gives the caller up
