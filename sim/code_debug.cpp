@@ -61,7 +61,7 @@ constexpr std::array<std::string_view, kOpKindCount + 1> kOpKindNames = {
     "LengthGiveUp",   "SigHSub",     "RealMath",     "ResultBounds", "ParamWave",
     "SigHElem",       "ObjectBase",   "ObjectElemSetInt", "KeyPathInt", "KeyPathSet",
     "ObjectPathSetWord", "HeapNew",   "HeapFree",     "KeyPathFetch",
-    "ResultBoundsTake", "IntBits", "WriteLineDecl", "ResizeBits"};
+    "ResultBoundsTake", "IntBits", "WriteLineDecl", "ResizeBits", "WordsExtreme"};
 
 // An owned child that may be absent prints as an optional.
 void optional_box(DebugWriter& w, const platform::Box<Lx>& b) {

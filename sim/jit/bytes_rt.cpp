@@ -310,6 +310,7 @@ void add_byte_runtime_rows(jit::RuntimeSymbols& s) {
     row(OpKind::SliceCopy, "vexa_rt_slice_copy", &vexa_rt_slice_copy);
     row(OpKind::ToInt8, "vexa_rt_to_int8", &vexa_rt_to_int8);
     row(OpKind::Fill64, "vexa_rt_fill64", &vexa_rt_fill64);
+    row(OpKind::WordsExtreme, "vexa_rt_words_extreme", &vexa_rt_words_extreme);
     s.named.push_back({"vexa_rt_view", reinterpret_cast<uint64_t>(&vexa_rt_view)});
 }
 
@@ -559,6 +560,22 @@ extern "C" uint64_t vexa_rt_slice_copy(RtContext* ctx, uint64_t dst, uint64_t sr
         std::memcpy(d, tmp.data(), len);
     }
     return 0;
+}
+
+extern "C" uint64_t vexa_rt_words_extreme(RtContext* ctx, uint64_t src, uint64_t count, uint64_t minimum,
+                                          uint64_t none, uint64_t bytes, uint64_t) noexcept {
+    if (runtime_fault_injected(ctx)) return 0;
+    if (static_cast<int64_t>(count) < 0) return bail(ctx);
+    if (count == 0) return none;
+    const auto at = static_cast<uintptr_t>(src);
+    if (bytes) {
+        const auto* w = reinterpret_cast<const uint8_t*>(at);
+        const uint8_t best = minimum ? *std::min_element(w, w + count) : *std::max_element(w, w + count);
+        return best;
+    }
+    const auto* w = reinterpret_cast<const int64_t*>(at);
+    const int64_t best = minimum ? *std::min_element(w, w + count) : *std::max_element(w, w + count);
+    return static_cast<uint64_t>(best);
 }
 
 extern "C" uint64_t vexa_rt_fill64(RtContext* ctx, uint64_t dst, uint64_t count, uint64_t value, uint64_t,

@@ -79,6 +79,10 @@ uint64_t vexa_rt_copy8(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t src, ui
                        uint64_t, uint64_t) noexcept;
 uint64_t vexa_rt_slice_copy(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t src, uint64_t len, uint64_t reverse,
                             uint64_t, uint64_t) noexcept;
+// The least (`minimum` set) or greatest of the `count` 64-bit integers at `src` (`bytes`: of its
+// bytes, unsigned); `none` for none.
+uint64_t vexa_rt_words_extreme(vexa::jit::RtContext* ctx, uint64_t src, uint64_t count, uint64_t minimum, uint64_t none,
+                               uint64_t bytes, uint64_t) noexcept;
 uint64_t vexa_rt_fill64(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t count, uint64_t value, uint64_t, uint64_t,
                         uint64_t) noexcept;
 uint64_t vexa_rt_bytes_cmp(vexa::jit::RtContext* ctx, uint64_t left, uint64_t left_len, uint64_t right,

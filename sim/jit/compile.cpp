@@ -1177,6 +1177,10 @@ private:
     std::optional<FlatPlace> flat_place(const Lx& e) const;
     std::optional<uint32_t> flat_read(uint32_t b, const Lx& e);
     uint32_t word_element(uint32_t b, const ArrayParam& a, uint32_t i);
+    // MINIMUM or MAXIMUM of a whole integer-array (`bytes`: byte-array) parameter or local, of
+    // result type `ty`; none when the type's bounds are not known here (a null array gives the
+    // bound no element beats).
+    std::optional<uint32_t> words_extreme(uint32_t b, const ArrayParam& a, PredefOp op, TypeId ty, bool bytes);
     // The checked position of index `i` in an array of `a`'s words.
     uint32_t position(uint32_t b, const ArrayParam& a, uint32_t i);
     uint32_t address(uint32_t b, uint32_t ptr, uint32_t off) {
@@ -1883,6 +1887,19 @@ uint32_t FunctionTranslator::position(uint32_t b, const ArrayParam& a, uint32_t 
     return pos;
 }
 
+std::optional<uint32_t> FunctionTranslator::words_extreme(uint32_t b, const ArrayParam& a, PredefOp op, TypeId ty,
+                                                          bool bytes) {
+    const std::optional<std::pair<int64_t, int64_t>> range = static_range(ty);
+    if (!range) return std::nullopt;
+    const bool minimum = op == PredefOp::Minimum;
+    const auto [low, high] = std::minmax(range->first, range->second);
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::WordsExtreme)}, t,
+                     {JitOperand::var(a.ptr), JitOperand::var(a.len), JitOperand::imm(minimum ? 1 : 0),
+                      JitOperand::imm(minimum ? high : low), JitOperand::imm(bytes ? 1 : 0)}});
+    return t;
+}
+
 uint32_t FunctionTranslator::word_element(uint32_t b, const ArrayParam& a, uint32_t i) {
     const uint32_t pos = position(b, a, i), off = new_var(), t = new_var();
     emit(b, inst::Bin{JitBinOp::Mul, off, pos, constant(b, 8)});
@@ -2161,6 +2178,11 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
         }
         if (c.args.size() != 1) return std::nullopt;
         const auto* v = std::get_if<lx::ValueArg>(&c.args[0].kind);
+        if (v && (sub->body.op == PredefOp::Minimum || sub->body.op == PredefOp::Maximum)) {
+            if (const ArrayParam* w = word_array(v->value)) return words_extreme(b, *w, sub->body.op, ty, false);
+            if (const ArrayParam* a = array_param(v->value); a && !a->open && !a->real && !a->matrix)
+                return words_extreme(b, *a, sub->body.op, ty, true);
+        }
         if (!v || !word_type(db_, v->value.ty)) return std::nullopt;
         std::optional<uint32_t> a = expr(b, v->value);
         if (!a) return std::nullopt;
