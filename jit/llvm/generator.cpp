@@ -222,6 +222,15 @@ public:
 
 private:
     Value* field_ptr(Value* base, size_t off) { return b_.CreateConstInBoundsGEP1_64(i8_, base, off); }
+    // A field of a kernel or runtime record, read or written at any alignment.
+    Value* load_at(Type* t, Value* base, size_t off) { return b_.CreateAlignedLoad(t, field_ptr(base, off), MaybeAlign(1)); }
+    void store_at(Value* word, Value* base, size_t off) { b_.CreateAlignedStore(word, field_ptr(base, off), MaybeAlign(1)); }
+    // Goes on in a new block where `ok` holds, to `other` where it does not.
+    void go_on_or(Value* ok, BasicBlock* other, const char* name) {
+        BasicBlock* go = new_block(name);
+        b_.CreateCondBr(ok, go, other, likely());
+        b_.SetInsertPoint(go);
+    }
     Value* load64(Value* p) { return b_.CreateLoad(i64_, p); }
     // A REAL variable lives in a double and is seen as its bits.
     Value* var(uint32_t v) {
@@ -537,21 +546,15 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     BasicBlock* call = new_block("drive_call");
     BasicBlock* made = new_block("drive_made");
     BasicBlock* done = new_block("drive_done");
-    auto go_on = [&](Value* ok) {
-        BasicBlock* go = new_block("drive_go");
-        b_.CreateCondBr(ok, go, call, likely());
-        b_.SetInsertPoint(go);
-    };
-    auto load = [&](Type* t, Value* base, size_t off) { return b_.CreateAlignedLoad(t, field_ptr(base, off), MaybeAlign(1)); };
-    auto store = [&](Value* word, Value* base, size_t off) { b_.CreateAlignedStore(word, field_ptr(base, off), MaybeAlign(1)); };
+    auto go_on = [&](Value* ok) { go_on_or(ok, call, "drive_go"); };
     // The row: a driver, one byte, no transport, and a value in its bounds.
     const auto s = static_cast<uint32_t>(x.args[0].v);
-    go_on(b_.CreateICmpULT(b_.getInt32(s), load(i32_, ctx_, rt_offset::kDriverCount)));
+    go_on(b_.CreateICmpULT(b_.getInt32(s), load_at(i32_, ctx_, rt_offset::kDriverCount)));
     Value* row = field_ptr(b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kDriverTable)), 16 * static_cast<size_t>(s));
     // The two ends: the drive made inline (its effect noted) and the runtime's call.
     auto finish = [&] {
         b_.SetInsertPoint(made);
-        store(b_.getInt8(1), b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kState)), l.effect);
+        store_at(b_.getInt8(1), b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kState)), l.effect);
         if (x.dst) set(*x.dst, zero());
         b_.CreateBr(done);
         b_.SetInsertPoint(call);
@@ -568,38 +571,38 @@ bool Lowering::lower_drive(const inst::Rt& x) {
         lower_later_drive(l, v, d, row, call, made);
         return finish();
     }
-    Value* lo = b_.CreateSExt(load(i32_, row, 4), i64_);
-    Value* hi = b_.CreateSExt(load(i32_, row, 8), i64_);
+    Value* lo = b_.CreateSExt(load_at(i32_, row, 4), i64_);
+    Value* hi = b_.CreateSExt(load_at(i32_, row, 8), i64_);
     // The size the code names (word 3: 1 eight bytes, else one) against the row's size byte
     // (0 one byte, 1 eight) and transport flag, read as one half-word.
     const bool eight = x.args[3].kind == JitOperand::Kind::Imm && x.args[3].v == 1;
-    go_on(b_.CreateAnd(b_.CreateICmpEQ(load(b_.getInt16Ty(), row, 12), b_.getInt16(eight ? 1 : 0)),
+    go_on(b_.CreateAnd(b_.CreateICmpEQ(load_at(b_.getInt16Ty(), row, 12), b_.getInt16(eight ? 1 : 0)),
                        b_.CreateAnd(b_.CreateICmpSGE(v, lo), b_.CreateICmpSLE(v, hi))));
     Type* scalar = eight ? i64_ : i8_;
     Value* scalar_v = eight ? v : b_.CreateTrunc(v, i8_);
     Value* n = b_.getInt64(eight ? 8 : 1);
     Value* k = b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kKernel));
     go_on(b_.CreateICmpNE(k, ConstantPointerNull::get(ptr_)));
-    Value* id = load(i32_, row, 0);
-    go_on(b_.CreateICmpULT(id, load(i32_, k, l.driver_ids)));
+    Value* id = load_at(i32_, row, 0);
+    go_on(b_.CreateICmpULT(id, load_at(i32_, k, l.driver_ids)));
     Value* dr = b_.CreateGEP(i8_, b_.CreateLoad(ptr_, field_ptr(k, l.drivers)),
                              b_.CreateMul(b_.CreateZExt(id, i64_), b_.getInt64(l.driver_size)));
-    Value* owner = b_.CreateOr(b_.CreateZExt(load(i32_, k, l.current), i64_), b_.CreateShl(n, b_.getInt64(32)));
-    go_on(b_.CreateAnd(b_.CreateICmpEQ(load(i32_, dr, l.shape), b_.getInt32(l.sole_shape)),
-                       b_.CreateICmpEQ(load(i64_, dr, l.owner_size), owner)));
+    Value* owner = b_.CreateOr(b_.CreateZExt(load_at(i32_, k, l.current), i64_), b_.CreateShl(n, b_.getInt64(32)));
+    go_on(b_.CreateAnd(b_.CreateICmpEQ(load_at(i32_, dr, l.shape), b_.getInt32(l.sole_shape)),
+                       b_.CreateICmpEQ(load_at(i64_, dr, l.owner_size), owner)));
     Value* values = b_.CreateLoad(ptr_, field_ptr(k, l.values));
-    Value* flags = load(i32_, dr, l.flags);
-    Value* last = load(i64_, dr, l.last_update);
-    Value* cycle = load(i64_, k, l.cycle);
+    Value* flags = load_at(i32_, dr, l.flags);
+    Value* last = load_at(i64_, dr, l.last_update);
+    Value* cycle = load_at(i64_, k, l.cycle);
     Value* next_cycle = b_.CreateAdd(cycle, b_.getInt64(1));
     Value* held_none = b_.getInt64(static_cast<int64_t>(l.never));
-    Value* current = b_.CreateGEP(i8_, values, b_.CreateZExt(load(i32_, dr, l.value_at), i64_));
-    Value* same_value = b_.CreateICmpEQ(load(scalar, current, 0), scalar_v);
+    Value* current = b_.CreateGEP(i8_, values, b_.CreateZExt(load_at(i32_, dr, l.value_at), i64_));
+    Value* same_value = b_.CreateICmpEQ(load_at(scalar, current, 0), scalar_v);
     // Appends a word pair (or a word) to a vector whose storage has room; else the call.
     auto append = [&](size_t vec, std::vector<Value*> words) {
         Value* end = b_.CreateLoad(ptr_, field_ptr(k, vec + 8));
         go_on(b_.CreateICmpNE(end, b_.CreateLoad(ptr_, field_ptr(k, vec + 16))));
-        for (size_t w = 0; w < words.size(); ++w) store(words[w], end, 4 * w);
+        for (size_t w = 0; w < words.size(); ++w) store_at(words[w], end, 4 * w);
         b_.CreateStore(field_ptr(end, 4 * words.size()), field_ptr(k, vec + 8));
     };
     BasicBlock* same = new_block("drive_same");
@@ -608,16 +611,16 @@ bool Lowering::lower_drive(const inst::Rt& x) {
 
     // The value it has: kept for the next delta unless this cycle updated the driver.
     b_.SetInsertPoint(same);
-    go_on(b_.CreateAnd(b_.CreateICmpNE(load(i8_, k, l.listing), b_.getInt8(0)),
+    go_on(b_.CreateAnd(b_.CreateICmpNE(load_at(i8_, k, l.listing), b_.getInt8(0)),
                        b_.CreateICmpEQ(b_.CreateAnd(flags, b_.getInt32(l.kept_mask)), b_.getInt32(0))));
     Value* since = b_.CreateSub(last, cycle);
     BasicBlock* keep = new_block("drive_keep");
     b_.CreateCondBr(b_.CreateICmpEQ(since, b_.getInt64(1)), made, keep);
     b_.SetInsertPoint(keep);
     go_on(b_.CreateICmpNE(since, zero()));
-    append(l.unchanged, {load(i32_, dr, l.signal), id});
-    store(next_cycle, dr, l.last_update);
-    store(held_none, dr, l.held);
+    append(l.unchanged, {load_at(i32_, dr, l.signal), id});
+    store_at(next_cycle, dr, l.last_update);
+    store_at(held_none, dr, l.held);
     b_.CreateBr(made);
 
     // Another value: pending, and the driver listed once.
@@ -630,12 +633,12 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     append(l.active, {id});
     b_.CreateBr(write);
     b_.SetInsertPoint(write);
-    Value* next = b_.CreateGEP(i8_, values, b_.CreateZExt(load(i32_, dr, l.next_at), i64_));
-    store(scalar_v, next, 0);
-    store(held_none, dr, l.held);
-    store(b_.CreateOr(flags, b_.getInt32(l.pending)), dr, l.flags);
+    Value* next = b_.CreateGEP(i8_, values, b_.CreateZExt(load_at(i32_, dr, l.next_at), i64_));
+    store_at(scalar_v, next, 0);
+    store_at(held_none, dr, l.held);
+    store_at(b_.CreateOr(flags, b_.getInt32(l.pending)), dr, l.flags);
     // The listed flag's byte, written after the flag word.
-    store(b_.getInt8(1), dr, l.listed_at);
+    store_at(b_.getInt8(1), dr, l.listed_at);
     b_.CreateBr(made);
     return finish();
 }
@@ -646,55 +649,49 @@ bool Lowering::lower_drive(const inst::Rt& x) {
 // due earlier, a window, another process's driver).
 void Lowering::lower_later_drive(const DriveLayout& l, Value* v, Value* d, Value* row, BasicBlock* call,
                                  BasicBlock* made) {
-    auto go_on = [&](Value* ok) {
-        BasicBlock* go = new_block("later_go");
-        b_.CreateCondBr(ok, go, call, likely());
-        b_.SetInsertPoint(go);
-    };
-    auto load = [&](Type* t, Value* base, size_t off) { return b_.CreateAlignedLoad(t, field_ptr(base, off), MaybeAlign(1)); };
-    auto store = [&](Value* word, Value* base, size_t off) { b_.CreateAlignedStore(word, field_ptr(base, off), MaybeAlign(1)); };
-    Value* size = load(i8_, row, 12);  // 0 one byte, 1 eight
+    auto go_on = [&](Value* ok) { go_on_or(ok, call, "later_go"); };
+    Value* size = load_at(i8_, row, 12);  // 0 one byte, 1 eight
     Value* eight = b_.CreateICmpEQ(size, b_.getInt8(1));
     go_on(b_.CreateAnd(b_.CreateICmpULE(size, b_.getInt8(1)),
-                       b_.CreateAnd(b_.CreateICmpSGE(v, b_.CreateSExt(load(i32_, row, 4), i64_)),
-                                    b_.CreateICmpSLE(v, b_.CreateSExt(load(i32_, row, 8), i64_)))));
+                       b_.CreateAnd(b_.CreateICmpSGE(v, b_.CreateSExt(load_at(i32_, row, 4), i64_)),
+                                    b_.CreateICmpSLE(v, b_.CreateSExt(load_at(i32_, row, 8), i64_)))));
     Value* k = b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kKernel));
     Value* now = nullptr;
     go_on(b_.CreateICmpNE(k, ConstantPointerNull::get(ptr_)));
-    now = load(i64_, k, l.now);
+    now = load_at(i64_, k, l.now);
     // A delay above 0 whose due time does not reach the end of time.
     go_on(b_.CreateAnd(b_.CreateICmpSGT(d, zero()), b_.CreateICmpULT(now, b_.CreateSub(b_.getInt64(static_cast<int64_t>(l.never)), d))));
-    Value* id = load(i32_, row, 0);
-    go_on(b_.CreateICmpULT(id, load(i32_, k, l.driver_ids)));
+    Value* id = load_at(i32_, row, 0);
+    go_on(b_.CreateICmpULT(id, load_at(i32_, k, l.driver_ids)));
     Value* dr = b_.CreateGEP(i8_, b_.CreateLoad(ptr_, field_ptr(k, l.drivers)),
                              b_.CreateMul(b_.CreateZExt(id, i64_), b_.getInt64(l.driver_size)));
     Value* n = b_.CreateSelect(eight, b_.getInt64(8), b_.getInt64(1));
-    Value* owner = b_.CreateOr(b_.CreateZExt(load(i32_, k, l.current), i64_), b_.CreateShl(n, b_.getInt64(32)));
-    Value* flags = load(i32_, dr, l.flags);
-    Value* cycle = load(i64_, k, l.cycle);
+    Value* owner = b_.CreateOr(b_.CreateZExt(load_at(i32_, k, l.current), i64_), b_.CreateShl(n, b_.getInt64(32)));
+    Value* flags = load_at(i32_, dr, l.flags);
+    Value* cycle = load_at(i64_, k, l.cycle);
     go_on(b_.CreateAnd(
-        b_.CreateAnd(b_.CreateICmpEQ(load(i64_, dr, l.owner_size), owner),
+        b_.CreateAnd(b_.CreateICmpEQ(load_at(i64_, dr, l.owner_size), owner),
                      b_.CreateICmpEQ(b_.CreateAnd(flags, b_.getInt32(l.has_next)), b_.getInt32(0))),
-        b_.CreateAnd(b_.CreateAnd(b_.CreateICmpEQ(load(i32_, dr, l.queue_count), b_.getInt32(0)),
-                                  b_.CreateICmpEQ(b_.CreateAnd(load(i32_, dr, l.shape), b_.getInt32(l.windowed)), b_.getInt32(0))),
-                     b_.CreateICmpNE(load(i64_, dr, l.last_update), b_.CreateAdd(cycle, b_.getInt64(1))))));
+        b_.CreateAnd(b_.CreateAnd(b_.CreateICmpEQ(load_at(i32_, dr, l.queue_count), b_.getInt32(0)),
+                                  b_.CreateICmpEQ(b_.CreateAnd(load_at(i32_, dr, l.shape), b_.getInt32(l.windowed)), b_.getInt32(0))),
+                     b_.CreateICmpNE(load_at(i64_, dr, l.last_update), b_.CreateAdd(cycle, b_.getInt64(1))))));
     Value* due = b_.CreateAdd(now, d);
     // A held transaction due before this one: the kernel's rules decide.
-    Value* held = load(i64_, dr, l.held);
+    Value* held = load_at(i64_, dr, l.held);
     go_on(b_.CreateOr(b_.CreateICmpEQ(held, b_.getInt64(static_cast<int64_t>(l.never))), b_.CreateICmpUGE(held, due)));
-    Value* next = b_.CreateGEP(i8_, b_.CreateLoad(ptr_, field_ptr(k, l.values)), b_.CreateZExt(load(i32_, dr, l.next_at), i64_));
+    Value* next = b_.CreateGEP(i8_, b_.CreateLoad(ptr_, field_ptr(k, l.values)), b_.CreateZExt(load_at(i32_, dr, l.next_at), i64_));
     BasicBlock* word = new_block("later_word");
     BasicBlock* byte = new_block("later_byte");
     BasicBlock* hold = new_block("later_hold");
     b_.CreateCondBr(eight, word, byte);
     b_.SetInsertPoint(word);
-    store(v, next, 0);
+    store_at(v, next, 0);
     b_.CreateBr(hold);
     b_.SetInsertPoint(byte);
-    store(b_.CreateTrunc(v, i8_), next, 0);
+    store_at(b_.CreateTrunc(v, i8_), next, 0);
     b_.CreateBr(hold);
     b_.SetInsertPoint(hold);
-    store(due, dr, l.held);
+    store_at(due, dr, l.held);
     call_named("vexa_rt_mark_later", {b_.CreateZExt(id, i64_), due});
     b_.CreateBr(made);
 }
