@@ -672,6 +672,17 @@ private:
     std::optional<int64_t> known_call(const Lx& e);
     static std::optional<int64_t> known_bound(const ArrayParam& a, uint8_t which);
     std::map<uint32_t, int64_t> known_;        // constants' values in the translated call
+    // The range of a scalar subtype whose bounds the array parameters' bounds give (`natural
+    // range 0 to v'length`): computed for the translated call, whose lengths the code then
+    // relies on. Low bound, high bound, left bound; none for anything else.
+    struct ArrayBoundRange {
+        int64_t lo = 0, hi = 0, left = 0;
+    };
+    std::optional<ArrayBoundRange> array_bound_range(TypeId t);
+    std::optional<int64_t> array_bound_int(const Lx& e, std::vector<uint32_t>& used) const;
+    // `v` checked against the range of subtype `ty`: static, or given by array bounds (a value
+    // outside gives the call up, and the interpreter reports it). False when neither.
+    bool check_range(uint32_t b, uint32_t v, TypeId ty);
     std::vector<uint64_t> array_locals_;       // the operations declaring byte-array locals
     // The slot of a byte-array local or parameter, or of an alias of one the code keeps.
     std::optional<uint32_t> array_slot(const Lx& e) const {
@@ -4443,11 +4454,11 @@ bool FunctionTranslator::op_block(uint64_t k) {
     if (std::optional<uint32_t> pos = statement_position(op)) pos_ = *pos + 1;
     auto next = [&] { go(b, k + 1, k); };
     auto store = [&](uint32_t slot, TypeId ty, const Lx& value) {
-        std::optional<std::pair<int64_t, int64_t>> range = static_range(ty);
-        std::optional<uint32_t> v = range ? expr(b, value) : std::nullopt;
+        const bool ranged = static_range(ty) || array_bound_range(ty);
+        std::optional<uint32_t> v = ranged ? expr(b, value) : std::nullopt;
         std::optional<uint32_t> target = v ? slot_var(slot) : std::nullopt;
         if (!target || (slot < params_ && !writable_param(slot))) return false;
-        emit(b, inst::Check{*v, range->first, range->second, ty.value, true});
+        if (!check_range(b, *v, ty)) return false;
         emit(b, inst::Copy{*target, *v});
         next();
         return true;
@@ -4581,10 +4592,13 @@ bool FunctionTranslator::op_block(uint64_t k) {
             }
             // No initial value: the subtype's left bound.
             auto r = cached_scalar_range(ctx_, e.plain->second, frame_);
-            if (!r || r->fast_kind != 3 || r->dir > 1) return false;
+            std::optional<int64_t> left = r && r->fast_kind == 3 && r->dir <= 1 ? std::optional(r->left) : std::nullopt;
+            if (!left)
+                if (std::optional<ArrayBoundRange> ar = array_bound_range(e.plain->second)) left = ar->left;
+            if (!left) return false;
             std::optional<uint32_t> target = slot_var(e.plain->first);
             if (!target) return false;
-            emit(b, inst::Const{*target, r->left});
+            emit(b, inst::Const{*target, *left});
             next();
             return true;
         }
@@ -5580,6 +5594,95 @@ std::optional<int64_t> FunctionTranslator::known_int(const Lx& e) const {
         }
     }
     return std::nullopt;
+}
+
+std::optional<int64_t> FunctionTranslator::array_bound_int(const Lx& e, std::vector<uint32_t>& used) const {
+    // Lengths only: the entry checks a parameter's length, not its bounds.
+    auto bound = [&](uint32_t slot, uint8_t which) -> std::optional<int64_t> {
+        auto it = arrays_.find(slot);
+        if (it == arrays_.end() || which != 4) return std::nullopt;
+        std::optional<int64_t> v = known_bound(it->second, which);
+        if (v) used.push_back(slot);
+        return v;
+    };
+    if (const auto* c = e.get_if<lx::Const>()) return c->value.is_int() ? std::optional(c->value.int_value()) : std::nullopt;
+    if (const auto* cv = e.get_if<lx::Convert>())
+        return word_type(db_, cv->operand->ty) ? array_bound_int(*cv->operand, used) : std::nullopt;
+    if (const auto* at = e.get_if<lx::Attr>()) {
+        const auto* prefix = std::get_if<platform::Box<Lx>>(&at->prefix);
+        std::optional<uint32_t> slot = prefix && *prefix && !at->arg ? array_slot(**prefix) : std::nullopt;
+        if (!slot) return std::nullopt;
+        return at->attr == AttrKind::Length ? bound(*slot, 4) : std::nullopt;
+    }
+    if (const auto* p = e.get_if<lx::ProgNode>()) {
+        std::array<std::optional<int64_t>, 16> regs{};
+        for (const ProgOp& op : p->prog.code) {
+            if (const auto* c = std::get_if<prog::Const>(&op); c && c->dst < 16) {
+                regs[c->dst] = c->v;
+            } else if (const auto* x = std::get_if<prog::Bin>(&op);
+                       x && x->dst < 16 && x->a < 16 && x->b < 16 && regs[x->a] && regs[x->b]) {
+                regs[x->dst] = known_arith(x->op, *regs[x->a], *regs[x->b]);
+            } else if (const auto* bd = std::get_if<prog::Bound>(&op); bd && bd->dst < 16) {
+                regs[bd->dst] = bound(bd->slot, bd->which);
+            } else {
+                return std::nullopt;
+            }
+        }
+        return p->prog.result < 16 ? regs[p->prog.result] : std::nullopt;
+    }
+    if (const auto* x = e.get_if<lx::Binary>()) {
+        if (x->real) return std::nullopt;
+        std::optional<int64_t> l = array_bound_int(*x->a, used);
+        std::optional<int64_t> r = l ? array_bound_int(*x->b, used) : std::nullopt;
+        if (!r) return std::nullopt;
+        switch (x->op) {
+            case PredefOp::Add: return known_arith(ProgBinOp::Add, *l, *r);
+            case PredefOp::Sub: return known_arith(ProgBinOp::Sub, *l, *r);
+            case PredefOp::Mul: return known_arith(ProgBinOp::Mul, *l, *r);
+            default: return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<FunctionTranslator::ArrayBoundRange> FunctionTranslator::array_bound_range(TypeId t) {
+    // Only where a give-up hands the whole call to the interpreter.
+    if (inline_ || framed_ || chain_ || procedure_ || object_ || resumable_ || !t.valid() || !word_type(db_, t))
+        return std::nullopt;
+    auto info = cached_scalar_range(ctx_, t, frame_);
+    if (!info || !info->checkable || info->dir != ScalarRangeInfo::kDynamic) return std::nullopt;
+    const RunTypes& types = ctx_.interp.run_types;
+    const RunConstraint* c = types.constraint_of(types[t]);
+    if (!c || c->kind != RunConstraintKind::Range || !c->range.valid()) return std::nullopt;
+    const LRange range = lower_range(LowerCtx{db_, code_.slots.get(), nullptr}, c->range);
+    const auto* ex = std::get_if<lx::Explicit>(&range.kind);
+    if (!ex) return std::nullopt;
+    std::vector<uint32_t> used;
+    std::optional<int64_t> l = array_bound_int(ex->left, used);
+    std::optional<int64_t> r = l ? array_bound_int(ex->right, used) : std::nullopt;
+    if (!r) return std::nullopt;
+    const int64_t lo = ex->dir == Dir::To ? *l : *r, hi = ex->dir == Dir::To ? *r : *l;
+    // A null range, or one outside the base type's: the interpreter's business.
+    std::optional<std::pair<int64_t, int64_t>> base = static_range(sema::base_type(db_, t));
+    if (lo > hi || !base || lo < base->first || hi > base->second) return std::nullopt;
+    for (const uint32_t slot : used)
+        if (ArrayParam& a = arrays_.at(slot); !a.local) a.fixed = true;
+    return ArrayBoundRange{lo, hi, *l};
+}
+
+bool FunctionTranslator::check_range(uint32_t b, uint32_t v, TypeId ty) {
+    if (std::optional<std::pair<int64_t, int64_t>> r = static_range(ty)) {
+        emit(b, inst::Check{v, r->first, r->second, ty.value, true});
+        return true;
+    }
+    std::optional<ArrayBoundRange> r = array_bound_range(ty);
+    if (!r) return false;
+    const uint32_t below = new_var(), above = new_var(), out = new_var();
+    emit(b, inst::Bin{JitBinOp::Lt, below, v, constant(b, r->lo)});
+    emit(b, inst::Bin{JitBinOp::Gt, above, v, constant(b, r->hi)});
+    emit(b, inst::Bin{JitBinOp::Or, out, below, above});
+    emit(b, inst::FailIf{out, RtOp{static_cast<uint8_t>(OpKind::LengthGiveUp)}, {}});
+    return true;
 }
 
 std::optional<int64_t> FunctionTranslator::known_call(const Lx& e) {

@@ -622,6 +622,40 @@ const Case kCases[] = {
     report integer'image(tally(2)'length + tally(7)(1));
     report integer'image(split(2).n);)",
      {"split", "tally"}},
+    // Counters whose subtype the parameter's length bounds: the range holds for the translated
+    // call's length; another length, and a count past the range, go to the interpreter (the
+    // latter its range error).
+    {"locals ranged by a parameter's length", R"(
+  function zeros(v : std_ulogic_vector) return natural is
+    variable n : natural range 0 to v'length;
+  begin
+    n := 0;
+    for i in v'range loop
+      if v(i) = '0' then n := n + 1; else exit; end if;
+    end loop;
+    return n;
+  end function;
+  function ones(v : std_ulogic_vector) return natural is
+    variable n : integer range -1 to v'length - 1 := -1;
+  begin
+    for i in v'range loop
+      if v(i) = '1' then n := n + 1; end if;
+    end loop;
+    return n + 1;
+  end function;
+  function overrun(v : std_ulogic_vector) return natural is
+    variable n : natural range 0 to v'length - 1;
+  begin
+    for i in v'range loop
+      if v(i) = '1' then n := n + 1; end if;
+    end loop;
+    return n;
+  end function;)",
+     R"(
+    report integer'image(zeros("00010000")) & integer'image(ones("01101X11")) & integer'image(overrun("00110000"));
+    report integer'image(zeros("0000")) & integer'image(ones("1111")) & integer'image(zeros("00000000"));
+    report integer'image(overrun("1111"));)",
+     {"ones", "overrun", "zeros"}, 0, false, true},
 };
 
 TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {
