@@ -7156,15 +7156,20 @@ bool FunctionTranslator::assert_block(uint32_t b, uint64_t k, const op::Assert& 
         go(b, k + 1, k);
         return true;
     }
-    if (inline_ || no_deopt_ || chain_ || resumable_ || framed_ || procedure_ || !may_deopt(k)) return false;
-    if (!array_locals_.empty() && !byte_locals_only()) return false;
+    if (inline_ || no_deopt_ || chain_ || resumable_ || framed_ || procedure_) return false;
     if (may_call_impure(a.cond)) return false;
+    // Where no frame can be filled (other array locals, or no jump reaches the assertion), a
+    // failure gives the call up: a pure function's direct form has shown nothing, and the
+    // interpreter makes the call again and reports.
+    const bool deopts = may_deopt(k) && (array_locals_.empty() || byte_locals_only());
+    if (!deopts && (object_ || bound_)) return false;
     std::optional<uint32_t> holds = expr(b, a.cond);
     if (!holds) return false;
     const uint32_t pass = new_block(), fail = new_block();
     f_.blocks[b].term = term::Branch{truth(b, *holds), pass, fail};
     go(pass, k + 1, k);
-    assert_fails_.emplace_back(fail, k);
+    if (deopts) assert_fails_.emplace_back(fail, k);
+    else f_.blocks[fail].term = term::GiveUp{};
     return true;
 }
 
