@@ -5597,10 +5597,12 @@ std::optional<int64_t> FunctionTranslator::known_int(const Lx& e) const {
 }
 
 std::optional<int64_t> FunctionTranslator::array_bound_int(const Lx& e, std::vector<uint32_t>& used) const {
-    // Lengths only: the entry checks a parameter's length, not its bounds.
+    // Lengths only: the entry checks a parameter's length, not its bounds. A local checks its
+    // own length, an alias its object's.
     auto bound = [&](uint32_t slot, uint8_t which) -> std::optional<int64_t> {
         auto it = arrays_.find(slot);
-        if (it == arrays_.end() || which != 4) return std::nullopt;
+        if (it == arrays_.end() || which != 4 || (slot >= params_ && !it->second.local && slot < kAliasSlots))
+            return std::nullopt;
         std::optional<int64_t> v = known_bound(it->second, which);
         if (v) used.push_back(slot);
         return v;
@@ -5666,7 +5668,7 @@ std::optional<FunctionTranslator::ArrayBoundRange> FunctionTranslator::array_bou
     std::optional<std::pair<int64_t, int64_t>> base = static_range(sema::base_type(db_, t));
     if (lo > hi || !base || lo < base->first || hi > base->second) return std::nullopt;
     for (const uint32_t slot : used)
-        if (ArrayParam& a = arrays_.at(slot); !a.local) a.fixed = true;
+        if (slot < params_) arrays_.at(slot).fixed = true;
     return ArrayBoundRange{lo, hi, *l};
 }
 

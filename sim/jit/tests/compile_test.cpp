@@ -635,6 +635,15 @@ const Case kCases[] = {
     end loop;
     return n;
   end function;
+  function tail(v : std_ulogic_vector) return natural is
+    alias xv : std_ulogic_vector(1 to v'length) is v;
+    variable n : natural range 0 to xv'length - 1 := 0;
+  begin
+    for i in xv'reverse_range loop
+      if xv(i) = '0' then n := n + 1; else exit; end if;
+    end loop;
+    return n;
+  end function;
   function ones(v : std_ulogic_vector) return natural is
     variable n : integer range -1 to v'length - 1 := -1;
   begin
@@ -654,8 +663,9 @@ const Case kCases[] = {
      R"(
     report integer'image(zeros("00010000")) & integer'image(ones("01101X11")) & integer'image(overrun("00110000"));
     report integer'image(zeros("0000")) & integer'image(ones("1111")) & integer'image(zeros("00000000"));
+    report integer'image(tail("01100100")) & integer'image(tail("0100")) & integer'image(tail("01000000"));
     report integer'image(overrun("1111"));)",
-     {"ones", "overrun", "zeros"}, 0, false, true},
+     {"ones", "overrun", "tail", "zeros"}, 0, false, true},
     // Assertions beside an alias and an integer-array local, and one no jump reaches: where one
     // fails the call goes to the interpreter, which reports it.
     {"assertions beside an alias and an integer-array local", R"(
