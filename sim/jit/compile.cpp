@@ -461,8 +461,9 @@ public:
         return ByteValue{p, static_cast<uint32_t>(at->field->length)};
     }
     // A constant of a package or a package body, whole or sliced at static bounds: its value,
-    // fixed once elaborated.
+    // fixed once elaborated. Not as a return's value, whose bounds the caller may take.
     std::optional<Value> bytes_package_constant(const Lx& e) override {
+        if (op_ < code_.ops.size() && code_.ops[op_].tag() == CodeOpTag::Return) return std::nullopt;
         const Lx* root = &e;
         if (const auto* x = e.get_if<lx::Slice>()) {
             const auto* r = x->range ? std::get_if<lx::Explicit>(&x->range->kind) : nullptr;
