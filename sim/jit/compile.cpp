@@ -460,6 +460,28 @@ public:
         const uint32_t p = at->offset == 0 ? at->ptr : address(b, at->ptr, constant(b, static_cast<int64_t>(at->offset)));
         return ByteValue{p, static_cast<uint32_t>(at->field->length)};
     }
+    // A constant of a package or a package body, whole or sliced at static bounds: its value,
+    // fixed once elaborated. Not as a return's value, whose bounds the caller may take.
+    std::optional<Value> bytes_package_constant(const Lx& e) override {
+        if (op_ < code_.ops.size() && code_.ops[op_].tag() == CodeOpTag::Return) return std::nullopt;
+        const Lx* root = &e;
+        if (const auto* x = e.get_if<lx::Slice>()) {
+            const auto* r = x->range ? std::get_if<lx::Explicit>(&x->range->kind) : nullptr;
+            if (!r || !is_static_expr(ctx_, r->left, frame_) || !is_static_expr(ctx_, r->right, frame_))
+                return std::nullopt;
+            root = &*x->prefix;
+        }
+        const auto* g = root->get_if<lx::Global>();
+        const auto* o = g ? db_.decls[g->decl].get_if<sema::ObjectData>() : nullptr;
+        if (!o || o->cls != sema::ObjectClass::Constant || o->interface != sema::InterfaceKind::None) return std::nullopt;
+        const sema::RegionId in = db_.decls[g->decl].region;
+        if (!in.valid() || (db_.regions[in].kind != sema::RegionKind::Package &&
+                            db_.regions[in].kind != sema::RegionKind::PackageBody))
+            return std::nullopt;
+        EvalResult v = eval_expr(ctx_, e, frame_);
+        if (!v) return std::nullopt;
+        return std::move(*v);
+    }
     std::optional<uint32_t> bytes_alias_slot(const Lx& e) override {
         if (e.get_if<lx::Name>()) return array_slot(e);  // a byte-array variable of the object
         const auto* a = e.get_if<lx::Alias>();
@@ -8356,14 +8378,21 @@ std::optional<uint32_t> FunctionTranslator::chain_read(uint32_t b, const Lx& e) 
     }
     if (const auto* at = e.get_if<lx::Attr>()) {
         const auto* sp = std::get_if<platform::Box<Lx>>(&at->prefix);
-        // 'LAST_VALUE of a scalar: the value before the signal's last event.
+        // 'LAST_VALUE of a scalar: the value before the signal's last event; 'LAST_EVENT of a
+        // scalar: the time since it.
         const bool last = at->attr == AttrKind::LastValue && word_type(db_, e.ty);
-        if ((at->attr != AttrKind::Event && !last) || at->arg || !sp || !*sp) return std::nullopt;
+        const bool since = at->attr == AttrKind::LastEvent && sp && *sp && word_type(db_, (*sp)->ty);
+        if ((at->attr != AttrKind::Event && !last && !since) || at->arg || !sp || !*sp) return std::nullopt;
         const size_t mark = f_.blocks[b].insts.size();
         std::optional<uint32_t> h = chain_handle(b, **sp);
         if (!h) {
             f_.blocks[b].insts.resize(mark);
             return std::nullopt;
+        }
+        if (since) {
+            const uint32_t t = new_var();
+            emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigHEvent)}, t, {JitOperand::var(*h), JitOperand::imm(1)}});
+            return t;
         }
         return last ? read(*h, 1) : event(*h);
     }
