@@ -135,6 +135,13 @@ TEST(NativeActivation, OnlyStraightBodiesOfSensitivityListsRunNatively) {
         {"range error after a while", design(" (clk)", "    variable c : integer range 0 to 150 := 0;\n",
                                              edge + "      c := c + 1; q <= d;\n    end if;\n"),
          false, true},
+        // The failing statement comes after others on lines of their own: its line is reported.
+        {"range error after drives", design(" (clk)", "    variable c : integer range 0 to 150 := 0;\n",
+                                            edge + "      n <= c;\n      q <= d;\n      c := c + 1;\n    end if;\n"),
+         false, true},
+        {"overflow after a drive", design(" (clk)", "    variable c : integer := 1;\n",
+                                          edge + "      q <= not q;\n      c := c + 12000000;\n      n <= c;\n    end if;\n"),
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

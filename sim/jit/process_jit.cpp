@@ -451,6 +451,11 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
     if (ctx.interp.jit_units) ctx.interp.jit_units->compiled_any = true;
     std::optional<ProcessUnit> unit = translate_code(ctx, *frame.code, frame, name, hint);
     if (!unit) return CompileOutcome::Refused;
+    // A straight body of a process with a sensitivity list is entered at its top from the
+    // native entry: its code gets a copy for that entry.
+    if (p.info.sensitivity && &*frame.code == &*p.body && p.restart_pc < frame.code->ops.size() &&
+        straight_body(unit->func))
+        unit->func.native_entry = static_cast<uint32_t>(p.restart_pc);
     jit::JitModule* module = thread_jit();
     if (!module || module->generator_failed()) return CompileOutcome::Refused;
     if (jit::jit_ir_named(s, name)) {
@@ -1257,23 +1262,26 @@ kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& k
     rc.position = 0;
     rc.cycle = kernel.cycle;
     rc.now = kernel.now;
-    uint64_t* const words = live.words;
     live.words_current = false;
-    const uint64_t budget = live.native_budget;
-    words[live.budget_word] = budget;
-    const uint64_t pc = frame.pc;
+    live.words[live.budget_word] = live.native_budget;
     st.defer_frame = true;
-    const jit::EntryResult r = jit::call_entry_address(live.entry_address, &rc, words, static_cast<int64_t>(pc));
+    // A straight body never returns a result: the area stays unwritten, the first word 0. The
+    // words, the budget and the pc are read again after the call rather than kept across it.
+    uint64_t unused[4];
+    using Entry = int32_t (*)(jit::RtContext*, uint64_t*, uint64_t*, int64_t);
+    const int32_t status =
+        reinterpret_cast<Entry>(live.entry_address)(&rc, live.words, unused, static_cast<int64_t>(frame.pc));
     st.defer_frame = false;
     const uint32_t pos = rc.position;
     // A straight body neither waits nor calls nor hands an operation over: no chain, wait or
     // synced exit to test.
     if (st.fault || st.failed || rc.bail_out || kernel.stop_requested || pos != live.end_position) [[unlikely]]
-        return native_left(p, kernel, r, pc);
-    const auto left = static_cast<int64_t>(words[live.budget_word]);
+        return native_left(p, kernel, jit::EntryResult{status, 0}, frame.pc);
+    const uint64_t budget = live.native_budget;
+    const auto left = static_cast<int64_t>(live.words[live.budget_word]);
     uint64_t steps = budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
     live.frame_behind = true;
-    if (pos - 1 == pc && !st.effect) steps = 0;
+    if (pos - 1 == frame.pc && !st.effect) steps = 0;
     frame.pc = p.restart_pc;
     live.words_current = true;
     // Settled when armed: the count never drops the code here.
