@@ -180,6 +180,16 @@ TEST(NativeActivation, ChangesAfterTheArmingTakeTheGeneralPath) {
     EXPECT_EQ(stopped.lines, run_design(text, off(), 1000, stop, 700).lines);
 }
 
+// The native entry is armed at the first activation that ends at the body's end, before the drop
+// rule's first runs are counted: those runs count there as on the general path.
+TEST(NativeActivation, ArmedBeforeTheFirstRunsAreCounted) {
+    const std::string text = design(" (clk)", "    variable c : natural := 0;\n",
+                                    "    if rising_edge(clk) then\n      q <= d; c := c + 1; n <= c;\n    end if;\n");
+    const Outcome early = run_design(text, eager(), 200);
+    EXPECT_TRUE(early.native);
+    EXPECT_EQ(early.lines, run_design(text, off(), 200).lines);
+}
+
 // Bodies of one block each but for the case's change.
 TEST(NativeActivation, StraightBodiesAreThoseWithoutLoopsWaitsOrHandedOperations) {
     using namespace jit;

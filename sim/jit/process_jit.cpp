@@ -1149,7 +1149,7 @@ namespace {
     ProcessRun& live = *p.jit_run;
     if (live.straight == 0) live.straight = live.unit && straight_body(live.unit->func) ? 1 : 2;
     if (live.straight != 1) return;
-    if (!live.runs_settled || !live.lean_end || !live.words_current || live.end_position == 0 ||
+    if (!live.lean_end || !live.words_current || live.end_position == 0 ||
         live.entry_address == 0 || live.parked.parked || live.tables.unit != live.unit || live.tables.process != &p)
         return;
     if (p.dead || !p.started || p.waited || p.wait || p.frames.size() != 1 || !p.interp->frame_stack.empty() ||
@@ -1284,10 +1284,21 @@ kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& k
     if (pos - 1 == frame.pc && !st.effect) steps = 0;
     frame.pc = p.restart_pc;
     live.words_current = true;
-    // Settled when armed: the count never drops the code here.
-    if (++live.pending_runs == 255) [[unlikely]]
-        flush_runs(*p.jit, live);
+    if (live.runs_settled) [[likely]] {
+        if (++live.pending_runs == 255) [[unlikely]]
+            flush_runs(*p.jit, live);
+        p.interp->run_work += steps;
+        return kernel::ProcessOutcome::on(*p.info.sensitivity);
+    }
+    // Within the drop rule's first runs the count may drop the code, as the direct entry's would:
+    // its work then counts toward compiling again.
+    const uint64_t full_limit = live.native_full_limit;
+    count_direct_run(p, live);
     p.interp->run_work += steps;
+    if (!p.jit_run) [[unlikely]] {
+        p.jit_native = false;
+        if (p.jit) count_activation_work(*p.jit, steps - full_limit, 0 - full_limit);
+    }
     return kernel::ProcessOutcome::on(*p.info.sensitivity);
 }
 
