@@ -933,6 +933,11 @@ std::optional<OpenBytes> BytesHost::bytes_run_value(const Lx& e) {
     return std::nullopt;
 }
 
+std::optional<OpenBytes> BytesHost::bytes_run_local(const Lx& e) {
+    (void)e;
+    return std::nullopt;
+}
+
 namespace {
 
 // An operand of a relation: a call with open results taken at its run-time length, else a value

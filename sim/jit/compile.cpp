@@ -342,7 +342,7 @@ public:
     }
     std::optional<uint32_t> call_bytes_length(uint32_t slot) override {
         auto it = arrays_.find(slot);
-        if (it == arrays_.end()) return std::nullopt;
+        if (it == arrays_.end() || it->second.runtime) return std::nullopt;
         return it->second.n;
     }
 
@@ -356,7 +356,7 @@ public:
     // gives calls of another length to the interpreter.
     std::optional<uint32_t> bytes_local_length(uint32_t slot) override {
         auto it = arrays_.find(slot);
-        if (it == arrays_.end()) return std::nullopt;
+        if (it == arrays_.end() || it->second.runtime) return std::nullopt;
         it->second.fixed = true;
         return it->second.n;
     }
@@ -405,6 +405,7 @@ public:
         return v;
     }
     std::optional<OpenBytes> bytes_run_value(const Lx& e) override;
+    std::optional<OpenBytes> bytes_run_local(const Lx& e) override;
     std::optional<OpenBytes> bytes_open_call(const Lx& e) override {
         if (inline_) return std::nullopt;
         const uint32_t b = bytes_block_;
@@ -625,6 +626,9 @@ private:
         bool open = false;
         uint32_t relies = 0;
         mutable bool asked = false;  // its translated call's bounds were taken as known
+        // A chain form's local of the length its value has at run time: `n` and `at` are no
+        // call's, so code that takes them (`fixed`, `asked`) refuses the form.
+        bool runtime = false;
         // An integer or REAL array parameter taken by `grid_parameter`: REAL elements (their
         // bits), a second dimension (its four words), elements written back at the return.
         bool real = false, matrix = false;
@@ -680,6 +684,9 @@ private:
     bool unconstrained_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a, int64_t left);
     // An open local's bytes in the arena and its initial value.
     bool open_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a, int64_t left);
+    // A chain form's byte-array constant whose bounds are those of its value, a concatenation led
+    // by a literal: its bytes stay where the concatenation placed them in the arena.
+    bool chain_text_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a);
     // Slice `x` of a byte-array local or parameter in place: bounds computed here, their
     // count the translated call's (another count, a slice outside the array or against its
     // direction gives the call to the interpreter).
@@ -3279,7 +3286,23 @@ std::optional<uint32_t> FunctionTranslator::heap_new(uint32_t b, const Lx& e) {
     return t;
 }
 
+std::optional<OpenBytes> FunctionTranslator::bytes_run_local(const Lx& e) {
+    if (!e.get_if<lx::Local>() && !e.get_if<lx::Name>()) return std::nullopt;
+    const std::optional<uint32_t> slot = array_slot(e);
+    auto it = slot ? arrays_.find(*slot) : arrays_.end();
+    if (it == arrays_.end() || !it->second.runtime) return std::nullopt;
+    OpenBytes o;
+    o.mark = new_var();
+    o.ptr = new_var();
+    o.len = new_var();
+    emit(bytes_block_, inst::Mark{o.mark});
+    emit(bytes_block_, inst::Copy{o.ptr, it->second.ptr});
+    emit(bytes_block_, inst::Copy{o.len, it->second.len});
+    return o;
+}
+
 std::optional<OpenBytes> FunctionTranslator::bytes_run_value(const Lx& e) {
+    if (std::optional<OpenBytes> o = bytes_run_local(e)) return o;
     if (ptr_locals_.empty() || inline_ || !is_byte_value_type(db_, e.ty) || !(quiet_ || clean_before(op_)))
         return std::nullopt;
     std::optional<ObjectPath> p = key_path(e);
@@ -5820,6 +5843,8 @@ bool FunctionTranslator::literal_bounds(uint32_t b, const Lx& init, ArrayParam& 
 bool FunctionTranslator::unconstrained_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a,
                                              int64_t left) {
     const ArrayParam* from = array_param(*e.init);
+    if (!from && chain_ && !inline_ && !object_ && e.init->get_if<lx::Concat>())
+        return chain_text_local(b, k, slot, e, a);
     if (!from || !from->at || inline_ || object_ || (!frame_bytes_ && (framed_ || chain_ || resumable_)))
         return refuse("a byte-array local without an index constraint");
     // The bounds of its value; the code may rely on the translated call's length only when it
@@ -5841,6 +5866,41 @@ bool FunctionTranslator::unconstrained_local(uint32_t b, uint64_t k, uint32_t sl
     emit(b, inst::Bin{JitBinOp::Or, gate, gate, big});
     emit(b, inst::FailIf{gate, RtOp{static_cast<uint8_t>(OpKind::LengthGiveUp)}, {}});
     return open_local(b, k, slot, e, a, left);
+}
+
+bool FunctionTranslator::chain_text_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a) {
+    const auto& parts = e.init->get_if<lx::Concat>()->parts;
+    const auto* o = db_.decls[e.decl].get_if<sema::ObjectData>();
+    std::optional<ScalarRangeInfo> index;
+    if (o)
+        if (auto r = cached_scalar_range(ctx_, ctx_.interp.run_types[o->type].index, frame_)) index = *r;
+    // A non-null literal first: the value's left bound and direction are the literal's, which are
+    // the index subtype's.
+    ArrayParam head;
+    if (!o || o->cls != sema::ObjectClass::Constant || parts.empty() || !parts.front().second || !index || index->dir > 1 ||
+        !literal_bounds(b, parts.front().first, head) || head.n == 0 || !head.at ||
+        head.at->first != index->left || head.at_asc != (index->dir == 0))
+        return refuse("a byte-array local without an index constraint");
+    if (!arena_mark_) arena_mark_ = new_var();
+    std::optional<RunBytes> v = run_bytes(b, *e.init);
+    if (!v || !v->mark) return refuse("a byte-array local of a value not computed here");
+    a.local = true;
+    a.runtime = true;
+    a.ptr = v->ptr;
+    a.len = v->len;
+    a.left = head.left;
+    a.asc = head.asc;
+    a.at_asc = head.at_asc;
+    a.at.reset();
+    a.n = 0;
+    const uint32_t last = new_var();
+    a.right = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapSub, last, a.len, constant(b, 1)});
+    emit(b, inst::Bin{a.at_asc ? JitBinOp::WrapAdd : JitBinOp::WrapSub, a.right, a.left, last});
+    arrays_.emplace(slot, a);
+    array_locals_.push_back(k);
+    declared_arrays_.emplace(slot, k);
+    return true;
 }
 
 bool FunctionTranslator::open_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a,
@@ -9078,6 +9138,8 @@ std::vector<std::pair<ChainOrderWord, ChainOrderWord>> FunctionTranslator::chain
 }
 
 bool FunctionTranslator::chain_finish() {
+    for (const auto& [slot, a] : arrays_)
+        if (a.runtime && (a.fixed || a.asked)) return refuse("a byte-array local of run-time length taken at one length");
     const std::vector<uint8_t> reached = reached_blocks(f_);
     for (size_t k = 0; k < f_.blocks.size(); ++k) {
         const JitBlock& block = f_.blocks[k];
