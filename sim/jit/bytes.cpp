@@ -821,8 +821,10 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
         return local_bytes(h, *slot);
     if (e.get_if<lx::Signal>() || nested_part(e)) {
         if (std::optional<SignalBytes> s = h.bytes_signal(e)) return s->v;
-        // A field of a record variable.
-        return e.get_if<lx::Field>() && name_root(e).tag() == LxTag::Local ? h.bytes_field(e) : std::nullopt;
+        // A field of a record variable, or of an element of a constant array of records.
+        if (!e.get_if<lx::Field>()) return std::nullopt;
+        if (name_root(e).tag() == LxTag::Local) return h.bytes_field(e);
+        return h.bytes_constant_field(e);
     }
     if (const auto* c = e.get_if<lx::Const>()) {
         if (!c->value.is_array() || !c->value.array().elems.is_bytes()) return std::nullopt;

@@ -139,6 +139,12 @@ public:
         (void)e;
         return std::nullopt;
     }
+    // Field `e` of an element at a run-time index of a constant array of records, in place; none
+    // when it is not taken so.
+    virtual std::optional<ByteValue> bytes_constant_field(const Lx& e) {
+        (void)e;
+        return std::nullopt;
+    }
     // Slice `x` of a local whose bounds are not static, in place; none when it is not taken so.
     virtual std::optional<ByteValue> bytes_slice(const lx::Slice& x) {
         (void)x;

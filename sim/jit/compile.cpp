@@ -483,6 +483,15 @@ public:
         if (!v) return std::nullopt;
         return std::move(*v);
     }
+    std::optional<ByteValue> bytes_constant_field(const Lx& e) override {
+        const uint32_t b = bytes_block_;
+        const size_t mark = f_.blocks[b].insts.size();
+        std::optional<std::pair<uint32_t, const FlatField*>> at = constant_record_field(b, e);
+        if (at && at->second->kind == FlatKind::Bytes && at->second->length <= kFunctionAreaBytes)
+            return ByteValue{at->first, static_cast<uint32_t>(at->second->length)};
+        f_.blocks[b].insts.resize(mark);
+        return std::nullopt;
+    }
     std::optional<uint32_t> bytes_alias_slot(const Lx& e) override {
         if (e.get_if<lx::Name>()) return array_slot(e);  // a byte-array variable of the object
         const auto* a = e.get_if<lx::Alias>();
@@ -749,6 +758,23 @@ private:
     };
     std::map<uintptr_t, Table> tables_;  // by the constant's array
     uint32_t tables_end_ = 0;            // the end of the last table in the scratch area
+    // A constant array of records laid out as flat images one after another in the scratch area.
+    struct RecordTable {
+        uint32_t off = 0, len = 0, stride = 0;
+        int64_t left = 0;
+        bool asc = true;
+        std::shared_ptr<const FlatLayout> layout;
+        Value keep;
+    };
+    std::map<uintptr_t, RecordTable> record_tables_;
+    // The address of element `x` (one index, computed at run time and checked) of a constant
+    // array of records (a package's or the design's), and its layout; none for another prefix or
+    // a table that does not fit.
+    std::optional<std::pair<uint32_t, const FlatField*>> constant_record_field(uint32_t b, const Lx& e);
+    // 'left, 'right, 'high, 'low, 'length and 'ascending of such a constant array: its value.
+    std::optional<uint32_t> constant_bound(uint32_t b, const Lx& e);
+    // The bytes the unit's entry writes into the scratch area; their offset.
+    std::optional<uint32_t> entry_table(const std::vector<uint8_t>& bytes);
     std::optional<uint32_t> array_bound(uint32_t b, const lx::Attr& at, TypeId ty);
     uint32_t element(uint32_t b, uint32_t slot, const ArrayParam& a, uint32_t i);
     // `which`: 0 left, 1 right, 2 high, 3 low, 4 length.
@@ -1914,6 +1940,102 @@ std::optional<uint32_t> FunctionTranslator::table_read(uint32_t b, const lx::Ind
     return out;
 }
 
+std::optional<uint32_t> FunctionTranslator::entry_table(const std::vector<uint8_t>& bytes) {
+    std::optional<uint32_t> off = bytes_area(static_cast<uint32_t>(std::max<size_t>(bytes.size(), 8)));
+    if (!off) return std::nullopt;
+    tables_end_ = f_.area_size;
+    const uint32_t at = inline_ ? inline_->outer.call_block() : f_.entry;
+    const uint32_t p = new_var();
+    emit(at, inst::Area{p, *off});
+    size_t k = 0;
+    for (; k + 8 <= bytes.size(); k += 8) {
+        int64_t w = 0;
+        std::memcpy(&w, bytes.data() + k, 8);
+        const uint32_t q = new_var(), c = new_var();
+        emit(at, inst::Bin{JitBinOp::Add, q, p, constant(at, static_cast<int64_t>(k))});
+        emit(at, inst::Const{c, w});
+        emit(at, inst::Store64{q, c});
+    }
+    for (; k < bytes.size(); ++k)
+        emit(at, inst::Store8{p, constant(at, static_cast<int64_t>(k)), constant(at, bytes[k])});
+    return off;
+}
+
+// A constant whose value code shared by processes may read: a package's, or one of the design
+// (units are shared only by processes whose values are the same), as `table_read` takes them.
+static bool readable_constant(const sema::Db& db, const Lx& e) {
+    std::optional<DeclId> decl;
+    if (const auto* n = e.get_if<lx::Name>(); n && n->row == lx::kNoRow) decl = n->decl;
+    if (const auto* g = e.get_if<lx::Global>()) decl = g->decl;
+    const auto* o = decl ? db.decls[*decl].get_if<sema::ObjectData>() : nullptr;
+    return o && o->cls == sema::ObjectClass::Constant;
+}
+
+std::optional<uint32_t> FunctionTranslator::constant_bound(uint32_t b, const Lx& e) {
+    const auto* at = e.get_if<lx::Attr>();
+    const auto* prefix = at ? std::get_if<platform::Box<Lx>>(&at->prefix) : nullptr;
+    if (!prefix || !*prefix || at->arg || !word_type(db_, e.ty) || !readable_constant(db_, **prefix)) return std::nullopt;
+    switch (at->attr) {
+        case AttrKind::Left: case AttrKind::Right: case AttrKind::High: case AttrKind::Low:
+        case AttrKind::Length: case AttrKind::Ascending: break;
+        default: return std::nullopt;
+    }
+    EvalResult v = eval_expr(ctx_, e, frame_);
+    if (!v || !v->is_int()) return std::nullopt;
+    return constant(b, v->int_value());
+}
+
+std::optional<std::pair<uint32_t, const FlatField*>> FunctionTranslator::constant_record_field(uint32_t b,
+                                                                                              const Lx& e) {
+    const auto* f = e.get_if<lx::Field>();
+    const auto* x = f ? f->prefix->get_if<lx::Index>() : nullptr;
+    if (!x || x->indexes.size() != 1 || !readable_constant(db_, *x->prefix) || !f->prefix->ty.valid()) return std::nullopt;
+    EvalResult v = eval_expr(ctx_, *x->prefix, frame_);
+    if (!v || !v->is_array()) return std::nullopt;
+    const auto key = reinterpret_cast<uintptr_t>(&v->array());
+    auto it = record_tables_.find(key);
+    if (it == record_tables_.end()) {
+        const Array& a = v->array();
+        std::shared_ptr<const FlatLayout> layout = record_layout(ctx_, frame_, layouts_, f->prefix->ty);
+        if (!layout || layout->size == 0 || a.length() == 0 || !a.elems.is_vals()) return std::nullopt;
+        if (layout->size * a.length() > kFunctionAreaBytes / 2) return std::nullopt;
+        std::vector<uint8_t> bytes(layout->size * a.length());
+        for (size_t k = 0; k < a.elems.vals.size(); ++k)
+            if (!a.elems.vals[k].is_record() ||
+                !write_flat_record(*layout, a.elems.vals[k], bytes.data() + k * layout->size, layout->size))
+                return std::nullopt;
+        std::optional<uint32_t> off = entry_table(bytes);
+        if (!off) return std::nullopt;
+        RecordTable t;
+        t.off = *off;
+        t.len = static_cast<uint32_t>(a.length());
+        t.stride = static_cast<uint32_t>(layout->size);
+        t.left = a.left;
+        t.asc = a.dir == Dir::To;
+        t.layout = std::move(layout);
+        t.keep = *v;
+        it = record_tables_.emplace(key, std::move(t)).first;
+    }
+    const RecordTable& t = it->second;
+    if (f->field >= t.layout->fields.size()) return std::nullopt;
+    std::optional<uint32_t> i = expr(b, x->indexes[0]);
+    if (!i) return std::nullopt;
+    const uint32_t pos = new_var(), below = new_var(), past = new_var(), bad = new_var();
+    if (t.asc) emit(b, inst::Bin{JitBinOp::WrapSub, pos, *i, constant(b, t.left)});
+    else emit(b, inst::Bin{JitBinOp::WrapSub, pos, constant(b, t.left), *i});
+    emit(b, inst::Bin{JitBinOp::Lt, below, pos, constant(b, 0)});
+    emit(b, inst::Bin{JitBinOp::Ge, past, pos, constant(b, t.len)});
+    emit(b, inst::Bin{JitBinOp::Or, bad, below, past});
+    emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::IndexError)}, {}});
+    const FlatField& field = t.layout->fields[f->field];
+    const uint32_t scaled = new_var(), p = new_var();
+    emit(b, inst::Bin{JitBinOp::Mul, scaled, pos, constant(b, t.stride)});
+    emit(b, inst::Area{p, t.off});
+    const uint32_t element = address(b, p, scaled);
+    const uint32_t at = field.offset ? address(b, element, constant(b, static_cast<int64_t>(field.offset))) : element;
+    return std::pair{at, &field};
+}
+
 uint32_t FunctionTranslator::position(uint32_t b, const ArrayParam& a, uint32_t i) {
     const uint32_t up = new_var(), down = new_var(), pos = new_var(), below = new_var(), past = new_var(),
                    bad = new_var();
@@ -2857,6 +2979,7 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         if (bound && sp && *sp && !at->arg && resumable_ && !inline_ && word_type(db_, e.ty) &&
             !array_param(**sp) && (frame_record_field(**sp) || frame_signal(**sp)))
             return frame_read(b, e);
+        if (std::optional<uint32_t> v = constant_bound(b, e)) return v;
         return array_bound(b, *at, e.ty);
     }
     if (const auto* c = e.get_if<lx::Call>()) {
@@ -2872,6 +2995,17 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         return frame_read(b, e);
     if (e.tag() == LxTag::Field)
         if (std::optional<uint32_t> v = record_call_field(b, e)) return v;
+    if (e.tag() == LxTag::Field && word_type(db_, e.ty)) {
+        const size_t mark = f_.blocks[b].insts.size();
+        if (std::optional<std::pair<uint32_t, const FlatField*>> at = constant_record_field(b, e)) {
+            if (at->second->kind == FlatKind::Int) {
+                const uint32_t t = new_var();
+                emit(b, inst::Load64{t, at->first});
+                return t;
+            }
+        }
+        f_.blocks[b].insts.resize(mark);
+    }
     if (e.tag() == LxTag::Field && !records_.empty()) return flat_read(b, e);
     object_variable_refusal(e);
     return std::nullopt;
@@ -4691,8 +4825,12 @@ bool FunctionTranslator::op_block(uint64_t k) {
             // Or of an array the frame holds, its bounds read through the frame.
             const bool framed_array = of && of->dim == 0 && !a && resumable_ && !inline_ &&
                                       (frame_record_field(of->prefix) || frame_signal(of->prefix));
+            // Or of a constant array (a package's or the design's), its bounds known here.
+            std::optional<Value> fixed;
+            if (of && of->dim == 0 && !a && !framed_array && readable_constant(db_, of->prefix))
+                if (EvalResult v = eval_expr(ctx_, of->prefix, frame_); v && v->is_array()) fixed = std::move(*v);
             std::optional<TypeId> param = slot_type(fi.slot);
-            if ((!ex && !a && !framed_array) || !param) return false;
+            if ((!ex && !a && !framed_array && !fixed) || !param) return false;
             std::optional<std::pair<int64_t, int64_t>> in_type = static_range(sema::base_type(db_, *param));
             if (!in_type) return false;
             std::optional<uint32_t> left, right;
@@ -4718,6 +4856,15 @@ bool FunctionTranslator::op_block(uint64_t k) {
                     asc = new_var();
                     emit(b, inst::Bin{JitBinOp::Xor, asc, w[2], constant(b, 1)});
                 }
+            } else if (fixed) {
+                const Array& arr = fixed->array();
+                const int64_t n = static_cast<int64_t>(arr.length());
+                const bool up = arr.dir == Dir::To;
+                // A null array's right bound is one past its left, in its direction.
+                const int64_t first = arr.left, last = up ? arr.left + n - 1 : arr.left - n + 1;
+                left = constant(b, of->reverse ? last : first);
+                right = constant(b, of->reverse ? first : last);
+                asc = constant(b, up != of->reverse ? 1 : 0);
             } else if (of->reverse) {
                 left = a->right;
                 right = a->left;
