@@ -811,8 +811,8 @@ bool Lowering::lower_logic_not(const inst::Rt& x) {
 }
 
 // and/or/xor/nand/nor/xnor of two std_ulogic bytes: a lookup in the module's table of the
-// operator (above 5: xnor, as the runtime reads it). A byte the table does not cover calls the
-// runtime, which gives up.
+// operator (above 5: xnor, as the runtime reads it). A byte the table does not cover gives up,
+// as the runtime's function would.
 bool Lowering::lower_logic_map(const inst::Rt& x) {
     const std::vector<uint8_t>& table = g_.symbols.logic_map;
     if (static_cast<uint8_t>(x.op) != rt_op::kMap8 || table.size() != 6 * 81 || x.dst ||
@@ -825,26 +825,20 @@ bool Lowering::lower_logic_map(const inst::Rt& x) {
         g = new GlobalVariable(m_, bytes->getType(), true, GlobalValue::PrivateLinkage, bytes, "vexa_logic_map");
     }
     const int64_t code = std::min<int64_t>(x.args[0].v, 5);
-    Value* a = b_.CreateLoad(i8_, as_ptr(operand(x.args[2])));
-    Value* b = b_.CreateLoad(i8_, as_ptr(operand(x.args[3])));
-    BasicBlock* look = new_block("map_look");
-    BasicBlock* call = new_block("map_call");
-    BasicBlock* done = new_block("map_done");
-    b_.CreateCondBr(b_.CreateAnd(b_.CreateICmpULT(a, b_.getInt8(9)), b_.CreateICmpULT(b, b_.getInt8(9))), look, call,
+    Value* a = b_.CreateZExt(b_.CreateLoad(i8_, as_ptr(operand(x.args[2]))), i64_);
+    Value* b = b_.CreateZExt(b_.CreateLoad(i8_, as_ptr(operand(x.args[3]))), i64_);
+    // Gives up as the runtime's bail-out does: the flag set.
+    BasicBlock* bad = new_block("map_bad");
+    BasicBlock* go = new_block("map_go");
+    b_.CreateCondBr(b_.CreateAnd(b_.CreateICmpULT(a, b_.getInt64(9)), b_.CreateICmpULT(b, b_.getInt64(9))), go, bad,
                     likely());
-    b_.SetInsertPoint(look);
-    Value* index = b_.CreateAdd(b_.CreateMul(b_.CreateZExt(a, i64_), b_.getInt64(9)),
-                                b_.CreateAdd(b_.CreateZExt(b, i64_), b_.getInt64(81 * code)));
+    b_.SetInsertPoint(bad);
+    b_.CreateStore(b_.getInt8(1), field_ptr(ctx_, rt_offset::kBailOut));
+    b_.CreateBr(giveup_);
+    b_.SetInsertPoint(go);
+    Value* index = b_.CreateAdd(b_.CreateMul(a, b_.getInt64(9)), b_.CreateAdd(b, b_.getInt64(81 * code)));
     Value* at = b_.CreateInBoundsGEP(g->getValueType(), g, {b_.getInt64(0), index});
     b_.CreateStore(b_.CreateLoad(i8_, at), as_ptr(operand(x.args[1])));
-    b_.CreateBr(done);
-    b_.SetInsertPoint(call);
-    std::array<Value*, 6> w{};
-    for (int j = 0; j < 6; ++j) w[j] = operand(x.args[j]);
-    call_op(rt_op::kMap8, w);
-    bail_check();
-    b_.CreateBr(done);
-    b_.SetInsertPoint(done);
     return true;
 }
 
