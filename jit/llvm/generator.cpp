@@ -527,8 +527,8 @@ void Lowering::lower_bin(const inst::Bin& x) {
 // zero delay the kernel's inline path for the only driver of its signal without extras (the
 // pending value and the active list, or an unchanged value kept for the next delta), after a
 // delay the held transaction of `lower_later_drive`. Anything else, or a list without room,
-// calls the runtime's function, which makes every check again. Byte arrays always call it:
-// their inline code cost more to compile than it saved.
+// calls the runtime's function, which makes every check again. Byte arrays call it too, but for
+// the whole windows that the translator names (`lower_window_drive`).
 bool Lowering::lower_drive(const inst::Rt& x) {
     if (!g_.symbols.drives) return false;
     const DriveLayout& l = *g_.symbols.drives;
