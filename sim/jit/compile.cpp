@@ -386,6 +386,7 @@ public:
         return 0;
     }
     std::optional<SignalBytes> bytes_signal(const Lx&) override { return std::nullopt; }
+    std::optional<ByteValue> bytes_signal_handle(const Lx& e) override;
     std::optional<uint32_t> bytes_type_length(TypeId) override { return std::nullopt; }
     std::optional<SignalElements> bytes_signal_elements(const Lx&) override { return std::nullopt; }
     // The byte sites of a compiled body count nothing in its caller's budget.
@@ -6037,9 +6038,16 @@ std::optional<ByteValue> FunctionTranslator::slice_place(uint32_t b, const lx::S
     const ArrayParam a = it->second;
     std::optional<int64_t> kf = known_int(r->left);
     std::optional<int64_t> kl = kf ? known_int(r->right) : std::nullopt;
-    if (!kl) return std::nullopt;
     const bool up = r->dir == Dir::To;
-    const __int128 count = up ? __int128(*kl) - *kf + 1 : __int128(*kf) - *kl + 1;
+    __int128 count = 0;
+    if (kl) {
+        count = up ? __int128(*kl) - *kf + 1 : __int128(*kf) - *kl + 1;
+    } else {
+        // Bounds computed here that lie a constant apart (`i + 1 downto i`): the span is checked.
+        std::optional<uint32_t> c = translate_slice_count(*this, x);
+        if (!c) return std::nullopt;
+        count = *c;
+    }
     if (count > (a.open ? kArenaLocalBytes : a.n)) return std::nullopt;
     std::optional<uint32_t> f = expr(b, r->left);
     std::optional<uint32_t> g = f ? expr(b, r->right) : std::nullopt;
@@ -6866,7 +6874,7 @@ bool reading_operation(uint8_t op) {
         case OpKind::IndexFailConst: case OpKind::IndexCheck: case OpKind::IndexCheckTy:
         case OpKind::AliasLengthError: case OpKind::SliceSetError: case OpKind::BytesCmp: case OpKind::LineLen:
         case OpKind::LineFetch: case OpKind::LineBounds: case OpKind::ResultBoundsTake: case OpKind::ToStringLen: case OpKind::ToInt8:
-        case OpKind::SigHRead: case OpKind::SigHEvent: case OpKind::SigHFetch: case OpKind::SigImage:
+        case OpKind::SigHRead: case OpKind::SigHEvent: case OpKind::SigImage:
         case OpKind::TimeImage: case OpKind::RealArith: case OpKind::RealCmp: case OpKind::RealOfInt:
         case OpKind::IntOfReal: case OpKind::RealCheck: case OpKind::RealImage: case OpKind::PhysReal:
         case OpKind::LengthGiveUp: case OpKind::ArgInt: case OpKind::ArgArray: case OpKind::ArgDefault:
@@ -8291,6 +8299,63 @@ std::optional<uint32_t> FunctionTranslator::chain_read(uint32_t b, const Lx& e) 
     return t;
 }
 
+std::optional<ByteValue> FunctionTranslator::bytes_signal_handle(const Lx& e) {
+    if (!chain_ || inline_) return std::nullopt;
+    const Lx* name = &e;
+    bool last = false;
+    if (const auto* at = e.get_if<lx::Attr>()) {
+        const auto* sp = std::get_if<platform::Box<Lx>>(&at->prefix);
+        if (at->attr != AttrKind::LastValue || at->arg || !sp || !*sp) return std::nullopt;
+        name = &**sp;
+        last = true;
+    }
+    const auto* slice = name->get_if<lx::Slice>();
+    const Lx* whole = slice ? &*slice->prefix : name;
+    if (whole->tag() != LxTag::Local && whole->tag() != LxTag::Field) return std::nullopt;
+    if (!is_byte_value_type(db_, name->ty)) return std::nullopt;
+    // The parameter's subtype fixes the length of every actual; a slice's bounds lie a constant
+    // apart.
+    uint32_t n = 0;
+    if (slice) {
+        std::optional<uint32_t> count = translate_slice_count(*this, *slice);
+        if (!count || *count == 0) return std::nullopt;
+        n = *count;
+    } else {
+        const TypeId t = name->ty;
+        if (!type_is_static(ctx_.interp.statics, db_, t)) return std::nullopt;
+        auto r = cached_scalar_range(ctx_, t, frame_);
+        if (!r || r->fast_kind != 2 || r->fast_b < 0 || r->fast_b > kByteScratchLimit) return std::nullopt;
+        n = static_cast<uint32_t>(r->fast_b);
+    }
+    const uint32_t b = bytes_block_;
+    const size_t mark = f_.blocks[b].insts.size();
+    std::optional<uint32_t> h = chain_handle(b, *whole);
+    if (h && slice) {
+        const auto& range = std::get<lx::Explicit>(slice->range->kind);
+        std::optional<uint32_t> left = expr(b, range.left);
+        std::optional<uint32_t> right = left ? expr(b, range.right) : std::nullopt;
+        if (!right || bytes_block_ != b) {
+            h.reset();
+        } else {
+            const uint32_t part = new_var();
+            emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigHSlice)}, part,
+                             {JitOperand::var(*h), JitOperand::var(*left), JitOperand::var(*right),
+                              JitOperand::imm(range.dir == Dir::To ? 1 : 0)}});
+            h = part;
+        }
+    }
+    std::optional<uint32_t> off = h ? bytes_area(n) : std::nullopt;
+    if (!off) {
+        f_.blocks[b].insts.resize(mark);
+        return std::nullopt;
+    }
+    const uint32_t out = new_var();
+    emit(b, inst::Area{out, *off});
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigHFetch)}, std::nullopt,
+                     {JitOperand::var(*h), JitOperand::imm(last ? 1 : 0), JitOperand::var(out), JitOperand::imm(n)}});
+    return ByteValue{out, n};
+}
+
 bool FunctionTranslator::chain_wait(uint32_t b, uint64_t k, const op::Wait& w) {
     if (!procedure_ || inline_) return false;
     const uint32_t next = op_blk(k + 1);
@@ -8556,9 +8621,11 @@ namespace {
 bool chain_plain_op(uint8_t op) {
     switch (static_cast<OpKind>(op)) {
         case OpKind::SigHRead:
+        case OpKind::SigHFetch:
         case OpKind::SigHEvent:
         case OpKind::SigHSub:
         case OpKind::SigHElem:
+        case OpKind::SigHSlice:
         case OpKind::SigHDrive:
         case OpKind::SigHDrive8:
         case OpKind::SensAdd:
@@ -8870,7 +8937,16 @@ bool FunctionTranslator::chain_entry_checks() {
     const uint64_t n = code_.ops.size();
     uint64_t first = 0;
     while (first < n && code_.ops[first].tag() == CodeOpTag::Elab) ++first;
-    if (first >= n) return refuse("a waveform whose delays may not ascend");
+    // Where the checks find no place: a declaration the interpreter makes stands before the
+    // first statement, or that statement is not reached from the entry.
+    auto no_place = [&]() {
+        if (!chain_left_.empty() && chain_left_.front() < first && !chain_first_leave_.empty()) {
+            reason_.clear();
+            return refuse(chain_first_leave_);
+        }
+        return refuse("values for the call with no place before its first statement");
+    };
+    if (first >= n) return no_place();
     // The edges into the first statement's block from the entry's side (not a loop's), retargeted
     // to the block of the checks (made first: the edges are rewritten in place).
     const uint32_t start = op_blk(first);
@@ -8897,10 +8973,10 @@ bool FunctionTranslator::chain_entry_checks() {
             if (retarget(br->then)) into.push_back(&br->then);
             if (retarget(br->other)) into.push_back(&br->other);
         } else if (std::holds_alternative<term::Suspend>(t) || std::holds_alternative<term::BodySuspend>(t)) {
-            return refuse("a waveform whose delays may not ascend");
+            return no_place();
         }
     }
-    if (into.empty()) return refuse("a waveform whose delays may not ascend");
+    if (into.empty()) return no_place();
     for (uint32_t* to : into) *to = check;
     f_.blocks[leave].term = term::GiveUp{};
     // The values first: the orders may test them.
@@ -9015,6 +9091,7 @@ bool FunctionTranslator::chain_finish() {
             if (const auto* rt = std::get_if<inst::Rt>(&i)) {
                 switch (static_cast<OpKind>(rt->op)) {
                     case OpKind::SigHRead:
+                    case OpKind::SigHFetch:
                     case OpKind::SigHEvent:
                     case OpKind::SigHSub:
                     case OpKind::SigHDrive:
@@ -9069,6 +9146,9 @@ bool FunctionTranslator::chain_finish() {
                     if (const auto* c = std::get_if<inst::Const>(&i); c && c->dst < defs.size() && defs[c->dst] == 1)
                         constants[c->dst] = c->v;
         }
+        // A byte-array parameter's length is the one every chain call checks before it enters.
+        for (const auto& [slot, a] : arrays_)
+            if (!a.local && a.fixed && slot < params_ && a.len < single.size() && single[a.len]) constants[a.len] = a.n;
         std::map<uint32_t, std::pair<int64_t, int64_t>> param_ranges;
         for (uint32_t p = 0; p < params_; ++p)
             if (std::optional<TypeId> t = chain_signals_.contains(p) ? std::nullopt : slot_type(p))
