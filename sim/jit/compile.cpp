@@ -1036,6 +1036,9 @@ private:
     // Whether an expression the interpreter evaluates on the filled frame reads only what the
     // frame holds and calls, allocates and writes nothing (it may be evaluated again).
     bool frame_plain(const Lx& e) const;
+    // Plain, or a call of a std_logic_1164 function (which neither reports nor has an effect)
+    // on such values: the interpreter may evaluate it again.
+    bool frame_plain_value(const Lx& e);
     // `x := v` inside a loop of a procedure's resumable form, into a record or array the frame
     // holds (a local or parameter this code does not keep, a package variable, a part of one):
     // the frame is filled for the next operation, the interpreter makes the assignment on it and
@@ -7271,7 +7274,7 @@ bool FunctionTranslator::param_drive(uint32_t b, uint64_t k, const op::SigAssign
     }
     // The interpreter makes the assignment again when the drive leaves (a negative delay, an
     // injected fault): what it evaluates must be in the frame and free of effects.
-    if (!frame_plain(*a.waveform[0].first) || (a.waveform[0].second && !frame_plain(*a.waveform[0].second)))
+    if (!frame_plain_value(*a.waveform[0].first) || (a.waveform[0].second && !frame_plain(*a.waveform[0].second)))
         return false;
     uint32_t slot = kNoParamSlot;
     if (const auto* l = at->get_if<lx::Local>()) {
@@ -7671,6 +7674,22 @@ bool FunctionTranslator::frame_plain(const Lx& e) const {
     // Arrays compiled code keeps are not in the frame.
     for (const uint32_t slot : r.locals)
         if (arrays_.contains(slot)) return false;
+    return true;
+}
+
+bool FunctionTranslator::frame_plain_value(const Lx& e) {
+    if (frame_plain(e)) return true;
+    const auto* c = e.get_if<lx::Call>();
+    if (!c || c->object || !c->func.valid()) return false;
+    const std::optional<std::string> package = ieee_package_name(ctx_.interp, c->func);
+    if (!package || *package != "std_logic_1164") return false;
+    for (const LArg& a : c->args) {
+        const Lx* v = nullptr;
+        if (const auto* x = std::get_if<lx::ValueArg>(&a.kind)) v = &x->value;
+        else if (const auto* x = std::get_if<lx::ActualArg>(&a.kind)) v = x->actual.get();
+        else if (!std::holds_alternative<lx::FixedArg>(a.kind)) return false;
+        if (v && !frame_plain_value(*v)) return false;
+    }
     return true;
 }
 
