@@ -386,6 +386,7 @@ public:
         return 0;
     }
     std::optional<SignalBytes> bytes_signal(const Lx&) override { return std::nullopt; }
+    std::optional<ByteValue> bytes_signal_handle(const Lx& e) override;
     std::optional<uint32_t> bytes_type_length(TypeId) override { return std::nullopt; }
     std::optional<SignalElements> bytes_signal_elements(const Lx&) override { return std::nullopt; }
     // The byte sites of a compiled body count nothing in its caller's budget.
@@ -1101,6 +1102,9 @@ private:
     // Whether an expression the interpreter evaluates on the filled frame reads only what the
     // frame holds and calls, allocates and writes nothing (it may be evaluated again).
     bool frame_plain(const Lx& e) const;
+    // Plain, or a call of a std_logic_1164 function (which neither reports nor has an effect)
+    // on such values: the interpreter may evaluate it again.
+    bool frame_plain_value(const Lx& e);
     // `x := v` inside a loop of a procedure's resumable form, into a record or array the frame
     // holds (a local or parameter this code does not keep, a package variable, a part of one):
     // the frame is filled for the next operation, the interpreter makes the assignment on it and
@@ -6371,9 +6375,16 @@ std::optional<ByteValue> FunctionTranslator::slice_place(uint32_t b, const lx::S
     const ArrayParam a = it->second;
     std::optional<int64_t> kf = known_int(r->left);
     std::optional<int64_t> kl = kf ? known_int(r->right) : std::nullopt;
-    if (!kl) return std::nullopt;
     const bool up = r->dir == Dir::To;
-    const __int128 count = up ? __int128(*kl) - *kf + 1 : __int128(*kf) - *kl + 1;
+    __int128 count = 0;
+    if (kl) {
+        count = up ? __int128(*kl) - *kf + 1 : __int128(*kf) - *kl + 1;
+    } else {
+        // Bounds computed here that lie a constant apart (`i + 1 downto i`): the span is checked.
+        std::optional<uint32_t> c = translate_slice_count(*this, x);
+        if (!c) return std::nullopt;
+        count = *c;
+    }
     if (count > (a.open ? kArenaLocalBytes : a.n)) return std::nullopt;
     std::optional<uint32_t> f = expr(b, r->left);
     std::optional<uint32_t> g = f ? expr(b, r->right) : std::nullopt;
@@ -7200,7 +7211,7 @@ bool reading_operation(uint8_t op) {
         case OpKind::IndexFailConst: case OpKind::IndexCheck: case OpKind::IndexCheckTy:
         case OpKind::AliasLengthError: case OpKind::SliceSetError: case OpKind::BytesCmp: case OpKind::LineLen:
         case OpKind::LineFetch: case OpKind::LineBounds: case OpKind::ResultBoundsTake: case OpKind::ToStringLen: case OpKind::ToInt8:
-        case OpKind::SigHRead: case OpKind::SigHEvent: case OpKind::SigHFetch: case OpKind::SigImage:
+        case OpKind::SigHRead: case OpKind::SigHEvent: case OpKind::SigImage:
         case OpKind::TimeImage: case OpKind::RealArith: case OpKind::RealCmp: case OpKind::RealOfInt:
         case OpKind::IntOfReal: case OpKind::RealCheck: case OpKind::RealImage: case OpKind::PhysReal:
         case OpKind::LengthGiveUp: case OpKind::ArgInt: case OpKind::ArgArray: case OpKind::ArgDefault:
@@ -7602,7 +7613,7 @@ bool FunctionTranslator::param_drive(uint32_t b, uint64_t k, const op::SigAssign
     }
     // The interpreter makes the assignment again when the drive leaves (a negative delay, an
     // injected fault): what it evaluates must be in the frame and free of effects.
-    if (!frame_plain(*a.waveform[0].first) || (a.waveform[0].second && !frame_plain(*a.waveform[0].second)))
+    if (!frame_plain_value(*a.waveform[0].first) || (a.waveform[0].second && !frame_plain(*a.waveform[0].second)))
         return false;
     uint32_t slot = kNoParamSlot;
     if (const auto* l = at->get_if<lx::Local>()) {
@@ -8002,6 +8013,22 @@ bool FunctionTranslator::frame_plain(const Lx& e) const {
     // Arrays compiled code keeps are not in the frame.
     for (const uint32_t slot : r.locals)
         if (arrays_.contains(slot)) return false;
+    return true;
+}
+
+bool FunctionTranslator::frame_plain_value(const Lx& e) {
+    if (frame_plain(e)) return true;
+    const auto* c = e.get_if<lx::Call>();
+    if (!c || c->object || !c->func.valid()) return false;
+    const std::optional<std::string> package = ieee_package_name(ctx_.interp, c->func);
+    if (!package || *package != "std_logic_1164") return false;
+    for (const LArg& a : c->args) {
+        const Lx* v = nullptr;
+        if (const auto* x = std::get_if<lx::ValueArg>(&a.kind)) v = &x->value;
+        else if (const auto* x = std::get_if<lx::ActualArg>(&a.kind)) v = x->actual.get();
+        else if (!std::holds_alternative<lx::FixedArg>(a.kind)) return false;
+        if (v && !frame_plain_value(*v)) return false;
+    }
     return true;
 }
 
@@ -8637,6 +8664,63 @@ std::optional<uint32_t> FunctionTranslator::chain_read(uint32_t b, const Lx& e) 
     return t;
 }
 
+std::optional<ByteValue> FunctionTranslator::bytes_signal_handle(const Lx& e) {
+    if (!chain_ || inline_) return std::nullopt;
+    const Lx* name = &e;
+    bool last = false;
+    if (const auto* at = e.get_if<lx::Attr>()) {
+        const auto* sp = std::get_if<platform::Box<Lx>>(&at->prefix);
+        if (at->attr != AttrKind::LastValue || at->arg || !sp || !*sp) return std::nullopt;
+        name = &**sp;
+        last = true;
+    }
+    const auto* slice = name->get_if<lx::Slice>();
+    const Lx* whole = slice ? &*slice->prefix : name;
+    if (whole->tag() != LxTag::Local && whole->tag() != LxTag::Field) return std::nullopt;
+    if (!is_byte_value_type(db_, name->ty)) return std::nullopt;
+    // The parameter's subtype fixes the length of every actual; a slice's bounds lie a constant
+    // apart.
+    uint32_t n = 0;
+    if (slice) {
+        std::optional<uint32_t> count = translate_slice_count(*this, *slice);
+        if (!count || *count == 0) return std::nullopt;
+        n = *count;
+    } else {
+        const TypeId t = name->ty;
+        if (!type_is_static(ctx_.interp.statics, db_, t)) return std::nullopt;
+        auto r = cached_scalar_range(ctx_, t, frame_);
+        if (!r || r->fast_kind != 2 || r->fast_b < 0 || r->fast_b > kByteScratchLimit) return std::nullopt;
+        n = static_cast<uint32_t>(r->fast_b);
+    }
+    const uint32_t b = bytes_block_;
+    const size_t mark = f_.blocks[b].insts.size();
+    std::optional<uint32_t> h = chain_handle(b, *whole);
+    if (h && slice) {
+        const auto& range = std::get<lx::Explicit>(slice->range->kind);
+        std::optional<uint32_t> left = expr(b, range.left);
+        std::optional<uint32_t> right = left ? expr(b, range.right) : std::nullopt;
+        if (!right || bytes_block_ != b) {
+            h.reset();
+        } else {
+            const uint32_t part = new_var();
+            emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigHSlice)}, part,
+                             {JitOperand::var(*h), JitOperand::var(*left), JitOperand::var(*right),
+                              JitOperand::imm(range.dir == Dir::To ? 1 : 0)}});
+            h = part;
+        }
+    }
+    std::optional<uint32_t> off = h ? bytes_area(n) : std::nullopt;
+    if (!off) {
+        f_.blocks[b].insts.resize(mark);
+        return std::nullopt;
+    }
+    const uint32_t out = new_var();
+    emit(b, inst::Area{out, *off});
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigHFetch)}, std::nullopt,
+                     {JitOperand::var(*h), JitOperand::imm(last ? 1 : 0), JitOperand::var(out), JitOperand::imm(n)}});
+    return ByteValue{out, n};
+}
+
 bool FunctionTranslator::chain_wait(uint32_t b, uint64_t k, const op::Wait& w) {
     if (!procedure_ || inline_) return false;
     const uint32_t next = op_blk(k + 1);
@@ -8902,9 +8986,11 @@ namespace {
 bool chain_plain_op(uint8_t op) {
     switch (static_cast<OpKind>(op)) {
         case OpKind::SigHRead:
+        case OpKind::SigHFetch:
         case OpKind::SigHEvent:
         case OpKind::SigHSub:
         case OpKind::SigHElem:
+        case OpKind::SigHSlice:
         case OpKind::SigHDrive:
         case OpKind::SigHDrive8:
         case OpKind::SensAdd:
@@ -9216,7 +9302,16 @@ bool FunctionTranslator::chain_entry_checks() {
     const uint64_t n = code_.ops.size();
     uint64_t first = 0;
     while (first < n && code_.ops[first].tag() == CodeOpTag::Elab) ++first;
-    if (first >= n) return refuse("a waveform whose delays may not ascend");
+    // Where the checks find no place: a declaration the interpreter makes stands before the
+    // first statement, or that statement is not reached from the entry.
+    auto no_place = [&]() {
+        if (!chain_left_.empty() && chain_left_.front() < first && !chain_first_leave_.empty()) {
+            reason_.clear();
+            return refuse(chain_first_leave_);
+        }
+        return refuse("values for the call with no place before its first statement");
+    };
+    if (first >= n) return no_place();
     // The edges into the first statement's block from the entry's side (not a loop's), retargeted
     // to the block of the checks (made first: the edges are rewritten in place).
     const uint32_t start = op_blk(first);
@@ -9243,10 +9338,10 @@ bool FunctionTranslator::chain_entry_checks() {
             if (retarget(br->then)) into.push_back(&br->then);
             if (retarget(br->other)) into.push_back(&br->other);
         } else if (std::holds_alternative<term::Suspend>(t) || std::holds_alternative<term::BodySuspend>(t)) {
-            return refuse("a waveform whose delays may not ascend");
+            return no_place();
         }
     }
-    if (into.empty()) return refuse("a waveform whose delays may not ascend");
+    if (into.empty()) return no_place();
     for (uint32_t* to : into) *to = check;
     f_.blocks[leave].term = term::GiveUp{};
     // The values first: the orders may test them.
@@ -9363,6 +9458,7 @@ bool FunctionTranslator::chain_finish() {
             if (const auto* rt = std::get_if<inst::Rt>(&i)) {
                 switch (static_cast<OpKind>(rt->op)) {
                     case OpKind::SigHRead:
+                    case OpKind::SigHFetch:
                     case OpKind::SigHEvent:
                     case OpKind::SigHSub:
                     case OpKind::SigHDrive:
@@ -9417,6 +9513,9 @@ bool FunctionTranslator::chain_finish() {
                     if (const auto* c = std::get_if<inst::Const>(&i); c && c->dst < defs.size() && defs[c->dst] == 1)
                         constants[c->dst] = c->v;
         }
+        // A byte-array parameter's length is the one every chain call checks before it enters.
+        for (const auto& [slot, a] : arrays_)
+            if (!a.local && a.fixed && slot < params_ && a.len < single.size() && single[a.len]) constants[a.len] = a.n;
         std::map<uint32_t, std::pair<int64_t, int64_t>> param_ranges;
         for (uint32_t p = 0; p < params_; ++p)
             if (std::optional<TypeId> t = chain_signals_.contains(p) ? std::nullopt : slot_type(p))
