@@ -517,6 +517,8 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
             if (bytes[i]) at += 4;
         }
     }
+    // Translated before inside a caller's form that was refused: compiled now.
+    compile_chain_code(units, form);
     // The words: the parameters in order, then the depth.
     std::vector<uint32_t> words;
     std::vector<std::pair<uint32_t, uint32_t>> outs;  // (the variable of the process's slot, out index)

@@ -455,6 +455,7 @@ std::optional<ResumableExit> enter_chain_frame(ExecCtx& ctx, Frame& f, FunctionU
         form = &made;
     }
     if (!frame_form(*form, sub)) return std::nullopt;
+    if (form->deferred && !units.busy) compile_chain_code(units, *form);
     if (!form_code(*form)) {
         if (!units.pending.empty() && !units.busy) collect_background_compiles(units);
         if (!form_code(*form)) return std::nullopt;

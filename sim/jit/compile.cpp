@@ -232,6 +232,7 @@ public:
     // from (`ChainLeaveWord`); empty when the form never leaves.
     std::vector<ChainLeaveWord> chain_leave_words() const;
     const std::vector<std::pair<uint64_t, std::string>>& chain_nested() const { return chain_nested_; }
+    const std::vector<uint32_t>& chain_uses() const { return chain_uses_; }
     const std::vector<uint64_t>& chain_left() const { return chain_left_; }
     const std::vector<std::pair<const Lx*, uint32_t>>& chain_entry_values() const { return chain_values_; }
     std::vector<std::pair<ChainOrderWord, ChainOrderWord>> chain_entry_orders() const;
@@ -993,6 +994,7 @@ private:
     bool chain_pure_call(const JitInst& i) const;
     bool chain_byte_parameter(uint32_t i, const std::optional<Value>& v) const;
     std::vector<std::pair<uint64_t, std::string>> chain_nested_;  // calls through callees' chain forms
+    std::vector<uint32_t> chain_uses_;                            // their units
     std::optional<Value> chain_sample_signal(const Lx& e);
     // The signal that name `e` denotes at every call of this unit (none for a parameter).
     std::optional<Value> chain_static_signal(const Lx& e);
@@ -8367,6 +8369,7 @@ bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Cal
     for (size_t m = 0; m < outs.size(); ++m) emit(cont, inst::Copy{outs[m].var, first + static_cast<uint32_t>(m)});
     go(cont, k + 1, k);
     chain_nested_.push_back({k, callee_name});
+    chain_uses_.push_back(u.unit);
     return true;
 }
 
@@ -10110,59 +10113,21 @@ bool compile_bound_version(ExecCtx& ctx, Frame& callee, JitUnits& units, Functio
     return true;
 }
 
-bool compile_chain_form(ExecCtx& ctx, Frame& callee, JitUnits& units, ChainForm& c) {
-    c.tried = true;
-    if (!ctx.interp.db || !callee.code || !callee.code->subprogram || ctx.interp.has_return_identifiers) return false;
+namespace {
+
+// Compiles chain form `c`'s deferred code, after the deferred forms it calls (whose code the
+// background queue then installs first).
+bool compile_deferred_chain(JitUnits& units, ChainForm& c) {
+    if (!c.deferred || !c.slot) return false;
+    std::shared_ptr<jit::JitFunc> func = std::move(c.deferred);
+    c.deferred.reset();
+    for (const uint32_t used : c.uses)
+        if (auto it = units.chain_forms.find(used); it != units.chain_forms.end())
+            compile_deferred_chain(units, it->second);
     JitModule* module = thread_jit();
     if (!module || module->generator_failed()) return false;
     const JitSettings& s = jit::jit_settings();
-    const std::string name = unit_name(*ctx.interp.db, *callee.code);
-    if (jit::jit_skip_listed(s, name)) return false;
-    c.unit = units.next_unit++;
-    FunctionTranslator t(ctx, callee, units, c.unit, name);
-    t.set_chain();
-    units.units_compiling.insert(c.unit);
-    t_quiet_why = s.why;
-    std::optional<JitFunc> func = t.run();
-    t_quiet_why = false;
-    units.units_compiling.erase(c.unit);
-    units.entry_params.erase(c.unit);
-    units.result_lengths.erase(c.unit);
-    units.open_results.erase(c.unit);
-    if (!func) {
-        if (s.why_ops) why_text(fmt::format("[jit] {}: no chain form: {}\n", name, t.chain_refusal()));
-        return false;
-    }
-    const UnitSlot slot = unit_jit_state(units, c.unit);
-    if (!slot.has_slot) return false;
-    if (jit::jit_ir_named(s, name)) {
-        std::fflush(stdout);
-        std::fputs(jit::dump_func(*func, name, &runtime_op_name).c_str(), stderr);
-        std::fflush(stderr);
-    }
-    auto describe = [&] {
-        if (s.why_ops)
-            for (const auto& [k, callee] : t.chain_nested())
-                why_text(fmt::format("[jit] {}: operation {} calls {} through its chain form\n", name, k, callee));
-        if (s.why_ops && func->chain_leave && !t.chain_left().empty())
-            why_text(fmt::format("[jit] {}: the interpreter goes on from operation {}\n", name,
-                                 fmt::join(t.chain_left(), ", ")));
-        c.slot = slot.slot;
-        c.words = static_cast<uint32_t>(func->saved_vars.size());
-        c.outs = t.chain_outs();
-        c.leaves = func->chain_leave;
-        c.leave = t.chain_leave_words();
-        c.bytes = t.chain_byte_words();
-        c.lengths = t.chain_byte_lengths();
-        c.by_name = t.chain_by_name();
-        c.records = t.chain_records();
-        c.nested = !t.chain_nested().empty();
-        c.frame_values = t.chain_entry_values();
-        c.frame_orders = t.chain_entry_orders();
-        if (const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>())
-            c.frame_resumes = chain_frame_resumes(*func, *callee.code, c.leave, c.frame_values,
-                                                  static_cast<uint32_t>(sub->params.size()));
-    };
+    const std::string& name = c.deferred_name;
     // In the background the slot stays empty until the code is installed; its callers test it
     // and leave the call to the interpreter until then. The caller's own code is queued after
     // this one, so it never arrives first.
@@ -10179,7 +10144,7 @@ bool compile_chain_form(ExecCtx& ctx, Frame& callee, JitUnits& units, ChainForm&
             p.direct.templ.info = std::move(info);
             p.direct.pending = poll_pending_code(std::move(*pending));
             units.pending.push_back(std::move(p));
-            describe();
+            if (!c.deferred_why.empty()) why_text(c.deferred_why);
             return true;
         }
     }
@@ -10190,10 +10155,77 @@ bool compile_chain_form(ExecCtx& ctx, Frame& callee, JitUnits& units, ChainForm&
         fmt::print(stderr, "[jit] {}: {} blocks, resumable\n", name, func->blocks.size());
         std::fflush(stderr);
     }
-    *slot.slot = code->address;
-    describe();
+    if (!c.deferred_why.empty()) why_text(c.deferred_why);
+    *c.slot = code->address;
     c.code = std::move(code);
     return true;
+}
+
+}  // namespace
+
+bool compile_chain_code(JitUnits& units, ChainForm& c) { return compile_deferred_chain(units, c); }
+
+bool compile_chain_form(ExecCtx& ctx, Frame& callee, JitUnits& units, ChainForm& c) {
+    c.tried = true;
+    if (!ctx.interp.db || !callee.code || !callee.code->subprogram || ctx.interp.has_return_identifiers) return false;
+    JitModule* module = thread_jit();
+    if (!module || module->generator_failed()) return false;
+    const JitSettings& s = jit::jit_settings();
+    const std::string name = unit_name(*ctx.interp.db, *callee.code);
+    if (jit::jit_skip_listed(s, name)) return false;
+    c.unit = units.next_unit++;
+    FunctionTranslator t(ctx, callee, units, c.unit, name);
+    t.set_chain();
+    units.units_compiling.insert(c.unit);
+    const bool inside = units.chain_translating != 0;
+    ++units.chain_translating;
+    t_quiet_why = s.why;
+    std::optional<JitFunc> func = t.run();
+    t_quiet_why = false;
+    --units.chain_translating;
+    units.units_compiling.erase(c.unit);
+    units.entry_params.erase(c.unit);
+    units.result_lengths.erase(c.unit);
+    units.open_results.erase(c.unit);
+    if (!func) {
+        if (s.why_ops) why_text(fmt::format("[jit] {}: no chain form: {}\n", name, t.chain_refusal()));
+        return false;
+    }
+    const UnitSlot slot = unit_jit_state(units, c.unit);
+    if (!slot.has_slot) return false;
+    if (jit::jit_ir_named(s, name)) {
+        std::fflush(stdout);
+        std::fputs(jit::dump_func(*func, name, &runtime_op_name).c_str(), stderr);
+        std::fflush(stderr);
+    }
+    c.deferred_why.clear();
+    if (s.why_ops)
+        for (const auto& [k, callee] : t.chain_nested())
+            c.deferred_why += fmt::format("[jit] {}: operation {} calls {} through its chain form\n", name, k, callee);
+    if (s.why_ops && func->chain_leave && !t.chain_left().empty())
+        c.deferred_why += fmt::format("[jit] {}: the interpreter goes on from operation {}\n", name,
+                                      fmt::join(t.chain_left(), ", "));
+    c.slot = slot.slot;
+    c.words = static_cast<uint32_t>(func->saved_vars.size());
+    c.outs = t.chain_outs();
+    c.leaves = func->chain_leave;
+    c.leave = t.chain_leave_words();
+    c.bytes = t.chain_byte_words();
+    c.lengths = t.chain_byte_lengths();
+    c.by_name = t.chain_by_name();
+    c.records = t.chain_records();
+    c.nested = !t.chain_nested().empty();
+    c.frame_values = t.chain_entry_values();
+    c.frame_orders = t.chain_entry_orders();
+    if (const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>())
+        c.frame_resumes = chain_frame_resumes(*func, *callee.code, c.leave, c.frame_values,
+                                              static_cast<uint32_t>(sub->params.size()));
+    c.uses = t.chain_uses();
+    c.deferred_name = name;
+    c.deferred = std::make_shared<JitFunc>(std::move(*func));
+    // Inside a caller's translation, which may still be refused: compiled with the caller's.
+    if (inside) return true;
+    return compile_deferred_chain(units, c);
 }
 
 FunctionUnitState& function_unit(JitUnits& units, const void* code, const void* scope) {

@@ -96,6 +96,9 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
 // its slot and word counts. False when the body has no chain form or the compile failed; never
 // tried again either way.
 bool compile_chain_form(ExecCtx& ctx, Frame& callee, JitUnits& units, ChainForm& c);
+// Compiles the code of chain form `c` translated inside a caller's translation and not compiled
+// since (with the deferred forms it calls); false when there is none.
+bool compile_chain_code(JitUnits& units, ChainForm& c);
 
 // A procedure in the direct function form returns the final words of its out and inout
 // parameters, at most this many.

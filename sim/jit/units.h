@@ -277,6 +277,12 @@ struct ChainForm {
     uint32_t frame_runs = 0, frame_fallbacks = 0;
     bool frame_dropped = false;
     bool frame_traced = false;  // its first entry from a frame was traced
+    // Translated inside a caller's chain form, compiled once a caller's form is kept (or a frame
+    // enters it): the code, its name, the lines it explains itself with once compiled and the
+    // units of the forms it calls.
+    std::shared_ptr<jit::JitFunc> deferred;
+    std::string deferred_name, deferred_why;
+    std::vector<uint32_t> uses;
 };
 
 // A call its code gave back to the interpreter; past `kFunctionDropCalls` calls, once those
@@ -389,6 +395,7 @@ struct JitUnits {
     uint32_t next_unit = 0;
     // The units being translated now: a call of one of them (a recursive call) takes its slot.
     std::unordered_set<uint32_t> units_compiling;
+    uint32_t chain_translating = 0;  // chain forms being translated, one inside another
     // The plans of the direct calls compiled code makes, by site number: what a call that its
     // callee's code cannot make runs (the plans live as long as the interpreter).
     std::vector<const CallPlan*> call_sites;
