@@ -362,6 +362,7 @@ private:
     bool lower_logic_map(const inst::Rt& x);
     // A zero-delay drive of a whole window of bytes; false where the code does not name one.
     bool lower_window_drive(const inst::Rt& x);
+    bool finish_drive(const inst::Rt& x, const DriveLayout& l, BasicBlock* made, BasicBlock* call, BasicBlock* done);
     void lower_later_drive(const DriveLayout& l, Value* v, Value* d, Value* row, BasicBlock* call, BasicBlock* made);
     void lower_term(const JitTerm& t);
     void lower_dcall(const inst::DCall& x);
@@ -661,21 +662,7 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     go_on(b_.CreateICmpULT(b_.getInt32(s), load_at(i32_, ctx_, rt_offset::kDriverCount)));
     Value* row = field_ptr(b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kDriverTable)), 16 * static_cast<size_t>(s));
     // The two ends: the drive made inline (its effect noted) and the runtime's call.
-    auto finish = [&] {
-        b_.SetInsertPoint(made);
-        store_at(b_.getInt8(1), b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kState)), l.effect);
-        if (x.dst) set(*x.dst, zero());
-        b_.CreateBr(done);
-        b_.SetInsertPoint(call);
-        std::array<Value*, 6> w{};
-        for (int j = 0; j < 6; ++j) w[j] = operand(x.args[j]);
-        Value* r = call_op(op, w);
-        bail_check();
-        if (x.dst) set(*x.dst, r);
-        b_.CreateBr(done);
-        b_.SetInsertPoint(done);
-        return true;
-    };
+    auto finish = [&] { return finish_drive(x, l, made, call, done); };
     if (later) {
         lower_later_drive(l, v, d, row, call, made);
         return finish();
@@ -817,6 +804,13 @@ bool Lowering::lower_window_drive(const inst::Rt& x) {
     // The flag word with has_next and next_whole set, and listed as the list left it.
     store_at(b_.CreateOr(load_at(i32_, dr, l.flags), b_.getInt32(l.pending)), dr, l.flags);
     b_.CreateBr(made);
+    return finish_drive(x, l, made, call, done);
+}
+
+// The two ends of an inline drive: made here (its effect noted), or the runtime's call; both go
+// on at `done`.
+bool Lowering::finish_drive(const inst::Rt& x, const DriveLayout& l, BasicBlock* made, BasicBlock* call,
+                            BasicBlock* done) {
     b_.SetInsertPoint(made);
     store_at(b_.getInt8(1), b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kState)), l.effect);
     if (x.dst) set(*x.dst, zero());
@@ -824,7 +818,7 @@ bool Lowering::lower_window_drive(const inst::Rt& x) {
     b_.SetInsertPoint(call);
     std::array<Value*, 6> w{};
     for (int j = 0; j < 6; ++j) w[j] = operand(x.args[j]);
-    Value* r = call_op(op, w);
+    Value* r = call_op(static_cast<uint8_t>(x.op), w);
     bail_check();
     if (x.dst) set(*x.dst, r);
     b_.CreateBr(done);

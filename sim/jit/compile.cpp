@@ -777,6 +777,7 @@ private:
     std::optional<uint32_t> constant_bound(uint32_t b, const Lx& e);
     // The bytes the unit's entry writes into the scratch area; their offset.
     std::optional<uint32_t> entry_table(const std::vector<uint8_t>& bytes);
+    void fill_at_entry(uint32_t off, const std::vector<uint8_t>& bytes);
     std::optional<uint32_t> array_bound(uint32_t b, const lx::Attr& at, TypeId ty);
     uint32_t element(uint32_t b, uint32_t slot, const ArrayParam& a, uint32_t i);
     // `which`: 0 left, 1 right, 2 high, 3 low, 4 length.
@@ -1896,22 +1897,7 @@ std::optional<uint32_t> FunctionTranslator::table_read(uint32_t b, const lx::Ind
         std::optional<uint32_t> off = bytes_area(static_cast<uint32_t>(bytes.size()));
         if (!off) return std::nullopt;
         t.off = *off;
-        tables_end_ = f_.area_size;
-        // Filled where the unit (or the inlined body) is entered.
-        const uint32_t at = inline_ ? inline_->outer.call_block() : f_.entry;
-        const uint32_t p = new_var();
-        emit(at, inst::Area{p, t.off});
-        size_t k = 0;
-        for (; k + 8 <= bytes.size(); k += 8) {
-            int64_t w = 0;
-            std::memcpy(&w, bytes.data() + k, 8);
-            const uint32_t q = new_var(), c = new_var();
-            emit(at, inst::Bin{JitBinOp::Add, q, p, constant(at, static_cast<int64_t>(k))});
-            emit(at, inst::Const{c, w});
-            emit(at, inst::Store64{q, c});
-        }
-        for (; k < bytes.size(); ++k)
-            emit(at, inst::Store8{p, constant(at, static_cast<int64_t>(k)), constant(at, bytes[k])});
+        fill_at_entry(t.off, bytes);
         t.keep = *v;
         it = tables_.emplace(key, t).first;
     }
@@ -1949,10 +1935,16 @@ std::optional<uint32_t> FunctionTranslator::table_read(uint32_t b, const lx::Ind
 std::optional<uint32_t> FunctionTranslator::entry_table(const std::vector<uint8_t>& bytes) {
     std::optional<uint32_t> off = bytes_area(static_cast<uint32_t>(std::max<size_t>(bytes.size(), 8)));
     if (!off) return std::nullopt;
+    fill_at_entry(*off, bytes);
+    return off;
+}
+
+// Writes `bytes` into the scratch area at `off` where the unit (or the inlined body) is entered.
+void FunctionTranslator::fill_at_entry(uint32_t off, const std::vector<uint8_t>& bytes) {
     tables_end_ = f_.area_size;
     const uint32_t at = inline_ ? inline_->outer.call_block() : f_.entry;
     const uint32_t p = new_var();
-    emit(at, inst::Area{p, *off});
+    emit(at, inst::Area{p, off});
     size_t k = 0;
     for (; k + 8 <= bytes.size(); k += 8) {
         int64_t w = 0;
@@ -1964,7 +1956,6 @@ std::optional<uint32_t> FunctionTranslator::entry_table(const std::vector<uint8_
     }
     for (; k < bytes.size(); ++k)
         emit(at, inst::Store8{p, constant(at, static_cast<int64_t>(k)), constant(at, bytes[k])});
-    return off;
 }
 
 // A constant whose value code shared by processes may read: a package's, or one of the design
