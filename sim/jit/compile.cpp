@@ -467,13 +467,8 @@ public:
     // fixed once elaborated. Not as a return's value, whose bounds the caller may take.
     std::optional<Value> bytes_package_constant(const Lx& e) override {
         if (op_ < code_.ops.size() && code_.ops[op_].tag() == CodeOpTag::Return) return std::nullopt;
-        const Lx* root = &e;
-        if (const auto* x = e.get_if<lx::Slice>()) {
-            const auto* r = x->range ? std::get_if<lx::Explicit>(&x->range->kind) : nullptr;
-            if (!r || !is_static_expr(ctx_, r->left, frame_) || !is_static_expr(ctx_, r->right, frame_))
-                return std::nullopt;
-            root = &*x->prefix;
-        }
+        const Lx* root = static_slice_root(ctx_, e, frame_);
+        if (!root) return std::nullopt;
         const auto* g = root->get_if<lx::Global>();
         const auto* o = g ? db_.decls[g->decl].get_if<sema::ObjectData>() : nullptr;
         if (!o || o->cls != sema::ObjectClass::Constant || o->interface != sema::InterfaceKind::None) return std::nullopt;

@@ -184,4 +184,12 @@ std::optional<std::pair<int64_t, int64_t>> static_discrete_bounds(ExecCtx& ctx, 
     return std::make_pair(r->fast_a, r->fast_b);
 }
 
+const Lx* static_slice_root(ExecCtx& ctx, const Lx& e, Frame& frame) {
+    const auto* x = e.get_if<lx::Slice>();
+    if (!x) return &e;
+    const auto* r = x->range ? std::get_if<lx::Explicit>(&x->range->kind) : nullptr;
+    if (!r || !is_static_expr(ctx, r->left, frame) || !is_static_expr(ctx, r->right, frame)) return nullptr;
+    return &*x->prefix;
+}
+
 }  // namespace vexa::sim

@@ -25,6 +25,10 @@ using sema::TypeId;
 // bound attribute of a scalar type whose range is static.
 bool is_static_expr(ExecCtx& ctx, const Lx& e, Frame& frame);
 
+// The object `e` names: `e` itself, or the prefix of a slice of `e` at static bounds; null for a
+// slice of other bounds.
+const Lx* static_slice_root(ExecCtx& ctx, const Lx& e, Frame& frame);
+
 // The integer or REAL value of a static `e`; none when `e` is not static, its evaluation fails
 // (the run then reports it where the interpreter would) or it is of another kind.
 std::optional<Value> static_scalar_value(ExecCtx& ctx, const Lx& e, Frame& frame);

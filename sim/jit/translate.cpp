@@ -164,13 +164,8 @@ public:
     }
     std::optional<int64_t> bytes_instance_int(const Lx& e) override;
     std::optional<Value> bytes_package_constant(const Lx& e) override {
-        const Lx* root = &e;
-        if (const auto* x = e.get_if<lx::Slice>()) {
-            const auto* r = x->range ? std::get_if<lx::Explicit>(&x->range->kind) : nullptr;
-            if (!r || !is_static_expr(ctx_, r->left, frame_) || !is_static_expr(ctx_, r->right, frame_))
-                return std::nullopt;
-            root = &*x->prefix;
-        }
+        const Lx* root = static_slice_root(ctx_, e, frame_);
+        if (!root) return std::nullopt;
         const auto* g = root->get_if<lx::Global>();
         const auto* n = root->get_if<lx::Name>();
         if (!ctx_.interp.db) return std::nullopt;
