@@ -11,6 +11,7 @@
 #include "jit/stats.h"
 #include "kernel/kernel.h"
 #include "sim/interp/process.h"
+#include "sim/interp/step_inline.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/switches.h"
 #include "sim/jit/chain.h"
@@ -121,6 +122,20 @@ struct ProcessRun {
     uint64_t native_step_limit = 0;
     uint64_t native_budget = 0;
     uint64_t native_full_limit = 0;
+    // The native entry's exit (its position), the pc and the set it leaves with, the pc it enters
+    // at and the steps it adds for the operations it passes over there, and the Waited word it
+    // sets at each entry (kNoWord: none): the body's end, or the final wait.
+    uint32_t native_exit = 0;
+    uint32_t native_set = 0;
+    uint32_t native_waited_word = kNoWord;
+    uint32_t native_skipped = 0;
+    uint64_t native_next_pc = 0;
+    uint64_t native_entry_pc = 0;
+    // The unit's final wait (`ProcessUnit::final_wait`) as the position its exit leaves with (0:
+    // none), and its request, made once: 0 not yet, 1 made, 2 the interpreter's to make.
+    uint32_t final_wait_pos = 0;
+    uint8_t final_state = 0;
+    WaitRequest final_request{};
 };
 static_assert(sizeof(jit::RtContext) + sizeof(uint8_t*) + sizeof(uint64_t*) <= 128,
               "an entry's context fits two cache lines");
@@ -364,7 +379,7 @@ bool same_unit(const ProcessUnit& a, const ProcessUnit& b) {
     return a.words == b.words && a.budget_word == b.budget_word && a.interpreted == b.interpreted &&
            a.written == b.written && a.writes_all == b.writes_all && a.signal_rows == b.signal_rows &&
            a.driven == b.driven && a.byte_sites == b.byte_sites && a.paths == b.paths && a.evals == b.evals && a.reloads == b.reloads &&
-           a.reload_words == b.reload_words && ka == kb &&
+           a.reload_words == b.reload_words && a.final_wait == b.final_wait && ka == kb &&
            std::equal(a.constants.begin(), a.constants.end(), b.constants.begin(), b.constants.end(), same_constant);
 }
 
@@ -411,6 +426,8 @@ void adopt_unit(ProcessState& p, ProcessJit& j, std::shared_ptr<const ProcessUni
     live.runs_settled = false;
     live.pending_runs = 0;
     live.straight = 0;
+    live.final_wait_pos = j.unit->final_wait ? *j.unit->final_wait + 1 : 0;
+    live.final_state = 0;
     live.entry_address = live.word_count >= j.code->resume_min ? j.code->address : 0;
     live.budget_word = j.unit->budget_word;
     live.waited_word = j.unit->waited_word.value_or(kNoWord);
@@ -740,6 +757,45 @@ bool at_waiting_call(const ProcessUnit& u, const jit::RtContext& rc, const Frame
     rc.suspended = 0;
 }
 
+// Whether the entry left at the unit's final wait: a give-up at its position, nothing failed or
+// handed over.
+[[gnu::always_inline]] inline bool at_final_wait(const ProcessRun& live, const jit::EntryResult& r) {
+    return live.final_wait_pos != 0 && live.rc.position == live.final_wait_pos &&
+           r.status == static_cast<int32_t>(jit::JitStatus::GaveUp) && !live.rc.bail_out &&
+           !live.state.synced_exit && !live.state.failed && !live.state.fault && live.state.chain_stack.empty();
+}
+
+// The final wait's exit made the state a plain wait's sync leaves (`vexa_rt_sync`): the request
+// from the wait's interned set, the frame at the operation after it (its words written, or
+// left behind under `defer`), the status Suspended. False, the exit left as it is, when the
+// request is the interpreter's to make: it makes the wait from the frame then.
+[[gnu::noinline]] bool take_final_wait(ProcessRun& live, jit::EntryResult& r, bool defer) {
+    RtState& st = live.state;
+    Frame& frame = *st.frame;
+    const uint32_t at = live.final_wait_pos - 1;
+    if (live.final_state == 0) {
+        const Code& code = *frame.code;
+        const op::Wait* w = at < code.ops.size() ? code.ops[at].get_if<op::Wait>() : nullptr;
+        live.final_state = w && plain_wait_request(*st.exec, code, *w, at, live.final_request) &&
+                                   live.final_request.has_sensitivity && !live.final_request.has_timeout &&
+                                   !live.final_request.forever
+                               ? 1
+                               : 2;
+    }
+    if (live.final_state != 1 || st.stats || st.exec->interp.trace_ops) return false;
+    st.wait = live.final_request;
+    if (defer)
+        st.frame_deferred = true;
+    else
+        write_unit_words(*live.unit, frame, live.words);
+    st.synced_exit = true;
+    st.effect = true;
+    st.waiting = true;
+    frame.pc = at + 1;
+    r.status = static_cast<int32_t>(jit::JitStatus::Suspended);
+    return true;
+}
+
 [[gnu::always_inline]] inline jit::EntryResult call_entry(ProcessState& p, ExecCtx& ctx, ProcessJit& j,
                                                           ProcessRun& live, const ProcessUnit& u) {
     RtState& st = live.state;
@@ -759,9 +815,10 @@ bool at_waiting_call(const ProcessUnit& u, const jit::RtContext& rc, const Frame
         }
         at = *resume;
     }
-    if (vprof_on()) [[unlikely]]
-        return profiled_entry(p, j, live, u, at);
-    return jit::call_compiled_entry(*j.code, &rc, live.words, live.word_count, at);
+    jit::EntryResult r = vprof_on() ? profiled_entry(p, j, live, u, at)
+                                    : jit::call_compiled_entry(*j.code, &rc, live.words, live.word_count, at);
+    if (at_final_wait(live, r)) take_final_wait(live, r, st.defer_frame);
+    return r;
 }
 
 enum class EntryStep : uint8_t { Done, Again };
@@ -1067,9 +1124,10 @@ namespace {
     e.entry_pc = pc;
     const bool keeps = live.keeps_words;
     st.defer_frame = keeps;
-    const jit::EntryResult r = live.entry_address != 0
-                                   ? jit::call_entry_address(live.entry_address, &rc, words, static_cast<int64_t>(pc))
-                                   : jit::EntryResult{};
+    jit::EntryResult r = live.entry_address != 0
+                             ? jit::call_entry_address(live.entry_address, &rc, words, static_cast<int64_t>(pc))
+                             : jit::EntryResult{};
+    if (at_final_wait(live, r)) e.final_wait = take_final_wait(live, r, keeps);
     st.defer_frame = false;
     e.status = r.status;
     e.first = r.first;
@@ -1140,24 +1198,49 @@ namespace {
     }
 }
 
-[[gnu::noinline]] void arm_native(ProcessState& p, kernel::KernelState& kernel) {
+[[gnu::noinline]] void arm_native(ProcessState& p, kernel::KernelState& kernel, bool at_wait) {
     ProcessRun& live = *p.jit_run;
     if (live.straight == 0) live.straight = live.unit && straight_body(live.unit->func) ? 1 : 2;
     if (live.straight != 1) return;
-    if (!live.runs_settled || !live.lean_end || !live.words_current || live.end_position == 0 ||
-        live.entry_address == 0 || live.parked.parked || live.tables.unit != live.unit || live.tables.process != &p)
+    // The exit the native entry returns at: the body's end of a process with a sensitivity
+    // list, or the final wait, its request made.
+    const bool exit_known = at_wait ? live.final_state == 1 && live.waited_word != kNoWord
+                                    : live.lean_end && live.end_position != 0 && p.info.sensitivity.has_value();
+    if (!exit_known || !live.runs_settled || !live.words_current || live.entry_address == 0 || live.parked.parked ||
+        live.tables.unit != live.unit || live.tables.process != &p)
         return;
-    if (p.dead || !p.started || p.waited || p.wait || p.frames.size() != 1 || !p.interp->frame_stack.empty() ||
-        p.interp->trace_ops || !p.info.sensitivity)
+    if (p.dead || !p.started || p.waited != at_wait || p.wait || p.frames.size() != 1 ||
+        !p.interp->frame_stack.empty() || p.interp->trace_ops)
         return;
     live.native_ctx.emplace(ExecCtx{kernel, *p.interp, p.info});
     live.native_step_limit = step_budget();
     live.native_full_limit = live.native_step_limit > UINT64_MAX / 2 ? UINT64_MAX : live.native_step_limit * 2;
     live.native_budget = std::max<uint64_t>(1, std::min(kStopCheckSteps, live.native_full_limit));
     set_entry_context(live, *live.native_ctx, p.frames.front());
-    // Armed only while the process has not waited, and a straight body never writes the Waited
-    // word: it stays 0 until an activation takes the general path.
-    if (live.waited_word != kNoWord) live.words[live.waited_word] = 0;
+    if (at_wait) {
+        // Each entry comes after the wait, at the body's end, which goes on at the top: the entry
+        // starts there when the code can, the end's step counted, else at the end with the
+        // Waited word set. The wait's exit left these flags set; no native entry sets them.
+        const bool top = unit_entered_at(*live.unit, p.restart_pc);
+        live.native_exit = live.final_wait_pos;
+        live.native_next_pc = live.final_wait_pos;
+        live.native_entry_pc = top ? p.restart_pc : live.final_wait_pos;
+        live.native_skipped = top ? 1 : 0;
+        live.native_set = live.final_request.sensitivity;
+        live.native_waited_word = top ? kNoWord : live.waited_word;
+        live.state.synced_exit = false;
+        live.state.waiting = false;
+    } else {
+        live.native_exit = live.end_position;
+        live.native_next_pc = p.restart_pc;
+        live.native_entry_pc = p.restart_pc;
+        live.native_skipped = 0;
+        live.native_set = *p.info.sensitivity;
+        live.native_waited_word = kNoWord;
+        // Armed only while the process has not waited, and a straight body never writes the
+        // Waited word: it stays 0 until an activation takes the general path.
+        if (live.waited_word != kNoWord) live.words[live.waited_word] = 0;
+    }
     place_native_renewals(live, kernel);
     p.jit_native = true;
 }
@@ -1180,6 +1263,8 @@ namespace {
         p.interp->run_work += e.steps;
         if (!p.jit_run && p.jit) [[unlikely]]
             count_activation_work(*p.jit, e.steps - full_limit, 0 - full_limit);
+        else if (e.final_wait && p.jit_run && p.jit_run->straight != 2) [[unlikely]]
+            arm_native(p, kernel, true);
         return e.outcome;
     }
     if (exit == LeanExit::End) {
@@ -1187,7 +1272,7 @@ namespace {
         if (!p.jit_run && p.jit) [[unlikely]]
             count_activation_work(*p.jit, e.steps - full_limit, 0 - full_limit);
         else if (p.jit_run && p.jit_run->straight != 2) [[unlikely]]
-            arm_native(p, kernel);
+            arm_native(p, kernel, false);
         return kernel::ProcessOutcome::on(*p.info.sensitivity);
     }
     return finish_direct_activation(p, ctx, exit, e, budget, full_limit);
@@ -1221,6 +1306,7 @@ namespace {
     p.jit_native = false;
     ExecCtx here{kernel, *p.interp, p.info};
     set_entry_context(live, here, frame);
+    if (at_final_wait(live, r)) take_final_wait(live, r, true);
     p.interp->step_work = 0;
     const sema::ExprLayerScope layer(p.interp->expr_layer.get());
     DirectEntry e;
@@ -1259,28 +1345,31 @@ kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& k
     rc.now = kernel.now;
     uint64_t* const words = live.words;
     live.words_current = false;
+    if (const uint32_t waited = live.native_waited_word; waited != kNoWord) words[waited] = 1;
     const uint64_t budget = live.native_budget;
     words[live.budget_word] = budget;
-    const uint64_t pc = frame.pc;
+    // The frame's pc as the last exit left it (`native_next_pc`), or past the body's end there.
+    const uint64_t pc = live.native_entry_pc;
     st.defer_frame = true;
     const jit::EntryResult r = jit::call_entry_address(live.entry_address, &rc, words, static_cast<int64_t>(pc));
     st.defer_frame = false;
     const uint32_t pos = rc.position;
     // A straight body neither waits nor calls nor hands an operation over: no chain, wait or
     // synced exit to test.
-    if (st.fault || st.failed || rc.bail_out || kernel.stop_requested || pos != live.end_position) [[unlikely]]
+    if (st.fault || st.failed || rc.bail_out || kernel.stop_requested || pos != live.native_exit) [[unlikely]]
         return native_left(p, kernel, r, pc);
     const auto left = static_cast<int64_t>(words[live.budget_word]);
     uint64_t steps = budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
     live.frame_behind = true;
     if (pos - 1 == pc && !st.effect) steps = 0;
-    frame.pc = p.restart_pc;
+    steps += live.native_skipped;
+    frame.pc = live.native_next_pc;
     live.words_current = true;
     // Settled when armed: the count never drops the code here.
     if (++live.pending_runs == 255) [[unlikely]]
         flush_runs(*p.jit, live);
     p.interp->run_work += steps;
-    return kernel::ProcessOutcome::on(*p.info.sensitivity);
+    return kernel::ProcessOutcome::on(live.native_set);
 }
 
 bool runs_native(const ProcessState& p) { return p.jit_native; }
