@@ -122,15 +122,14 @@ struct ProcessRun {
     uint64_t native_step_limit = 0;
     uint64_t native_budget = 0;
     uint64_t native_full_limit = 0;
-    // The native entry's exit (its position), the pc and the set it leaves with, the pc it enters
-    // at and the steps it adds for the operations it passes over there, and the Waited word it
-    // sets at each entry (kNoWord: none): the body's end, or the final wait.
+    // The native entry's exit (its position: the body's end, or the final wait), the pc and the
+    // set it leaves with, the pc it enters at, and the budget word it starts with: the budget
+    // less the steps of the operations it passes over there.
     uint32_t native_exit = 0;
     uint32_t native_set = 0;
-    uint32_t native_waited_word = kNoWord;
-    uint32_t native_skipped = 0;
     uint64_t native_next_pc = 0;
     uint64_t native_entry_pc = 0;
+    uint64_t native_budget_word = 0;
     // The unit's final wait (`ProcessUnit::final_wait`) as the position its exit leaves with (0:
     // none), and its request, made once: 0 not yet, 1 made, 2 the interpreter's to make.
     uint32_t final_wait_pos = 0;
@@ -1202,13 +1201,14 @@ namespace {
     ProcessRun& live = *p.jit_run;
     if (live.straight == 0) live.straight = live.unit && straight_body(live.unit->func) ? 1 : 2;
     if (live.straight != 1) return;
-    // The exit the native entry returns at: the body's end of a process with a sensitivity
-    // list, or the final wait, its request made.
-    const bool exit_known = at_wait ? live.final_state == 1 && live.waited_word != kNoWord
-                                    : live.lean_end && live.end_position != 0 && p.info.sensitivity.has_value();
-    if (!exit_known || !live.runs_settled || !live.words_current || live.entry_address == 0 || live.parked.parked ||
+    if (!live.runs_settled || !live.words_current || live.entry_address == 0 || live.parked.parked ||
         live.tables.unit != live.unit || live.tables.process != &p)
         return;
+    // The exit the native entry returns at: the body's end of a process with a sensitivity
+    // list, or the final wait, its request made.
+    const bool exit_known = at_wait ? live.final_state == 1 && unit_entered_at(*live.unit, p.restart_pc)
+                                    : live.lean_end && live.end_position != 0 && p.info.sensitivity.has_value();
+    if (!exit_known) return;
     if (p.dead || !p.started || p.waited != at_wait || p.wait || p.frames.size() != 1 ||
         !p.interp->frame_stack.empty() || p.interp->trace_ops)
         return;
@@ -1217,26 +1217,23 @@ namespace {
     live.native_full_limit = live.native_step_limit > UINT64_MAX / 2 ? UINT64_MAX : live.native_step_limit * 2;
     live.native_budget = std::max<uint64_t>(1, std::min(kStopCheckSteps, live.native_full_limit));
     set_entry_context(live, *live.native_ctx, p.frames.front());
+    live.native_budget_word = live.native_budget;
     if (at_wait) {
         // Each entry comes after the wait, at the body's end, which goes on at the top: the entry
-        // starts there when the code can, the end's step counted, else at the end with the
-        // Waited word set. The wait's exit left these flags set; no native entry sets them.
-        const bool top = unit_entered_at(*live.unit, p.restart_pc);
+        // starts there, the end's step counted. The wait's exit left these flags set; no native
+        // entry sets them.
         live.native_exit = live.final_wait_pos;
         live.native_next_pc = live.final_wait_pos;
-        live.native_entry_pc = top ? p.restart_pc : live.final_wait_pos;
-        live.native_skipped = top ? 1 : 0;
+        live.native_entry_pc = p.restart_pc;
+        live.native_budget_word = live.native_budget - 1;
         live.native_set = live.final_request.sensitivity;
-        live.native_waited_word = top ? kNoWord : live.waited_word;
         live.state.synced_exit = false;
         live.state.waiting = false;
     } else {
         live.native_exit = live.end_position;
         live.native_next_pc = p.restart_pc;
         live.native_entry_pc = p.restart_pc;
-        live.native_skipped = 0;
         live.native_set = *p.info.sensitivity;
-        live.native_waited_word = kNoWord;
         // Armed only while the process has not waited, and a straight body never writes the
         // Waited word: it stays 0 until an activation takes the general path.
         if (live.waited_word != kNoWord) live.words[live.waited_word] = 0;
@@ -1345,9 +1342,8 @@ kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& k
     rc.now = kernel.now;
     uint64_t* const words = live.words;
     live.words_current = false;
-    if (const uint32_t waited = live.native_waited_word; waited != kNoWord) words[waited] = 1;
     const uint64_t budget = live.native_budget;
-    words[live.budget_word] = budget;
+    words[live.budget_word] = live.native_budget_word;
     // The frame's pc as the last exit left it (`native_next_pc`), or past the body's end there.
     const uint64_t pc = live.native_entry_pc;
     st.defer_frame = true;
@@ -1362,7 +1358,6 @@ kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& k
     uint64_t steps = budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
     live.frame_behind = true;
     if (pos - 1 == pc && !st.effect) steps = 0;
-    steps += live.native_skipped;
     frame.pc = live.native_next_pc;
     live.words_current = true;
     // Settled when armed: the count never drops the code here.
