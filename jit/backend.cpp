@@ -157,7 +157,8 @@ bool CacheKey::operator==(const CacheKey& o) const {
            blocks_equal(a.blocks, b.blocks) && a.frame_backed == b.frame_backed &&
            a.replay_entry == b.replay_entry && a.resume_anywhere == b.resume_anywhere &&
            a.entry == b.entry && a.result_words == b.result_words && a.result_real == b.result_real &&
-           a.giveup_op == b.giveup_op && a.giveup_var == b.giveup_var && a.chain_leave == b.chain_leave;
+           a.giveup_op == b.giveup_op && a.giveup_var == b.giveup_var && a.chain_leave == b.chain_leave &&
+           a.native_entry == b.native_entry;
 }
 
 uint64_t hash_compile_request(const CacheKey& key) {
@@ -184,6 +185,7 @@ uint64_t hash_compile_request(const CacheKey& key) {
     mix(f.entry);
     mix(f.result_words);
     mix(uint64_t{f.giveup_op} << 32 | f.giveup_var);
+    mix(f.native_entry);
     return h;
 }
 

@@ -213,6 +213,9 @@ struct JitFunc {
     // A procedure body inside a call chain: giving up keeps every word and the last position on
     // the chain stack (`vexa_rt_chain_leave`), where the interpreter's frame is made from them.
     bool chain_leave = false;
+    // The block a resume most often enters (a straight process body's top), or UINT32_MAX: the
+    // code gets a copy of the blocks it reaches, entered from that resume alone.
+    uint32_t native_entry = UINT32_MAX;
 };
 
 enum class JitStatus : int32_t {

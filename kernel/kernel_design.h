@@ -347,7 +347,8 @@ public:
 };
 
 // A user resolution function: the values of the connected drivers, in driver order, give the
-// resolved value of the signal's size or a failure text.
+// resolved value of the signal's size or a failure text. An empty text: a report of the function
+// stopped the run, the signal keeps its value.
 class Resolver {
 public:
     virtual ~Resolver() = default;

@@ -597,6 +597,10 @@ std::expected<std::optional<ValueBuf>, KernelError> compute_driving_value(Kernel
         auto result = resolver->resolve(args);
         args.clear();
         state.resolve_scratch = std::move(args);
+        if (!result && result.error().empty()) [[unlikely]] {
+            state.stop_requested = true;
+            return std::nullopt;
+        }
         if (!result)
             return std::unexpected(KernelError{KernelError::Resolution{
                 std::string(signal_name(state, signal)), std::move(result.error())}});

@@ -156,6 +156,13 @@ TEST(NativeActivation, OnlyStraightBodiesOfSensitivityListsRunNatively) {
         {"range error after a while", design(" (clk)", "    variable c : integer range 0 to 150 := 0;\n",
                                              edge + "      c := c + 1; q <= d;\n    end if;\n"),
          false, true},
+        // The failing statement comes after others on lines of their own: its line is reported.
+        {"range error after drives", design(" (clk)", "    variable c : integer range 0 to 150 := 0;\n",
+                                            edge + "      n <= c;\n      q <= d;\n      c := c + 1;\n    end if;\n"),
+         false, true},
+        {"overflow after a drive", design(" (clk)", "    variable c : integer := 1;\n",
+                                          edge + "      q <= not q;\n      c := c + 12000000;\n      n <= c;\n    end if;\n"),
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,6 +204,16 @@ TEST(NativeActivation, ChangesAfterTheArmingTakeTheGeneralPath) {
         EXPECT_TRUE(stopped.ever_native);
         EXPECT_EQ(stopped.lines, run_design(text, off(), 1000, stop, 700).lines);
     }
+}
+
+// The native entry is armed at the first activation that ends at the body's end, before the drop
+// rule's first runs are counted: those runs count there as on the general path.
+TEST(NativeActivation, ArmedBeforeTheFirstRunsAreCounted) {
+    const std::string text = design(" (clk)", "    variable c : natural := 0;\n",
+                                    "    if rising_edge(clk) then\n      q <= d; c := c + 1; n <= c;\n    end if;\n");
+    const Outcome early = run_design(text, eager(), 200);
+    EXPECT_TRUE(early.native);
+    EXPECT_EQ(early.lines, run_design(text, off(), 200).lines);
 }
 
 // Bodies of one block each but for the case's change.

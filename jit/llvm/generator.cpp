@@ -265,6 +265,7 @@ private:
         if (!has_named(name)) throw_unsupported(std::string("no runtime function ") + name);
         std::vector<Value*> args{ctx_};
         args.insert(args.end(), words.begin(), words.end());
+        store_pending_position();
         return b_.CreateCall(runtime(name, static_cast<unsigned>(words.size())), args);
     }
     // A runtime operation: its own function when the table has one, else `vexa_rt_op`.
@@ -272,6 +273,7 @@ private:
         if (const int32_t row = g_.op_rows[op]; row >= 0) {
             std::vector<Value*> args{ctx_};
             args.insert(args.end(), w.begin(), w.end());
+            store_pending_position();
             return b_.CreateCall(runtime(g_.symbols.table[static_cast<size_t>(row)].name, 6), args);
         }
         return call_named("vexa_rt_op", {b_.getInt64(op), w[0], w[1], w[2], w[3], w[4], w[5]});
@@ -280,8 +282,40 @@ private:
     void bail_check() {
         Value* bail = b_.CreateLoad(i8_, field_ptr(ctx_, rt_offset::kBailOut));
         BasicBlock* go = new_block("go");
-        b_.CreateCondBr(b_.CreateICmpNE(bail, b_.getInt8(0)), giveup_, go, unlikely());
+        b_.CreateCondBr(b_.CreateICmpNE(bail, b_.getInt8(0)), giveup_placed(), go, unlikely());
         b_.SetInsertPoint(go);
+    }
+    // The position of the last `Pos` is stored only where something can read it: before a call
+    // or an exit of the function, and on the cold paths that give up or fail.
+    void flush_position() {
+        if (pending_position_) b_.CreateStore(b_.getInt32(*std::exchange(pending_position_, std::nullopt)),
+                                              field_ptr(ctx_, rt_offset::kPosition));
+    }
+    void store_pending_position() {
+        if (pending_position_) b_.CreateStore(b_.getInt32(*pending_position_), field_ptr(ctx_, rt_offset::kPosition));
+    }
+    // The give-up block, behind a store of the pending position when there is one.
+    BasicBlock* giveup_placed() {
+        if (!pending_position_) return giveup_;
+        const auto at = b_.saveIP();
+        BasicBlock* placed = new_block("giveup_at");
+        b_.SetInsertPoint(placed);
+        store_pending_position();
+        b_.CreateBr(giveup_);
+        b_.restoreIP(at);
+        return placed;
+    }
+    // Whether block `k` sets its own position before anything can read one (through blocks that
+    // only jump on).
+    bool sets_position_first(uint32_t k) const {
+        for (int hops = 0; hops < 4 && k < f_.blocks.size(); ++hops) {
+            const JitBlock& b = f_.blocks[k];
+            if (!b.insts.empty()) return std::holds_alternative<inst::Pos>(b.insts.front());
+            const auto* j = std::get_if<term::Jump>(&b.term);
+            if (!j) return false;
+            k = j->to;
+        }
+        return false;
     }
     MDNode* unlikely() { return MDBuilder(c_).createBranchWeights(1, 2000); }
     MDNode* likely() { return MDBuilder(c_).createBranchWeights(2000, 1); }
@@ -297,7 +331,7 @@ private:
     }
     void give_up_unless(Value* ok) {
         BasicBlock* go = new_block("go");
-        b_.CreateCondBr(ok, go, giveup_, likely());
+        b_.CreateCondBr(ok, go, giveup_placed(), likely());
         b_.SetInsertPoint(go);
     }
     void store_saved(Value* base) {
@@ -355,6 +389,8 @@ private:
     // The constant the instruction just lowered gave its variable, and the one before it gave:
     // a drive's delay is known when its `Const` comes just before it in the block.
     std::optional<std::pair<uint32_t, int64_t>> last_const_, before_;
+    // The position the last `Pos` set, not stored yet.
+    std::optional<uint32_t> pending_position_;
 };
 
 // The variables holding REAL words: the results of the REAL operations and the variables they
@@ -379,6 +415,53 @@ std::vector<uint8_t> real_variables(const JitFunc& f) {
             }
     }
     return real;
+}
+
+bool has_loop(const JitFunc& f);
+
+// Blocks past this many get no native copy: the copy doubles their code.
+constexpr size_t kNativeCopyBlocks = 32;
+
+// The blocks the native entry reaches (ascending), when they are few, form no loop and leave
+// only by jumps, branches and exits; else none.
+std::vector<uint32_t> native_region(const JitFunc& f) {
+    const auto n = static_cast<uint32_t>(f.blocks.size());
+    if (f.native_entry >= n || f.replay_entry) return {};
+    std::vector<uint8_t> seen(n, 0);
+    std::vector<uint32_t> out, todo{f.native_entry};
+    seen[f.native_entry] = 1;
+    while (!todo.empty()) {
+        const uint32_t b = todo.back();
+        todo.pop_back();
+        out.push_back(b);
+        if (out.size() > kNativeCopyBlocks) return {};
+        const JitBlock& blk = f.blocks[b];
+        for (const JitInst& i : blk.insts)
+            if (std::holds_alternative<inst::Sync>(i)) return {};
+        std::array<uint32_t, 3> next{};
+        uint32_t count = 0;
+        if (const auto* j = std::get_if<term::Jump>(&blk.term)) next[count++] = j->to;
+        else if (const auto* br = std::get_if<term::Branch>(&blk.term)) {
+            next[count++] = br->then;
+            next[count++] = br->other;
+        } else if (std::holds_alternative<term::Suspend>(blk.term) || std::holds_alternative<term::BodySuspend>(blk.term))
+            return {};
+        if (blk.giveup_to) next[count++] = *blk.giveup_to;
+        for (uint32_t k = 0; k < count; ++k) {
+            if (next[k] >= n) return {};
+            if (!seen[next[k]]) {
+                seen[next[k]] = 1;
+                todo.push_back(next[k]);
+            }
+        }
+    }
+    JitFunc region;
+    std::sort(out.begin(), out.end());
+    region.blocks.resize(n);
+    for (uint32_t k : out) region.blocks[k].term = f.blocks[k].term;
+    for (uint32_t k : out) region.blocks[k].giveup_to = f.blocks[k].giveup_to;
+    if (has_loop(region)) return {};
+    return out;
 }
 
 std::expected<Function*, std::string> Lowering::build(const std::string& symbol) {
@@ -409,6 +492,13 @@ std::expected<Function*, std::string> Lowering::build(const std::string& symbol)
     giveup_ = new_block("giveup");
     BasicBlock* start = new_block("start");
     BasicBlock* resume_block = new_block("resume");
+    const std::vector<uint32_t> native = native_region(f_);
+    BasicBlock* native_start = native.empty() ? nullptr : new_block("native");
+    if (native_start) {
+        BasicBlock* general = new_block("general");
+        b_.CreateCondBr(b_.CreateICmpEQ(resume, b_.getInt64(f_.native_entry)), native_start, general);
+        b_.SetInsertPoint(general);
+    }
     b_.CreateCondBr(b_.CreateICmpSLT(resume, b_.getInt64(0)), start, resume_block);
 
     try {
@@ -424,13 +514,14 @@ std::expected<Function*, std::string> Lowering::build(const std::string& symbol)
         if (f_.replay_entry)
             for (const JitInst& i : f_.blocks[f_.entry].insts)
                 if (!f_.resume_anywhere || std::holds_alternative<inst::File>(i)) lower(i);
+        flush_position();
         const std::vector<uint32_t> entries = resume_entries(f_);
         SwitchInst* sw =
             b_.CreateSwitch(b_.CreateTrunc(resume, i32_), giveup_, static_cast<unsigned>(entries.size()));
         for (uint32_t k : entries) sw->addCase(b_.getInt32(k), blocks_[k]);
 
         BasicBlock* const function_giveup = giveup_;
-        for (size_t k = 0; k < f_.blocks.size(); ++k) {
+        auto lower_block = [&](size_t k) {
             // A block handed over elsewhere gives up there, with the bail flag cleared.
             if (const std::optional<uint32_t> to = f_.blocks[k].giveup_to) {
                 giveup_ = new_block("handed");
@@ -440,9 +531,24 @@ std::expected<Function*, std::string> Lowering::build(const std::string& symbol)
             }
             b_.SetInsertPoint(blocks_[k]);
             last_const_.reset();
+            pending_position_.reset();
             for (const JitInst& i : f_.blocks[k].insts) lower(i);
             lower_term(f_.blocks[k].term);
+            pending_position_.reset();
             giveup_ = function_giveup;
+        };
+        for (size_t k = 0; k < f_.blocks.size(); ++k) lower_block(k);
+        // The native entry's copy: the words as the resume path takes them, then the blocks from
+        // the entry on, which nothing else enters.
+        if (native_start) {
+            b_.SetInsertPoint(native_start);
+            for (uint32_t v = 0; v < f_.var_count; ++v) set(v, zero());
+            load_saved(frame_);
+            const std::vector<BasicBlock*> general = blocks_;
+            for (uint32_t k : native) blocks_[k] = new_block("n");
+            b_.CreateBr(block(f_.native_entry));
+            for (uint32_t k : native) lower_block(k);
+            blocks_ = general;
         }
         // Giving up leaves the saved words where the caller reads them.
         b_.SetInsertPoint(giveup_);
@@ -838,13 +944,24 @@ bool Lowering::lower_real(const inst::Rt& x) {
     return true;
 }
 
+// The instructions that call out only through `call_op` and `call_named` and leave only through
+// those, `fail_unless`, `give_up_unless` and `bail_check`: the position may wait past them.
+template <class T>
+constexpr bool keeps_position_pending =
+    std::is_same_v<T, inst::Const> || std::is_same_v<T, inst::Copy> || std::is_same_v<T, inst::Bin> ||
+    std::is_same_v<T, inst::Select> || std::is_same_v<T, inst::Check> || std::is_same_v<T, inst::Load8> ||
+    std::is_same_v<T, inst::Load64> || std::is_same_v<T, inst::Store8> || std::is_same_v<T, inst::Store64> ||
+    std::is_same_v<T, inst::Area> || std::is_same_v<T, inst::SigAddr> || std::is_same_v<T, inst::SigLoad8> ||
+    std::is_same_v<T, inst::SigLoad64> || std::is_same_v<T, inst::SigEdge> || std::is_same_v<T, inst::Now> || std::is_same_v<T, inst::Rt>;
+
 void Lowering::lower(const JitInst& i) {
     before_ = std::exchange(last_const_, std::nullopt);
     std::visit(
         [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
+            if constexpr (!keeps_position_pending<T> && !std::is_same_v<T, inst::Pos>) flush_position();
             if constexpr (std::is_same_v<T, inst::Pos>) {
-                b_.CreateStore(b_.getInt32(x.v), field_ptr(ctx_, rt_offset::kPosition));
+                pending_position_ = x.v;
             } else if constexpr (std::is_same_v<T, inst::File>) {
                 b_.CreateStore(b_.getInt32(x.v), field_ptr(ctx_, rt_offset::kFile));
             } else if constexpr (std::is_same_v<T, inst::Const>) {
@@ -1165,6 +1282,13 @@ void Lowering::lower_dresume(const inst::DResume& x) {
 }
 
 void Lowering::lower_term(const JitTerm& t) {
+    const bool next_sets_position = [&] {
+        if (const auto* j = std::get_if<term::Jump>(&t)) return sets_position_first(j->to);
+        if (const auto* br = std::get_if<term::Branch>(&t))
+            return sets_position_first(br->then) && sets_position_first(br->other);
+        return false;
+    }();
+    if (!next_sets_position) flush_position();
     std::visit(
         [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;

@@ -30,12 +30,14 @@ struct RtCall {
 };
 
 std::vector<RtCall> g_calls;
+std::vector<uint32_t> g_call_positions;  // the context's position at each call
 int g_memsets = 0;
 std::vector<uint8_t> g_slow_bytes(256);
 
 uint64_t stub_op(RtContext* ctx, uint64_t op, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e,
                  uint64_t f) {
     g_calls.push_back({op, {a, b, c, d, e, f}});
+    g_call_positions.push_back(ctx->position);
     if (op == rt_op::kAllocSlow) return reinterpret_cast<uint64_t>(g_slow_bytes.data());
     ctx->bail_out = 1;
     return 0;
@@ -76,6 +78,7 @@ struct Outcome {
 
 Outcome run(const JitFunc& f, std::vector<uint64_t> frame, RtContext* ctx = nullptr, int64_t resume = -1) {
     g_calls.clear();
+    g_call_positions.clear();
     g_memsets = 0;
     std::shared_ptr<const CompiledCode> code = module().compile_cached(f);
     EXPECT_TRUE(code);
@@ -346,6 +349,84 @@ TEST(Lowering, ResumeDispatchAndGiveUp) {
     listed.entries = {1};
     EXPECT_EQ(run(listed, {5}, nullptr, 1).first, 6u);
     EXPECT_EQ(run(listed, {5}, nullptr, 0).status, 1);
+}
+
+// The native entry's copy of the blocks it reaches computes what the resume switch's blocks do;
+// every other resume, and a region with a loop (which gets no copy), as before.
+TEST(Lowering, TheNativeEntryComputesWhatTheResumeDoes) {
+    JitFunc f;
+    f.name = "n";
+    f.var_count = 3;
+    f.saved_vars = {0};
+    f.result_words = 1;
+    f.frame_backed = true;
+    f.resume_anywhere = true;
+    f.blocks.push_back({{inst::Const{0, 10}}, term::Jump{1}});
+    f.blocks.push_back({{inst::Const{1, 3}, inst::Bin{JitBinOp::Lt, 2, 0, 1}}, term::Branch{2, 2, 3}});
+    f.blocks.push_back({{inst::Const{1, 100}, inst::Bin{JitBinOp::Add, 0, 0, 1}}, term::Jump{3}});
+    f.blocks.push_back({{inst::Const{1, 1}, inst::Bin{JitBinOp::Add, 0, 0, 1}}, term::Return{0}});
+    JitFunc looped = f;
+    looped.blocks[3].term = term::Branch{2, 1, 4};
+    looped.blocks.push_back({{}, term::Return{0}});
+    for (const JitFunc* base : {&f, &looped}) {
+        for (uint32_t native : {UINT32_MAX, 0u, 1u, 3u}) {
+            SCOPED_TRACE(fmt::format("{} native {}", base == &f ? "straight" : "looped", native));
+            JitFunc g = *base;
+            g.native_entry = native;
+            EXPECT_EQ(run(g, {}).first, 11u);
+            EXPECT_EQ(run(g, {5}, nullptr, 0).first, 11u);
+            EXPECT_EQ(run(g, {2}, nullptr, 1).first, 103u);
+            EXPECT_EQ(run(g, {5}, nullptr, 1).first, 6u);
+            EXPECT_EQ(run(g, {5}, nullptr, 3).first, 6u);
+            EXPECT_EQ(run(g, {5}, nullptr, 9).status, 1);
+        }
+    }
+}
+
+// A position is stored only where it can be read, and there it is the last one set: at a
+// runtime call, a failed check, a give-up and every exit.
+TEST(Lowering, PositionsAreStoredWhereTheyAreRead) {
+    JitFunc f;
+    f.name = "p";
+    f.var_count = 3;
+    f.param_words = 1;
+    f.saved_vars = {0};
+    f.result_words = 1;
+    f.frame_backed = true;
+    f.resume_anywhere = true;
+    // Block 0 checks the word, block 1 calls the runtime when it is 5, block 2 is reached through
+    // an empty block and ends the body.
+    f.blocks.push_back({{inst::Pos{1}, inst::Const{1, 1}, inst::Pos{2}, inst::Check{0, 0, 9, 42, true}},
+                        term::Jump{1}});
+    f.blocks.push_back({{inst::Pos{3}, inst::Const{1, 5}, inst::Bin{JitBinOp::Eq, 2, 0, 1}}, term::Branch{2, 4, 3}});
+    f.blocks.push_back({{inst::Pos{5}, inst::Const{1, 1}}, term::GiveUp{}});
+    f.blocks.push_back({{}, term::Jump{2}});
+    f.blocks.push_back({{inst::Pos{4}, inst::Rt{RtOp{200}, std::nullopt, {}}}, term::Jump{2}});
+    struct Case {
+        const char* name;
+        uint64_t word;
+        uint32_t exit_position;
+        std::vector<uint32_t> call_positions;
+    };
+    const Case cases[] = {
+        {"the body's end", 1, 5, {}},
+        {"a failed check", 10, 2, {2}},
+        {"a runtime call that bails out", 5, 4, {4}},
+    };
+    for (uint32_t native : {UINT32_MAX, 0u}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(fmt::format("{}, native {}", c.name, native));
+            JitFunc g = f;
+            g.native_entry = native;
+            RtContext ctx;
+            ByteArena arena;
+            ctx.arena = &arena;
+            ctx.position = 77;
+            EXPECT_EQ(run(g, {c.word}, &ctx, 0).status, 1);
+            EXPECT_EQ(ctx.position, c.exit_position);
+            EXPECT_EQ(g_call_positions, c.call_positions);
+        }
+    }
 }
 
 TEST(Lowering, ReturnWritesBackTheFrameWords) {

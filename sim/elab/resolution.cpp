@@ -8,6 +8,7 @@
 #include "sim/interp/calls.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/protected.h"
+#include "sim/sim_error.h"
 #include "sim/value_parts.h"
 #include "vhdl-sema/db.h"
 
@@ -18,6 +19,11 @@ namespace {
 EvalResult fail(std::string message) {
     return std::unexpected(std::move(message));
 }
+
+// What a resolution call counts toward compiling its function besides the body's operations:
+// the call's own cost, and one per driving value. A body of one expression over the array
+// (`maximum(s)`) runs few operations, yet the call costs the kernel more than a short loop.
+constexpr uint64_t kResolutionCallWork = 16;
 
 }  // namespace
 
@@ -67,7 +73,10 @@ std::shared_ptr<SignalResolver> make_signal_resolver(Rc<Interp> interp, Rc<DeclS
 
 std::expected<kernel::ValueBuf, std::string> call_resolver(
     SignalResolver& r, std::span<const kernel::ValueBuf> drivers) {
-    return kernel_value_to_value(r.callback, drivers);
+    auto v = kernel_value_to_value(r.callback, drivers);
+    // The report has said why; the kernel stops the run and the signal keeps its value.
+    if (!v && stopped_by_report(v.error())) return std::unexpected(std::string());
+    return v;
 }
 
 EvalResult resolve_elements(SignalResolver& r, std::span<const Value> values, uint32_t depth) {
@@ -80,11 +89,21 @@ EvalResult resolve_elements(SignalResolver& r, std::span<const Value> values, ui
 
 namespace {
 
-// The array of the driving values: their bytes when every value is one (no vector of values).
+// The array of the driving values: their bytes when every value is one, their words when every
+// value is an integer (no vector of values).
 Value driving_values_array(std::span<const Value> values, int64_t left, Dir dir) {
-    for (const Value& v : values)
-        if (!v.is_int() || v.int_value() < 0 || v.int_value() > 255)
+    bool bytes = true;
+    for (const Value& v : values) {
+        if (!v.is_int())
             return array_from_values(std::vector<Value>(values.begin(), values.end()), left, dir);
+        if (v.int_value() < 0 || v.int_value() > 255) bytes = false;
+    }
+    if (!bytes) {
+        int64_t* words;
+        Value out = new_word_array(values.size(), left, dir, words);
+        for (size_t i = 0; i < values.size(); ++i) words[i] = values[i].int_value();
+        return out;
+    }
     uint8_t* data;
     Value out = new_byte_array(values.size(), left, dir, data);
     for (size_t i = 0; i < values.size(); ++i) data[i] = static_cast<uint8_t>(values[i].int_value());
@@ -105,12 +124,14 @@ EvalResult run_resolution_function(std::span<const Value> values, int64_t param_
     Value argument = driving_values_array(values, param_left, param_dir);
     // The call is made from the signal's own scope, not from a detached one: the function reads
     // the generics and objects of the instance that declared the signal.
-    return run_in_scratch(interp, scope, [&](ExecCtx& ctx, const LowerCtx&, Frame& frame) {
+    return run_in_resolution_scratch(interp, scope, [&](ExecCtx& ctx, const LowerCtx&, Frame& frame) {
         LoanedArgs pooled;
         ArgValues& args = pooled.get();
         args.push_back(std::move(argument));
-        return call_function(ctx, function, args, frame.decl_scope, frame,
-                             *sub->return_type);
+        interp.entry_work = kResolutionCallWork + values.size();
+        EvalResult r = call_function(ctx, function, args, frame.decl_scope, frame, *sub->return_type);
+        interp.entry_work = 0;
+        return r;
     });
 }
 

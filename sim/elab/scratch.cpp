@@ -38,6 +38,8 @@ void give_back_scratch_kernel(std::unique_ptr<kernel::Kernel> k) {
     if (empty && t_scratch_kernels.size() < 4) t_scratch_kernels.push_back(std::move(k));
 }
 
+}  // namespace
+
 const ProcessInfo& elaboration_process() {
     thread_local const ProcessInfo info = [] {
         ProcessInfo p;
@@ -48,13 +50,25 @@ const ProcessInfo& elaboration_process() {
     return info;
 }
 
-}  // namespace
+const ProcessInfo& resolution_process() {
+    thread_local const ProcessInfo info = [] {
+        ProcessInfo p;
+        p.set_name("elaboration");
+        p.elaborating = true;
+        p.resolving = true;
+        return p;
+    }();
+    return info;
+}
 
 ScratchContext::ScratchContext(Interp& interp, Rc<DeclScope> scope)
+    : ScratchContext(interp, std::move(scope), elaboration_process()) {}
+
+ScratchContext::ScratchContext(Interp& interp, Rc<DeclScope> scope, const ProcessInfo& process)
     : interp_(interp),
       kernel_(take_scratch_kernel()),
       frame_(scratch_frame(interp, scope)),
-      ctx_{kernel_->state, interp, elaboration_process()},
+      ctx_{kernel_->state, interp, process},
       lower_{*interp.db, nullptr, scope.get()} {}
 
 ScratchContext::~ScratchContext() {

@@ -21,12 +21,18 @@ struct ReportEntry;
 
 namespace vexa::sim {
 
+// The process of scratch evaluations, and that of resolution functions called while the design
+// runs.
+const ProcessInfo& elaboration_process();
+const ProcessInfo& resolution_process();
+
 // The context of one scratch evaluation. The empty kernel comes from a per-thread pool and goes
 // back to it emptied of reports, so that evaluations neither build a kernel each nor see one
 // another's state.
 class ScratchContext {
 public:
     ScratchContext(Interp& interp, Rc<DeclScope> scope);
+    ScratchContext(Interp& interp, Rc<DeclScope> scope, const ProcessInfo& process);
     ~ScratchContext();
     ScratchContext(const ScratchContext&) = delete;
     ScratchContext& operator=(const ScratchContext&) = delete;
@@ -48,6 +54,14 @@ private:
 template <class Step>
 auto run_in_scratch(Interp& interp, Rc<DeclScope> scope, Step&& step) {
     ScratchContext sc(interp, std::move(scope));
+    return std::forward<Step>(step)(sc.ctx(), sc.lower(), sc.frame());
+}
+
+// `run_in_scratch` for a resolution function called while the design runs: a report that stops
+// the run ends the call.
+template <class Step>
+auto run_in_resolution_scratch(Interp& interp, Rc<DeclScope> scope, Step&& step) {
+    ScratchContext sc(interp, std::move(scope), resolution_process());
     return std::forward<Step>(step)(sc.ctx(), sc.lower(), sc.frame());
 }
 

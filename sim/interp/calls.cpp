@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -678,6 +679,11 @@ namespace {
 
 namespace {
 
+// A report asked the run to stop: it ends the function, save in the evaluations of elaboration.
+inline bool report_stopped(const ExecCtx& ctx) {
+    return ctx.kernel.stop_requested && (!ctx.process.elaborating || ctx.process.resolving);
+}
+
 // A procedure frame of a function's loop entered in its compiled code (when it has some): the
 // error that ends the function (the code waited, failed, or a report of it stopped the run), or
 // none to go on.
@@ -707,13 +713,14 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
         return fail(call_depth_message(*ctx.interp.db, f, uint64_t(call_depth()) + 1));
     }
     Interp& interp = ctx.interp;
+    const uint64_t entry_work = std::exchange(interp.entry_work, 0);
     // Compiled code runs the call when the function has it (sim/jit/compile).
     uint64_t* unit_work = nullptr;  // the unit's count toward compiling
     callee.jit_unit = nullptr;
     if (handed_over) {
         // The code made no effect before it left: a stop asked for ends the call as the
         // interpreter's first step would have.
-        if (ctx.kernel.stop_requested && !ctx.process.elaborating) [[unlikely]]
+        if (report_stopped(ctx)) [[unlikely]]
             return fail(std::string(kStoppedByReport));
         attach_framed_unit(ctx, callee);
     } else if (CompiledCall c = run_compiled_function(ctx, callee, &unit_work); c.kind != CompiledCall::Kind::Fallback) {
@@ -736,11 +743,13 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
         const uint64_t& steps;
         uint64_t* unit_work;
         uint64_t work_before;  // the work of fast loops and calls inside the body adds to it
+        uint64_t entry_work;
         ~CountWork() {
-            if (unit_work) *unit_work += steps + (interp.step_work > work_before ? interp.step_work - work_before : 0);
+            if (unit_work)
+                *unit_work += steps + entry_work + (interp.step_work > work_before ? interp.step_work - work_before : 0);
             interp.step_work += kCallWork + steps / kBodyWorkShare;
         }
-    } count_work{interp, steps, unit_work, interp.step_work};
+    } count_work{interp, steps, unit_work, interp.step_work, entry_work};
     // A procedure called from the body runs compiled on its frame as in a process: when pushed,
     // returned to, and again after each operation its code left to the interpreter (made first).
     // What each such frame runs counts toward compiling its procedure.
@@ -750,7 +759,7 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
         if (framed && !step_first && stack.empty()) {
             // Compiled code makes no effect before it hands an operation over: a stop asked for
             // already ends the call as the interpreter's first step would.
-            if (ctx.kernel.stop_requested && !ctx.process.elaborating) [[unlikely]]
+            if (report_stopped(ctx)) [[unlikely]]
                 return fail(std::string(kStoppedByReport));
             CompiledCall c = run_compiled_call(ctx, current);
             switch (c.kind) {
@@ -777,7 +786,7 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
         switch (out.kind) {
             case StepOutcome::Kind::Continue:
                 // A report that stops the run ends the function where it stands.
-                if (ctx.kernel.stop_requested && !ctx.process.elaborating) [[unlikely]]
+                if (report_stopped(ctx)) [[unlikely]]
                     return fail(std::string(kStoppedByReport));
                 if (current.jit_resume) [[unlikely]]
                     if (std::optional<std::string> e = enter_called_procedure(ctx, current)) return fail(std::move(*e));

@@ -322,6 +322,9 @@ public:
     // The context of evaluations made while elaborating: a report that stops the run does not
     // end them, the run stops before its first cycle.
     bool elaborating = false;
+    // A scratch context that runs a resolution function while the design runs: a report that
+    // stops the run ends the function, as it ends a process.
+    bool resolving = false;
 };
 
 // The process's hierarchical path with ':' separators (":top:u:p"), and its instance name
@@ -371,6 +374,9 @@ struct Interp : RcCounted {
     // The operations every activation of the run made, with the work inside them (tier-up
     // weighs a unit's own work against it).
     uint64_t run_work = 0;
+    // Work a caller from outside the interpreter's steps adds to the count toward compiling of
+    // the function it calls next (a resolution call's own share); the call takes it.
+    uint64_t entry_work = 0;
     bool has_return_identifiers = false;  // the design has VHDL-2019 return identifiers
     bool vhdl2019 = false;                // the design's version is VHDL-2019
     bool ieee_warnings = true;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sim/code.h"
+#include "sim/image.h"
 #include "sim/interp/decl_text.h"
 #include "sim/interp/native.h"
 #include "sim/interp/subprograms.h"
@@ -757,6 +758,60 @@ std::optional<ByteArgs> translate_byte_op_args(BytesHost& h, const std::vector<L
     return out;
 }
 
+namespace {
+
+// The argument of a predefined to_string of one enumeration or integer value.
+const Lx* scalar_to_string_arg(const sema::Db& db, const lx::Call& c) {
+    const auto* sub = db.decls[c.func].get_if<sema::SubprogramData>();
+    if (!sub || !sub->is_predefined() || sub->body.op != PredefOp::ToString || c.object || c.args.size() != 1)
+        return nullptr;
+    const auto* v = std::get_if<lx::ValueArg>(&c.args[0].kind);
+    if (!v || !v->value.ty.valid()) return nullptr;
+    const sema::TypeKind k = sema::base_kind(db, v->value.ty);
+    return k == sema::TypeKind::Enumeration || k == sema::TypeKind::Integer ? &v->value : nullptr;
+}
+
+// to_string of an enumeration value whose literals' texts all have one length (std_ulogic,
+// bit, character): the text of literal k at k times that length in a table of them all.
+std::optional<ByteValue> enum_text_bytes(BytesHost& h, const Lx& arg) {
+    const sema::Db& db = h.bytes_db();
+    const auto* en = db.types[sema::base_type(db, arg.ty)].get_if<sema::EnumerationDef>();
+    if (!en || en->literals.empty() || en->literals.size() > 256) return std::nullopt;
+    std::vector<uint8_t> texts;
+    size_t width = 0;
+    bool codes = true;  // literal k's text is the character of code k
+    for (size_t k = 0; k < en->literals.size(); ++k) {
+        const std::string t = element_image(db, arg.ty, Value::of_int(static_cast<int64_t>(k)));
+        if (k == 0) width = t.size();
+        if (t.size() != width || width == 0) return std::nullopt;
+        codes = codes && t.size() == 1 && static_cast<uint8_t>(t[0]) == k;
+        texts.insert(texts.end(), t.begin(), t.end());
+    }
+    if (!codes && texts.size() > kConstantBytesMax) return std::nullopt;
+    std::optional<uint32_t> v = h.bytes_int_operand(arg);
+    std::optional<uint32_t> out = v ? place(h, static_cast<uint32_t>(width)) : std::nullopt;
+    if (!out) return std::nullopt;
+    if (codes) {
+        h.bytes_emit(inst::Store8{*out, constant(h, 0), *v});
+        return ByteValue{*out, 1};
+    }
+    std::optional<ByteValue> table = constant_bytes(h, texts);
+    if (!table) return std::nullopt;
+    if (width == 1) {
+        const uint32_t ch = h.bytes_new_var();
+        h.bytes_emit(inst::Load8{ch, table->ptr, *v});
+        h.bytes_emit(inst::Store8{*out, constant(h, 0), ch});
+        return ByteValue{*out, 1};
+    }
+    const uint32_t at = h.bytes_new_var(), from = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::Mul, at, *v, constant(h, static_cast<uint32_t>(width))});
+    h.bytes_emit(inst::Bin{JitBinOp::WrapAdd, from, table->ptr, at});
+    h.bytes_emit(inst::MemMove{*out, from, constant(h, static_cast<uint32_t>(width))});
+    return ByteValue{*out, static_cast<uint32_t>(width)};
+}
+
+}  // namespace
+
 std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
     const sema::Db& db = h.bytes_db();
     if (!is_byte_value_type(db, e.ty)) return std::nullopt;
@@ -824,6 +879,8 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
     if (const auto* x = e.get_if<lx::Slice>()) return slice_bytes(h, *x);
     if (const auto* c = e.get_if<lx::Call>()) {
         if (native_of(h, *c)) return call_bytes(h, *c);
+        if (const Lx* arg = scalar_to_string_arg(db, *c))
+            if (std::optional<ByteValue> v = enum_text_bytes(h, *arg)) return v;
         bool mine = false;
         std::optional<ByteValue> v = ieee_bytes(h, *c, mine);
         return mine ? v : h.bytes_call(e);
@@ -872,6 +929,11 @@ std::optional<OpenBytes> BytesHost::bytes_open_call(const Lx& e) {
 }
 
 std::optional<OpenBytes> BytesHost::bytes_run_value(const Lx& e) {
+    (void)e;
+    return std::nullopt;
+}
+
+std::optional<OpenBytes> BytesHost::bytes_run_local(const Lx& e) {
     (void)e;
     return std::nullopt;
 }

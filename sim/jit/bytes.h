@@ -111,6 +111,9 @@ public:
     // with the arena's cursor before them; none when the host does not read `e` so (nothing
     // emitted then).
     virtual std::optional<OpenBytes> bytes_run_value(const Lx& e);
+    // A local `e` whose length the host knows only at run time, in place: its address and length
+    // variables and a mark of the arena's cursor now; none for anything else (nothing emitted).
+    virtual std::optional<OpenBytes> bytes_run_local(const Lx& e);
     // The slot under which the host keeps the bytes alias `e` (an `lx::Alias`) names, or those
     // of a protected object's variable (an `lx::Name`), when it keeps them as a local's.
     virtual std::optional<uint32_t> bytes_alias_slot(const Lx& e) {

@@ -1003,6 +1003,11 @@ std::optional<OpenBytes> translate_open_bytes(CallHost& h, const Lx& e) {
             parts.push_back({*v, 0, true});
             continue;
         }
+        if (std::optional<OpenBytes> o = bh->bytes_run_local(x)) {
+            if (!mark) mark = o->mark;
+            parts.push_back({o->ptr, o->len, false});
+            continue;
+        }
         if (x.get_if<lx::Call>() || x.get_if<lx::Concat>()) {
             const uint32_t b = h.call_block();
             const size_t at = h.call_func().blocks[b].insts.size();

@@ -203,7 +203,7 @@ bool fill_left_frame(ExecCtx& ctx, Frame& f, const sema::SubprogramData& sub, co
     const size_t n = sub.params.size();
     if (w.size() != form.words || w.size() <= n || left.tag >= f.code->ops.size()) return false;
     for (const ChainLeaveWord& l : form.leave)
-        if (l.kind != kDeoptSlot && l.kind != kDeoptLoop) return false;
+        if (l.kind != kDeoptSlot && l.kind != kDeoptLoop && l.kind != kDeoptBytes) return false;
     for (size_t i = 0; i < n; ++i) {
         const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>();
         if (!o) return false;
@@ -216,6 +216,16 @@ bool fill_left_frame(ExecCtx& ctx, Frame& f, const sema::SubprogramData& sub, co
         if (l.kind == kDeoptSlot) {
             if (l.index >= f.scope->slots.size()) return false;
             f.scope->slots[l.index] = Value::of_int(static_cast<int64_t>(w[l.var]));
+        } else if (l.kind == kDeoptBytes) {
+            // A byte-array local: its bytes are still in the arena, where the entry left them.
+            const uint64_t len = w[l.step];
+            if (l.index >= f.scope->slots.size() || l.left >= w.size() || l.asc >= w.size() || len > UINT32_MAX ||
+                (len && !w[l.var]))
+                return false;
+            uint8_t* data = nullptr;
+            Value v = new_byte_array(len, static_cast<int64_t>(w[l.left]), w[l.asc] ? Dir::To : Dir::Downto, data);
+            if (len) std::memcpy(data, reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(w[l.var])), len);
+            f.scope->slots[l.index] = std::move(v);
         } else {
             if (l.index >= f.loop_states.size()) return false;
             f.loop_states[l.index].last = static_cast<int64_t>(w[l.var]);
@@ -307,11 +317,11 @@ Code4 form_code(const ChainForm& form) {
 
 // Whether the form's words can come from interpreted frames.
 bool frame_form(ChainForm& form, const sema::SubprogramData& sub) {
-    // A frame the form leaves gets back only scalar and loop words (`fill_left_frame`).
-    const bool byte_leaves = std::any_of(form.leave.begin(), form.leave.end(), [](const ChainLeaveWord& l) {
-        return l.kind != kDeoptSlot && l.kind != kDeoptLoop;
+    // A frame the form leaves gets back scalar, loop and byte-array words (`fill_left_frame`).
+    const bool other_leaves = std::any_of(form.leave.begin(), form.leave.end(), [](const ChainLeaveWord& l) {
+        return l.kind != kDeoptSlot && l.kind != kDeoptLoop && l.kind != kDeoptBytes;
     });
-    return form.slot && !form.nested && !form.frame_dropped && !byte_leaves && form.words > sub.params.size() &&
+    return form.slot && !form.nested && !form.frame_dropped && !other_leaves && form.words > sub.params.size() &&
            form.words <= 4096;
 }
 

@@ -342,7 +342,7 @@ public:
     }
     std::optional<uint32_t> call_bytes_length(uint32_t slot) override {
         auto it = arrays_.find(slot);
-        if (it == arrays_.end()) return std::nullopt;
+        if (it == arrays_.end() || it->second.runtime) return std::nullopt;
         return it->second.n;
     }
 
@@ -356,7 +356,7 @@ public:
     // gives calls of another length to the interpreter.
     std::optional<uint32_t> bytes_local_length(uint32_t slot) override {
         auto it = arrays_.find(slot);
-        if (it == arrays_.end()) return std::nullopt;
+        if (it == arrays_.end() || it->second.runtime) return std::nullopt;
         it->second.fixed = true;
         return it->second.n;
     }
@@ -405,6 +405,7 @@ public:
         return v;
     }
     std::optional<OpenBytes> bytes_run_value(const Lx& e) override;
+    std::optional<OpenBytes> bytes_run_local(const Lx& e) override;
     std::optional<OpenBytes> bytes_open_call(const Lx& e) override {
         if (inline_) return std::nullopt;
         const uint32_t b = bytes_block_;
@@ -459,6 +460,28 @@ public:
         const uint32_t b = bytes_block_;
         const uint32_t p = at->offset == 0 ? at->ptr : address(b, at->ptr, constant(b, static_cast<int64_t>(at->offset)));
         return ByteValue{p, static_cast<uint32_t>(at->field->length)};
+    }
+    // A constant of a package or a package body, whole or sliced at static bounds: its value,
+    // fixed once elaborated. Not as a return's value, whose bounds the caller may take.
+    std::optional<Value> bytes_package_constant(const Lx& e) override {
+        if (op_ < code_.ops.size() && code_.ops[op_].tag() == CodeOpTag::Return) return std::nullopt;
+        const Lx* root = &e;
+        if (const auto* x = e.get_if<lx::Slice>()) {
+            const auto* r = x->range ? std::get_if<lx::Explicit>(&x->range->kind) : nullptr;
+            if (!r || !is_static_expr(ctx_, r->left, frame_) || !is_static_expr(ctx_, r->right, frame_))
+                return std::nullopt;
+            root = &*x->prefix;
+        }
+        const auto* g = root->get_if<lx::Global>();
+        const auto* o = g ? db_.decls[g->decl].get_if<sema::ObjectData>() : nullptr;
+        if (!o || o->cls != sema::ObjectClass::Constant || o->interface != sema::InterfaceKind::None) return std::nullopt;
+        const sema::RegionId in = db_.decls[g->decl].region;
+        if (!in.valid() || (db_.regions[in].kind != sema::RegionKind::Package &&
+                            db_.regions[in].kind != sema::RegionKind::PackageBody))
+            return std::nullopt;
+        EvalResult v = eval_expr(ctx_, e, frame_);
+        if (!v) return std::nullopt;
+        return std::move(*v);
     }
     std::optional<uint32_t> bytes_alias_slot(const Lx& e) override {
         if (e.get_if<lx::Name>()) return array_slot(e);  // a byte-array variable of the object
@@ -603,6 +626,9 @@ private:
         bool open = false;
         uint32_t relies = 0;
         mutable bool asked = false;  // its translated call's bounds were taken as known
+        // A chain form's local of the length its value has at run time: `n` and `at` are no
+        // call's, so code that takes them (`fixed`, `asked`) refuses the form.
+        bool runtime = false;
         // An integer or REAL array parameter taken by `grid_parameter`: REAL elements (their
         // bits), a second dimension (its four words), elements written back at the return.
         bool real = false, matrix = false;
@@ -658,6 +684,9 @@ private:
     bool unconstrained_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a, int64_t left);
     // An open local's bytes in the arena and its initial value.
     bool open_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a, int64_t left);
+    // A chain form's byte-array constant whose bounds are those of its value, a concatenation led
+    // by a literal: its bytes stay where the concatenation placed them in the arena.
+    bool chain_text_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a);
     // Slice `x` of a byte-array local or parameter in place: bounds computed here, their
     // count the translated call's (another count, a slice outside the array or against its
     // direction gives the call to the interpreter).
@@ -672,6 +701,17 @@ private:
     std::optional<int64_t> known_call(const Lx& e);
     static std::optional<int64_t> known_bound(const ArrayParam& a, uint8_t which);
     std::map<uint32_t, int64_t> known_;        // constants' values in the translated call
+    // The range of a scalar subtype whose bounds the array parameters' bounds give (`natural
+    // range 0 to v'length`): computed for the translated call, whose lengths the code then
+    // relies on. Low bound, high bound, left bound; none for anything else.
+    struct ArrayBoundRange {
+        int64_t lo = 0, hi = 0, left = 0;
+    };
+    std::optional<ArrayBoundRange> array_bound_range(TypeId t);
+    std::optional<int64_t> array_bound_int(const Lx& e, std::vector<uint32_t>& used) const;
+    // `v` checked against the range of subtype `ty`: static, or given by array bounds (a value
+    // outside gives the call up, and the interpreter reports it). False when neither.
+    bool check_range(uint32_t b, uint32_t v, TypeId ty);
     std::vector<uint64_t> array_locals_;       // the operations declaring byte-array locals
     // The slot of a byte-array local or parameter, or of an alias of one the code keeps.
     std::optional<uint32_t> array_slot(const Lx& e) const {
@@ -3246,7 +3286,23 @@ std::optional<uint32_t> FunctionTranslator::heap_new(uint32_t b, const Lx& e) {
     return t;
 }
 
+std::optional<OpenBytes> FunctionTranslator::bytes_run_local(const Lx& e) {
+    if (!e.get_if<lx::Local>() && !e.get_if<lx::Name>()) return std::nullopt;
+    const std::optional<uint32_t> slot = array_slot(e);
+    auto it = slot ? arrays_.find(*slot) : arrays_.end();
+    if (it == arrays_.end() || !it->second.runtime) return std::nullopt;
+    OpenBytes o;
+    o.mark = new_var();
+    o.ptr = new_var();
+    o.len = new_var();
+    emit(bytes_block_, inst::Mark{o.mark});
+    emit(bytes_block_, inst::Copy{o.ptr, it->second.ptr});
+    emit(bytes_block_, inst::Copy{o.len, it->second.len});
+    return o;
+}
+
 std::optional<OpenBytes> FunctionTranslator::bytes_run_value(const Lx& e) {
+    if (std::optional<OpenBytes> o = bytes_run_local(e)) return o;
     if (ptr_locals_.empty() || inline_ || !is_byte_value_type(db_, e.ty) || !(quiet_ || clean_before(op_)))
         return std::nullopt;
     std::optional<ObjectPath> p = key_path(e);
@@ -4443,11 +4499,11 @@ bool FunctionTranslator::op_block(uint64_t k) {
     if (std::optional<uint32_t> pos = statement_position(op)) pos_ = *pos + 1;
     auto next = [&] { go(b, k + 1, k); };
     auto store = [&](uint32_t slot, TypeId ty, const Lx& value) {
-        std::optional<std::pair<int64_t, int64_t>> range = static_range(ty);
-        std::optional<uint32_t> v = range ? expr(b, value) : std::nullopt;
+        const bool ranged = static_range(ty) || array_bound_range(ty);
+        std::optional<uint32_t> v = ranged ? expr(b, value) : std::nullopt;
         std::optional<uint32_t> target = v ? slot_var(slot) : std::nullopt;
         if (!target || (slot < params_ && !writable_param(slot))) return false;
-        emit(b, inst::Check{*v, range->first, range->second, ty.value, true});
+        if (!check_range(b, *v, ty)) return false;
         emit(b, inst::Copy{*target, *v});
         next();
         return true;
@@ -4581,10 +4637,13 @@ bool FunctionTranslator::op_block(uint64_t k) {
             }
             // No initial value: the subtype's left bound.
             auto r = cached_scalar_range(ctx_, e.plain->second, frame_);
-            if (!r || r->fast_kind != 3 || r->dir > 1) return false;
+            std::optional<int64_t> left = r && r->fast_kind == 3 && r->dir <= 1 ? std::optional(r->left) : std::nullopt;
+            if (!left)
+                if (std::optional<ArrayBoundRange> ar = array_bound_range(e.plain->second)) left = ar->left;
+            if (!left) return false;
             std::optional<uint32_t> target = slot_var(e.plain->first);
             if (!target) return false;
-            emit(b, inst::Const{*target, r->left});
+            emit(b, inst::Const{*target, *left});
             next();
             return true;
         }
@@ -5582,6 +5641,97 @@ std::optional<int64_t> FunctionTranslator::known_int(const Lx& e) const {
     return std::nullopt;
 }
 
+std::optional<int64_t> FunctionTranslator::array_bound_int(const Lx& e, std::vector<uint32_t>& used) const {
+    // Lengths only: the entry checks a parameter's length, not its bounds. A local checks its
+    // own length, an alias its object's.
+    auto bound = [&](uint32_t slot, uint8_t which) -> std::optional<int64_t> {
+        auto it = arrays_.find(slot);
+        if (it == arrays_.end() || which != 4 || (slot >= params_ && !it->second.local && slot < kAliasSlots))
+            return std::nullopt;
+        std::optional<int64_t> v = known_bound(it->second, which);
+        if (v) used.push_back(slot);
+        return v;
+    };
+    if (const auto* c = e.get_if<lx::Const>()) return c->value.is_int() ? std::optional(c->value.int_value()) : std::nullopt;
+    if (const auto* cv = e.get_if<lx::Convert>())
+        return word_type(db_, cv->operand->ty) ? array_bound_int(*cv->operand, used) : std::nullopt;
+    if (const auto* at = e.get_if<lx::Attr>()) {
+        const auto* prefix = std::get_if<platform::Box<Lx>>(&at->prefix);
+        std::optional<uint32_t> slot = prefix && *prefix && !at->arg ? array_slot(**prefix) : std::nullopt;
+        if (!slot) return std::nullopt;
+        return at->attr == AttrKind::Length ? bound(*slot, 4) : std::nullopt;
+    }
+    if (const auto* p = e.get_if<lx::ProgNode>()) {
+        std::array<std::optional<int64_t>, 16> regs{};
+        for (const ProgOp& op : p->prog.code) {
+            if (const auto* c = std::get_if<prog::Const>(&op); c && c->dst < 16) {
+                regs[c->dst] = c->v;
+            } else if (const auto* x = std::get_if<prog::Bin>(&op);
+                       x && x->dst < 16 && x->a < 16 && x->b < 16 && regs[x->a] && regs[x->b]) {
+                regs[x->dst] = known_arith(x->op, *regs[x->a], *regs[x->b]);
+            } else if (const auto* bd = std::get_if<prog::Bound>(&op); bd && bd->dst < 16) {
+                regs[bd->dst] = bound(bd->slot, bd->which);
+            } else {
+                return std::nullopt;
+            }
+        }
+        return p->prog.result < 16 ? regs[p->prog.result] : std::nullopt;
+    }
+    if (const auto* x = e.get_if<lx::Binary>()) {
+        if (x->real) return std::nullopt;
+        std::optional<int64_t> l = array_bound_int(*x->a, used);
+        std::optional<int64_t> r = l ? array_bound_int(*x->b, used) : std::nullopt;
+        if (!r) return std::nullopt;
+        switch (x->op) {
+            case PredefOp::Add: return known_arith(ProgBinOp::Add, *l, *r);
+            case PredefOp::Sub: return known_arith(ProgBinOp::Sub, *l, *r);
+            case PredefOp::Mul: return known_arith(ProgBinOp::Mul, *l, *r);
+            default: return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<FunctionTranslator::ArrayBoundRange> FunctionTranslator::array_bound_range(TypeId t) {
+    // Only where a give-up hands the whole call to the interpreter.
+    if (inline_ || framed_ || chain_ || procedure_ || object_ || resumable_ || !t.valid() || !word_type(db_, t))
+        return std::nullopt;
+    auto info = cached_scalar_range(ctx_, t, frame_);
+    if (!info || !info->checkable || info->dir != ScalarRangeInfo::kDynamic) return std::nullopt;
+    const RunTypes& types = ctx_.interp.run_types;
+    const RunConstraint* c = types.constraint_of(types[t]);
+    if (!c || c->kind != RunConstraintKind::Range || !c->range.valid()) return std::nullopt;
+    const LRange range = lower_range(LowerCtx{db_, code_.slots.get(), nullptr}, c->range);
+    const auto* ex = std::get_if<lx::Explicit>(&range.kind);
+    if (!ex) return std::nullopt;
+    std::vector<uint32_t> used;
+    std::optional<int64_t> l = array_bound_int(ex->left, used);
+    std::optional<int64_t> r = l ? array_bound_int(ex->right, used) : std::nullopt;
+    if (!r) return std::nullopt;
+    const int64_t lo = ex->dir == Dir::To ? *l : *r, hi = ex->dir == Dir::To ? *r : *l;
+    // A null range, or one outside the base type's: the interpreter's business.
+    std::optional<std::pair<int64_t, int64_t>> base = static_range(sema::base_type(db_, t));
+    if (lo > hi || !base || lo < base->first || hi > base->second) return std::nullopt;
+    for (const uint32_t slot : used)
+        if (slot < params_) arrays_.at(slot).fixed = true;
+    return ArrayBoundRange{lo, hi, *l};
+}
+
+bool FunctionTranslator::check_range(uint32_t b, uint32_t v, TypeId ty) {
+    if (std::optional<std::pair<int64_t, int64_t>> r = static_range(ty)) {
+        emit(b, inst::Check{v, r->first, r->second, ty.value, true});
+        return true;
+    }
+    std::optional<ArrayBoundRange> r = array_bound_range(ty);
+    if (!r) return false;
+    const uint32_t below = new_var(), above = new_var(), out = new_var();
+    emit(b, inst::Bin{JitBinOp::Lt, below, v, constant(b, r->lo)});
+    emit(b, inst::Bin{JitBinOp::Gt, above, v, constant(b, r->hi)});
+    emit(b, inst::Bin{JitBinOp::Or, out, below, above});
+    emit(b, inst::FailIf{out, RtOp{static_cast<uint8_t>(OpKind::LengthGiveUp)}, {}});
+    return true;
+}
+
 std::optional<int64_t> FunctionTranslator::known_call(const Lx& e) {
     const auto* c = e.get_if<lx::Call>();
     if (!c || c->object || chain_ || inline_ || !word_type(db_, e.ty)) return std::nullopt;
@@ -5693,6 +5843,8 @@ bool FunctionTranslator::literal_bounds(uint32_t b, const Lx& init, ArrayParam& 
 bool FunctionTranslator::unconstrained_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a,
                                              int64_t left) {
     const ArrayParam* from = array_param(*e.init);
+    if (!from && chain_ && !inline_ && !object_ && e.init->get_if<lx::Concat>())
+        return chain_text_local(b, k, slot, e, a);
     if (!from || !from->at || inline_ || object_ || (!frame_bytes_ && (framed_ || chain_ || resumable_)))
         return refuse("a byte-array local without an index constraint");
     // The bounds of its value; the code may rely on the translated call's length only when it
@@ -5714,6 +5866,41 @@ bool FunctionTranslator::unconstrained_local(uint32_t b, uint64_t k, uint32_t sl
     emit(b, inst::Bin{JitBinOp::Or, gate, gate, big});
     emit(b, inst::FailIf{gate, RtOp{static_cast<uint8_t>(OpKind::LengthGiveUp)}, {}});
     return open_local(b, k, slot, e, a, left);
+}
+
+bool FunctionTranslator::chain_text_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a) {
+    const auto& parts = e.init->get_if<lx::Concat>()->parts;
+    const auto* o = db_.decls[e.decl].get_if<sema::ObjectData>();
+    std::optional<ScalarRangeInfo> index;
+    if (o)
+        if (auto r = cached_scalar_range(ctx_, ctx_.interp.run_types[o->type].index, frame_)) index = *r;
+    // A non-null literal first: the value's left bound and direction are the literal's, which are
+    // the index subtype's.
+    ArrayParam head;
+    if (!o || o->cls != sema::ObjectClass::Constant || parts.empty() || !parts.front().second || !index || index->dir > 1 ||
+        !literal_bounds(b, parts.front().first, head) || head.n == 0 || !head.at ||
+        head.at->first != index->left || head.at_asc != (index->dir == 0))
+        return refuse("a byte-array local without an index constraint");
+    if (!arena_mark_) arena_mark_ = new_var();
+    std::optional<RunBytes> v = run_bytes(b, *e.init);
+    if (!v || !v->mark) return refuse("a byte-array local of a value not computed here");
+    a.local = true;
+    a.runtime = true;
+    a.ptr = v->ptr;
+    a.len = v->len;
+    a.left = head.left;
+    a.asc = head.asc;
+    a.at_asc = head.at_asc;
+    a.at.reset();
+    a.n = 0;
+    const uint32_t last = new_var();
+    a.right = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapSub, last, a.len, constant(b, 1)});
+    emit(b, inst::Bin{a.at_asc ? JitBinOp::WrapAdd : JitBinOp::WrapSub, a.right, a.left, last});
+    arrays_.emplace(slot, a);
+    array_locals_.push_back(k);
+    declared_arrays_.emplace(slot, k);
+    return true;
 }
 
 bool FunctionTranslator::open_local(uint32_t b, uint64_t k, uint32_t slot, const op::Elab& e, ArrayParam& a,
@@ -7053,15 +7240,20 @@ bool FunctionTranslator::assert_block(uint32_t b, uint64_t k, const op::Assert& 
         go(b, k + 1, k);
         return true;
     }
-    if (inline_ || no_deopt_ || chain_ || resumable_ || framed_ || procedure_ || !may_deopt(k)) return false;
-    if (!array_locals_.empty() && !byte_locals_only()) return false;
+    if (inline_ || no_deopt_ || chain_ || resumable_ || framed_ || procedure_) return false;
     if (may_call_impure(a.cond)) return false;
+    // Where no frame can be filled (other array locals, or no jump reaches the assertion), a
+    // failure gives the call up: a pure function's direct form has shown nothing, and the
+    // interpreter makes the call again and reports.
+    const bool deopts = may_deopt(k) && (array_locals_.empty() || byte_locals_only());
+    if (!deopts && (object_ || bound_)) return false;
     std::optional<uint32_t> holds = expr(b, a.cond);
     if (!holds) return false;
     const uint32_t pass = new_block(), fail = new_block();
     f_.blocks[b].term = term::Branch{truth(b, *holds), pass, fail};
     go(pass, k + 1, k);
-    assert_fails_.emplace_back(fail, k);
+    if (deopts) assert_fails_.emplace_back(fail, k);
+    else f_.blocks[fail].term = term::GiveUp{};
     return true;
 }
 
@@ -8246,14 +8438,21 @@ std::optional<uint32_t> FunctionTranslator::chain_read(uint32_t b, const Lx& e) 
     }
     if (const auto* at = e.get_if<lx::Attr>()) {
         const auto* sp = std::get_if<platform::Box<Lx>>(&at->prefix);
-        // 'LAST_VALUE of a scalar: the value before the signal's last event.
+        // 'LAST_VALUE of a scalar: the value before the signal's last event; 'LAST_EVENT of a
+        // scalar: the time since it.
         const bool last = at->attr == AttrKind::LastValue && word_type(db_, e.ty);
-        if ((at->attr != AttrKind::Event && !last) || at->arg || !sp || !*sp) return std::nullopt;
+        const bool since = at->attr == AttrKind::LastEvent && sp && *sp && word_type(db_, (*sp)->ty);
+        if ((at->attr != AttrKind::Event && !last && !since) || at->arg || !sp || !*sp) return std::nullopt;
         const size_t mark = f_.blocks[b].insts.size();
         std::optional<uint32_t> h = chain_handle(b, **sp);
         if (!h) {
             f_.blocks[b].insts.resize(mark);
             return std::nullopt;
+        }
+        if (since) {
+            const uint32_t t = new_var();
+            emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigHEvent)}, t, {JitOperand::var(*h), JitOperand::imm(1)}});
+            return t;
         }
         return last ? read(*h, 1) : event(*h);
     }
@@ -8939,6 +9138,8 @@ std::vector<std::pair<ChainOrderWord, ChainOrderWord>> FunctionTranslator::chain
 }
 
 bool FunctionTranslator::chain_finish() {
+    for (const auto& [slot, a] : arrays_)
+        if (a.runtime && (a.fixed || a.asked)) return refuse("a byte-array local of run-time length taken at one length");
     const std::vector<uint8_t> reached = reached_blocks(f_);
     for (size_t k = 0; k < f_.blocks.size(); ++k) {
         const JitBlock& block = f_.blocks[k];

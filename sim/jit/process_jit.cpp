@@ -467,6 +467,11 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
     if (ctx.interp.jit_units) ctx.interp.jit_units->compiled_any = true;
     std::optional<ProcessUnit> unit = translate_code(ctx, *frame.code, frame, name, hint);
     if (!unit) return CompileOutcome::Refused;
+    // A straight body of a process with a sensitivity list or a final wait is entered at its top
+    // from the native entry: its code gets a copy for that entry.
+    if ((p.info.sensitivity || unit->final_wait) && &*frame.code == &*p.body && p.restart_pc < frame.code->ops.size() &&
+        straight_body(unit->func))
+        unit->func.native_entry = static_cast<uint32_t>(p.restart_pc);
     jit::JitModule* module = thread_jit();
     if (!module || module->generator_failed()) return CompileOutcome::Refused;
     if (jit::jit_ir_named(s, name)) {
@@ -1201,8 +1206,8 @@ namespace {
     ProcessRun& live = *p.jit_run;
     if (live.straight == 0) live.straight = live.unit && straight_body(live.unit->func) ? 1 : 2;
     if (live.straight != 1) return;
-    if (!live.runs_settled || !live.words_current || live.entry_address == 0 || live.parked.parked ||
-        live.tables.unit != live.unit || live.tables.process != &p)
+    if (!live.words_current || live.entry_address == 0 || live.parked.parked || live.tables.unit != live.unit ||
+        live.tables.process != &p)
         return;
     // The exit the native entry returns at: the body's end of a process with a sensitivity
     // list, or the final wait, its request made.
@@ -1340,31 +1345,45 @@ kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& k
     rc.position = 0;
     rc.cycle = kernel.cycle;
     rc.now = kernel.now;
-    uint64_t* const words = live.words;
     live.words_current = false;
-    const uint64_t budget = live.native_budget;
-    words[live.budget_word] = live.native_budget_word;
-    // The frame's pc as the last exit left it (`native_next_pc`), or past the body's end there.
-    const uint64_t pc = live.native_entry_pc;
+    live.words[live.budget_word] = live.native_budget_word;
     st.defer_frame = true;
-    const jit::EntryResult r = jit::call_entry_address(live.entry_address, &rc, words, static_cast<int64_t>(pc));
+    // A straight body never returns a result: the area stays unwritten, the first word 0. The
+    // words, the budget and the pc are read again after the call rather than kept across it.
+    uint64_t unused[4];
+    using Entry = int32_t (*)(jit::RtContext*, uint64_t*, uint64_t*, int64_t);
+    const int32_t status =
+        reinterpret_cast<Entry>(live.entry_address)(&rc, live.words, unused, static_cast<int64_t>(live.native_entry_pc));
     st.defer_frame = false;
     const uint32_t pos = rc.position;
     // A straight body neither waits nor calls nor hands an operation over: no chain, wait or
     // synced exit to test.
     if (st.fault || st.failed || rc.bail_out || kernel.stop_requested || pos != live.native_exit) [[unlikely]]
-        return native_left(p, kernel, r, pc);
-    const auto left = static_cast<int64_t>(words[live.budget_word]);
+        return native_left(p, kernel, jit::EntryResult{status, 0}, live.native_entry_pc);
+    const uint64_t budget = live.native_budget;
+    const auto left = static_cast<int64_t>(live.words[live.budget_word]);
     uint64_t steps = budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
     live.frame_behind = true;
-    if (pos - 1 == pc && !st.effect) steps = 0;
+    if (pos - 1 == live.native_entry_pc && !st.effect) steps = 0;
     frame.pc = live.native_next_pc;
     live.words_current = true;
-    // Settled when armed: the count never drops the code here.
-    if (++live.pending_runs == 255) [[unlikely]]
-        flush_runs(*p.jit, live);
+    if (live.runs_settled) [[likely]] {
+        if (++live.pending_runs == 255) [[unlikely]]
+            flush_runs(*p.jit, live);
+        p.interp->run_work += steps;
+        return kernel::ProcessOutcome::on(live.native_set);
+    }
+    // Within the drop rule's first runs the count may drop the code, as the direct entry's would:
+    // its work then counts toward compiling again.
+    const uint64_t full_limit = live.native_full_limit;
+    const uint32_t set = live.native_set;
+    count_direct_run(p, live);
     p.interp->run_work += steps;
-    return kernel::ProcessOutcome::on(live.native_set);
+    if (!p.jit_run) [[unlikely]] {
+        p.jit_native = false;
+        if (p.jit) count_activation_work(*p.jit, steps - full_limit, 0 - full_limit);
+    }
+    return kernel::ProcessOutcome::on(set);
 }
 
 bool runs_native(const ProcessState& p) { return p.jit_native; }

@@ -254,12 +254,20 @@ extern "C" uint64_t vexa_rt_sig_h_read(RtContext* ctx, uint64_t h, uint64_t path
     }
 }
 
-extern "C" uint64_t vexa_rt_sig_h_event(RtContext* ctx, uint64_t h, uint64_t, uint64_t, uint64_t, uint64_t,
+// Mode 0: 'EVENT; mode 1: 'LAST_EVENT of a whole scalar signal (TIME'HIGH before any event).
+extern "C" uint64_t vexa_rt_sig_h_event(RtContext* ctx, uint64_t h, uint64_t mode, uint64_t, uint64_t, uint64_t,
                                         uint64_t) noexcept {
     RtState* st = running(ctx);
     if (!st || !h) return bail(ctx);
     try {
         if (runtime_fault_injected(ctx)) return 0;
+        if (mode == 1) {
+            const SignalRef& r = *handle_ref(h);
+            const auto& k = st->exec->kernel;
+            if (r.parts || r.view || vexa::kernel::idx(r.id) >= k.signal_ids) return bail(ctx);
+            const uint64_t last = k.signals[vexa::kernel::idx(r.id)].last_event_time;
+            return last == vexa::kernel::kNever ? vexa::kernel::kTimeHigh : k.now - last;
+        }
         return signal_event(*st->exec, *handle_ref(h)) ? 1 : 0;
     } catch (...) {
         return keep_fault(ctx, *st);

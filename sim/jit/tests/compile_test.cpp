@@ -622,6 +622,83 @@ const Case kCases[] = {
     report integer'image(tally(2)'length + tally(7)(1));
     report integer'image(split(2).n);)",
      {"split", "tally"}},
+    // Counters whose subtype the parameter's length bounds: the range holds for the translated
+    // call's length; another length, and a count past the range, go to the interpreter (the
+    // latter its range error).
+    {"locals ranged by a parameter's length", R"(
+  function zeros(v : std_ulogic_vector) return natural is
+    variable n : natural range 0 to v'length;
+  begin
+    n := 0;
+    for i in v'range loop
+      if v(i) = '0' then n := n + 1; else exit; end if;
+    end loop;
+    return n;
+  end function;
+  function tail(v : std_ulogic_vector) return natural is
+    alias xv : std_ulogic_vector(1 to v'length) is v;
+    variable n : natural range 0 to xv'length - 1 := 0;
+  begin
+    for i in xv'reverse_range loop
+      if xv(i) = '0' then n := n + 1; else exit; end if;
+    end loop;
+    return n;
+  end function;
+  function ones(v : std_ulogic_vector) return natural is
+    variable n : integer range -1 to v'length - 1 := -1;
+  begin
+    for i in v'range loop
+      if v(i) = '1' then n := n + 1; end if;
+    end loop;
+    return n + 1;
+  end function;
+  function overrun(v : std_ulogic_vector) return natural is
+    variable n : natural range 0 to v'length - 1;
+  begin
+    for i in v'range loop
+      if v(i) = '1' then n := n + 1; end if;
+    end loop;
+    return n;
+  end function;)",
+     R"(
+    report integer'image(zeros("00010000")) & integer'image(ones("01101X11")) & integer'image(overrun("00110000"));
+    report integer'image(zeros("0000")) & integer'image(ones("1111")) & integer'image(zeros("00000000"));
+    report integer'image(tail("01100100")) & integer'image(tail("0100")) & integer'image(tail("01000000"));
+    report integer'image(overrun("1111"));)",
+     {"ones", "overrun", "tail", "zeros"}, 0, false, true},
+    // Assertions beside an alias and an integer-array local, and one no jump reaches: where one
+    // fails the call goes to the interpreter, which reports it.
+    {"assertions beside an alias and an integer-array local", R"(
+  function count(v : bit_vector; n : natural) return natural is
+    alias xv : bit_vector(1 to v'length) is v;
+    variable s : natural := 0;
+  begin
+    for i in 1 to n loop
+      assert i <= v'length report "count past " & integer'image(i) severity warning;
+      if i <= v'length and xv(i) = '1' then s := s + 1; end if;
+    end loop;
+    return s;
+  end function;
+  function spread(k : integer) return integer is
+    variable t : integer_vector(0 to 3) := (others => 0);
+  begin
+    for i in t'range loop
+      t(i) := k * i;
+      assert t(i) < 20 report "spread " & integer'image(t(i)) severity note;
+    end loop;
+    return t(3) - t(1);
+  end function;
+  function low(v : bit_vector) return bit is
+    alias xv : bit_vector(v'length - 1 downto 0) is v;
+  begin
+    assert xv(0) = '0' report "odd" severity error;
+    return xv(xv'left);
+  end function;)",
+     R"(
+    report integer'image(count("0110", 3)) & integer'image(count("0110", 6)) & integer'image(spread(2));
+    report integer'image(spread(9)) & bit'image(low("1000")) & bit'image(low("0001"));
+    report bit'image(low("0010")) & integer'image(count("1111", 4));)",
+     {"count", "low", "spread"}},
 };
 
 TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {
