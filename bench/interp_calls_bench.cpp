@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include <fmt/format.h>
+#include <valgrind/callgrind.h>
 
 #include "api/simulation.h"
 #include "bench/bench_util.h"
@@ -257,12 +259,16 @@ void run_calls(benchmark::State& state, std::string_view statement, int64_t call
     for (int i = 0; i < 4; ++i) (void)kernel::run_until(k, kernel::kNever, 1);
     const uint64_t start = k.state.activations;
     const uint64_t allocations = g_allocations.load();
+    CALLGRIND_TOGGLE_COLLECT;
     for (auto _ : state) {
         auto r = kernel::run_until(k, kernel::kNever, 1);
         if (!r || *r != kernel::RunOutcome::Budget) state.SkipWithError("the run ended");
     }
+    CALLGRIND_TOGGLE_COLLECT;
     const double calls = static_cast<double>(k.state.activations - start) *
                          static_cast<double>(calls_per_iteration);
+    // Under callgrind --collect-atstart=no: the instructions of these calls.
+    std::fprintf(stderr, "collected calls: %.0f\n", calls);
     state.SetItemsProcessed(static_cast<int64_t>(calls));
     state.counters["calls"] = benchmark::Counter(calls, benchmark::Counter::kIsRate);
     const double activations = static_cast<double>(k.state.activations - start);

@@ -59,6 +59,10 @@ struct DriveLayout {
     uint32_t listed_at = 0;     // u8: the listed flag's own byte
     uint32_t pending = 0;       // the flags of a pending whole value
     uint64_t never = 0;         // the held time of none
+    // Whole-window drives of byte arrays (`Drive8` whose 6th word is 1).
+    uint8_t bytes_op = 0;       // the `Rt` operation: (row, bytes, count, delay, position, 1)
+    uint32_t window_lo = 0;     // u32: where the window starts in the signal's value
+    uint32_t own_parts = 0;     // `shape`'s bit: parts other than the window alone
 };
 
 // What the back end binds. Every function takes the context first and words after it, and
@@ -69,6 +73,9 @@ struct RuntimeSymbols {
     std::optional<DriveLayout> drives;  // none: every drive calls the runtime
     // The `Not8` result of each byte value it takes; empty: every `Not8` calls the runtime.
     std::vector<uint8_t> logic_not;
+    // The `Map8` result of each operator (0 to 5) and pair of byte values it takes, at
+    // 81 * op + 9 * left + right; empty: every `Map8` calls the runtime.
+    std::vector<uint8_t> logic_map;
 };
 
 // The runtime operation numbers that the lowering itself calls (the simulator's numbering; it
@@ -82,6 +89,9 @@ inline constexpr uint8_t kCallProc = 49;
 inline constexpr uint8_t kDrive = 59;
 // The byte-wise `not` of std_ulogic positions (dst, src, length): one byte inline.
 inline constexpr uint8_t kNot8 = 69;
+// The byte-wise and/or/xor/nand/nor/xnor of std_ulogic positions (op, dst, left, right, length):
+// one byte inline.
+inline constexpr uint8_t kMap8 = 68;
 inline constexpr uint8_t kHandOver = 42;
 inline constexpr uint8_t kSave = 60;
 inline constexpr uint8_t kSuspend = 65;

@@ -356,10 +356,10 @@ enum class OpKind : uint8_t {
     LineKeep = 148, LineAppend, LineDrop, LineByte, SigHTrigger, WaveAdd, SigHDriveWave,
     LengthGiveUp = 155, SigHSub, RealMath, ResultBounds, ParamWave, SigHElem, ObjectBase, ObjectElemSetInt,
     KeyPathInt = 163, KeyPathSet, ObjectPathSetWord, HeapNew, HeapFree, KeyPathFetch,
-    ResultBoundsTake = 169, IntBits, WriteLineDecl, ResizeBits, WordsExtreme,
+    ResultBoundsTake = 169, IntBits, WriteLineDecl, ResizeBits, WordsExtreme, SigHSlice,
 };
 // clang-format on
-inline constexpr int kOpKindCount = 173;
+inline constexpr int kOpKindCount = 174;
 // The operation's name; "" for 0 and numbers past the last.
 std::string_view op_kind_name(OpKind k);
 // The member name of an attribute kind ("LastValue"), as refusals quote it.

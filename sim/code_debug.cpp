@@ -61,7 +61,8 @@ constexpr std::array<std::string_view, kOpKindCount + 1> kOpKindNames = {
     "LengthGiveUp",   "SigHSub",     "RealMath",     "ResultBounds", "ParamWave",
     "SigHElem",       "ObjectBase",   "ObjectElemSetInt", "KeyPathInt", "KeyPathSet",
     "ObjectPathSetWord", "HeapNew",   "HeapFree",     "KeyPathFetch",
-    "ResultBoundsTake", "IntBits", "WriteLineDecl", "ResizeBits", "WordsExtreme"};
+    "ResultBoundsTake", "IntBits", "WriteLineDecl", "ResizeBits", "WordsExtreme",
+    "SigHSlice"};
 
 // An owned child that may be absent prints as an optional.
 void optional_box(DebugWriter& w, const platform::Box<Lx>& b) {

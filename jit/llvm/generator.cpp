@@ -359,6 +359,9 @@ private:
     // A one-byte scalar drive at a known delay made inline; false when the operation is none.
     bool lower_drive(const inst::Rt& x);
     bool lower_logic_not(const inst::Rt& x);
+    bool lower_logic_map(const inst::Rt& x);
+    // A zero-delay drive of a whole window of bytes; false where the code does not name one.
+    bool lower_window_drive(const inst::Rt& x);
     void lower_later_drive(const DriveLayout& l, Value* v, Value* d, Value* row, BasicBlock* call, BasicBlock* made);
     void lower_term(const JitTerm& t);
     void lower_dcall(const inst::DCall& x);
@@ -630,8 +633,8 @@ void Lowering::lower_bin(const inst::Bin& x) {
 // zero delay the kernel's inline path for the only driver of its signal without extras (the
 // pending value and the active list, or an unchanged value kept for the next delta), after a
 // delay the held transaction of `lower_later_drive`. Anything else, or a list without room,
-// calls the runtime's function, which makes every check again. Byte arrays always call it:
-// their inline code cost more to compile than it saved.
+// calls the runtime's function, which makes every check again. Byte arrays call it too, but for
+// the whole windows that the translator names (`lower_window_drive`).
 bool Lowering::lower_drive(const inst::Rt& x) {
     if (!g_.symbols.drives) return false;
     const DriveLayout& l = *g_.symbols.drives;
@@ -749,6 +752,86 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     return finish();
 }
 
+// A zero-delay drive of bytes over the whole window of the process's own driver, which the
+// translator names in the sixth word: with the window alone driven, nothing queued or
+// disconnected, no parts pending and no unchanged drive kept, the bytes become the pending value
+// whole and the driver is listed once, as the kernel's inline path leaves it. Everything else
+// calls the runtime's function.
+bool Lowering::lower_window_drive(const inst::Rt& x) {
+    if (!g_.symbols.drives) return false;
+    const DriveLayout& l = *g_.symbols.drives;
+    const auto op = static_cast<uint8_t>(x.op);
+    if (l.bytes_op == 0 || op != l.bytes_op || x.args[5].kind != JitOperand::Kind::Imm || x.args[5].v != 1 ||
+        x.args[0].kind != JitOperand::Kind::Imm || x.args[0].v < 0 || x.args[0].v >= INT32_MAX ||
+        x.args[2].kind != JitOperand::Kind::Imm || x.args[2].v <= 0 || x.args[2].v > 4096)
+        return false;
+    const JitOperand& delay = x.args[3];
+    const bool zero_delay = delay.kind == JitOperand::Kind::Imm
+                                ? delay.v == 0
+                                : before_ && static_cast<int64_t>(before_->first) == delay.v && before_->second == 0;
+    if (!zero_delay) return false;
+    const int64_t n = x.args[2].v;
+    BasicBlock* call = new_block("wdrive_call");
+    BasicBlock* made = new_block("wdrive_made");
+    BasicBlock* done = new_block("wdrive_done");
+    auto go_on = [&](Value* ok) { go_on_or(ok, call, "wdrive_go"); };
+    const auto s = static_cast<uint32_t>(x.args[0].v);
+    go_on(b_.CreateICmpULT(b_.getInt32(s), load_at(i32_, ctx_, rt_offset::kDriverCount)));
+    Value* row = field_ptr(b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kDriverTable)), 16 * static_cast<size_t>(s));
+    Value* k = b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kKernel));
+    go_on(b_.CreateICmpNE(k, ConstantPointerNull::get(ptr_)));
+    Value* id = load_at(i32_, row, 0);
+    go_on(b_.CreateICmpULT(id, load_at(i32_, k, l.driver_ids)));
+    Value* dr = b_.CreateGEP(i8_, b_.CreateLoad(ptr_, field_ptr(k, l.drivers)),
+                             b_.CreateMul(b_.CreateZExt(id, i64_), b_.getInt64(l.driver_size)));
+    // The owner and the window's size as one word, the window's start against the row's.
+    Value* owner = b_.CreateOr(b_.CreateZExt(load_at(i32_, k, l.current), i64_), b_.getInt64(n << 32));
+    go_on(b_.CreateAnd(b_.CreateICmpEQ(load_at(i64_, dr, l.owner_size), owner),
+                       b_.CreateICmpEQ(load_at(i32_, dr, l.window_lo), load_at(i32_, row, 4))));
+    // Flag bytes: disconnected, has_next, next_whole, listed.
+    Value* flags = load_at(i32_, dr, l.flags);
+    Value* part_next = b_.CreateICmpEQ(b_.CreateAnd(flags, b_.getInt32(0x00ffff00)), b_.getInt32(0x00000100));
+    Value* plain = b_.CreateAnd(
+        b_.CreateAnd(b_.CreateICmpEQ(b_.CreateAnd(load_at(i32_, dr, l.shape), b_.getInt32(l.own_parts)), b_.getInt32(0)),
+                     b_.CreateICmpEQ(load_at(i32_, dr, l.queue_count), b_.getInt32(0))),
+        b_.CreateAnd(b_.CreateAnd(b_.CreateICmpEQ(b_.CreateAnd(flags, b_.getInt32(0xff)), b_.getInt32(0)),
+                                  b_.CreateNot(part_next)),
+                     b_.CreateICmpNE(load_at(i64_, dr, l.last_update),
+                                     b_.CreateAdd(load_at(i64_, k, l.cycle), b_.getInt64(1)))));
+    go_on(plain);
+    BasicBlock* list = new_block("wdrive_list");
+    BasicBlock* write = new_block("wdrive_write");
+    b_.CreateCondBr(b_.CreateICmpEQ(b_.CreateAnd(flags, b_.getInt32(l.listed)), b_.getInt32(0)), list, write);
+    // The driver listed: a vector whose storage has room, else the call (nothing written yet).
+    b_.SetInsertPoint(list);
+    Value* end = b_.CreateLoad(ptr_, field_ptr(k, l.active + 8));
+    go_on(b_.CreateICmpNE(end, b_.CreateLoad(ptr_, field_ptr(k, l.active + 16))));
+    store_at(id, end, 0);
+    b_.CreateStore(field_ptr(end, 4), field_ptr(k, l.active + 8));
+    store_at(b_.getInt8(1), dr, l.listed_at);
+    b_.CreateBr(write);
+    b_.SetInsertPoint(write);
+    Value* next = b_.CreateGEP(i8_, b_.CreateLoad(ptr_, field_ptr(k, l.values)), b_.CreateZExt(load_at(i32_, dr, l.next_at), i64_));
+    b_.CreateMemCpy(next, MaybeAlign(1), as_ptr(operand(x.args[1])), MaybeAlign(1), b_.getInt64(n));
+    store_at(b_.getInt64(static_cast<int64_t>(l.never)), dr, l.held);
+    // The flag word with has_next and next_whole set, and listed as the list left it.
+    store_at(b_.CreateOr(load_at(i32_, dr, l.flags), b_.getInt32(l.pending)), dr, l.flags);
+    b_.CreateBr(made);
+    b_.SetInsertPoint(made);
+    store_at(b_.getInt8(1), b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kState)), l.effect);
+    if (x.dst) set(*x.dst, zero());
+    b_.CreateBr(done);
+    b_.SetInsertPoint(call);
+    std::array<Value*, 6> w{};
+    for (int j = 0; j < 6; ++j) w[j] = operand(x.args[j]);
+    Value* r = call_op(op, w);
+    bail_check();
+    if (x.dst) set(*x.dst, r);
+    b_.CreateBr(done);
+    b_.SetInsertPoint(done);
+    return true;
+}
+
 // A scalar drive after a delay (`d` not 0) that the kernel holds in the driver's next slot: its
 // only transaction, due then, and the driver on the timers (`vexa_rt_mark_later`). Goes on to
 // `made`, or to `call` for every other case (a negative delay, a queue, a held transaction
@@ -830,6 +913,38 @@ bool Lowering::lower_logic_not(const inst::Rt& x) {
     bail_check();
     b_.CreateBr(done);
     b_.SetInsertPoint(done);
+    return true;
+}
+
+// and/or/xor/nand/nor/xnor of two std_ulogic bytes: a lookup in the module's table of the
+// operator (above 5: xnor, as the runtime reads it). A byte the table does not cover gives up,
+// as the runtime's function would.
+bool Lowering::lower_logic_map(const inst::Rt& x) {
+    const std::vector<uint8_t>& table = g_.symbols.logic_map;
+    if (static_cast<uint8_t>(x.op) != rt_op::kMap8 || table.size() != 6 * 81 || x.dst ||
+        x.args[0].kind != JitOperand::Kind::Imm || x.args[0].v < 0 || x.args[4].kind != JitOperand::Kind::Imm ||
+        x.args[4].v != 1)
+        return false;
+    GlobalVariable* g = m_.getNamedGlobal("vexa_logic_map");
+    if (!g) {
+        Constant* bytes = ConstantDataArray::get(c_, ArrayRef<uint8_t>(table.data(), table.size()));
+        g = new GlobalVariable(m_, bytes->getType(), true, GlobalValue::PrivateLinkage, bytes, "vexa_logic_map");
+    }
+    const int64_t code = std::min<int64_t>(x.args[0].v, 5);
+    Value* a = b_.CreateZExt(b_.CreateLoad(i8_, as_ptr(operand(x.args[2]))), i64_);
+    Value* b = b_.CreateZExt(b_.CreateLoad(i8_, as_ptr(operand(x.args[3]))), i64_);
+    // Gives up as the runtime's bail-out does: the flag set.
+    BasicBlock* bad = new_block("map_bad");
+    BasicBlock* go = new_block("map_go");
+    b_.CreateCondBr(b_.CreateAnd(b_.CreateICmpULT(a, b_.getInt64(9)), b_.CreateICmpULT(b, b_.getInt64(9))), go, bad,
+                    likely());
+    b_.SetInsertPoint(bad);
+    b_.CreateStore(b_.getInt8(1), field_ptr(ctx_, rt_offset::kBailOut));
+    b_.CreateBr(giveup_);
+    b_.SetInsertPoint(go);
+    Value* index = b_.CreateAdd(b_.CreateMul(a, b_.getInt64(9)), b_.CreateAdd(b, b_.getInt64(81 * code)));
+    Value* at = b_.CreateInBoundsGEP(g->getValueType(), g, {b_.getInt64(0), index});
+    b_.CreateStore(b_.CreateLoad(i8_, at), as_ptr(operand(x.args[1])));
     return true;
 }
 
@@ -1124,7 +1239,9 @@ void Lowering::lower(const JitInst& i) {
                 b_.CreateStore(b_.getInt64(x.tag), field_ptr(dargs_, 16 * x.k));
                 b_.CreateStore(operand(x.v), field_ptr(dargs_, 16 * x.k + 8));
             } else if constexpr (std::is_same_v<T, inst::Rt>) {
-                if (lower_real(x) || lower_drive(x) || lower_logic_not(x)) return;
+                if (lower_real(x) || lower_drive(x) || lower_window_drive(x) || lower_logic_not(x) ||
+                    lower_logic_map(x))
+                    return;
                 if (static_cast<uint8_t>(x.op) == rt_op::kCallProc || static_cast<uint8_t>(x.op) == rt_op::kCall ||
                     static_cast<uint8_t>(x.op) == rt_op::kDrive) {
                     Value* r = call_named("vexa_rt_callx", {b_.getInt64(static_cast<uint8_t>(x.op)), operand(x.args[0]),

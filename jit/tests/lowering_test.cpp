@@ -375,7 +375,8 @@ TEST(Lowering, TheNativeEntryComputesWhatTheResumeDoes) {
             g.native_entry = native;
             EXPECT_EQ(run(g, {}).first, 11u);
             EXPECT_EQ(run(g, {5}, nullptr, 0).first, 11u);
-            EXPECT_EQ(run(g, {2}, nullptr, 1).first, 103u);
+            // Resumed in the branch's taken arm: the loop goes round once more.
+            EXPECT_EQ(run(g, {2}, nullptr, 1).first, base == &f ? 103u : 104u);
             EXPECT_EQ(run(g, {5}, nullptr, 1).first, 6u);
             EXPECT_EQ(run(g, {5}, nullptr, 3).first, 6u);
             EXPECT_EQ(run(g, {5}, nullptr, 9).status, 1);

@@ -232,6 +232,30 @@ std::optional<ByteValue> local_run_time_slice(BytesHost& h, uint32_t slot, const
     return checked_local_slice(h, *v, *first, static_cast<uint32_t>(count), up);
 }
 
+}  // namespace
+
+std::optional<uint32_t> translate_slice_count(BytesHost& h, const lx::Slice& x) {
+    const auto* r = x.range ? std::get_if<lx::Explicit>(&x.range->kind) : nullptr;
+    if (!r) return std::nullopt;
+    const bool up = r->dir == Dir::To;
+    __int128 count = 0;
+    std::optional<int64_t> first = h.bytes_static_int(r->left);
+    std::optional<int64_t> last = first ? h.bytes_static_int(r->right) : std::nullopt;
+    if (last) {
+        count = up ? __int128(*last) - *first + 1 : __int128(*first) - *last + 1;
+    } else {
+        const sema::Db& db = h.bytes_db();
+        const OffsetForm lf = offset_form(db, r->left);
+        const OffsetForm rf = offset_form(db, r->right);
+        if (lf.negated != rf.negated || !same_int_expr(db, *lf.base, *rf.base)) return std::nullopt;
+        count = (up ? __int128(rf.offset) - lf.offset : __int128(lf.offset) - rf.offset) + 1;
+    }
+    if (count > kByteScratchLimit) return std::nullopt;
+    return count <= 0 ? 0u : static_cast<uint32_t>(count);
+}
+
+namespace {
+
 std::optional<ByteValue> slice_bytes(BytesHost& h, const lx::Slice& x) {
     const auto* l = x.prefix->get_if<lx::Local>();
     const auto* r = x.range ? std::get_if<lx::Explicit>(&x.range->kind) : nullptr;
@@ -815,14 +839,18 @@ std::optional<ByteValue> enum_text_bytes(BytesHost& h, const Lx& arg) {
 std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
     const sema::Db& db = h.bytes_db();
     if (!is_byte_value_type(db, e.ty)) return std::nullopt;
+    if (e.tag() == LxTag::Local || e.tag() == LxTag::Attr || e.tag() == LxTag::Field || e.tag() == LxTag::Slice)
+        if (std::optional<ByteValue> v = h.bytes_signal_handle(e)) return v;
     if (const auto* l = e.get_if<lx::Local>()) return local_bytes(h, l->slot);
     if (std::optional<uint32_t> slot =
             e.get_if<lx::Alias>() || e.get_if<lx::Name>() ? h.bytes_alias_slot(e) : std::nullopt)
         return local_bytes(h, *slot);
     if (e.get_if<lx::Signal>() || nested_part(e)) {
         if (std::optional<SignalBytes> s = h.bytes_signal(e)) return s->v;
-        // A field of a record variable.
-        return e.get_if<lx::Field>() && name_root(e).tag() == LxTag::Local ? h.bytes_field(e) : std::nullopt;
+        // A field of a record variable, or of an element of a constant array of records.
+        if (!e.get_if<lx::Field>()) return std::nullopt;
+        if (name_root(e).tag() == LxTag::Local) return h.bytes_field(e);
+        return h.bytes_constant_field(e);
     }
     if (const auto* c = e.get_if<lx::Const>()) {
         if (!c->value.is_array() || !c->value.array().elems.is_bytes()) return std::nullopt;

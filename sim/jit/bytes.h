@@ -139,6 +139,19 @@ public:
         (void)e;
         return std::nullopt;
     }
+    // Field `e` of an element at a run-time index of a constant array of records, in place; none
+    // when it is not taken so.
+    virtual std::optional<ByteValue> bytes_constant_field(const Lx& e) {
+        (void)e;
+        return std::nullopt;
+    }
+    // The current bytes of a signal parameter the host holds as a handle (a whole one, a field or
+    // an element of one), or its 'LAST_VALUE, copied into the scratch area; none when it is not
+    // read so.
+    virtual std::optional<ByteValue> bytes_signal_handle(const Lx& e) {
+        (void)e;
+        return std::nullopt;
+    }
     // Slice `x` of a local whose bounds are not static, in place; none when it is not taken so.
     virtual std::optional<ByteValue> bytes_slice(const lx::Slice& x) {
         (void)x;
@@ -161,6 +174,10 @@ bool is_byte_value_type(const sema::Db& db, TypeId t);
 
 // The bytes of `e`, or none when it is not translated here.
 std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e);
+
+// The element count of slice `x` at an explicit range: static bounds, or bounds computed at run
+// time that lie a constant apart (`i + 3 downto i`); 0 for a null range, none otherwise.
+std::optional<uint32_t> translate_slice_count(BytesHost& h, const lx::Slice& x);
 
 // An integer (class 0) computed from byte arrays: a predefined relation of two byte arrays, a
 // numeric_std relation or to_integer, a reduction of a std_ulogic vector. None when `e` is not

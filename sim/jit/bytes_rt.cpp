@@ -297,6 +297,12 @@ void add_byte_runtime_rows(jit::RuntimeSymbols& s) {
     row(OpKind::Not8, "vexa_rt_not8", &vexa_rt_not8);
     static_assert(static_cast<uint8_t>(OpKind::Not8) == jit::rt_op::kNot8);
     s.logic_not.assign(std::begin(kNotTable), std::end(kNotTable));
+    static_assert(static_cast<uint8_t>(OpKind::Map8) == jit::rt_op::kMap8);
+    s.logic_map.resize(6 * 81);
+    for (uint8_t op = 0; op < 6; ++op)
+        for (uint8_t a = 0; a < 9; ++a)
+            for (uint8_t b = 0; b < 9; ++b)
+                s.logic_map[81 * op + 9 * a + b] = logic_table_op(static_cast<LogicOp>(op), a, b);
     row(OpKind::Copy8, "vexa_rt_copy8", &vexa_rt_copy8);
     row(OpKind::Arith8, "vexa_rt_arith8", &vexa_rt_arith8);
     row(OpKind::IntBits, "vexa_rt_int_bits", &vexa_rt_int_bits);

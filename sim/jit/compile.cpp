@@ -386,6 +386,7 @@ public:
         return 0;
     }
     std::optional<SignalBytes> bytes_signal(const Lx&) override { return std::nullopt; }
+    std::optional<ByteValue> bytes_signal_handle(const Lx& e) override;
     std::optional<uint32_t> bytes_type_length(TypeId) override { return std::nullopt; }
     std::optional<SignalElements> bytes_signal_elements(const Lx&) override { return std::nullopt; }
     // The byte sites of a compiled body count nothing in its caller's budget.
@@ -482,6 +483,15 @@ public:
         EvalResult v = eval_expr(ctx_, e, frame_);
         if (!v) return std::nullopt;
         return std::move(*v);
+    }
+    std::optional<ByteValue> bytes_constant_field(const Lx& e) override {
+        const uint32_t b = bytes_block_;
+        const size_t mark = f_.blocks[b].insts.size();
+        std::optional<std::pair<uint32_t, const FlatField*>> at = constant_record_field(b, e);
+        if (at && at->second->kind == FlatKind::Bytes && at->second->length <= kFunctionAreaBytes)
+            return ByteValue{at->first, static_cast<uint32_t>(at->second->length)};
+        f_.blocks[b].insts.resize(mark);
+        return std::nullopt;
     }
     std::optional<uint32_t> bytes_alias_slot(const Lx& e) override {
         if (e.get_if<lx::Name>()) return array_slot(e);  // a byte-array variable of the object
@@ -749,6 +759,23 @@ private:
     };
     std::map<uintptr_t, Table> tables_;  // by the constant's array
     uint32_t tables_end_ = 0;            // the end of the last table in the scratch area
+    // A constant array of records laid out as flat images one after another in the scratch area.
+    struct RecordTable {
+        uint32_t off = 0, len = 0, stride = 0;
+        int64_t left = 0;
+        bool asc = true;
+        std::shared_ptr<const FlatLayout> layout;
+        Value keep;
+    };
+    std::map<uintptr_t, RecordTable> record_tables_;
+    // The address of element `x` (one index, computed at run time and checked) of a constant
+    // array of records (a package's or the design's), and its layout; none for another prefix or
+    // a table that does not fit.
+    std::optional<std::pair<uint32_t, const FlatField*>> constant_record_field(uint32_t b, const Lx& e);
+    // 'left, 'right, 'high, 'low, 'length and 'ascending of such a constant array: its value.
+    std::optional<uint32_t> constant_bound(uint32_t b, const Lx& e);
+    // The bytes the unit's entry writes into the scratch area; their offset.
+    std::optional<uint32_t> entry_table(const std::vector<uint8_t>& bytes);
     std::optional<uint32_t> array_bound(uint32_t b, const lx::Attr& at, TypeId ty);
     uint32_t element(uint32_t b, uint32_t slot, const ArrayParam& a, uint32_t i);
     // `which`: 0 left, 1 right, 2 high, 3 low, 4 length.
@@ -1075,6 +1102,9 @@ private:
     // Whether an expression the interpreter evaluates on the filled frame reads only what the
     // frame holds and calls, allocates and writes nothing (it may be evaluated again).
     bool frame_plain(const Lx& e) const;
+    // Plain, or a call of a std_logic_1164 function (which neither reports nor has an effect)
+    // on such values: the interpreter may evaluate it again.
+    bool frame_plain_value(const Lx& e);
     // `x := v` inside a loop of a procedure's resumable form, into a record or array the frame
     // holds (a local or parameter this code does not keep, a package variable, a part of one):
     // the frame is filled for the next operation, the interpreter makes the assignment on it and
@@ -1912,6 +1942,102 @@ std::optional<uint32_t> FunctionTranslator::table_read(uint32_t b, const lx::Ind
     emit(b, inst::Area{p, t.off});
     emit(b, inst::Load8{out, p, pos});
     return out;
+}
+
+std::optional<uint32_t> FunctionTranslator::entry_table(const std::vector<uint8_t>& bytes) {
+    std::optional<uint32_t> off = bytes_area(static_cast<uint32_t>(std::max<size_t>(bytes.size(), 8)));
+    if (!off) return std::nullopt;
+    tables_end_ = f_.area_size;
+    const uint32_t at = inline_ ? inline_->outer.call_block() : f_.entry;
+    const uint32_t p = new_var();
+    emit(at, inst::Area{p, *off});
+    size_t k = 0;
+    for (; k + 8 <= bytes.size(); k += 8) {
+        int64_t w = 0;
+        std::memcpy(&w, bytes.data() + k, 8);
+        const uint32_t q = new_var(), c = new_var();
+        emit(at, inst::Bin{JitBinOp::Add, q, p, constant(at, static_cast<int64_t>(k))});
+        emit(at, inst::Const{c, w});
+        emit(at, inst::Store64{q, c});
+    }
+    for (; k < bytes.size(); ++k)
+        emit(at, inst::Store8{p, constant(at, static_cast<int64_t>(k)), constant(at, bytes[k])});
+    return off;
+}
+
+// A constant whose value code shared by processes may read: a package's, or one of the design
+// (units are shared only by processes whose values are the same), as `table_read` takes them.
+static bool readable_constant(const sema::Db& db, const Lx& e) {
+    std::optional<DeclId> decl;
+    if (const auto* n = e.get_if<lx::Name>(); n && n->row == lx::kNoRow) decl = n->decl;
+    if (const auto* g = e.get_if<lx::Global>()) decl = g->decl;
+    const auto* o = decl ? db.decls[*decl].get_if<sema::ObjectData>() : nullptr;
+    return o && o->cls == sema::ObjectClass::Constant;
+}
+
+std::optional<uint32_t> FunctionTranslator::constant_bound(uint32_t b, const Lx& e) {
+    const auto* at = e.get_if<lx::Attr>();
+    const auto* prefix = at ? std::get_if<platform::Box<Lx>>(&at->prefix) : nullptr;
+    if (!prefix || !*prefix || at->arg || !word_type(db_, e.ty) || !readable_constant(db_, **prefix)) return std::nullopt;
+    switch (at->attr) {
+        case AttrKind::Left: case AttrKind::Right: case AttrKind::High: case AttrKind::Low:
+        case AttrKind::Length: case AttrKind::Ascending: break;
+        default: return std::nullopt;
+    }
+    EvalResult v = eval_expr(ctx_, e, frame_);
+    if (!v || !v->is_int()) return std::nullopt;
+    return constant(b, v->int_value());
+}
+
+std::optional<std::pair<uint32_t, const FlatField*>> FunctionTranslator::constant_record_field(uint32_t b,
+                                                                                              const Lx& e) {
+    const auto* f = e.get_if<lx::Field>();
+    const auto* x = f ? f->prefix->get_if<lx::Index>() : nullptr;
+    if (!x || x->indexes.size() != 1 || !readable_constant(db_, *x->prefix) || !f->prefix->ty.valid()) return std::nullopt;
+    EvalResult v = eval_expr(ctx_, *x->prefix, frame_);
+    if (!v || !v->is_array()) return std::nullopt;
+    const auto key = reinterpret_cast<uintptr_t>(&v->array());
+    auto it = record_tables_.find(key);
+    if (it == record_tables_.end()) {
+        const Array& a = v->array();
+        std::shared_ptr<const FlatLayout> layout = record_layout(ctx_, frame_, layouts_, f->prefix->ty);
+        if (!layout || layout->size == 0 || a.length() == 0 || !a.elems.is_vals()) return std::nullopt;
+        if (layout->size * a.length() > kFunctionAreaBytes / 2) return std::nullopt;
+        std::vector<uint8_t> bytes(layout->size * a.length());
+        for (size_t k = 0; k < a.elems.vals.size(); ++k)
+            if (!a.elems.vals[k].is_record() ||
+                !write_flat_record(*layout, a.elems.vals[k], bytes.data() + k * layout->size, layout->size))
+                return std::nullopt;
+        std::optional<uint32_t> off = entry_table(bytes);
+        if (!off) return std::nullopt;
+        RecordTable t;
+        t.off = *off;
+        t.len = static_cast<uint32_t>(a.length());
+        t.stride = static_cast<uint32_t>(layout->size);
+        t.left = a.left;
+        t.asc = a.dir == Dir::To;
+        t.layout = std::move(layout);
+        t.keep = *v;
+        it = record_tables_.emplace(key, std::move(t)).first;
+    }
+    const RecordTable& t = it->second;
+    if (f->field >= t.layout->fields.size()) return std::nullopt;
+    std::optional<uint32_t> i = expr(b, x->indexes[0]);
+    if (!i) return std::nullopt;
+    const uint32_t pos = new_var(), below = new_var(), past = new_var(), bad = new_var();
+    if (t.asc) emit(b, inst::Bin{JitBinOp::WrapSub, pos, *i, constant(b, t.left)});
+    else emit(b, inst::Bin{JitBinOp::WrapSub, pos, constant(b, t.left), *i});
+    emit(b, inst::Bin{JitBinOp::Lt, below, pos, constant(b, 0)});
+    emit(b, inst::Bin{JitBinOp::Ge, past, pos, constant(b, t.len)});
+    emit(b, inst::Bin{JitBinOp::Or, bad, below, past});
+    emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::IndexError)}, {}});
+    const FlatField& field = t.layout->fields[f->field];
+    const uint32_t scaled = new_var(), p = new_var();
+    emit(b, inst::Bin{JitBinOp::Mul, scaled, pos, constant(b, t.stride)});
+    emit(b, inst::Area{p, t.off});
+    const uint32_t element = address(b, p, scaled);
+    const uint32_t at = field.offset ? address(b, element, constant(b, static_cast<int64_t>(field.offset))) : element;
+    return std::pair{at, &field};
 }
 
 uint32_t FunctionTranslator::position(uint32_t b, const ArrayParam& a, uint32_t i) {
@@ -2857,6 +2983,7 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         if (bound && sp && *sp && !at->arg && resumable_ && !inline_ && word_type(db_, e.ty) &&
             !array_param(**sp) && (frame_record_field(**sp) || frame_signal(**sp)))
             return frame_read(b, e);
+        if (std::optional<uint32_t> v = constant_bound(b, e)) return v;
         return array_bound(b, *at, e.ty);
     }
     if (const auto* c = e.get_if<lx::Call>()) {
@@ -2872,6 +2999,17 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         return frame_read(b, e);
     if (e.tag() == LxTag::Field)
         if (std::optional<uint32_t> v = record_call_field(b, e)) return v;
+    if (e.tag() == LxTag::Field && word_type(db_, e.ty)) {
+        const size_t mark = f_.blocks[b].insts.size();
+        if (std::optional<std::pair<uint32_t, const FlatField*>> at = constant_record_field(b, e)) {
+            if (at->second->kind == FlatKind::Int) {
+                const uint32_t t = new_var();
+                emit(b, inst::Load64{t, at->first});
+                return t;
+            }
+        }
+        f_.blocks[b].insts.resize(mark);
+    }
     if (e.tag() == LxTag::Field && !records_.empty()) return flat_read(b, e);
     object_variable_refusal(e);
     return std::nullopt;
@@ -4691,8 +4829,12 @@ bool FunctionTranslator::op_block(uint64_t k) {
             // Or of an array the frame holds, its bounds read through the frame.
             const bool framed_array = of && of->dim == 0 && !a && resumable_ && !inline_ &&
                                       (frame_record_field(of->prefix) || frame_signal(of->prefix));
+            // Or of a constant array (a package's or the design's), its bounds known here.
+            std::optional<Value> fixed;
+            if (of && of->dim == 0 && !a && !framed_array && readable_constant(db_, of->prefix))
+                if (EvalResult v = eval_expr(ctx_, of->prefix, frame_); v && v->is_array()) fixed = std::move(*v);
             std::optional<TypeId> param = slot_type(fi.slot);
-            if ((!ex && !a && !framed_array) || !param) return false;
+            if ((!ex && !a && !framed_array && !fixed) || !param) return false;
             std::optional<std::pair<int64_t, int64_t>> in_type = static_range(sema::base_type(db_, *param));
             if (!in_type) return false;
             std::optional<uint32_t> left, right;
@@ -4718,6 +4860,15 @@ bool FunctionTranslator::op_block(uint64_t k) {
                     asc = new_var();
                     emit(b, inst::Bin{JitBinOp::Xor, asc, w[2], constant(b, 1)});
                 }
+            } else if (fixed) {
+                const Array& arr = fixed->array();
+                const int64_t n = static_cast<int64_t>(arr.length());
+                const bool up = arr.dir == Dir::To;
+                // A null array's right bound is one past its left, in its direction.
+                const int64_t first = arr.left, last = up ? arr.left + n - 1 : arr.left - n + 1;
+                left = constant(b, of->reverse ? last : first);
+                right = constant(b, of->reverse ? first : last);
+                asc = constant(b, up != of->reverse ? 1 : 0);
             } else if (of->reverse) {
                 left = a->right;
                 right = a->left;
@@ -6224,9 +6375,16 @@ std::optional<ByteValue> FunctionTranslator::slice_place(uint32_t b, const lx::S
     const ArrayParam a = it->second;
     std::optional<int64_t> kf = known_int(r->left);
     std::optional<int64_t> kl = kf ? known_int(r->right) : std::nullopt;
-    if (!kl) return std::nullopt;
     const bool up = r->dir == Dir::To;
-    const __int128 count = up ? __int128(*kl) - *kf + 1 : __int128(*kf) - *kl + 1;
+    __int128 count = 0;
+    if (kl) {
+        count = up ? __int128(*kl) - *kf + 1 : __int128(*kf) - *kl + 1;
+    } else {
+        // Bounds computed here that lie a constant apart (`i + 1 downto i`): the span is checked.
+        std::optional<uint32_t> c = translate_slice_count(*this, x);
+        if (!c) return std::nullopt;
+        count = *c;
+    }
     if (count > (a.open ? kArenaLocalBytes : a.n)) return std::nullopt;
     std::optional<uint32_t> f = expr(b, r->left);
     std::optional<uint32_t> g = f ? expr(b, r->right) : std::nullopt;
@@ -7053,7 +7211,7 @@ bool reading_operation(uint8_t op) {
         case OpKind::IndexFailConst: case OpKind::IndexCheck: case OpKind::IndexCheckTy:
         case OpKind::AliasLengthError: case OpKind::SliceSetError: case OpKind::BytesCmp: case OpKind::LineLen:
         case OpKind::LineFetch: case OpKind::LineBounds: case OpKind::ResultBoundsTake: case OpKind::ToStringLen: case OpKind::ToInt8:
-        case OpKind::SigHRead: case OpKind::SigHEvent: case OpKind::SigHFetch: case OpKind::SigImage:
+        case OpKind::SigHRead: case OpKind::SigHEvent: case OpKind::SigImage:
         case OpKind::TimeImage: case OpKind::RealArith: case OpKind::RealCmp: case OpKind::RealOfInt:
         case OpKind::IntOfReal: case OpKind::RealCheck: case OpKind::RealImage: case OpKind::PhysReal:
         case OpKind::LengthGiveUp: case OpKind::ArgInt: case OpKind::ArgArray: case OpKind::ArgDefault:
@@ -7455,7 +7613,7 @@ bool FunctionTranslator::param_drive(uint32_t b, uint64_t k, const op::SigAssign
     }
     // The interpreter makes the assignment again when the drive leaves (a negative delay, an
     // injected fault): what it evaluates must be in the frame and free of effects.
-    if (!frame_plain(*a.waveform[0].first) || (a.waveform[0].second && !frame_plain(*a.waveform[0].second)))
+    if (!frame_plain_value(*a.waveform[0].first) || (a.waveform[0].second && !frame_plain(*a.waveform[0].second)))
         return false;
     uint32_t slot = kNoParamSlot;
     if (const auto* l = at->get_if<lx::Local>()) {
@@ -7855,6 +8013,22 @@ bool FunctionTranslator::frame_plain(const Lx& e) const {
     // Arrays compiled code keeps are not in the frame.
     for (const uint32_t slot : r.locals)
         if (arrays_.contains(slot)) return false;
+    return true;
+}
+
+bool FunctionTranslator::frame_plain_value(const Lx& e) {
+    if (frame_plain(e)) return true;
+    const auto* c = e.get_if<lx::Call>();
+    if (!c || c->object || !c->func.valid()) return false;
+    const std::optional<std::string> package = ieee_package_name(ctx_.interp, c->func);
+    if (!package || *package != "std_logic_1164") return false;
+    for (const LArg& a : c->args) {
+        const Lx* v = nullptr;
+        if (const auto* x = std::get_if<lx::ValueArg>(&a.kind)) v = &x->value;
+        else if (const auto* x = std::get_if<lx::ActualArg>(&a.kind)) v = x->actual.get();
+        else if (!std::holds_alternative<lx::FixedArg>(a.kind)) return false;
+        if (v && !frame_plain_value(*v)) return false;
+    }
     return true;
 }
 
@@ -8490,6 +8664,63 @@ std::optional<uint32_t> FunctionTranslator::chain_read(uint32_t b, const Lx& e) 
     return t;
 }
 
+std::optional<ByteValue> FunctionTranslator::bytes_signal_handle(const Lx& e) {
+    if (!chain_ || inline_) return std::nullopt;
+    const Lx* name = &e;
+    bool last = false;
+    if (const auto* at = e.get_if<lx::Attr>()) {
+        const auto* sp = std::get_if<platform::Box<Lx>>(&at->prefix);
+        if (at->attr != AttrKind::LastValue || at->arg || !sp || !*sp) return std::nullopt;
+        name = &**sp;
+        last = true;
+    }
+    const auto* slice = name->get_if<lx::Slice>();
+    const Lx* whole = slice ? &*slice->prefix : name;
+    if (whole->tag() != LxTag::Local && whole->tag() != LxTag::Field) return std::nullopt;
+    if (!is_byte_value_type(db_, name->ty)) return std::nullopt;
+    // The parameter's subtype fixes the length of every actual; a slice's bounds lie a constant
+    // apart.
+    uint32_t n = 0;
+    if (slice) {
+        std::optional<uint32_t> count = translate_slice_count(*this, *slice);
+        if (!count || *count == 0) return std::nullopt;
+        n = *count;
+    } else {
+        const TypeId t = name->ty;
+        if (!type_is_static(ctx_.interp.statics, db_, t)) return std::nullopt;
+        auto r = cached_scalar_range(ctx_, t, frame_);
+        if (!r || r->fast_kind != 2 || r->fast_b < 0 || r->fast_b > kByteScratchLimit) return std::nullopt;
+        n = static_cast<uint32_t>(r->fast_b);
+    }
+    const uint32_t b = bytes_block_;
+    const size_t mark = f_.blocks[b].insts.size();
+    std::optional<uint32_t> h = chain_handle(b, *whole);
+    if (h && slice) {
+        const auto& range = std::get<lx::Explicit>(slice->range->kind);
+        std::optional<uint32_t> left = expr(b, range.left);
+        std::optional<uint32_t> right = left ? expr(b, range.right) : std::nullopt;
+        if (!right || bytes_block_ != b) {
+            h.reset();
+        } else {
+            const uint32_t part = new_var();
+            emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigHSlice)}, part,
+                             {JitOperand::var(*h), JitOperand::var(*left), JitOperand::var(*right),
+                              JitOperand::imm(range.dir == Dir::To ? 1 : 0)}});
+            h = part;
+        }
+    }
+    std::optional<uint32_t> off = h ? bytes_area(n) : std::nullopt;
+    if (!off) {
+        f_.blocks[b].insts.resize(mark);
+        return std::nullopt;
+    }
+    const uint32_t out = new_var();
+    emit(b, inst::Area{out, *off});
+    emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::SigHFetch)}, std::nullopt,
+                     {JitOperand::var(*h), JitOperand::imm(last ? 1 : 0), JitOperand::var(out), JitOperand::imm(n)}});
+    return ByteValue{out, n};
+}
+
 bool FunctionTranslator::chain_wait(uint32_t b, uint64_t k, const op::Wait& w) {
     if (!procedure_ || inline_) return false;
     const uint32_t next = op_blk(k + 1);
@@ -8755,9 +8986,11 @@ namespace {
 bool chain_plain_op(uint8_t op) {
     switch (static_cast<OpKind>(op)) {
         case OpKind::SigHRead:
+        case OpKind::SigHFetch:
         case OpKind::SigHEvent:
         case OpKind::SigHSub:
         case OpKind::SigHElem:
+        case OpKind::SigHSlice:
         case OpKind::SigHDrive:
         case OpKind::SigHDrive8:
         case OpKind::SensAdd:
@@ -9069,7 +9302,16 @@ bool FunctionTranslator::chain_entry_checks() {
     const uint64_t n = code_.ops.size();
     uint64_t first = 0;
     while (first < n && code_.ops[first].tag() == CodeOpTag::Elab) ++first;
-    if (first >= n) return refuse("a waveform whose delays may not ascend");
+    // Where the checks find no place: a declaration the interpreter makes stands before the
+    // first statement, or that statement is not reached from the entry.
+    auto no_place = [&]() {
+        if (!chain_left_.empty() && chain_left_.front() < first && !chain_first_leave_.empty()) {
+            reason_.clear();
+            return refuse(chain_first_leave_);
+        }
+        return refuse("values for the call with no place before its first statement");
+    };
+    if (first >= n) return no_place();
     // The edges into the first statement's block from the entry's side (not a loop's), retargeted
     // to the block of the checks (made first: the edges are rewritten in place).
     const uint32_t start = op_blk(first);
@@ -9096,10 +9338,10 @@ bool FunctionTranslator::chain_entry_checks() {
             if (retarget(br->then)) into.push_back(&br->then);
             if (retarget(br->other)) into.push_back(&br->other);
         } else if (std::holds_alternative<term::Suspend>(t) || std::holds_alternative<term::BodySuspend>(t)) {
-            return refuse("a waveform whose delays may not ascend");
+            return no_place();
         }
     }
-    if (into.empty()) return refuse("a waveform whose delays may not ascend");
+    if (into.empty()) return no_place();
     for (uint32_t* to : into) *to = check;
     f_.blocks[leave].term = term::GiveUp{};
     // The values first: the orders may test them.
@@ -9216,6 +9458,7 @@ bool FunctionTranslator::chain_finish() {
             if (const auto* rt = std::get_if<inst::Rt>(&i)) {
                 switch (static_cast<OpKind>(rt->op)) {
                     case OpKind::SigHRead:
+                    case OpKind::SigHFetch:
                     case OpKind::SigHEvent:
                     case OpKind::SigHSub:
                     case OpKind::SigHDrive:
@@ -9270,6 +9513,9 @@ bool FunctionTranslator::chain_finish() {
                     if (const auto* c = std::get_if<inst::Const>(&i); c && c->dst < defs.size() && defs[c->dst] == 1)
                         constants[c->dst] = c->v;
         }
+        // A byte-array parameter's length is the one every chain call checks before it enters.
+        for (const auto& [slot, a] : arrays_)
+            if (!a.local && a.fixed && slot < params_ && a.len < single.size() && single[a.len]) constants[a.len] = a.n;
         std::map<uint32_t, std::pair<int64_t, int64_t>> param_ranges;
         for (uint32_t p = 0; p < params_; ++p)
             if (std::optional<TypeId> t = chain_signals_.contains(p) ? std::nullopt : slot_type(p))

@@ -1341,6 +1341,9 @@ jit::DriveLayout kernel_drive_layout() {
     l.has_next = kernel::kDriverHasNext;
     l.windowed = 1u << 30;  // after the extra's 29 bits and `sole`
     l.never = kernel::kNever;
+    l.bytes_op = static_cast<uint8_t>(OpKind::Drive8);
+    l.window_lo = offsetof(Driver, window_lo);
+    l.own_parts = 1u << 31;
     return l;
 }
 

@@ -32,6 +32,11 @@ struct Pins {
     std::vector<WaveValue> waveform;
     std::unordered_map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>> subs;  // handle: (path, part's handle)
     std::unordered_map<uint64_t, std::vector<std::pair<int64_t, uint64_t>>> elems;  // handle: (index, element's)
+    struct Slice {
+        int64_t left, right;
+        uint64_t up, sub;
+    };
+    std::unordered_map<uint64_t, std::vector<Slice>> slices;  // handle: the slices' handles
 };
 thread_local Pins t_pins;
 
@@ -198,6 +203,7 @@ void clear_signal_pins() {
     t_pins.waveform.clear();
     t_pins.subs.clear();
     t_pins.elems.clear();
+    t_pins.slices.clear();
 }
 
 std::vector<kernel::SignalPart>& pending_sensitivity() { return t_pins.sensitivity; }
@@ -207,6 +213,7 @@ void add_sig_handle_symbols(jit::RuntimeSymbols& s) {
         s.table.push_back({static_cast<uint8_t>(op), name, reinterpret_cast<uint64_t>(fn)});
     };
     row(OpKind::SigHRead, "vexa_rt_sig_h_read", &vexa_rt_sig_h_read);
+    row(OpKind::SigHFetch, "vexa_rt_sig_h_fetch", &vexa_rt_sig_h_fetch);
     row(OpKind::SigHEvent, "vexa_rt_sig_h_event", &vexa_rt_sig_h_event);
     row(OpKind::SigHDrive, "vexa_rt_sig_h_drive", &vexa_rt_sig_h_drive);
     row(OpKind::SigHDrivePath, "vexa_rt_sig_h_drive_path", &vexa_rt_sig_h_drive_path);
@@ -217,6 +224,7 @@ void add_sig_handle_symbols(jit::RuntimeSymbols& s) {
     row(OpKind::SigHDriveWave, "vexa_rt_sig_h_drive_wave", &vexa_rt_sig_h_drive_wave);
     row(OpKind::SigHSub, "vexa_rt_sig_h_sub", &vexa_rt_sig_h_sub);
     row(OpKind::SigHElem, "vexa_rt_sig_h_elem", &vexa_rt_sig_h_elem);
+    row(OpKind::SigHSlice, "vexa_rt_sig_h_slice", &vexa_rt_sig_h_slice);
     row(OpKind::SigHDrive8, "vexa_rt_sig_h_drive8", &vexa_rt_sig_h_drive8);
 }
 
@@ -249,6 +257,22 @@ extern "C" uint64_t vexa_rt_sig_h_read(RtContext* ctx, uint64_t h, uint64_t path
         if (!v) return fail(ctx, *st, std::move(v.error()));
         if (!v->is_int()) return bail(ctx);
         return static_cast<uint64_t>(v->int_value());
+    } catch (...) {
+        return keep_fault(ctx, *st);
+    }
+}
+
+extern "C" uint64_t vexa_rt_sig_h_fetch(RtContext* ctx, uint64_t h, uint64_t last, uint64_t to, uint64_t len,
+                                        uint64_t, uint64_t) noexcept {
+    RtState* st = running(ctx);
+    if (!st || !h) return bail(ctx);
+    try {
+        if (runtime_fault_injected(ctx)) return 0;
+        EvalResult v = last == 1 ? read_signal_alt_buffer(*st->exec, *handle_ref(h)) : read_signal(*st->exec, *handle_ref(h));
+        if (!v) return fail(ctx, *st, std::move(v.error()));
+        if (!v->is_array() || !v->array().elems.is_bytes() || v->array().length() != len) return bail(ctx);
+        if (len) std::memcpy(reinterpret_cast<uint8_t*>(to), v->array().elems.bytes.data(), len);
+        return 0;
     } catch (...) {
         return keep_fault(ctx, *st);
     }
@@ -431,6 +455,31 @@ extern "C" uint64_t vexa_rt_sig_h_elem(RtContext* ctx, uint64_t h, uint64_t inde
         if (!part) return bail(ctx);
         const uint64_t sub = pin_signal_handle(*part);
         known.push_back({i, sub});
+        return sub;
+    } catch (...) {
+        return keep_fault(ctx, *st);
+    }
+}
+
+extern "C" uint64_t vexa_rt_sig_h_slice(RtContext* ctx, uint64_t h, uint64_t left, uint64_t right, uint64_t up,
+                                        uint64_t, uint64_t) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    if (!st || !h) return bail(ctx);
+    try {
+        if (runtime_fault_injected(ctx)) return 0;
+        const auto l = static_cast<int64_t>(left), r = static_cast<int64_t>(right);
+        std::vector<Pins::Slice>& known = t_pins.slices[h];
+        for (const Pins::Slice& s : known)
+            if (s.left == l && s.right == r && s.up == up) return s.sub;
+        if (!pinned_signal(h)) return bail(ctx);
+        auto* at = const_cast<SignalRef*>(handle_ref(h));
+        ++at->refs;
+        const std::array<Place, 1> place{Place::slice(l, up ? Dir::To : Dir::Downto, r)};
+        // Bounds outside the signal: the interpreter makes the operation again and reports them.
+        std::expected<Rc<SignalRef>, std::string> part = select_signal(Rc<SignalRef>::adopt(at), place);
+        if (!part) return bail(ctx);
+        const uint64_t sub = pin_signal_handle(*part);
+        known.push_back({l, r, up, sub});
         return sub;
     } catch (...) {
         return keep_fault(ctx, *st);

@@ -59,6 +59,14 @@ extern "C" {
 // bails out; a read error fails the process.
 uint64_t vexa_rt_sig_h_read(vexa::jit::RtContext* ctx, uint64_t h, uint64_t path, uint64_t last, uint64_t,
                             uint64_t, uint64_t) noexcept;
+// Copies the `len` bytes of the byte-array signal behind `h` (with `last` 1, its value before its
+// last event) to `to`. Another length or a value not of bytes bails out.
+uint64_t vexa_rt_sig_h_fetch(vexa::jit::RtContext* ctx, uint64_t h, uint64_t last, uint64_t to, uint64_t len,
+                             uint64_t, uint64_t) noexcept;
+// The handle of slice `left` to `right` (`up` 1) or downto of the signal behind `h`, the same for
+// the same bounds; bounds outside the signal bail out.
+uint64_t vexa_rt_sig_h_slice(vexa::jit::RtContext* ctx, uint64_t h, uint64_t left, uint64_t right, uint64_t up,
+                             uint64_t, uint64_t) noexcept;
 // 1 when the signal behind `h` has an event in this cycle, else 0.
 uint64_t vexa_rt_sig_h_event(vexa::jit::RtContext* ctx, uint64_t h, uint64_t, uint64_t, uint64_t, uint64_t,
                              uint64_t) noexcept;

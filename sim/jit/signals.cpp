@@ -632,6 +632,7 @@ private:
         int64_t lo = 0, hi = 0;
         bool null = false;  // turns the driver off
         bool eight = false;  // an 8-byte scalar
+        bool window = false;  // the whole window of a port over part of its actual, not transport
     };
     std::vector<Drive> drives_;
     bool element();
@@ -781,10 +782,13 @@ void AssignTranslation::emit_drives() {
                                      {JitOperand::imm(x.record), JitOperand::var(*x.v), JitOperand::var(x.delay),
                                       JitOperand::imm(x.eight ? 1 : 0)}});
         else
+            // The sixth word tells the lowering a whole window (1), whose zero-delay drive it may
+            // make inline; the runtime reads the layout from the record.
             h_.sig_emit(b_, inst::Rt{rt(OpKind::Drive8), std::nullopt,
                                      {JitOperand::imm(x.record), JitOperand::var(*x.p),
                                       JitOperand::imm(static_cast<int64_t>(x.extent)), JitOperand::var(x.delay),
-                                      x.pos ? JitOperand::var(*x.pos) : JitOperand::imm(0)}});
+                                      x.pos ? JitOperand::var(*x.pos) : JitOperand::imm(0),
+                                      JitOperand::imm(x.window ? 1 : 0)}});
     }
 }
 
@@ -1633,7 +1637,8 @@ bool AssignTranslation::finish(DrivenSignal& d, std::optional<uint32_t> p, std::
         why("a delay not compiled");
         return false;
     }
-    drives_.push_back(Drive{h_.sig_driven(d), p, v, pos_, *delay_v, d.extent, d.lo, d.hi, false, d.layout == 1});
+    drives_.push_back(Drive{h_.sig_driven(d), p, v, pos_, *delay_v, d.extent, d.lo, d.hi, false, d.layout == 1,
+                            d.layout == 5 && d.mechanism != 2});
     return true;
 }
 

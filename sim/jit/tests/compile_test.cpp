@@ -699,6 +699,35 @@ const Case kCases[] = {
     report integer'image(spread(9)) & bit'image(low("1000")) & bit'image(low("0001"));
     report bit'image(low("0010")) & integer'image(count("1111", 4));)",
      {"count", "low", "spread"}},
+    // Constant arrays of records read at run-time indexes: word, enumeration and byte fields,
+    // bounds of the constant, a descending table, an index past its range (the interpreter reports).
+    {"fields of constant arrays of records", R"(
+  type step_t is record
+    code : bit_vector(3 downto 0);
+    ok   : boolean;
+    w    : integer;
+  end record;
+  type steps_t is array (natural range <>) of step_t;
+  constant up_c : steps_t := (("0001", true, -7), ("1010", false, 40), ("0110", true, 3));
+  type back_t is array (9 downto 7) of step_t;
+  constant down_c : back_t := (("1111", false, 1), ("0000", true, 2), ("0101", true, 5));
+  function find(c : bit_vector(3 downto 0)) return integer is
+  begin
+    for i in 0 to up_c'length - 1 loop
+      if up_c(i).code = c and up_c(i).ok then return up_c(i).w; end if;
+    end loop;
+    return down_c'high * 100 + down_c'low;
+  end function;
+  function back(i : integer) return integer is
+  begin
+    if down_c(i).ok then return down_c(i).w; end if;
+    return -down_c(i).w;
+  end function;)",
+     R"(
+    report integer'image(find("0001")) & integer'image(find("1010")) & integer'image(find("0110"));
+    report integer'image(find("0101")) & integer'image(back(9)) & integer'image(back(7)) & integer'image(back(8));
+    report integer'image(back(6));)",
+     {"back", "find"}},
 };
 
 TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {

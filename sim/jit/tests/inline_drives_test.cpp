@@ -52,6 +52,17 @@ uint64_t stub_drive(jit::RtContext* ctx, uint64_t s, uint64_t v, uint64_t d, uin
                                r.transport ? kernel::DelayMechanism::transport() : kernel::DelayMechanism::inertial());
     return 0;
 }
+// The runtime's part of a byte drive over a window, as `vexa_rt_drive8` makes it: counted, then
+// the kernel's slice of the row's start.
+uint64_t stub_drive8(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, uint64_t d, uint64_t, uint64_t) {
+    ++g_calls;
+    auto& k = *static_cast<KernelState*>(ctx->kernel);
+    const jit::DriveRow& r = ctx->driver_table[s];
+    if (others_driver(k, r) || d != 0) return 0;
+    static_cast<RtState*>(ctx->state)->effect = true;
+    kernel::drive_slice(k, DriverId{r.driver}, r.first, std::span(reinterpret_cast<const uint8_t*>(p), n));
+    return 0;
+}
 uint64_t stub_op(jit::RtContext* ctx, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
     ctx->bail_out = 1;
     return 0;
@@ -64,6 +75,8 @@ jit::JitModule& module() {
         symbols.named.push_back({"vexa_rt_mark_later", reinterpret_cast<uint64_t>(&vexa_rt_mark_later)});
         symbols.table.push_back({static_cast<uint8_t>(OpKind::DriveInt), "stub_drive",
                                  reinterpret_cast<uint64_t>(&stub_drive)});
+        symbols.table.push_back({static_cast<uint8_t>(OpKind::Drive8), "stub_drive8",
+                                 reinterpret_cast<uint64_t>(&stub_drive8)});
         symbols.drives = kernel_drive_layout();
         auto made = jit::new_jit_module(symbols, jit::JitSettings{});
         EXPECT_TRUE(made.has_value());
@@ -313,6 +326,138 @@ TEST(InlineDrives, MatchTheKernelsDriveAndCallTheRuntimeForTheRest) {
     }
 }
 
+// Row 0 driven with the `n` bytes at word 0 after the delay in word 1, at zero delay known to the
+// lowering unless `known` is false; `window`: the code names a whole window.
+std::shared_ptr<const jit::CompiledCode> window_code(int64_t n, bool known, bool window) {
+    jit::JitFunc f;
+    f.name = "window";
+    f.param_words = 2;
+    f.var_count = 2;
+    f.result_words = 1;
+    using jit::JitOperand;
+    jit::JitBlock b;
+    if (known) b.insts.push_back(jit::inst::Const{1, 0});
+    b.insts.push_back(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::Drive8)}, std::nullopt,
+                                    {JitOperand::imm(0), JitOperand::var(0), JitOperand::imm(n), JitOperand::var(1),
+                                     JitOperand::imm(0), JitOperand::imm(window ? 1 : 0)}});
+    b.term = jit::term::Return{0};
+    f.blocks.push_back(std::move(b));
+    return module().compile_cached(f);
+}
+
+// `w` (12 bytes, resolved): p0's driver 0 has the window [4, 8), p1's the bytes [0, 4); `u` (8
+// bytes, resolved): p0's driver 1 has the parts [0, 2) and [4, 6), so its window [0, 6) is not
+// what it drives alone.
+struct WindowDesign {
+    WindowDesign() {
+        kernel::KernelDesign d = kernel::new_kernel_design();
+        const kernel::SignalId w = kernel::test::add_logic(d, "w", "ZZZZZZZZZZZZ", true);
+        const kernel::SignalId u = kernel::test::add_logic(d, "u", "ZZZZZZZZ", true);
+        kernel::test::add_idle(d, "p0", [&](kernel::ProcessDrivers& h) {
+            h.add_driver_part(w, 4, 8);
+            h.add_driver_part(u, 0, 2);
+            h.add_driver_part(u, 4, 6);
+        });
+        kernel::test::add_idle(d, "p1", [&](kernel::ProcessDrivers& h) { h.add_driver_part(w, 0, 4); });
+        k = std::make_unique<kernel::Kernel>(kernel::test::build(std::move(d)));
+        st().current_process = kernel::ProcessId{0};
+        st().cycle = 40;
+        st().unchanged_listing = true;
+        st().active_drivers.reserve(8);
+        st().unchanged_drivers.reserve(8);
+        st().now = 1000;
+        VEXA_CHECK(st().drivers[0].window_lo == 4 && st().drivers[0].window_size == 4 && !st().drivers[0].own_parts &&
+                       st().drivers[1].own_parts && st().drivers[1].window_size == 6,
+                   "p0's drivers come first");
+    }
+    KernelState& st() { return k->state; }
+    std::unique_ptr<kernel::Kernel> k;
+};
+
+TEST(InlineDrives, WholeWindowsMatchTheKernelsSliceAndCallTheRuntimeForTheRest) {
+    struct Case {
+        const char* name;
+        uint32_t driver;  // 0: w's window, 1: u's parts
+        std::function<void(KernelState&, Driver&)> set;
+        bool calls;
+        int64_t n = 4;            // bytes the code drives
+        bool known = true;        // the zero delay a constant of the code
+        bool window = true;       // the code names a whole window
+    };
+    auto none = [](KernelState&, Driver&) {};
+    const std::vector<uint8_t> three_bytes{3, 2, 3};
+    const Case cases[] = {
+        {"a new value", 0, none, false},
+        {"a new value, listed already", 0,
+         [](KernelState& k, Driver& d) {
+             d.listed = true;
+             k.active_drivers.push_back(DriverId{0});
+         },
+         false},
+        {"a new value over a held transaction", 0, [](KernelState&, Driver& d) { d.queue.hold(90); }, false},
+        {"a second value in the same delta", 0,
+         [](KernelState& k, Driver&) { kernel::drive_slice(k, DriverId{0}, 4, std::vector<uint8_t>{2, 2, 2, 2}); },
+         false},
+        {"after a part of the window in the same delta", 0,
+         [&](KernelState& k, Driver&) { kernel::drive_slice(k, DriverId{0}, 5, three_bytes); }, true},
+        {"with a transaction queued", 0,
+         [](KernelState& k, Driver&) {
+             const std::vector<uint8_t> v{3, 3, 3, 3};
+             kernel::schedule_part(k, DriverId{0}, 4, v, 5, kernel::DelayMechanism::transport());
+             kernel::schedule_part(k, DriverId{0}, 4, v, 9, kernel::DelayMechanism::transport());
+         },
+         true},
+        {"disconnected", 0, [](KernelState&, Driver& d) { d.disconnected = true; }, true},
+        {"after a kept unchanged drive", 0,
+         [](KernelState& k, Driver& d) {
+             d.last_update = k.cycle + 1;
+             k.unchanged_drivers.push_back({d.signal, DriverId{0}});
+         },
+         true},
+        {"another process running", 0, [](KernelState& k, Driver&) { k.current_process = kernel::ProcessId{1}; },
+         true},
+        {"no room in the active list", 0,
+         [](KernelState& k, Driver&) {
+             k.active_drivers.push_back(DriverId{2});
+             k.active_drivers.shrink_to_fit();
+         },
+         true},
+        {"fewer bytes than the window", 0, none, true, 3},
+        {"a driver of parts besides its window", 1, none, true, 6},
+        {"a delay the code does not know", 0, none, true, 4, false},
+        {"a drive the code does not name a window", 0, none, true, 4, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowDesign inline_run, reference;
+        for (WindowDesign* x : {&inline_run, &reference}) c.set(x->st(), x->st().drivers[c.driver]);
+        const uint32_t first = c.driver == 0 ? 4 : 0;
+        std::vector<uint8_t> bytes{3, 7, 6, 2, 3, 8};
+        bytes.resize(static_cast<size_t>(c.n));
+        const bool drives = kernel::idx(reference.st().current_process) == 0;
+        if (drives) kernel::drive_slice(reference.st(), DriverId{c.driver}, first, bytes);
+        jit::DriveRow row;
+        row.driver = c.driver;
+        row.first = first;
+        RtState rs;
+        jit::RtContext rc;
+        rc.state = &rs;
+        rc.kernel = &inline_run.st();
+        rc.driver_table = &row;
+        rc.driver_count = 1;
+        std::vector<uint64_t> frame{reinterpret_cast<uint64_t>(bytes.data()), 0, 0, 0, 0, 0, 0, 0};
+        std::shared_ptr<const jit::CompiledCode> code = window_code(c.n, c.known, c.window);
+        ASSERT_TRUE(code);
+        g_calls = 0;
+        const jit::EntryResult r = jit::call_compiled_entry(*code, &rc, frame.data(), frame.size(), -1);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(g_calls, c.calls ? 1 : 0);
+        EXPECT_EQ(state_of(inline_run.st(), c.driver), state_of(reference.st(), c.driver));
+        EXPECT_EQ(inline_run.st().drivers[c.driver].next_whole, reference.st().drivers[c.driver].next_whole);
+        EXPECT_EQ(rs.effect, drives);
+    }
+}
+
 // `not` of one std_ulogic byte, made inline from the module's table: each position's result
 // as the runtime's own `Not8` gives it, and the runtime called (here: given up) for a byte
 // outside std_ulogic.
@@ -361,6 +506,62 @@ TEST(InlineDrives, NotOfOneLogicByteMatchesTheRuntime) {
         const jit::EntryResult r = jit::call_compiled_entry(*code, &rc, frame.data(), frame.size(), -1);
         EXPECT_EQ(r.status == 0, logic);
         if (logic) EXPECT_EQ(bytes[1], expected[1]);
+    }
+}
+
+// and/or/xor/nand/nor/xnor of two std_ulogic bytes, made inline from the module's table: every
+// pair of positions (and bytes outside std_ulogic) under each operator, and 9 read as xnor, as the
+// runtime's own `Map8` gives them.
+TEST(InlineDrives, LogicOfTwoBytesMatchesTheRuntime) {
+    jit::RuntimeSymbols symbols;
+    symbols.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&stub_op)});
+    jit::RuntimeSymbols rows = runtime_symbols();
+    symbols.logic_map = rows.logic_map;
+    ASSERT_EQ(symbols.logic_map.size(), 6u * 81u);
+    auto made = jit::new_jit_module(symbols, jit::JitSettings{});
+    ASSERT_TRUE(made.has_value());
+    const jit::RuntimeRow* map8 = nullptr;
+    for (const jit::RuntimeRow& r : rows.table)
+        if (r.op == static_cast<uint8_t>(OpKind::Map8)) map8 = &r;
+    ASSERT_TRUE(map8);
+    auto runtime_map = reinterpret_cast<uint64_t (*)(jit::RtContext*, uint64_t, uint64_t, uint64_t, uint64_t,
+                                                     uint64_t, uint64_t)>(map8->address);
+    for (const int64_t op : {0, 1, 2, 3, 4, 5, 9}) {
+        // Word 0 points at three bytes: the operands, then the result.
+        jit::JitFunc f;
+        f.name = fmt::format("map{}", op);
+        f.param_words = 1;
+        f.var_count = 5;
+        f.result_words = 1;
+        using jit::JitOperand;
+        jit::JitBlock b;
+        b.insts.push_back(jit::inst::Const{1, 1});
+        b.insts.push_back(jit::inst::Bin{jit::JitBinOp::WrapAdd, 2, 0, 1});
+        b.insts.push_back(jit::inst::Bin{jit::JitBinOp::WrapAdd, 3, 2, 1});
+        b.insts.push_back(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::Map8)}, std::nullopt,
+                                        {JitOperand::imm(op), JitOperand::var(3), JitOperand::var(0),
+                                         JitOperand::var(2), JitOperand::imm(1)}});
+        b.term = jit::term::Return{0};
+        f.blocks.push_back(std::move(b));
+        std::shared_ptr<const jit::CompiledCode> code = (*made)->compile_cached(f);
+        ASSERT_TRUE(code);
+        for (uint8_t x = 0; x < 11; ++x)
+            for (uint8_t y = 0; y < 11; ++y) {
+                SCOPED_TRACE(fmt::format("op {} of {} and {}", op, x, y));
+                RtState rs;
+                jit::RtContext rc;
+                rc.state = &rs;
+                uint8_t bytes[3] = {x, y, 0xee}, expected[3] = {x, y, 0xee};
+                runtime_map(&rc, static_cast<uint64_t>(op), reinterpret_cast<uint64_t>(&expected[2]),
+                            reinterpret_cast<uint64_t>(&expected[0]), reinterpret_cast<uint64_t>(&expected[1]), 1, 0);
+                const bool logic = rc.bail_out == 0;
+                EXPECT_EQ(logic, x < 9 && y < 9);
+                rc.bail_out = 0;
+                std::vector<uint64_t> frame{reinterpret_cast<uint64_t>(bytes), 0, 0, 0, 0, 0, 0, 0};
+                const jit::EntryResult r = jit::call_compiled_entry(*code, &rc, frame.data(), frame.size(), -1);
+                EXPECT_EQ(r.status == 0, logic);
+                if (logic) EXPECT_EQ(bytes[2], expected[2]);
+            }
     }
 }
 
