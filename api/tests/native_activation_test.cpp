@@ -27,8 +27,10 @@ namespace vexa::api {
 namespace {
 
 // A clock of period 10 ns, the signals `q`, `d` and `n`, and process `p` of `body` in its
-// architecture (`decls` before its `begin`).
-std::string design(const std::string& sensitivity, const std::string& decls, const std::string& body) {
+// architecture (`decls` before its `begin`); `watch`, when set, adds a process that reports `q`
+// and `n` at each of their events.
+std::string design(const std::string& sensitivity, const std::string& decls, const std::string& body,
+                   bool watch = false) {
     return fmt::format(R"(library ieee;
 use ieee.std_logic_1164.all;
 entity t is end entity;
@@ -42,9 +44,12 @@ begin
   p: process{}
 {}  begin
 {}  end process;
-end architecture;
+{}end architecture;
 )",
-                       sensitivity, decls, body);
+                       sensitivity, decls, body,
+                       watch ? "  w: process (q, n) begin\n"
+                               "    report std_logic'image(q) & integer'image(n);\n  end process;\n"
+                             : "");
 }
 
 struct Outcome {
@@ -131,7 +136,23 @@ TEST(NativeActivation, OnlyStraightBodiesOfSensitivityListsRunNatively) {
                                      edge + "      q <= d;\n      if d = '1' then report \"d high\"; end if;\n"
                                             "    end if;\n"),
          false},
-        {"wait instead of a list", design("", "", edge + "      q <= d;\n    end if;\n    wait on clk;\n"), false},
+        {"wait instead of a list", design("", "", edge + "      q <= d;\n    end if;\n    wait on clk;\n", true), true},
+        {"final wait on one signal",
+         design("", "    variable c : natural := 0;\n",
+                "    q <= not q; c := (c + 1) mod 7; n <= c;\n    wait on clk;\n", true),
+         true},
+        {"final wait on several signals",
+         design("", "", "    q <= clk xor d; n <= n + 1;\n    wait on clk, d;\n", true), true},
+        {"final wait on a signal it drives",
+         design("", "", "    q <= not q after 3 ns;\n    wait on q;\n", true), true},
+        {"wait in the middle", design("", "", "    q <= d;\n    wait on clk;\n    n <= n + 1;\n", true), false},
+        {"two waits", design("", "", "    q <= d;\n    wait on clk;\n    n <= n + 1;\n    wait on d;\n", true), false},
+        {"wait until", design("", "", "    q <= d; n <= n + 1;\n    wait until rising_edge(clk);\n", true), false},
+        {"wait with a timeout", design("", "", "    q <= d; n <= n + 1;\n    wait on d for 3 ns;\n", true), false},
+        {"final wait, range error after a while",
+         design("", "    variable c : integer range 0 to 150 := 0;\n",
+                "    c := c + 1; n <= c;\n    wait on clk;\n", true),
+         false, true},
         {"range error after a while", design(" (clk)", "    variable c : integer range 0 to 150 := 0;\n",
                                              edge + "      c := c + 1; q <= d;\n    end if;\n"),
          false, true},
@@ -162,22 +183,27 @@ TEST(NativeActivation, OnlyStraightBodiesOfSensitivityListsRunNatively) {
 // States that change after the arming send the process back to the general path, and the run
 // goes on as the interpreter's: the profiler turned on, a stop asked for.
 TEST(NativeActivation, ChangesAfterTheArmingTakeTheGeneralPath) {
-    const std::string text = design(" (clk)", "    variable c : natural := 0;\n",
+    const std::string list = design(" (clk)", "    variable c : natural := 0;\n",
                                     "    if rising_edge(clk) then\n      q <= d; c := c + 1; n <= c;\n    end if;\n");
-    const int8_t before = sim::vprof_detail::mode;
-    auto profile = [](Simulation&) { sim::vprof_detail::mode = 1; };
-    sim::vprof_detail::mode = 0;
-    const Outcome interpreted = run_design(text, off(), 1000, profile, 700);
-    sim::vprof_detail::mode = 0;
-    const Outcome profiled = run_design(text, eager(), 1000, profile, 700);
-    sim::vprof_detail::mode = before;
-    EXPECT_TRUE(profiled.ever_native);
-    EXPECT_FALSE(profiled.native);
-    EXPECT_EQ(profiled.lines, interpreted.lines);
-    auto stop = [](Simulation& s) { s.stop.request_stop(StopReason::Request); };
-    const Outcome stopped = run_design(text, eager(), 1000, stop, 700);
-    EXPECT_TRUE(stopped.ever_native);
-    EXPECT_EQ(stopped.lines, run_design(text, off(), 1000, stop, 700).lines);
+    // Armed at its final wait: the general path goes on after the wait, the variable kept.
+    const std::string waits =
+        design("", "    variable c : natural := 0;\n", "    q <= d; c := c + 1; n <= c;\n    wait on clk;\n", true);
+    for (const std::string& text : {list, waits}) {
+        const int8_t before = sim::vprof_detail::mode;
+        auto profile = [](Simulation&) { sim::vprof_detail::mode = 1; };
+        sim::vprof_detail::mode = 0;
+        const Outcome interpreted = run_design(text, off(), 1000, profile, 700);
+        sim::vprof_detail::mode = 0;
+        const Outcome profiled = run_design(text, eager(), 1000, profile, 700);
+        sim::vprof_detail::mode = before;
+        EXPECT_TRUE(profiled.ever_native);
+        EXPECT_FALSE(profiled.native);
+        EXPECT_EQ(profiled.lines, interpreted.lines);
+        auto stop = [](Simulation& s) { s.stop.request_stop(StopReason::Request); };
+        const Outcome stopped = run_design(text, eager(), 1000, stop, 700);
+        EXPECT_TRUE(stopped.ever_native);
+        EXPECT_EQ(stopped.lines, run_design(text, off(), 1000, stop, 700).lines);
+    }
 }
 
 // The native entry is armed at the first activation that ends at the body's end, before the drop
@@ -222,6 +248,7 @@ TEST(NativeActivation, StraightBodiesAreThoseWithoutLoopsWaitsOrHandedOperations
                                         term::GiveUp{}),
          true},
         {"a loop", loop, false},
+        {"the stop request's test", body({inst::Stopping{0}}, term::GiveUp{}), true},
         {"a handed-over operation", handed, false},
         {"a jump past the blocks", past, false},
         {"a wait", body({}, term::Suspend{}), false},

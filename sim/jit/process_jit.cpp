@@ -11,6 +11,7 @@
 #include "jit/stats.h"
 #include "kernel/kernel.h"
 #include "sim/interp/process.h"
+#include "sim/interp/step_inline.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/switches.h"
 #include "sim/jit/chain.h"
@@ -121,6 +122,19 @@ struct ProcessRun {
     uint64_t native_step_limit = 0;
     uint64_t native_budget = 0;
     uint64_t native_full_limit = 0;
+    // The native entry's exit (its position: the body's end, or the final wait), the pc and the
+    // set it leaves with, the pc it enters at, and the budget word it starts with: the budget
+    // less the steps of the operations it passes over there.
+    uint32_t native_exit = 0;
+    uint32_t native_set = 0;
+    uint64_t native_next_pc = 0;
+    uint64_t native_entry_pc = 0;
+    uint64_t native_budget_word = 0;
+    // The unit's final wait (`ProcessUnit::final_wait`) as the position its exit leaves with (0:
+    // none), and its request, made once: 0 not yet, 1 made, 2 the interpreter's to make.
+    uint32_t final_wait_pos = 0;
+    uint8_t final_state = 0;
+    WaitRequest final_request{};
 };
 static_assert(sizeof(jit::RtContext) + sizeof(uint8_t*) + sizeof(uint64_t*) <= 128,
               "an entry's context fits two cache lines");
@@ -364,7 +378,7 @@ bool same_unit(const ProcessUnit& a, const ProcessUnit& b) {
     return a.words == b.words && a.budget_word == b.budget_word && a.interpreted == b.interpreted &&
            a.written == b.written && a.writes_all == b.writes_all && a.signal_rows == b.signal_rows &&
            a.driven == b.driven && a.byte_sites == b.byte_sites && a.paths == b.paths && a.evals == b.evals && a.reloads == b.reloads &&
-           a.reload_words == b.reload_words && ka == kb &&
+           a.reload_words == b.reload_words && a.final_wait == b.final_wait && ka == kb &&
            std::equal(a.constants.begin(), a.constants.end(), b.constants.begin(), b.constants.end(), same_constant);
 }
 
@@ -411,6 +425,8 @@ void adopt_unit(ProcessState& p, ProcessJit& j, std::shared_ptr<const ProcessUni
     live.runs_settled = false;
     live.pending_runs = 0;
     live.straight = 0;
+    live.final_wait_pos = j.unit->final_wait ? *j.unit->final_wait + 1 : 0;
+    live.final_state = 0;
     live.entry_address = live.word_count >= j.code->resume_min ? j.code->address : 0;
     live.budget_word = j.unit->budget_word;
     live.waited_word = j.unit->waited_word.value_or(kNoWord);
@@ -451,9 +467,9 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
     if (ctx.interp.jit_units) ctx.interp.jit_units->compiled_any = true;
     std::optional<ProcessUnit> unit = translate_code(ctx, *frame.code, frame, name, hint);
     if (!unit) return CompileOutcome::Refused;
-    // A straight body of a process with a sensitivity list is entered at its top from the
-    // native entry: its code gets a copy for that entry.
-    if (p.info.sensitivity && &*frame.code == &*p.body && p.restart_pc < frame.code->ops.size() &&
+    // A straight body of a process with a sensitivity list or a final wait is entered at its top
+    // from the native entry: its code gets a copy for that entry.
+    if ((p.info.sensitivity || unit->final_wait) && &*frame.code == &*p.body && p.restart_pc < frame.code->ops.size() &&
         straight_body(unit->func))
         unit->func.native_entry = static_cast<uint32_t>(p.restart_pc);
     jit::JitModule* module = thread_jit();
@@ -745,6 +761,45 @@ bool at_waiting_call(const ProcessUnit& u, const jit::RtContext& rc, const Frame
     rc.suspended = 0;
 }
 
+// Whether the entry left at the unit's final wait: a give-up at its position, nothing failed or
+// handed over.
+[[gnu::always_inline]] inline bool at_final_wait(const ProcessRun& live, const jit::EntryResult& r) {
+    return live.final_wait_pos != 0 && live.rc.position == live.final_wait_pos &&
+           r.status == static_cast<int32_t>(jit::JitStatus::GaveUp) && !live.rc.bail_out &&
+           !live.state.synced_exit && !live.state.failed && !live.state.fault && live.state.chain_stack.empty();
+}
+
+// The final wait's exit made the state a plain wait's sync leaves (`vexa_rt_sync`): the request
+// from the wait's interned set, the frame at the operation after it (its words written, or
+// left behind under `defer`), the status Suspended. False, the exit left as it is, when the
+// request is the interpreter's to make: it makes the wait from the frame then.
+[[gnu::noinline]] bool take_final_wait(ProcessRun& live, jit::EntryResult& r, bool defer) {
+    RtState& st = live.state;
+    Frame& frame = *st.frame;
+    const uint32_t at = live.final_wait_pos - 1;
+    if (live.final_state == 0) {
+        const Code& code = *frame.code;
+        const op::Wait* w = at < code.ops.size() ? code.ops[at].get_if<op::Wait>() : nullptr;
+        live.final_state = w && plain_wait_request(*st.exec, code, *w, at, live.final_request) &&
+                                   live.final_request.has_sensitivity && !live.final_request.has_timeout &&
+                                   !live.final_request.forever
+                               ? 1
+                               : 2;
+    }
+    if (live.final_state != 1 || st.stats || st.exec->interp.trace_ops) return false;
+    st.wait = live.final_request;
+    if (defer)
+        st.frame_deferred = true;
+    else
+        write_unit_words(*live.unit, frame, live.words);
+    st.synced_exit = true;
+    st.effect = true;
+    st.waiting = true;
+    frame.pc = at + 1;
+    r.status = static_cast<int32_t>(jit::JitStatus::Suspended);
+    return true;
+}
+
 [[gnu::always_inline]] inline jit::EntryResult call_entry(ProcessState& p, ExecCtx& ctx, ProcessJit& j,
                                                           ProcessRun& live, const ProcessUnit& u) {
     RtState& st = live.state;
@@ -764,9 +819,10 @@ bool at_waiting_call(const ProcessUnit& u, const jit::RtContext& rc, const Frame
         }
         at = *resume;
     }
-    if (vprof_on()) [[unlikely]]
-        return profiled_entry(p, j, live, u, at);
-    return jit::call_compiled_entry(*j.code, &rc, live.words, live.word_count, at);
+    jit::EntryResult r = vprof_on() ? profiled_entry(p, j, live, u, at)
+                                    : jit::call_compiled_entry(*j.code, &rc, live.words, live.word_count, at);
+    if (at_final_wait(live, r)) take_final_wait(live, r, st.defer_frame);
+    return r;
 }
 
 enum class EntryStep : uint8_t { Done, Again };
@@ -1072,9 +1128,10 @@ namespace {
     e.entry_pc = pc;
     const bool keeps = live.keeps_words;
     st.defer_frame = keeps;
-    const jit::EntryResult r = live.entry_address != 0
-                                   ? jit::call_entry_address(live.entry_address, &rc, words, static_cast<int64_t>(pc))
-                                   : jit::EntryResult{};
+    jit::EntryResult r = live.entry_address != 0
+                             ? jit::call_entry_address(live.entry_address, &rc, words, static_cast<int64_t>(pc))
+                             : jit::EntryResult{};
+    if (at_final_wait(live, r)) e.final_wait = take_final_wait(live, r, keeps);
     st.defer_frame = false;
     e.status = r.status;
     e.first = r.first;
@@ -1145,24 +1202,47 @@ namespace {
     }
 }
 
-[[gnu::noinline]] void arm_native(ProcessState& p, kernel::KernelState& kernel) {
+[[gnu::noinline]] void arm_native(ProcessState& p, kernel::KernelState& kernel, bool at_wait) {
     ProcessRun& live = *p.jit_run;
     if (live.straight == 0) live.straight = live.unit && straight_body(live.unit->func) ? 1 : 2;
     if (live.straight != 1) return;
-    if (!live.lean_end || !live.words_current || live.end_position == 0 ||
-        live.entry_address == 0 || live.parked.parked || live.tables.unit != live.unit || live.tables.process != &p)
+    if (!live.words_current || live.entry_address == 0 || live.parked.parked || live.tables.unit != live.unit ||
+        live.tables.process != &p)
         return;
-    if (p.dead || !p.started || p.waited || p.wait || p.frames.size() != 1 || !p.interp->frame_stack.empty() ||
-        p.interp->trace_ops || !p.info.sensitivity)
+    // The exit the native entry returns at: the body's end of a process with a sensitivity
+    // list, or the final wait, its request made.
+    const bool exit_known = at_wait ? live.final_state == 1 && unit_entered_at(*live.unit, p.restart_pc)
+                                    : live.lean_end && live.end_position != 0 && p.info.sensitivity.has_value();
+    if (!exit_known) return;
+    if (p.dead || !p.started || p.waited != at_wait || p.wait || p.frames.size() != 1 ||
+        !p.interp->frame_stack.empty() || p.interp->trace_ops)
         return;
     live.native_ctx.emplace(ExecCtx{kernel, *p.interp, p.info});
     live.native_step_limit = step_budget();
     live.native_full_limit = live.native_step_limit > UINT64_MAX / 2 ? UINT64_MAX : live.native_step_limit * 2;
     live.native_budget = std::max<uint64_t>(1, std::min(kStopCheckSteps, live.native_full_limit));
     set_entry_context(live, *live.native_ctx, p.frames.front());
-    // Armed only while the process has not waited, and a straight body never writes the Waited
-    // word: it stays 0 until an activation takes the general path.
-    if (live.waited_word != kNoWord) live.words[live.waited_word] = 0;
+    live.native_budget_word = live.native_budget;
+    if (at_wait) {
+        // Each entry comes after the wait, at the body's end, which goes on at the top: the entry
+        // starts there, the end's step counted. The wait's exit left these flags set; no native
+        // entry sets them.
+        live.native_exit = live.final_wait_pos;
+        live.native_next_pc = live.final_wait_pos;
+        live.native_entry_pc = p.restart_pc;
+        live.native_budget_word = live.native_budget - 1;
+        live.native_set = live.final_request.sensitivity;
+        live.state.synced_exit = false;
+        live.state.waiting = false;
+    } else {
+        live.native_exit = live.end_position;
+        live.native_next_pc = p.restart_pc;
+        live.native_entry_pc = p.restart_pc;
+        live.native_set = *p.info.sensitivity;
+        // Armed only while the process has not waited, and a straight body never writes the
+        // Waited word: it stays 0 until an activation takes the general path.
+        if (live.waited_word != kNoWord) live.words[live.waited_word] = 0;
+    }
     place_native_renewals(live, kernel);
     p.jit_native = true;
 }
@@ -1185,6 +1265,8 @@ namespace {
         p.interp->run_work += e.steps;
         if (!p.jit_run && p.jit) [[unlikely]]
             count_activation_work(*p.jit, e.steps - full_limit, 0 - full_limit);
+        else if (e.final_wait && p.jit_run && p.jit_run->straight != 2) [[unlikely]]
+            arm_native(p, kernel, true);
         return e.outcome;
     }
     if (exit == LeanExit::End) {
@@ -1192,7 +1274,7 @@ namespace {
         if (!p.jit_run && p.jit) [[unlikely]]
             count_activation_work(*p.jit, e.steps - full_limit, 0 - full_limit);
         else if (p.jit_run && p.jit_run->straight != 2) [[unlikely]]
-            arm_native(p, kernel);
+            arm_native(p, kernel, false);
         return kernel::ProcessOutcome::on(*p.info.sensitivity);
     }
     return finish_direct_activation(p, ctx, exit, e, budget, full_limit);
@@ -1226,6 +1308,7 @@ namespace {
     p.jit_native = false;
     ExecCtx here{kernel, *p.interp, p.info};
     set_entry_context(live, here, frame);
+    if (at_final_wait(live, r)) take_final_wait(live, r, true);
     p.interp->step_work = 0;
     const sema::ExprLayerScope layer(p.interp->expr_layer.get());
     DirectEntry e;
@@ -1263,43 +1346,44 @@ kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& k
     rc.cycle = kernel.cycle;
     rc.now = kernel.now;
     live.words_current = false;
-    live.words[live.budget_word] = live.native_budget;
+    live.words[live.budget_word] = live.native_budget_word;
     st.defer_frame = true;
     // A straight body never returns a result: the area stays unwritten, the first word 0. The
     // words, the budget and the pc are read again after the call rather than kept across it.
     uint64_t unused[4];
     using Entry = int32_t (*)(jit::RtContext*, uint64_t*, uint64_t*, int64_t);
     const int32_t status =
-        reinterpret_cast<Entry>(live.entry_address)(&rc, live.words, unused, static_cast<int64_t>(frame.pc));
+        reinterpret_cast<Entry>(live.entry_address)(&rc, live.words, unused, static_cast<int64_t>(live.native_entry_pc));
     st.defer_frame = false;
     const uint32_t pos = rc.position;
     // A straight body neither waits nor calls nor hands an operation over: no chain, wait or
     // synced exit to test.
-    if (st.fault || st.failed || rc.bail_out || kernel.stop_requested || pos != live.end_position) [[unlikely]]
-        return native_left(p, kernel, jit::EntryResult{status, 0}, frame.pc);
+    if (st.fault || st.failed || rc.bail_out || kernel.stop_requested || pos != live.native_exit) [[unlikely]]
+        return native_left(p, kernel, jit::EntryResult{status, 0}, live.native_entry_pc);
     const uint64_t budget = live.native_budget;
     const auto left = static_cast<int64_t>(live.words[live.budget_word]);
     uint64_t steps = budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
     live.frame_behind = true;
-    if (pos - 1 == frame.pc && !st.effect) steps = 0;
-    frame.pc = p.restart_pc;
+    if (pos - 1 == live.native_entry_pc && !st.effect) steps = 0;
+    frame.pc = live.native_next_pc;
     live.words_current = true;
     if (live.runs_settled) [[likely]] {
         if (++live.pending_runs == 255) [[unlikely]]
             flush_runs(*p.jit, live);
         p.interp->run_work += steps;
-        return kernel::ProcessOutcome::on(*p.info.sensitivity);
+        return kernel::ProcessOutcome::on(live.native_set);
     }
     // Within the drop rule's first runs the count may drop the code, as the direct entry's would:
     // its work then counts toward compiling again.
     const uint64_t full_limit = live.native_full_limit;
+    const uint32_t set = live.native_set;
     count_direct_run(p, live);
     p.interp->run_work += steps;
     if (!p.jit_run) [[unlikely]] {
         p.jit_native = false;
         if (p.jit) count_activation_work(*p.jit, steps - full_limit, 0 - full_limit);
     }
-    return kernel::ProcessOutcome::on(*p.info.sensitivity);
+    return kernel::ProcessOutcome::on(set);
 }
 
 bool runs_native(const ProcessState& p) { return p.jit_native; }

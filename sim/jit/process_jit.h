@@ -124,9 +124,10 @@ kernel::ProcessOutcome direct_activation(ProcessState& p, kernel::KernelState& k
 // (`ProcessState::run`), without a frame of its own.
 kernel::ProcessOutcome layered_direct_activation(ProcessState& p, kernel::KernelState& kernel);
 // An activation of a process armed at the end of a direct activation (`ProcessState::jit_native`):
-// its straight body (`straight_body`) entered at once, the tables refreshed, only the body's end
-// returning from here. Every other exit, and an entry whose words are not current or that the
-// profiler watches, disarms it and goes the general way.
+// its straight body (`straight_body`) entered at once, the tables refreshed, only the exit it was
+// armed at (the body's end of a sensitivity list, or the final wait) returning from here. Every
+// other exit, and an entry whose words are not current or that the profiler watches, disarms it
+// and goes the general way.
 kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& kernel);
 // Whether the process's next activation starts in `native_activation`.
 bool runs_native(const ProcessState& p);
@@ -138,6 +139,7 @@ struct DirectEntry {
     uint64_t steps = 0;  // Wait, End: the operations it ran
     bool plain_scope = false;  // Wait: the body's frame alone, not a protected object's
     bool plain = false;  // Wait: a wait that needs no record (`outcome` made), else `wait` copied
+    bool final_wait = false;  // Wait: the unit's final wait, made by the entry
     kernel::ProcessOutcome outcome;
     WaitRequest wait;
 };

@@ -576,6 +576,9 @@ private:
     uint32_t interpreted_ = 0;
     uint32_t native_ = 0;  // operations compiled code performs itself, waits and jumps aside
     std::optional<uint32_t> waited_;
+    // The plain wait that ends the body (`ProcessUnit::final_wait`).
+    std::optional<uint32_t> final_wait_;
+    bool final_wait_exit(uint64_t k) const;
     bool loops_native_ = false;
     // Per operation: handed to the interpreter on every pass (a wait is not: it leaves anyway).
     std::vector<uint8_t> handed_back_;
@@ -2722,8 +2725,33 @@ void Translator::go(uint32_t b, uint64_t to_op, uint64_t from_op) {
     f_.blocks[b].term = term::Branch{leave, leave_at(to_op, true), to};
 }
 
+// Whether the wait at `k` is the body's only wait, on signals whose set elaboration interned,
+// without a condition or a timeout, and followed by the body's end: the code leaves at it
+// without a runtime call, and the entry makes the request (`take_final_wait`).
+bool Translator::final_wait_exit(uint64_t k) const {
+    if (!code_.process || ctx_.process.has_sensitivity || ctx_.process.run_once || jit::jit_settings().stats)
+        return false;
+    const auto* w = code_.ops[k].get_if<op::Wait>();
+    if (!w || w->on.empty() || w->until || w->timeout || w->forever) return false;
+    if (k + 1 >= code_.ops.size() || code_.ops[k + 1].tag() != CodeOpTag::End) return false;
+    const auto& sens = ctx_.process.wait_sensitivities;
+    if (w->index >= sens.size() || sens[w->index].kind != 1) return false;
+    for (uint64_t j = 0; j < code_.ops.size(); ++j) {
+        if (j != k && code_.ops[j].tag() == CodeOpTag::Wait) return false;
+        if (const auto* c = code_.ops[j].get_if<op::Call>(); c && may_wait(ctx_, c->proc)) return false;
+    }
+    return true;
+}
+
 void Translator::hand_over(uint32_t b, uint64_t k, bool suspend) {
     const int64_t at = static_cast<int64_t>(k);
+    if (suspend && final_wait_exit(k)) {
+        // The block's position is the wait's: the exit's mark.
+        final_wait_ = static_cast<uint32_t>(k);
+        f_.blocks[b].term = term::GiveUp{};
+        if (!frame_form()) ++interpreted_;
+        return;
+    }
     if (suspend) {
         // Flags: bit 0 a timeout, bit 1 no wake-up at all, bit 2 a condition.
         int64_t flags = 0;
@@ -4323,6 +4351,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     u.paths = std::move(paths_);
     u.evals = std::move(evals_);
     u.call_leaves = std::move(call_leaves_);
+    u.final_wait = final_wait_;
     collect_written(u);
     collect_reloads(u);
     return u;

@@ -1,6 +1,7 @@
 -- Clocked registers, a combinational chain and a counter, each a process with a sensitivity
--- list and a straight body, beside ones that sometimes call a procedure or report; a stop ends
--- the run from another process.
+-- list and a straight body, and a ring of processes that end their bodies waiting on signals,
+-- beside ones that sometimes call a procedure or report; a stop ends the run from another
+-- process.
 library ieee;
 use ieee.std_logic_1164.all;
 
@@ -14,6 +15,7 @@ architecture a of native_activation is
   signal count, seen : integer := 0;
   signal calls : natural := 0;
   signal v : std_logic_vector(3 downto 0) := "0001";
+  signal r0, r1, r2 : integer := 0;
   procedure bump(signal s : inout natural) is
   begin
     s <= s + 1;
@@ -67,6 +69,26 @@ begin
       count <= k;
       v <= v(2 downto 0) & v(3);
     end if;
+  end process;
+
+  -- A ring of three stages, each waiting on its input at the end of its body; the last also
+  -- wakes on the register's last flip-flop.
+  ring0: process
+    variable n : natural := 0;
+  begin
+    r0 <= (r2 + 1) mod 16 after 4 ns;
+    n := (n + 1) mod 1000;
+    wait on r2;
+  end process;
+  ring1: process
+  begin
+    r1 <= r0 after 4 ns;
+    wait on r0;
+  end process;
+  ring2: process
+  begin
+    r2 <= r1 after 4 ns;
+    wait on r1, q3;
   end process;
 
   -- Sometimes a procedure call, sometimes a report.
