@@ -358,6 +358,29 @@ uint32_t sample_length(CallHost& h, const Lx& size) {
     return static_cast<uint32_t>(v->int_value());
 }
 
+// A result of `n` elements, `n - 1 downto 0`, that `fill` writes into an arena block: a size the
+// operation refuses takes one byte until the operation gives up.
+template <class Fill>
+ByteArgWords sized_bits(CallHost& h, uint32_t n, std::optional<int64_t> fixed_size, const Lx& size, Fill fill) {
+    const uint32_t small = h.call_new_var(), big = h.call_new_var(), bad = h.call_new_var(), bytes = h.call_new_var();
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::Lt, small, n, word_const(h, 1)});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::Gt, big, n, word_const(h, 4096)});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::Or, bad, small, big});
+    h.call_emit(jit::inst::Select{bytes, bad, word_const(h, 1), n});
+    ByteArgWords a;
+    a.ptr = h.call_new_var();
+    h.call_emit(jit::inst::Alloc{a.ptr, bytes});
+    fill(a.ptr);
+    a.len = n;
+    a.left = h.call_new_var();
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapSub, a.left, n, word_const(h, 1)});
+    a.right = word_const(h, 0);
+    a.asc = word_const(h, 0);
+    a.n = fixed_size && *fixed_size >= 0 && *fixed_size <= 4096 ? static_cast<uint32_t>(*fixed_size)
+                                                                : sample_length(h, size);
+    return a;
+}
+
 // numeric_std's to_unsigned or to_signed of a length known only at run time (`IntBits`), into
 // the byte arena: `size - 1 downto 0`.
 std::optional<ByteArgWords> int_bits_words(CallHost& h, const lx::Call& c, std::optional<int64_t> fixed_size) {
@@ -372,26 +395,11 @@ std::optional<ByteArgWords> int_bits_words(CallHost& h, const lx::Call& c, std::
     std::optional<uint32_t> v = h.call_arg(*value);
     std::optional<uint32_t> n = !v ? std::nullopt : fixed_size ? word_const(h, *fixed_size) : h.call_arg(*size);
     if (!n) return std::nullopt;
-    // A size the operation refuses takes one byte until it gives up.
-    const uint32_t small = h.call_new_var(), big = h.call_new_var(), bad = h.call_new_var(), bytes = h.call_new_var();
-    h.call_emit(jit::inst::Bin{jit::JitBinOp::Lt, small, *n, word_const(h, 1)});
-    h.call_emit(jit::inst::Bin{jit::JitBinOp::Gt, big, *n, word_const(h, 4096)});
-    h.call_emit(jit::inst::Bin{jit::JitBinOp::Or, bad, small, big});
-    h.call_emit(jit::inst::Select{bytes, bad, word_const(h, 1), *n});
-    ByteArgWords a;
-    a.ptr = h.call_new_var();
-    h.call_emit(jit::inst::Alloc{a.ptr, bytes});
-    h.call_emit(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::IntBits)}, std::nullopt,
-                              {jit::JitOperand::var(a.ptr), jit::JitOperand::var(*v), jit::JitOperand::var(*n),
-                               jit::JitOperand::imm(k.tag == NativeKind::ToSigned ? 1 : 0)}});
-    a.len = *n;
-    a.left = h.call_new_var();
-    h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapSub, a.left, *n, word_const(h, 1)});
-    a.right = word_const(h, 0);
-    a.asc = word_const(h, 0);
-    a.n = fixed_size && *fixed_size >= 0 && *fixed_size <= 4096 ? static_cast<uint32_t>(*fixed_size)
-                                                                : sample_length(h, *size);
-    return a;
+    return sized_bits(h, *n, fixed_size, *size, [&](uint32_t ptr) {
+        h.call_emit(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::IntBits)}, std::nullopt,
+                                  {jit::JitOperand::var(ptr), jit::JitOperand::var(*v), jit::JitOperand::var(*n),
+                                   jit::JitOperand::imm(k.tag == NativeKind::ToSigned ? 1 : 0)}});
+    });
 }
 
 // numeric_std's resize of a length known only at run time (`ResizeBits`), into the byte arena:
@@ -407,25 +415,11 @@ std::optional<ByteArgWords> resize_words(CallHost& h, const lx::Call& c, std::op
     std::optional<ByteArgWords> v = byte_argument_words(h, ParamCheck{check::Pass{}}, *value);
     std::optional<uint32_t> n = !v ? std::nullopt : fixed_size ? word_const(h, *fixed_size) : h.call_arg(*size);
     if (!n) return std::nullopt;
-    const uint32_t small = h.call_new_var(), big = h.call_new_var(), bad = h.call_new_var(), bytes = h.call_new_var();
-    h.call_emit(jit::inst::Bin{jit::JitBinOp::Lt, small, *n, word_const(h, 1)});
-    h.call_emit(jit::inst::Bin{jit::JitBinOp::Gt, big, *n, word_const(h, 4096)});
-    h.call_emit(jit::inst::Bin{jit::JitBinOp::Or, bad, small, big});
-    h.call_emit(jit::inst::Select{bytes, bad, word_const(h, 1), *n});
-    ByteArgWords a;
-    a.ptr = h.call_new_var();
-    h.call_emit(jit::inst::Alloc{a.ptr, bytes});
-    h.call_emit(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::ResizeBits)}, std::nullopt,
-                              {jit::JitOperand::var(a.ptr), jit::JitOperand::var(v->ptr), jit::JitOperand::var(v->len),
-                               jit::JitOperand::var(*n), jit::JitOperand::imm(k.tag == NativeKind::ResizeS ? 1 : 0)}});
-    a.len = *n;
-    a.left = h.call_new_var();
-    h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapSub, a.left, *n, word_const(h, 1)});
-    a.right = word_const(h, 0);
-    a.asc = word_const(h, 0);
-    a.n = fixed_size && *fixed_size >= 0 && *fixed_size <= 4096 ? static_cast<uint32_t>(*fixed_size)
-                                                                : sample_length(h, *size);
-    return a;
+    return sized_bits(h, *n, fixed_size, *size, [&](uint32_t ptr) {
+        h.call_emit(jit::inst::Rt{jit::RtOp{static_cast<uint8_t>(OpKind::ResizeBits)}, std::nullopt,
+                                  {jit::JitOperand::var(ptr), jit::JitOperand::var(v->ptr), jit::JitOperand::var(v->len),
+                                   jit::JitOperand::var(*n), jit::JitOperand::imm(k.tag == NativeKind::ResizeS ? 1 : 0)}});
+    });
 }
 }  // namespace
 
