@@ -363,6 +363,19 @@ private:
     // A zero-delay drive of a whole window of bytes; false where the code does not name one.
     bool lower_window_drive(const inst::Rt& x);
     bool finish_drive(const inst::Rt& x, const DriveLayout& l, BasicBlock* made, BasicBlock* call, BasicBlock* done);
+    // Row `s` of the process's driver table; `go_on` leaves for the runtime's call past the table.
+    template <class GoOn>
+    Value* driver_row(uint32_t s, GoOn go_on) {
+        go_on(b_.CreateICmpULT(b_.getInt32(s), load_at(i32_, ctx_, rt_offset::kDriverCount)));
+        return field_ptr(b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kDriverTable)), 16 * static_cast<size_t>(s));
+    }
+    // The kernel's driver record `id`; `go_on` leaves for the runtime's call past the kernel's list.
+    template <class GoOn>
+    Value* kernel_driver(Value* k, Value* id, const DriveLayout& l, GoOn go_on) {
+        go_on(b_.CreateICmpULT(id, load_at(i32_, k, l.driver_ids)));
+        return b_.CreateGEP(i8_, b_.CreateLoad(ptr_, field_ptr(k, l.drivers)),
+                            b_.CreateMul(b_.CreateZExt(id, i64_), b_.getInt64(l.driver_size)));
+    }
     void lower_later_drive(const DriveLayout& l, Value* v, Value* d, Value* row, BasicBlock* call, BasicBlock* made);
     void lower_term(const JitTerm& t);
     void lower_dcall(const inst::DCall& x);
@@ -658,9 +671,7 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     BasicBlock* done = new_block("drive_done");
     auto go_on = [&](Value* ok) { go_on_or(ok, call, "drive_go"); };
     // The row: a driver, one byte, no transport, and a value in its bounds.
-    const auto s = static_cast<uint32_t>(x.args[0].v);
-    go_on(b_.CreateICmpULT(b_.getInt32(s), load_at(i32_, ctx_, rt_offset::kDriverCount)));
-    Value* row = field_ptr(b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kDriverTable)), 16 * static_cast<size_t>(s));
+    Value* row = driver_row(static_cast<uint32_t>(x.args[0].v), go_on);
     // The two ends: the drive made inline (its effect noted) and the runtime's call.
     auto finish = [&] { return finish_drive(x, l, made, call, done); };
     if (later) {
@@ -680,9 +691,7 @@ bool Lowering::lower_drive(const inst::Rt& x) {
     Value* k = b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kKernel));
     go_on(b_.CreateICmpNE(k, ConstantPointerNull::get(ptr_)));
     Value* id = load_at(i32_, row, 0);
-    go_on(b_.CreateICmpULT(id, load_at(i32_, k, l.driver_ids)));
-    Value* dr = b_.CreateGEP(i8_, b_.CreateLoad(ptr_, field_ptr(k, l.drivers)),
-                             b_.CreateMul(b_.CreateZExt(id, i64_), b_.getInt64(l.driver_size)));
+    Value* dr = kernel_driver(k, id, l, go_on);
     Value* owner = b_.CreateOr(b_.CreateZExt(load_at(i32_, k, l.current), i64_), b_.CreateShl(n, b_.getInt64(32)));
     go_on(b_.CreateAnd(b_.CreateICmpEQ(load_at(i32_, dr, l.shape), b_.getInt32(l.sole_shape)),
                        b_.CreateICmpEQ(load_at(i64_, dr, l.owner_size), owner)));
@@ -762,15 +771,11 @@ bool Lowering::lower_window_drive(const inst::Rt& x) {
     BasicBlock* made = new_block("wdrive_made");
     BasicBlock* done = new_block("wdrive_done");
     auto go_on = [&](Value* ok) { go_on_or(ok, call, "wdrive_go"); };
-    const auto s = static_cast<uint32_t>(x.args[0].v);
-    go_on(b_.CreateICmpULT(b_.getInt32(s), load_at(i32_, ctx_, rt_offset::kDriverCount)));
-    Value* row = field_ptr(b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kDriverTable)), 16 * static_cast<size_t>(s));
+    Value* row = driver_row(static_cast<uint32_t>(x.args[0].v), go_on);
     Value* k = b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kKernel));
     go_on(b_.CreateICmpNE(k, ConstantPointerNull::get(ptr_)));
     Value* id = load_at(i32_, row, 0);
-    go_on(b_.CreateICmpULT(id, load_at(i32_, k, l.driver_ids)));
-    Value* dr = b_.CreateGEP(i8_, b_.CreateLoad(ptr_, field_ptr(k, l.drivers)),
-                             b_.CreateMul(b_.CreateZExt(id, i64_), b_.getInt64(l.driver_size)));
+    Value* dr = kernel_driver(k, id, l, go_on);
     // The owner and the window's size as one word, the window's start against the row's.
     Value* owner = b_.CreateOr(b_.CreateZExt(load_at(i32_, k, l.current), i64_), b_.getInt64(n << 32));
     go_on(b_.CreateAnd(b_.CreateICmpEQ(load_at(i64_, dr, l.owner_size), owner),
