@@ -33,95 +33,16 @@ constexpr Row two(std::string_view label, S scope, Shortcut a, Shortcut b, uint3
 }
 
 constexpr Row kRows[kCommandCount] = {
-    one("Open waveform…", S::Global, ctrl(Key::O), 0xF0247),
-    one("Reload waveform", S::Global, ctrl(Key::R), 0xF0145),
-    one("Open wave setup…", S::Global, ctrl_shift(Key::O), 0xF032A),
-    one("Save wave setup…", S::Global, ctrl(Key::S), 0xF0318),
-    none("Save the waves as an image (PNG or SVG)…", S::Global, 0xF0318),
-    none("Open demo waveform", S::Global, 0xF055B),
-    none("Open stress-test waveform (about 29M changes)", S::Global, 0xF01BF),
-    none("Simulate the VHDL demo design", S::Global, 0xF00A9),
-    none("New project…", S::Global, 0xF023F),
-    none("Open project…", S::Global, 0xF0129),
-    none("Save project", S::Global, 0xF0318),
-    none("Close project", S::Global, 0xF0240),
-    one("Project settings…", S::Global, ctrl_shift(Key::Comma), 0xF030B),
-    none("Import a file list (.f) as a project…", S::Global, 0xF032A),
-    one("Open file in editor…", S::Global, ctrl(Key::E), 0xF00CC),
-    one("Save file", S::Editor, ctrl(Key::S), 0xF014D),
-    one("Save all files", S::Global, ctrl_shift(Key::S), 0xF040F),
-    one("Close file", S::Editor, ctrl(Key::W), 0xF01B2),
-    one("Find in file", S::Editor, ctrl(Key::F), 0xF0151),
-    one("Replace in file", S::Editor, ctrl(Key::H), 0xF03DB),
-    one("Find next", S::Editor, k(Key::F3), 0xF0042),
-    one("Find previous", S::Editor, shift(Key::F3), 0xF004A),
-    one("Find in files", S::Global, ctrl_shift(Key::F), 0xF0339),
-    one("Go to line…", S::Editor, ctrl(Key::G), 0xF00EF),
-    one("Toggle line comment", S::Editor, ctrl(Key::Slash), 0),
-    one("Add selection to next match", S::Editor, ctrl(Key::D), 0),
-    none("Fold all", S::Editor, 0xF0228),
-    none("Unfold all", S::Editor, 0xF0211),
-    one("Show problems", S::Global, ctrl_shift(Key::M), 0xF01D0),
-    none("Show or hide the minimap", S::Global, 0xF0110),
-    one("Split the editor right", S::Editor, ctrl_shift(Key::I), 0),
-    one("Split the editor down", S::Editor, ctrl_shift(Key::D), 0),
-    one("Close the editor pane", S::Editor, ctrl_shift(Key::W), 0),
-    one("Run simulation…", S::Global, ctrl_shift(Key::R), 0xF00C3),
-    one("Run / continue", S::Global, k(Key::F5), 0xF013C),
-    one("Pause", S::Global, k(Key::F6), 0xF012E),
-    one("Run for the step time", S::Global, k(Key::F10), 0xF03EA),
-    one("Restart: back to time 0", S::Global, ctrl_shift(Key::F5), 0xF0148),
-    one("Stop", S::Global, shift(Key::F5), 0xF0167),
-    one("Show or hide the terminal", S::Global, ctrl(Key::J), 0xF042C),
-    none("Clear terminal", S::Global, 0xF028F),
-    two("Show all commands", S::Global, ctrl_shift(Key::P), k(Key::F1), 0xF009A),
-    one("Filter signals", S::Global, ctrl(Key::F), 0xF0460),
-    none("Add all signals of the selected scope", S::Global, 0xF023F),
-    one("Remove selected signal", S::Waves, k(Key::Delete), 0xF018E),
-    none("Remove all signals", S::Global, 0xF0240),
-    one("Insert divider above the selected signal", S::Waves, ctrl(Key::D), 0xF01C8),
-    one("Add an expression of signals", S::Waves, k(Key::E), 0xF036A),
-    one("Zoom to fit", S::Waves, k(Key::F), 0xF043D),
-    two("Zoom in", S::Waves, k(Key::Plus), k(Key::Equals), 0xF01B6),
-    one("Zoom out", S::Waves, k(Key::Minus), 0xF01B7),
-    one("Pan left", S::Waves, k(Key::Left), 0),
-    one("Pan right", S::Waves, k(Key::Right), 0),
-    one("Select the signal above", S::Waves, k(Key::Up), 0),
-    one("Select the signal below", S::Waves, k(Key::Down), 0),
-    one("Cursor to the previous change of the selected signal", S::Waves, ctrl(Key::Left), 0xF0457),
-    one("Cursor to the next change of the selected signal", S::Waves, ctrl(Key::Right), 0xF0459),
-    one("Add a marker at the cursor", S::Waves, k(Key::M), 0),
-    one("Cursor to the previous marker", S::Waves, alt(Key::Left), 0),
-    one("Cursor to the next marker", S::Waves, alt(Key::Right), 0),
-    none("Remove the markers and the second cursor", S::Waves, 0),
-    one("Find a value of the selected signal", S::Waves, k(Key::Slash), 0xF0151),
-    one("Find the next change to the value", S::Waves, k(Key::F3), 0),
-    one("Find the previous change to the value", S::Waves, shift(Key::F3), 0),
-    none("Why this value? (the drivers of the selected signal at the cursor)", S::Global, 0xF0151),
-    none("Show the dataflow and schematic of the selected signal", S::Global, 0xF0061),
-    none("Show the delta cycles of the time step at the cursor", S::Global, 0xF0087),
-    none("Theme: follow system", S::Global, 0xF01DD),
-    none("Theme: Vexara Dark", S::Global, 0xF01DD),
-    none("Theme: Vexara Light", S::Global, 0xF01DD),
-    none("Theme: One Dark", S::Global, 0xF01DD),
-    none("Theme: Dracula", S::Global, 0xF01DD),
-    none("Theme: Nord", S::Global, 0xF01DD),
-    none("Theme: Solarized Light", S::Global, 0xF01DD),
-    one("Show or hide the hierarchy", S::Global, ctrl(Key::B), 0xF012A),
-    none("Show or hide the project", S::Global, 0xF0129),
-    none("Reset the layout", S::Global, 0xF0529),
-    none("Bring every tab back into the main window", S::Global, 0xF0529),
-    none("Keyboard shortcuts", S::Global, 0xF0284),
-    none("Licenses", S::Global, 0xF0212),
-    none("About Vexara", S::Global, 0xF00F9),
-    one("Quit", S::Global, ctrl(Key::Q), 0xF010E),
+#define VEXA_GUI_COMMAND_ROW(name, row) row,
+    VEXA_GUI_COMMANDS(VEXA_GUI_COMMAND_ROW)
+#undef VEXA_GUI_COMMAND_ROW
 };
 
 constexpr std::array<Command, kCommandCount> make_table() {
     std::array<Command, kCommandCount> t{};
     for (size_t i = 0; i < kCommandCount; ++i) {
         const Row& r = kRows[i];
-        t[i] = Command{r.label, r.icon, r.shortcuts, r.count, static_cast<CommandId>(i), r.scope};
+        t[i] = Command{r.label, r.icon, r.shortcuts, r.count, command_at(i), r.scope};
     }
     return t;
 }
@@ -162,12 +83,44 @@ std::string first_shortcut_text(const Command& c) {
     return c.shortcut_count > 0 ? shortcut_text(c.shortcuts[0]) : std::string();
 }
 
+namespace {
+
+bool same_keys(const Shortcut& a, const Shortcut& b) {
+    return a.key == b.key && a.alt == b.alt && a.shift == b.shift && a.command == b.command;
+}
+
+// Another command whose first shortcut is c's first and whose scope is (editor) or is not
+// (!editor) the editor's.
+std::optional<CommandId> sharing(const Command& c, bool editor) {
+    if (c.shortcut_count == 0) return std::nullopt;
+    for (const Command& o : kTable)
+        if (o.id != c.id && o.shortcut_count > 0 && (o.scope == S::Editor) == editor &&
+            same_keys(o.shortcuts[0], c.shortcuts[0]))
+            return o.id;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<CommandId> editor_command_sharing(const Command& c) {
+    if (c.scope == S::Editor) return std::nullopt;
+    return sharing(c, true);
+}
+
+std::string shortcut_text_in_focus(const Command& c, bool editor_focused) {
+    // The editor's command takes a shared key while an editor holds the focus; the other
+    // command takes it everywhere else.
+    bool taken = c.scope == S::Editor ? !editor_focused && sharing(c, false)
+                                      : editor_focused && sharing(c, true);
+    return taken ? std::string() : first_shortcut_text(c);
+}
+
 std::span<const CommandId> shortcut_precedence() {
     static const std::array<CommandId, kCommandCount> kOrder = [] {
         std::array<CommandId, kCommandCount> ids{};
-        for (size_t i = 0; i < kCommandCount; ++i) ids[i] = static_cast<CommandId>(i);
+        for (size_t i = 0; i < kCommandCount; ++i) ids[i] = command_at(i);
         std::stable_sort(ids.begin(), ids.end(),
-                         [](CommandId a, CommandId b) { return before(kTable[a], kTable[b]); });
+                         [](CommandId a, CommandId b) { return before(command(a), command(b)); });
         return ids;
     }();
     return kOrder;
@@ -181,7 +134,7 @@ std::vector<CommandId> pressed_commands(InputEvents& events, bool wave_open, boo
         if (e.kind == InputEvent::Kind::Key && e.pressed && !e.consumed) any_press = true;
     if (!any_press) return out;
     for (CommandId id : shortcut_precedence()) {
-        const Command& c = kTable[id];
+        const Command& c = command(id);
         if (c.shortcut_count == 0) break;  // the rest have none
         if (c.scope == S::Waves && (!wave_open || any_widget_focused)) continue;
         if (c.scope == S::Editor && !editor_focused) continue;
@@ -224,7 +177,9 @@ std::vector<ShortcutRow> shortcut_window_rows() {
         if (c.shortcut_count == 0) continue;
         rows.push_back({shortcut_text(c.shortcuts[0]),
                         fmt::format("{}   {}{}", icon_text(c.icon), c.label,
-                                    c.scope == S::Editor ? " (in the editor)" : ""),
+                                    c.scope == S::Editor          ? " (in the editor)"
+                                    : editor_command_sharing(c) ? " (outside the editor)"
+                                                                  : ""),
                         false});
     }
     for (const auto& [k, d] : kGestures) rows.push_back({std::string(k), std::string(d), false});

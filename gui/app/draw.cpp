@@ -81,23 +81,24 @@ struct MenuColumns {
     float label = 0, shortcut = 0;
 };
 
-MenuColumns measure(const std::vector<MenuEntry>& entries) {
+MenuColumns measure(const std::vector<MenuEntry>& entries, bool editor_focused) {
     MenuColumns m;
     ImFont* f = ImGui::GetFont();
     for (const MenuEntry& e : entries) {
         if (e.kind != MenuEntry::Kind::Item) continue;
         const Command& c = command(e.id);
         m.label = std::max(m.label, text_size(f, c.label).x);
-        m.shortcut = std::max(m.shortcut, text_size(f, first_shortcut_text(c)).x);
+        m.shortcut = std::max(m.shortcut, text_size(f, shortcut_text_in_focus(c, editor_focused)).x);
     }
     return m;
 }
 
-void draw_command_item(CommandId id, bool enabled, const MenuColumns& cols, std::vector<UiAction>& actions) {
+void draw_command_item(CommandId id, bool enabled, bool editor_focused, const MenuColumns& cols,
+                       std::vector<UiAction>& actions) {
     const Command& c = command(id);
     const float slot = pt(18), gap = pt(8);
     float width = slot + gap + cols.label + (cols.shortcut > 0 ? pt(32) + cols.shortcut : 0);
-    ImGui::PushID(id);
+    ImGui::PushID(static_cast<int>(command_index(id)));
     ImVec2 at = ImGui::GetCursorScreenPos();
     bool clicked = ImGui::Selectable("##item", false, enabled ? 0 : ImGuiSelectableFlags_Disabled, ImVec2(width, 0));
     ImGui::PopID();
@@ -110,7 +111,7 @@ void draw_command_item(CommandId id, bool enabled, const MenuColumns& cols, std:
     ImU32 muted = enabled ? pal(Pal::Muted) : ImGui::GetColorU32(ImGuiCol_TextDisabled);
     if (!icon.empty()) dl->AddText(ImVec2(at.x + (slot - text_size(f, icon).x) / 2, ty), muted, icon.c_str());
     dl->AddText(ImVec2(at.x + slot + gap, ty), text, c.label.data(), c.label.data() + c.label.size());
-    std::string sc = first_shortcut_text(c);
+    std::string sc = shortcut_text_in_focus(c, editor_focused);
     if (!sc.empty())
         dl->AddText(ImVec2(at.x + width - text_size(f, sc).x, ty), ImGui::GetColorU32(ImGuiCol_TextDisabled), sc.c_str());
     if (clicked && enabled) actions.push_back(UiAction::command(id));
@@ -121,7 +122,7 @@ void theme_radio_list(bool with_separator, std::vector<UiAction>& actions) {
     for (int i = 0; i < kThemeChoiceCount; ++i) {
         auto choice = static_cast<ThemeChoice>(i);
         if (ImGui::RadioButton(theme_choice_name(choice), current == choice)) {
-            actions.push_back(UiAction::command(static_cast<CommandId>(cmd::kThemeFirst + i)));
+            actions.push_back(UiAction::command(kThemeCommands[i]));
             ImGui::CloseCurrentPopup();
         }
         if (i == 0 && with_separator) ImGui::Separator();
@@ -130,11 +131,11 @@ void theme_radio_list(bool with_separator, std::vector<UiAction>& actions) {
 
 void draw_menu_body(size_t index, const MenuBarState& state, std::vector<UiAction>& actions) {
     std::vector<MenuEntry> entries = menu_entries(index, state);
-    MenuColumns cols = measure(entries);
+    MenuColumns cols = measure(entries, state.editor_focused);
     for (const MenuEntry& e : entries) {
         switch (e.kind) {
             case MenuEntry::Kind::Separator: ImGui::Separator(); break;
-            case MenuEntry::Kind::Item: draw_command_item(e.id, e.enabled, cols, actions); break;
+            case MenuEntry::Kind::Item: draw_command_item(e.id, e.enabled, state.editor_focused, cols, actions); break;
             case MenuEntry::Kind::ThemeSubmenu: {
                 std::string title = icon_text(0xF01DD) + "   Theme";
                 if (ImGui::BeginMenu(title.c_str())) {
@@ -183,7 +184,7 @@ void draw_toolbar_right_group(float right, float center_y, std::vector<UiAction>
     // Command search button, to its left.
     ImFont* f = ImGui::GetFont();
     static const std::string left = fmt::format("{}   Search commands", icon_text(0xF0151));
-    static const std::string sc = first_shortcut_text(command(cmd::kShowAllCommands));
+    static const std::string sc = first_shortcut_text(command(CommandId::ShowAllCommands));
     float w = std::max(pt(260), text_size(f, left).x + text_size(f, sc).x + pt(40));
     ImVec2 size(w, pt(24));
     ImVec2 at(x - pt(8) - w, center_y - size.y / 2);
@@ -198,7 +199,7 @@ void draw_toolbar_right_group(float right, float center_y, std::vector<UiAction>
     float ty = at.y + (size.y - f->FontSize) / 2;
     dl->AddText(ImVec2(at.x + pt(8), ty), col(p[Pal::Muted]), left.c_str());
     dl->AddText(ImVec2(end.x - pt(8) - text_size(f, sc).x, ty), col(p[Pal::Muted]), sc.c_str());
-    if (clicked) actions.push_back(UiAction::command(cmd::kShowAllCommands));
+    if (clicked) actions.push_back(UiAction::command(CommandId::ShowAllCommands));
 }
 
 // ---- start page ----
@@ -253,7 +254,10 @@ void draw_start_page(float width, void* logo, const Settings& s, std::vector<UiA
     ImGui::PushID("start");
     ImGui::Dummy(ImVec2(colw, 0));
     start_section_heading("Start");
-    static constexpr CommandId start_ids[] = {9, 8, 33, 0, 5, 7, 41};
+    static constexpr CommandId start_ids[] = {CommandId::OpenProject,  CommandId::NewProject,
+                                              CommandId::RunSimulation, CommandId::OpenWaveform,
+                                              CommandId::OpenDemoWaveform, CommandId::SimulateVhdlDemo,
+                                              CommandId::ShowAllCommands};
     // Their texts never change: made once, so that a steady frame allocates nothing here.
     static const auto start_texts = [] {
         std::array<std::pair<std::string, std::string>, std::size(start_ids)> t;
@@ -266,7 +270,7 @@ void draw_start_page(float width, void* logo, const Settings& s, std::vector<UiA
     ImFont* f = ImGui::GetFont();
     for (size_t k = 0; k < std::size(start_ids); ++k) {
         const CommandId id = start_ids[k];
-        ImGui::PushID(id);
+        ImGui::PushID(static_cast<int>(command_index(id)));
         ImVec2 at = ImGui::GetCursorScreenPos();
         bool clicked = ImGui::Button("##start", ImVec2(colw, pt(28)));
         ImGui::PopID();
@@ -392,6 +396,7 @@ FrameLayout draw_main_window(GuiApp& app, const Frame& frame, std::vector<UiActi
         state.project_open = app.project_open();
         state.wave_open = app.wave_open();
         state.document_open = app.document_open();
+        state.editor_focused = app.editor_has_focus();
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pt(8), pt(4.5f)));
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(pt(6), pt(6)));
         draw_main_menu(state, actions);

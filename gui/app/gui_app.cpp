@@ -45,14 +45,22 @@ void apply_theme(ThemeChoice choice) {
 
 // Which part of the program a command waits for, while that part is not built.
 const char* missing_part(CommandId id) {
+    using C = CommandId;
     switch (id) {
-        case 0: case 2: case 8: case 9: case 13: case 14: return "the file dialogs are";
-        case 1: case 5: case 6: return "the waveform loader is";
-        case 7: case 33: case 34: case 35: case 36: case 37: case 38: return "the simulation runs are";
-        case 10: case 11: case 12: return "the projects are";
-        case 18: case 19: case 20: case 21: case 22: case 23: case 28: case 29:
-        case 30: case 31: case 32: return "the code editor is";
-        case 40: return "the terminal is";
+        case C::OpenWaveform: case C::OpenWaveSetup: case C::NewProject: case C::OpenProject:
+        case C::ImportFileList: case C::OpenFileInEditor:
+            return "the file dialogs are";
+        case C::ReloadWaveform: case C::OpenDemoWaveform: case C::OpenStressWaveform:
+            return "the waveform loader is";
+        case C::SimulateVhdlDemo: case C::RunSimulation: case C::RunContinue: case C::Pause:
+        case C::RunForStep: case C::Restart: case C::Stop:
+            return "the simulation runs are";
+        case C::SaveProject: case C::CloseProject: case C::ProjectSettings: return "the projects are";
+        case C::FindInFile: case C::ReplaceInFile: case C::FindNext: case C::FindPrevious:
+        case C::FindInFiles: case C::GoToLine: case C::ShowProblems: case C::ToggleMinimap:
+        case C::SplitEditorRight: case C::SplitEditorDown: case C::CloseEditorPane:
+            return "the code editor is";
+        case C::ClearTerminal: return "the terminal is";
         default: return "the waveform viewer is";
     }
 }
@@ -136,63 +144,71 @@ void GuiApp::set_notice(std::string text) {
 }
 
 void GuiApp::run_command(CommandId id) {
-    if (id >= kCommandCount) return;
-    if (trace_) trace_->line(fmt::format("command {}", id));
-    if (id >= cmd::kThemeFirst && id <= cmd::kThemeLast) {
-        settings.theme = static_cast<ThemeChoice>(id - cmd::kThemeFirst);
-        apply_theme(settings.theme);
-        return;
-    }
-    if (id >= 44 && id <= 63 && run_wave_command(waves_->view, waves_->wave ? &waves_->wave->db.model : nullptr, id))
-        return;
+    if (command_index(id) >= kCommandCount) return;
+    if (trace_) trace_->line(fmt::format("command {}", command_index(id)));
+    using C = CommandId;
     switch (id) {
-        case cmd::kShowAllCommands:
+        case C::ThemeSystem: case C::ThemeDark: case C::ThemeLight: case C::ThemeOneDark:
+        case C::ThemeDracula: case C::ThemeNord: case C::ThemeSolarizedLight:
+            settings.theme = static_cast<ThemeChoice>(command_index(id) - command_index(C::ThemeSystem));
+            apply_theme(settings.theme);
+            return;
+        // The wave view's own.
+        case C::RemoveSelectedSignal: case C::RemoveAllSignals: case C::InsertDivider:
+        case C::ZoomToFit: case C::ZoomIn: case C::ZoomOut: case C::PanLeft: case C::PanRight:
+        case C::SelectSignalAbove: case C::SelectSignalBelow: case C::CursorPrevChange:
+        case C::CursorNextChange: case C::AddMarker: case C::CursorPrevMarker:
+        case C::CursorNextMarker: case C::ClearMarkers: case C::FindValue: case C::FindNextValue:
+        case C::FindPrevValue:
+            run_wave_command(waves_->view, waves_->wave ? &waves_->wave->db.model : nullptr, id);
+            return;
+        case C::ShowAllCommands:
             palette_open = !palette_open;
             palette_query.clear();
             palette_selected = 0;
             return;
-        case cmd::kKeyboardShortcuts: show_shortcuts = true; return;
-        case cmd::kLicenses: licenses_page = 0; return;
-        case cmd::kAbout: show_about = true; return;
-        case cmd::kQuit:
+        case C::KeyboardShortcuts: show_shortcuts = true; return;
+        case C::Licenses: licenses_page = 0; return;
+        case C::About: show_about = true; return;
+        case C::Quit:
             if (modified_documents(editor).empty())
                 close_window_ = true;
             else
                 ask_editor_question({EditorQuestion::Kind::Quit, 0});
             return;
-        case cmd::kSaveWaveSetup:
+        case C::SaveWaveSetup:
             if (!wave_open()) set_notice("There is no wave setup to save: open a waveform first.");
             return;
-        case 4:
+        case C::SaveImage:
             if (!wave_open()) set_notice("There are no waves to save: open a waveform first.");
             return;
-        case 1:  // Reload waveform: the open waveform's own source again
+        case C::ReloadWaveform:  // the open waveform's own source again
             if (waves_->wave && !std::holds_alternative<LoadRun>(waves_->wave->source))
                 start_wave_load(*waves_, waves_->wave->source);
             return;
-        case 5: start_wave_load(*waves_, LoadDemo{false}); return;
-        case 6: start_wave_load(*waves_, LoadDemo{true}); return;
-        case 7: start_wave_load(*waves_, LoadVhdlDemo{}); return;
-        case 42:  // Filter signals
+        case C::OpenDemoWaveform: start_wave_load(*waves_, LoadDemo{false}); return;
+        case C::OpenStressWaveform: start_wave_load(*waves_, LoadDemo{true}); return;
+        case C::SimulateVhdlDemo: start_wave_load(*waves_, LoadVhdlDemo{}); return;
+        case C::FilterSignals:
             show_tab(dock, tab(TabKind::Signals));
             waves_->hierarchy.focus_filter = true;
             return;
-        case 43:  // Add all signals of the selected scope
+        case C::AddScopeSignals:
             if (waves_->wave) add_all_listed(waves_->hierarchy, waves_->view, waves_->wave->db.model);
             return;
-        case 35:  // Pause
-        case 38:  // Stop
+        case C::Pause:
+        case C::Stop:
             return;  // nothing open, nothing running
-        case 10: case 11: case 12:
+        case C::SaveProject: case C::CloseProject: case C::ProjectSettings:
             if (!project_open()) return;  // nothing to save, close or set
             break;
-        case 14:
+        case C::OpenFileInEditor:
             dialog_request = 5;
             break;  // the dialog itself comes with the file dialogs
-        case 16:
+        case C::SaveAllFiles:
             save_all_documents(editor);
             return;
-        case 15: case 17: case 24: case 25: {
+        case C::SaveFile: case C::CloseFile: case C::ToggleLineComment: case C::AddSelectionToNextMatch: {
             Document* d = editor.focused ? editor.find(editor.focused->document) : nullptr;
             if (!d || !switch_view(*d, editor.focused->view)) {
                 set_notice("Open a file in the editor first (File → Open file in editor…).");
@@ -201,16 +217,16 @@ void GuiApp::run_command(CommandId id) {
             double now = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
             uint64_t doc_id = d->id, view_id = d->view.id;
             try {
-                if (id == 15) {
+                if (id == C::SaveFile) {
                     save_document(editor, *editor.index_of(doc_id));
-                } else if (id == 17) {
+                } else if (id == C::CloseFile) {
                     if (can_close_view(doc_id, view_id)) {
                         close_view(editor, doc_id, view_id);
                         dock_requests.push_back({DockRequest::Kind::CloseTab, false, doc_id, view_id, std::nullopt});
                         sync_editor_tabs(dock, all_editor_views(editor));
                     }
                     return;
-                } else if (id == 24) {
+                } else if (id == C::ToggleLineComment) {
                     toggle_line_comment(*d, now);
                 } else {
                     add_selection_to_next_match(*d);
@@ -219,27 +235,27 @@ void GuiApp::run_command(CommandId id) {
                 recover_from_editor_fault(fault);
                 return;
             }
-            if (id != 15) dock_requests.push_back({DockRequest::Kind::ShowView, false, doc_id, view_id, std::nullopt});
+            if (id != C::SaveFile) dock_requests.push_back({DockRequest::Kind::ShowView, false, doc_id, view_id, std::nullopt});
             return;
         }
-        case 39: toggle_tab(dock, TabKind::Terminal); return;
-        case 74: toggle_hierarchy(dock); return;
-        case 75: toggle_tab(dock, TabKind::Project); return;
-        case 76:
+        case C::ToggleTerminal: toggle_tab(dock, TabKind::Terminal); return;
+        case C::ToggleHierarchy: toggle_hierarchy(dock); return;
+        case C::ToggleProject: toggle_tab(dock, TabKind::Project); return;
+        case C::ResetLayout:
             dock = default_dock();
             reset_tab_windows(tear_off, {});
             keep_one_view_each(editor);
             sync_editor_tabs(dock, all_editor_views(editor));
             return;
-        case 77: bring_every_window_back(dock); return;
+        case C::BringWindowsBack: bring_every_window_back(dock); return;
         // The insight tabs: shown where they belong, made active.
-        case 64: open_tab(dock, tab(TabKind::Why), std::nullopt); return;
-        case 65: open_tab(dock, tab(TabKind::Dataflow), std::nullopt); return;
-        case 66: open_tab(dock, tab(TabKind::Deltas), std::nullopt); return;
-        case 26: case 27:
+        case C::WhyThisValue: open_tab(dock, tab(TabKind::Why), std::nullopt); return;
+        case C::ShowDataflow: open_tab(dock, tab(TabKind::Dataflow), std::nullopt); return;
+        case C::ShowDeltaCycles: open_tab(dock, tab(TabKind::Deltas), std::nullopt); return;
+        case C::FoldAll: case C::UnfoldAll:
             set_notice("Open a file in the editor first (File → Open file in editor…).");
             return;
-        case 36: {
+        case C::RunForStep: {
             // The micro sign may stand for u.
             std::string text;
             std::string_view rf = settings.run_for;
@@ -257,7 +273,14 @@ void GuiApp::run_command(CommandId id) {
             }
             break;
         }
-        default: break;
+        // Waiting for the parts they need: the notice says which.
+        case C::OpenWaveform: case C::OpenWaveSetup: case C::NewProject: case C::OpenProject:
+        case C::ImportFileList: case C::FindInFile: case C::ReplaceInFile: case C::FindNext:
+        case C::FindPrevious: case C::FindInFiles: case C::GoToLine: case C::ShowProblems:
+        case C::ToggleMinimap: case C::SplitEditorRight: case C::SplitEditorDown:
+        case C::CloseEditorPane: case C::RunSimulation: case C::RunContinue: case C::Restart:
+        case C::ClearTerminal: case C::AddExpression:
+            break;
     }
     set_notice(not_built_notice(id));
 }
@@ -299,7 +322,7 @@ std::optional<std::string> GuiApp::script_command(std::string_view id_or_label) 
     auto r = std::from_chars(id_or_label.data(), id_or_label.data() + id_or_label.size(), value);
     if (r.ec == std::errc() && r.ptr == id_or_label.data() + id_or_label.size()) {
         if (value >= kCommandCount) return fmt::format("no command {}", id_or_label);
-        run_command(static_cast<CommandId>(value));
+        run_command(command_at(value));
         return std::nullopt;
     }
     for (const Command& c : command_table())
@@ -314,7 +337,7 @@ std::optional<std::string> GuiApp::script_dialog(const std::vector<std::string>&
     if (!dialog_request) return std::string("dialog: no file dialog is open");
     uint8_t kind = *dialog_request;
     dialog_request.reset();
-    if (notice && *notice == not_built_notice(14)) impl_->dismiss_notice = true;
+    if (notice && *notice == not_built_notice(CommandId::OpenFileInEditor)) impl_->dismiss_notice = true;
     if (kind != 5) return std::nullopt;
     for (const std::string& p : paths) open_source(p);
     return std::nullopt;

@@ -16,6 +16,7 @@ struct MenuBarState {
     bool project_open = false;
     bool wave_open = false;
     bool document_open = false;
+    bool editor_focused = false;  // which of two commands on one key shows it
     bool run_busy = false;
     std::optional<SimPhase> run_phase;
 };
@@ -23,7 +24,7 @@ struct MenuBarState {
 struct MenuEntry {
     enum class Kind : uint8_t { Item, Separator, ThemeSubmenu };
     Kind kind = Kind::Item;
-    CommandId id = 0;
+    CommandId id{};
     bool enabled = true;
     friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
 };

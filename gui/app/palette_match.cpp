@@ -34,7 +34,7 @@ std::optional<uint32_t> palette_score(std::string_view label, std::string_view q
 std::optional<PaletteMatch> next_palette_match(size_t* position, std::string_view query) {
     std::string q = to_lower_full(query);
     while (*position < kCommandCount) {
-        const Command& c = command(static_cast<CommandId>(*position));
+        const Command& c = command(command_at(*position));
         ++*position;
         if (auto s = score_lowered(to_lower_full(c.label), q)) return PaletteMatch{*s, c.id};
     }

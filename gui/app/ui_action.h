@@ -13,7 +13,7 @@ namespace vexa::gui {
 struct UiAction {
     enum class Kind : uint8_t { Command, OpenPath, EditRun, OpenSource, OpenProject, Project, TabHome, TabToWindow };
     Kind kind = Kind::Command;
-    CommandId id = 0;      // Command
+    CommandId id{};      // Command
     std::string path;      // OpenPath, OpenSource, OpenProject, Project (when it carries one)
     Job job;               // EditRun
     uint64_t line = 0, column = 0;  // OpenSource, 1-based

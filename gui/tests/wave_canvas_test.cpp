@@ -733,6 +733,23 @@ TEST(WaveCanvas, NamesColumnPicksOpensAndDrags) {
     EXPECT_EQ(s.view.rows.size(), 1u);
 }
 
+// The wave view carries out its own commands and no other: every other id is the app's.
+TEST(WaveCanvas, CommandsItTakes) {
+    using C = CommandId;
+    const CommandId own[] = {C::RemoveSelectedSignal, C::RemoveAllSignals, C::InsertDivider,
+                             C::ZoomToFit,            C::ZoomIn,           C::ZoomOut,
+                             C::PanLeft,              C::PanRight,         C::SelectSignalAbove,
+                             C::SelectSignalBelow,    C::CursorPrevChange, C::CursorNextChange,
+                             C::AddMarker,            C::CursorPrevMarker, C::CursorNextMarker,
+                             C::ClearMarkers,         C::FindValue,        C::FindNextValue,
+                             C::FindPrevValue};
+    for (size_t i = 0; i < kCommandCount; ++i) {
+        WaveView view;
+        bool taken = std::find(std::begin(own), std::end(own), command_at(i)) != std::end(own);
+        EXPECT_EQ(run_wave_command(view, nullptr, command_at(i)), taken) << command(command_at(i)).label;
+    }
+}
+
 TEST(WaveCanvas, Commands) {
     Fixture f;
     const uint32_t c = f.signal("c", TraceKind::Logic, 1);
@@ -743,47 +760,47 @@ TEST(WaveCanvas, Commands) {
     f.view.canvas_width = 100;
     // Zoom in about the visible cursor's pixel, else the middle.
     f.view.cursor = 20;
-    run_wave_command(f.view, &f.model, 49);
+    run_wave_command(f.view, &f.model, CommandId::ZoomIn);
     EXPECT_DOUBLE_EQ(f.view.view_start, 10);
     f.view.cursor.reset();
-    run_wave_command(f.view, &f.model, 50);
+    run_wave_command(f.view, &f.model, CommandId::ZoomOut);
     EXPECT_DOUBLE_EQ(f.view.ticks_per_pixel, 1);
     // Select above and below stop at the ends; none focuses the first.
     f.view.focus_row.reset();
-    run_wave_command(f.view, &f.model, 53);
+    run_wave_command(f.view, &f.model, CommandId::SelectSignalAbove);
     EXPECT_EQ(f.view.focus_row, 0u);
-    run_wave_command(f.view, &f.model, 54);
-    run_wave_command(f.view, &f.model, 54);
+    run_wave_command(f.view, &f.model, CommandId::SelectSignalBelow);
+    run_wave_command(f.view, &f.model, CommandId::SelectSignalBelow);
     EXPECT_EQ(f.view.focus_row, 1u);
     // Next change: the first later than the cursor (0 without one); previous: strictly earlier.
     f.view.focus_row = 0;
-    run_wave_command(f.view, &f.model, 56);
+    run_wave_command(f.view, &f.model, CommandId::CursorNextChange);
     EXPECT_EQ(f.view.cursor, 10u);
-    run_wave_command(f.view, &f.model, 55);
+    run_wave_command(f.view, &f.model, CommandId::CursorPrevChange);
     EXPECT_EQ(f.view.cursor, 0u);
     f.view.cursor = 100;
-    run_wave_command(f.view, &f.model, 56);
+    run_wave_command(f.view, &f.model, CommandId::CursorNextChange);
     EXPECT_EQ(f.view.cursor, 100u);
     // Far away: the view centres on it.
     f.view.cursor = 50;
     f.view.view_start = 1000;
-    run_wave_command(f.view, &f.model, 56);
+    run_wave_command(f.view, &f.model, CommandId::CursorNextChange);
     EXPECT_EQ(f.view.cursor, 60u);
     EXPECT_DOUBLE_EQ(f.view.view_start, 60 - 50);
     // Remove all keeps markers and cursors; fit clears end_time.
     f.view.markers = {{"M1", 5}};
-    run_wave_command(f.view, &f.model, 45);
+    run_wave_command(f.view, &f.model, CommandId::RemoveAllSignals);
     EXPECT_TRUE(f.view.rows.empty());
     EXPECT_EQ(f.view.markers.size(), 1u);
     f.view.end_time = 99;
-    run_wave_command(f.view, &f.model, 48);
+    run_wave_command(f.view, &f.model, CommandId::ZoomToFit);
     EXPECT_TRUE(f.view.fit_pending);
     EXPECT_EQ(f.view.end_time, 0u);
-    run_wave_command(f.view, &f.model, 46);
+    run_wave_command(f.view, &f.model, CommandId::InsertDivider);
     EXPECT_TRUE(f.view.rows[0].is_divider);
-    run_wave_command(f.view, nullptr, 62);
+    run_wave_command(f.view, nullptr, CommandId::FindNextValue);
     EXPECT_FALSE(f.view.search_open);
-    run_wave_command(f.view, &f.model, 62);
+    run_wave_command(f.view, &f.model, CommandId::FindNextValue);
     EXPECT_TRUE(f.view.search_open && f.view.search_focus);
 }
 

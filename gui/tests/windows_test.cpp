@@ -58,7 +58,9 @@ TEST(ShortcutsWindow, Rows) {
     EXPECT_EQ(rows[70].description, "Back to one cursor (out of a block); close the find bar");
     int save = 0;
     for (const ShortcutRow& r : rows) {
-        if (r.description.ends_with("Save file (in the editor)") || r.description.ends_with("Save wave setup…")) ++save;
+        if (r.description.ends_with("Save file (in the editor)") ||
+            r.description.ends_with("Save wave setup… (outside the editor)"))
+            ++save;
         EXPECT_FALSE(r.keys == "F1");
         if (r.description.ends_with("Zoom in")) {
             EXPECT_EQ(r.keys, "Plus");
@@ -69,6 +71,14 @@ TEST(ShortcutsWindow, Rows) {
         if (r.description.find("Open project…") != std::string::npos) ADD_FAILURE() << "no shortcut, not listed";
     }
     EXPECT_EQ(save, 2);
+    // A key two commands share names the focus that decides it on both rows.
+    for (std::string_view label : {"Filter signals", "Insert divider above the selected signal",
+                                   "Find the next change to the value"}) {
+        int hits = 0;
+        for (const ShortcutRow& r : rows)
+            if (r.description.ends_with(fmt::format("{} (outside the editor)", label))) ++hits;
+        EXPECT_EQ(hits, 1) << label;
+    }
 }
 
 TEST(StatusBar, Readouts) {
@@ -99,30 +109,30 @@ TEST(InformationWindows, CommandsOpenThem) {
         CreationContext ctx;
         GuiApp app(ctx, StartRequests{}, false);
         EXPECT_EQ(app.renderer_text, "unknown");
-        app.run_command(79);
+        app.run_command(CommandId::Licenses);
         EXPECT_EQ(app.licenses_page, 0);
         app.licenses_page = 4;
-        app.run_command(79);
+        app.run_command(CommandId::Licenses);
         EXPECT_EQ(app.licenses_page, 0);
-        app.run_command(80);
-        app.run_command(80);
+        app.run_command(CommandId::About);
+        app.run_command(CommandId::About);
         EXPECT_TRUE(app.show_about);
-        app.run_command(78);
+        app.run_command(CommandId::KeyboardShortcuts);
         EXPECT_TRUE(app.show_shortcuts);
         app.palette_query = "zoom";
         app.palette_selected = 3;
-        app.run_command(41);
+        app.run_command(CommandId::ShowAllCommands);
         EXPECT_TRUE(app.palette_open);
         EXPECT_TRUE(app.palette_query.empty());
         EXPECT_EQ(app.palette_selected, 0u);
-        app.run_command(41);
+        app.run_command(CommandId::ShowAllCommands);
         EXPECT_FALSE(app.palette_open);
         app.settings.run_for = "ten";
-        app.run_command(36);
+        app.run_command(CommandId::RunForStep);
         EXPECT_EQ(app.notice, "Run for: `ten` is not a time (such as 10 us or 250 ns).");
-        app.run_command(1);  // Reload waveform with nothing open: nothing
+        app.run_command(CommandId::ReloadWaveform);  // Reload waveform with nothing open: nothing
         EXPECT_EQ(app.notice, "Run for: `ten` is not a time (such as 10 us or 250 ns).");
-        app.run_command(68);
+        app.run_command(CommandId::ThemeDark);
         EXPECT_EQ(app.settings.theme, ThemeChoice::Dark);
         // Opening a path by its kind; each kind names the part that is not built yet, and
         // anything else is loaded as a waveform (an empty text below).

@@ -78,50 +78,51 @@ void cursor_to_change(WaveView& view, const wave::WaveModel& model, bool forward
 
 }  // namespace
 
-bool run_wave_command(WaveView& view, const wave::WaveModel* model, uint32_t id) {
+bool run_wave_command(WaveView& view, const wave::WaveModel* model, CommandId id) {
     const uint64_t n = view.rows.size();
+    using C = CommandId;
     switch (id) {
-        case 44: remove_picked_rows(view); return true;
-        case 45:
+        case C::RemoveSelectedSignal: remove_picked_rows(view); return true;
+        case C::RemoveAllSignals:
             view.rows.clear();
             view.focus_row.reset();
             view.picked.clear();
             return true;
-        case 46: {
+        case C::InsertDivider: {
             const uint64_t at = view.focus_row && *view.focus_row < n ? *view.focus_row : n;
             insert_divider_above(view, at);
             return true;
         }
-        case 48:
+        case C::ZoomToFit:
             view.end_time = 0;
             view.fit_pending = true;
             return true;
-        case 49: zoom_about_cursor(view, 0.5); return true;
-        case 50: zoom_about_cursor(view, 2.0); return true;
-        case 51: view.view_start -= 0.1 * view.canvas_width * view.ticks_per_pixel; return true;
-        case 52: view.view_start += 0.1 * view.canvas_width * view.ticks_per_pixel; return true;
-        case 53:
+        case C::ZoomIn: zoom_about_cursor(view, 0.5); return true;
+        case C::ZoomOut: zoom_about_cursor(view, 2.0); return true;
+        case C::PanLeft: view.view_start -= 0.1 * view.canvas_width * view.ticks_per_pixel; return true;
+        case C::PanRight: view.view_start += 0.1 * view.canvas_width * view.ticks_per_pixel; return true;
+        case C::SelectSignalAbove:
             if (n == 0) return true;
             view.focus_row = view.focus_row ? std::min<uint64_t>(*view.focus_row == 0 ? 0 : *view.focus_row - 1, n - 1) : 0;
             return true;
-        case 54:
+        case C::SelectSignalBelow:
             if (n == 0) return true;
             view.focus_row = view.focus_row ? std::min<uint64_t>(*view.focus_row + 1, n - 1) : 0;
             return true;
-        case 55:
-        case 56:
-            if (model) cursor_to_change(view, *model, id == 56);
+        case C::CursorPrevChange:
+        case C::CursorNextChange:
+            if (model) cursor_to_change(view, *model, id == C::CursorNextChange);
             return true;
-        case 57: add_marker(view); return true;
-        case 58: cursor_to_marker(view, false); return true;
-        case 59: cursor_to_marker(view, true); return true;
-        case 60: clear_markers(view); return true;
-        case 61:
+        case C::AddMarker: add_marker(view); return true;
+        case C::CursorPrevMarker: cursor_to_marker(view, false); return true;
+        case C::CursorNextMarker: cursor_to_marker(view, true); return true;
+        case C::ClearMarkers: clear_markers(view); return true;
+        case C::FindValue:
             view.search_open = true;
             view.search_focus = true;
             return true;
-        case 62:
-        case 63:
+        case C::FindNextValue:
+        case C::FindPrevValue:
             // The search itself comes with the value search; an empty text opens the bar.
             if (model) {
                 view.search_open = true;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "gui/app/commands.h"
 #include "gui/wave_view/wave_view.h"
 
 namespace vexa::gui {
@@ -11,8 +12,8 @@ namespace vexa::gui {
 // the middle.
 void zoom_about_cursor(WaveView& view, double factor);
 
-// Runs wave-view command `id` (44 to 63 and the fit); `model` is null without a waveform. False
-// for ids it does not handle.
-bool run_wave_command(WaveView& view, const wave::WaveModel* model, uint32_t id);
+// Runs wave-view command `id` (removing, dividers, zoom and pan, row and cursor moves, markers,
+// the value search); `model` is null without a waveform. False for ids it does not handle.
+bool run_wave_command(WaveView& view, const wave::WaveModel* model, CommandId id);
 
 }  // namespace vexa::gui
