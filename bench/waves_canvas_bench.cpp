@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "gui/app/theme.h"
+#include "gui/look/theme.h"
 #include "gui/toolkit/painter.h"
 #include "gui/vhdl_demo.h"
 #include "gui/wave_view/draw.h"

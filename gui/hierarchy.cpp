@@ -8,9 +8,9 @@
 
 #include <fmt/format.h>
 
-#include "gui/app/draw.h"
-#include "gui/app/icons.h"
-#include "gui/app/theme.h"
+#include "gui/look/icons.h"
+#include "gui/look/theme.h"
+#include "gui/look/units.h"
 #include "gui/toolkit/hooks.h"
 #include "gui/unicode.h"
 #include "wave/paths.h"

@@ -1,8 +1,8 @@
-# Writes OUT: the icon map of app/icon_map.txt with each Lucide name resolved to its code
+# Writes OUT: the icon map of look/icon_map.txt with each Lucide name resolved to its code
 # point in the installed font (info.json). cmake -DMAP=... -DINFO=... -DOUT=... -P icons.cmake
 file(READ ${INFO} info)
 file(STRINGS ${MAP} lines)
-set(body "// Generated from gui/app/icon_map.txt and lucide-static's font/info.json; do not edit.\n")
+set(body "// Generated from gui/look/icon_map.txt and lucide-static's font/info.json; do not edit.\n")
 foreach(line IN LISTS lines)
   if(line MATCHES "^#" OR line STREQUAL "")
     continue()

@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "gui/toolkit/renderer.h"
+
 namespace vexa::gui {
 
 inline constexpr std::string_view kVersion = "0.8.0";
 
 enum class DemoKind : uint8_t { None, Demo, Stress, VhdlDemo };
-enum class RendererChoice : uint8_t { Auto, Gpu, Software };
 
 struct CommandLine {
     std::optional<std::string> file;

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "gui/app/icons.h"
+#include "gui/look/icons.h"
 
 namespace vexa::gui {
 

@@ -9,11 +9,11 @@
 #include <fmt/format.h>
 
 #include "gui/app/draw.h"
-#include "gui/app/fonts.h"
 #include "gui/app/gui_app.h"
-#include "gui/app/icons.h"
 #include "gui/app/tear_off.h"
-#include "gui/app/theme.h"
+#include "gui/look/fonts.h"
+#include "gui/look/icons.h"
+#include "gui/look/theme.h"
 #include "gui/toolkit/toolkit.h"
 
 namespace vexa::gui {

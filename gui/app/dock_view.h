@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gui/app/dock.h"
-#include "gui/app/theme.h"
 #include "gui/app/ui_action.h"
+#include "gui/look/theme.h"
 
 namespace vexa::gui {
 

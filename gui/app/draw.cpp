@@ -10,35 +10,22 @@
 
 #include <fmt/format.h>
 
-#include "gui/app/fonts.h"
+#include "gui/app/command_line.h"
+#include "gui/app/dock_view.h"
 #include "gui/app/gui_app.h"
-#include "gui/app/icons.h"
 #include "gui/app/menus.h"
 #include "gui/app/palette_match.h"
 #include "gui/app/status.h"
-#include "gui/app/theme.h"
 #include "gui/app/titles.h"
-#include "gui/app/dock_view.h"
 #include "gui/assets.h"
-#include "gui/unicode.h"
+#include "gui/look/fonts.h"
+#include "gui/look/icons.h"
+#include "gui/look/theme.h"
 #include "gui/toolkit/hooks.h"
+#include "gui/unicode.h"
 #include "gui/wave_session.h"
 
 namespace vexa::gui {
-
-namespace ui {
-
-float pt(float points) { return points * ui_scale(); }
-
-uint32_t col(Rgba c) {
-    if (c.a == 0) return 0;
-    float a = c.a / 255.0f;
-    auto u = [&](uint8_t v) { return static_cast<ImU32>(std::clamp(v / a + 0.5f, 0.0f, 255.0f)); };
-    return IM_COL32(u(c.r), u(c.g), u(c.b), c.a);
-}
-uint32_t pal(Pal p) { return col(current_palette()[p]); }
-
-}  // namespace ui
 
 namespace {
 

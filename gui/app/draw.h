@@ -7,18 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/app/theme.h"
 #include "gui/app/ui_action.h"
+#include "gui/look/theme.h"
+#include "gui/look/units.h"
 
 namespace vexa::gui {
-
-// Drawing units shared by the window's drawing code: points in pixels at the window's scale, and
-// colours as ImGui's packed 32-bit colour.
-namespace ui {
-float pt(float points);
-uint32_t col(Rgba c);
-uint32_t pal(Pal p);
-}  // namespace ui
 
 class GuiApp;
 struct Frame;

@@ -10,11 +10,11 @@
 
 #include "gui/app/dock.h"
 #include "gui/app/dock_view.h"
-#include "gui/app/settings.h"
 #include "gui/app/tear_off.h"
 #include "gui/app/titles.h"
 #include "gui/app/ui_action.h"
 #include "gui/editor/mod.h"
+#include "gui/look/settings.h"
 #include "gui/toolkit/toolkit.h"
 
 namespace vexa::gui {

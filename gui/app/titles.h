@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "gui/app/settings.h"
+#include "gui/look/settings.h"
 
 namespace vexa::gui {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gui/app/commands.h"
-#include "gui/app/settings.h"
+#include "gui/look/settings.h"
 
 namespace vexa::gui {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "api/project.h"
-#include "gui/app/settings.h"
+#include "gui/look/settings.h"
 
 namespace vexa::gui {
 

@@ -8,16 +8,16 @@
 
 #include <fmt/format.h>
 
-#include "gui/app/draw.h"
-#include "gui/app/fonts.h"
-#include "gui/app/settings.h"
-#include "gui/app/theme.h"
 #include "gui/editor/block.h"
 #include "gui/editor/fold.h"
 #include "gui/editor/highlight.h"
 #include "gui/editor/input.h"
 #include "gui/editor/mod.h"
 #include "gui/editor/view.h"
+#include "gui/look/fonts.h"
+#include "gui/look/settings.h"
+#include "gui/look/theme.h"
+#include "gui/look/units.h"
 #include "gui/toolkit/toolkit.h"
 #include "gui/unicode.h"
 

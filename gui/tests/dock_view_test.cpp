@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "gui/app/icons.h"
 #include "gui/app/tear_off.h"
+#include "gui/look/icons.h"
 
 namespace vexa::gui {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "gui/app/dock.h"
 #include "gui/app/gui_app.h"
-#include "gui/app/theme.h"
+#include "gui/look/theme.h"
 #include "gui/toolkit/hooks.h"
 #include "gui/toolkit/store.h"
 #include "gui/toolkit/toolkit.h"

@@ -1,4 +1,4 @@
-#include "gui/app/settings.h"
+#include "gui/look/settings.h"
 
 #include <gtest/gtest.h>
 

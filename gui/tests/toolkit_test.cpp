@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "gui/app/startup_trace.h"
-#include "gui/app/theme.h"
+#include "gui/look/theme.h"
 #include "gui/toolkit/store.h"
 #include "gui/toolkit/toolkit.h"
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <thread>
 
-#include "gui/app/icons.h"
-#include "gui/app/theme.h"
+#include "gui/look/icons.h"
+#include "gui/look/theme.h"
 #include "gui/toolkit/painter.h"
 #include "gui/wave_view/analog.h"
 #include "gui/wave_view/derived.h"

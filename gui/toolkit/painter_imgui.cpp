@@ -1,7 +1,7 @@
 // The painter over ImGui's draw list.
 #include <imgui.h>
 
-#include "gui/app/fonts.h"
+#include "gui/look/fonts.h"
 #include "gui/toolkit/hooks.h"
 #include "gui/toolkit/painter.h"
 

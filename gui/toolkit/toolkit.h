@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "gui/app/command_line.h"
 #include "gui/toolkit/hooks.h"
 #include "gui/toolkit/input.h"
+#include "gui/toolkit/renderer.h"
 #include "gui/toolkit/store.h"
 
 namespace vexa::gui {

@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/fonts.h"
-#include "gui/app/theme.h"
 #include "gui/editor/cursor.h"
 #include "gui/editor/mod.h"
 #include "gui/editor/view.h"
+#include "gui/look/fonts.h"
+#include "gui/look/theme.h"
 #include "gui/toolkit/toolkit.h"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "gui/app/icons.h"
-#include "gui/app/theme.h"
+#include "gui/look/icons.h"
+#include "gui/look/theme.h"
 #include "gui/wave_view/analog.h"
 #include "gui/wave_view/derived.h"
 #include "gui/wave_view/lookups.h"

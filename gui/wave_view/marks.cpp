@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "gui/app/theme.h"
+#include "gui/look/theme.h"
 #include "wave/time_text.h"
 #include "wave/trace_pages.h"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/app/theme.h"
+#include "gui/look/theme.h"
 #include "gui/toolkit/hooks.h"
 #include "gui/toolkit/painter.h"
 #include "gui/wave_view/analog.h"

@@ -91,6 +91,11 @@ std::string include_violation(std::string_view file, std::string_view include) {
         return "lsp links api's project reading, not the simulator";
     if (is_test_path(include) && !is_test_path(file))
         return "code outside tests includes a test file";
+    if ((file.starts_with("gui/toolkit/") || file.starts_with("gui/look/")) &&
+        (include.starts_with("gui/app/") || include.starts_with("gui/editor/") ||
+         include.starts_with("gui/wave_view/")))
+        return "gui's toolkit and look lie under the widgets: they include no app, editor or "
+               "wave_view header";
     if (from == "cli" && !is_test_path(file) && (to == "sim" || to == "kernel") &&
         include != "kernel/kernel.h" && include != "sim/vprof.h")
         return "cli runs designs through api/: of kernel/ and sim/ it includes only the shared "

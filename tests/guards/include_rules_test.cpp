@@ -11,6 +11,9 @@
 namespace vexa::guards {
 namespace {
 
+constexpr const char* kUnderWidgets =
+    "gui's toolkit and look lie under the widgets: they include no app, editor or wave_view header";
+
 TEST(IncludeRules, DirectionsTable) {
     const struct {
         const char* file;
@@ -32,6 +35,15 @@ TEST(IncludeRules, DirectionsTable) {
         {"jit/cache.cpp", "sim/code.h", "jit may not depend on sim"},
         {"lsp/server.cpp", "gui/app/app.h", "lsp may not depend on gui"},
         {"lsp/project.cpp", "api/project.h", ""},
+        {"gui/toolkit/toolkit.h", "gui/app/command_line.h", kUnderWidgets},
+        {"gui/toolkit/loop.cpp", "gui/editor/view.h", kUnderWidgets},
+        {"gui/look/theme.cpp", "gui/wave_view/draw.h", kUnderWidgets},
+        {"gui/look/fonts.cpp", "gui/app/gui_app.h", kUnderWidgets},
+        {"gui/look/units.cpp", "gui/look/fonts.h", ""},
+        {"gui/toolkit/painter_imgui.cpp", "gui/look/fonts.h", ""},
+        {"gui/editor/view.cpp", "gui/look/theme.h", ""},
+        {"gui/wave_view/input.h", "gui/app/commands.h", ""},
+        {"gui/tests/toolkit_test.cpp", "gui/app/theme.h", ""},
         {"lsp/main.cpp", "vhdl-sema/design.h", ""},
         {"lsp/main.cpp", "platform/thread.h", ""},
         {"lsp/main.cpp", "api/simulation.h", "lsp links api's project reading, not the simulator"},
@@ -146,7 +158,7 @@ TEST(IncludeRules, ToolkitHeadersStayInTheGuiSources) {
         {"gui/app/draw.cpp", "imgui.h", true},
         {"gui/toolkit/loop.cpp", "GLFW/glfw3.h", true},
         {"gui/toolkit/loop.cpp", "backends/imgui_impl_opengl3.h", true},
-        {"gui/app/fonts.h", "imgui.h", false},
+        {"gui/look/fonts.h", "imgui.h", false},
         {"gui/toolkit/toolkit.h", "GL/gl.h", false},
         {"bench/gui_bench.cpp", "imgui.h", false},
         {"wave/view.cpp", "GLFW/glfw3.h", false},

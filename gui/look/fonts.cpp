@@ -1,13 +1,13 @@
-#include "gui/app/fonts.h"
+#include "gui/look/fonts.h"
 
 #include <imgui.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "gui/app/icons.h"
-#include "gui/app/theme.h"
 #include "gui/assets.h"
+#include "gui/look/icons.h"
+#include "gui/look/theme.h"
 
 namespace vexa::gui {
 

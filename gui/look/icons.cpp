@@ -1,4 +1,4 @@
-#include "gui/app/icons.h"
+#include "gui/look/icons.h"
 
 #include "gui/unicode.h"
 

@@ -1,4 +1,4 @@
-#include "gui/app/theme.h"
+#include "gui/look/theme.h"
 
 namespace vexa::gui {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "gui/app/settings.h"
+#include "gui/look/settings.h"
 
 namespace vexa::gui {
 
