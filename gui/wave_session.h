@@ -9,6 +9,7 @@
 
 #include "gui/hierarchy.h"
 #include "gui/loader.h"
+#include "gui/wave_view/tab.h"
 #include "gui/wave_view/wave_view.h"
 
 namespace vexa::gui {
@@ -21,6 +22,7 @@ struct WaveSession {
     WaveLoader loader;
     std::optional<LoadedWave> wave;
     WaveView view = new_wave_view();
+    WavesTabState tab;  // the Waves tab's widgets between frames
     HierarchyState hierarchy;
     bool keep_view_on_load = false;
 };

@@ -107,7 +107,7 @@ void GuiApp::draw_wave_panel(TabKind kind) {
     WaveSession& w = *waves_;
     if (!w.wave) return;
     if (kind == TabKind::Waves) {
-        const WavesTabOut out = draw_waves_tab(w.view, w.wave->db.model, frame_ ? frame_->number : 0);
+        const WavesTabOut out = draw_waves_tab(w.view, w.tab, w.wave->db.model, frame_ ? frame_->number : 0);
         if (out.more_frames && frame_) frame_->repaint_now();
         if (trace_) {
             // One line whenever the tab's area or the view's window, cursors, rows or markers change.

@@ -21,17 +21,6 @@ namespace vexa::gui {
 
 namespace {
 
-// What the widgets keep between frames: the last frame's badges and the open menus' targets.
-struct TabState {
-    std::vector<MarkerBadge> badges;
-    std::optional<Vec2> press;  // where the canvas press began
-    bool press_shift = false;   // modifiers at the press, which a script may let go before the release
-    bool row_ctrl = false, row_shift = false;
-    uint64_t menu_row = 0;
-    uint64_t marker_menu = 0;
-};
-TabState g_tab;
-
 void note_item(const char* label) {
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     note_labelled_item(label, a.x, a.y, b.x, b.y);
@@ -193,7 +182,7 @@ void row_menu(WaveView& view, const wave::WaveModel& model, uint64_t r, RowMenuR
     }
 }
 
-WaveInput canvas_input(const WaveView& view, const WaveGeometry& g) {
+WaveInput canvas_input(const WaveView& view, WavesTabState& tab, const WaveGeometry& g) {
     ImGuiIO& io = ImGui::GetIO();
     WaveInput in;
     if (ImGui::IsMousePosValid()) in.pointer = Vec2{io.MousePos.x, io.MousePos.y};
@@ -227,25 +216,26 @@ WaveInput canvas_input(const WaveView& view, const WaveGeometry& g) {
         if (io.MouseWheelH != 0) in.scroll_x += io.MouseWheelH * 48;
     }
     if (ImGui::IsItemActivated() && in.pointer) {
-        g_tab.press = in.pointer;
-        g_tab.press_shift = io.KeyShift;
+        tab.press = in.pointer;
+        tab.press_shift = io.KeyShift;
     }
     // The press's own frame carries the move to the press: no pan from it.
     if (ImGui::IsItemActive() && !ImGui::IsItemActivated() && (io.MouseDown[0] || io.MouseDown[2])) {
         in.canvas_dragged = io.MouseDelta.x != 0 || io.MouseDelta.y != 0;
         in.drag_delta = {io.MouseDelta.x, io.MouseDelta.y};
     }
-    if (ImGui::IsItemDeactivated() && g_tab.press && io.MouseReleased[0]) {
-        if (in.pointer && std::hypot(in.pointer->x - g_tab.press->x, in.pointer->y - g_tab.press->y) < 4)
-            in.canvas_click = *g_tab.press;
-        in.shift = in.shift || g_tab.press_shift;
-        g_tab.press.reset();
+    if (ImGui::IsItemDeactivated() && tab.press && io.MouseReleased[0]) {
+        if (in.pointer && std::hypot(in.pointer->x - tab.press->x, in.pointer->y - tab.press->y) < 4)
+            in.canvas_click = *tab.press;
+        in.shift = in.shift || tab.press_shift;
+        tab.press.reset();
     }
     (void)view;
     return in;
 }
 
-void names_column(WaveView& view, const wave::WaveModel& model, const WaveGeometry& g, const ThemePalette& pal) {
+void names_column(WaveView& view, WavesTabState& tab, const wave::WaveModel& model, const WaveGeometry& g,
+                  const ThemePalette& pal) {
     ImGuiIO& io = ImGui::GetIO();
     RowMenuRequests q;
     for (uint64_t i = g.first_row; i < g.end_row && i < view.rows.size(); ++i) {
@@ -258,9 +248,9 @@ void names_column(WaveView& view, const wave::WaveModel& model, const WaveGeomet
         ImGui::InvisibleButton("row", ImVec2(std::max(std::min(g.names_edge, g.right) - g.left, 1.0f), bottom - top));
         if (ImGui::IsItemHovered() && !view.dragged_row) ImGui::SetTooltip("%s", view.rows[i].label.c_str());
         const bool clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left) || ImGui::IsItemDeactivated();
-        if (ImGui::IsItemActivated()) g_tab.row_ctrl = io.KeyCtrl, g_tab.row_shift = io.KeyShift;
+        if (ImGui::IsItemActivated()) tab.row_ctrl = io.KeyCtrl, tab.row_shift = io.KeyShift;
         if (ImGui::IsItemDeactivated() && !view.dragged_row) {
-            pick_row(view, i, io.KeyCtrl || g_tab.row_ctrl, io.KeyShift || g_tab.row_shift);
+            pick_row(view, i, io.KeyCtrl || tab.row_ctrl, io.KeyShift || tab.row_shift);
             const bool in_triangle = io.MousePos.x < g.left + 6 + 16 + 14.0f * view.rows[i].depth;
             if (row_expandable(view.rows[i], model) && in_triangle) q.toggle_open = i;
         }
@@ -270,10 +260,10 @@ void names_column(WaveView& view, const wave::WaveModel& model, const WaveGeomet
             view.dragged_row = i;
         }
         if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
-            g_tab.menu_row = i;
+            tab.menu_row = i;
             ImGui::OpenPopup("row-menu");
         }
-        if (g_tab.menu_row == i && ImGui::BeginPopup("row-menu")) {
+        if (tab.menu_row == i && ImGui::BeginPopup("row-menu")) {
             row_menu(view, model, i, q);
             ImGui::EndPopup();
         }
@@ -293,10 +283,10 @@ void names_column(WaveView& view, const wave::WaveModel& model, const WaveGeomet
     }
 }
 
-void marker_badges(WaveView& view, const wave::WaveModel& model, const WaveGeometry& g) {
+void marker_badges(WaveView& view, WavesTabState& tab, const wave::WaveModel& model, const WaveGeometry& g) {
     ImGuiIO& io = ImGui::GetIO();
     std::optional<uint64_t> remove;
-    for (const MarkerBadge& b : g_tab.badges) {
+    for (const MarkerBadge& b : tab.badges) {
         if (b.marker >= view.markers.size()) continue;
         ImGui::SetCursorScreenPos(ImVec2(b.min.x, b.min.y));
         ImGui::PushID("marker");
@@ -315,10 +305,10 @@ void marker_badges(WaveView& view, const wave::WaveModel& model, const WaveGeome
         }
         if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(0)) view.cursor = m.time;
         if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
-            g_tab.marker_menu = b.marker;
+            tab.marker_menu = b.marker;
             ImGui::OpenPopup("marker-menu");
         }
-        if (g_tab.marker_menu == b.marker && ImGui::BeginPopup("marker-menu")) {
+        if (tab.marker_menu == b.marker && ImGui::BeginPopup("marker-menu")) {
             ImGui::TextUnformatted("Name");
             char buf[256];
             const size_t n = std::min(m.name.size(), sizeof buf - 1);
@@ -347,19 +337,20 @@ void marker_badges(WaveView& view, const wave::WaveModel& model, const WaveGeome
 
 }  // namespace
 
-WavesTabOut draw_waves_tab(WaveView& view, const wave::WaveModel& model, uint64_t frame_number) {
+WavesTabOut draw_waves_tab(WaveView& view, WavesTabState& tab, const wave::WaveModel& model,
+                           uint64_t frame_number) {
     const ImVec2 at = ImGui::GetCursorScreenPos(), avail = ImGui::GetContentRegionAvail();
     const WaveArea area{at.x, at.y, at.x + std::max(avail.x, 1.0f), at.y + std::max(avail.y, 1.0f)};
     const ThemePalette& pal = current_palette();
     ImGui::PushID("waves");
-    const WaveInput in = canvas_input(view, wave_geometry(view, area));
+    const WaveInput in = canvas_input(view, tab, wave_geometry(view, area));
     WaveFrameOut out;
     auto painter = make_draw_list_painter(ImGui::GetWindowDrawList());
     draw_waves_frame(view, model, area, in, *painter, pal, frame_number, out);
     for (const LabelledItem& it : out.items) note_labelled_item(it.label, it.min.x, it.min.y, it.max.x, it.max.y);
-    names_column(view, model, out.geometry, pal);
-    g_tab.badges = out.badges;
-    marker_badges(view, model, out.geometry);
+    names_column(view, tab, model, out.geometry, pal);
+    tab.badges = out.badges;
+    marker_badges(view, tab, model, out.geometry);
     if (out.pointer == PointerShape::Hand) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (out.pointer == PointerShape::ResizeHorizontal) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
     ImGui::PopID();

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#include <optional>
+#include <vector>
+
+#include "gui/wave_view/draw.h"
 #include "gui/wave_view/wave_view.h"
 
 namespace vexa::gui {
@@ -13,7 +17,19 @@ struct WavesTabOut {
     float canvas_edge = 0;
 };
 
+// What the tab's widgets keep between frames: the last frame's badges, the press in progress and
+// the open menus' targets. Each tab owns its own.
+struct WavesTabState {
+    std::vector<MarkerBadge> badges;
+    std::optional<Vec2> press;  // where the canvas press began
+    bool press_shift = false;   // modifiers at the press, which a script may let go before the release
+    bool row_ctrl = false, row_shift = false;
+    uint64_t menu_row = 0;
+    uint64_t marker_menu = 0;
+};
+
 // Draws the tab into the current window's remaining region and handles its pointer input.
-WavesTabOut draw_waves_tab(WaveView& view, const wave::WaveModel& model, uint64_t frame_number);
+WavesTabOut draw_waves_tab(WaveView& view, WavesTabState& tab, const wave::WaveModel& model,
+                           uint64_t frame_number);
 
 }  // namespace vexa::gui
