@@ -18,8 +18,8 @@ namespace vexa::cli {
 
 namespace {
 
-// The files of the run that are not fit for it, refused before anything runs: an input or output
-// that is a device, FIFO or folder, an output that would replace a file that is not a recording,
+// The files of the run that are not fit for it, refused before anything runs: a cache that is a
+// device or FIFO, a recording in the place of a device, FIFO or folder, an output that would replace a file that is not a recording,
 // a project's output outside the project. 0, or 2 after the message.
 int refuse_unfit_files(const RunOptions& options, std::span<const OutsideOutput> outside, const Console& console) {
     for (const OutsideOutput& o : outside) {
@@ -28,7 +28,9 @@ int refuse_unfit_files(const RunOptions& options, std::span<const OutsideOutput>
             return 2;
         }
     }
-    if (options.cache_path) {
+    // A cache in a folder's place fails to save with a warning and the run goes on; a device or a
+    // FIFO would be read without end.
+    if (options.cache_path && !platform::is_folder(*options.cache_path)) {
         if (std::optional<std::string> kind = platform::not_a_file(*options.cache_path)) {
             fmt::print(console.err, "error: {}\n", *kind);
             return 2;

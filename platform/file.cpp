@@ -82,6 +82,11 @@ std::optional<std::string> not_a_file(const std::string& path) {
     return fmt::format("{} is {}, not a file", path, kind);
 }
 
+bool is_folder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::expected<void, Error> write_file_atomic(const std::string& path, std::string_view bytes) {
     return write_file_replacing(path, fmt::format("{}.tmp-{}", path, static_cast<long>(::getpid())),
                                 bytes);

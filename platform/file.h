@@ -25,6 +25,8 @@ std::expected<std::string, Error> read_regular_file(const std::string& path, uin
 // a character device, not a file"; also a block device, a FIFO, a socket, a folder). None for a
 // regular file and for a path that names nothing.
 std::optional<std::string> not_a_file(const std::string& path);
+// True when `path` names a folder (or a link to one).
+bool is_folder(const std::string& path);
 
 // Writes a file as a whole: the bytes go to a temporary file in the same folder that then
 // replaces the target, so readers never see a half-written file.
