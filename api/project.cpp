@@ -81,6 +81,7 @@ std::vector<FileListEntry> parse_file_list(std::string_view text, std::string_vi
 }
 
 std::expected<std::vector<FileListEntry>, std::string> load_file_list(const std::string& path) {
+    if (std::optional<std::string> kind = platform::not_a_file(path)) return std::unexpected(std::move(*kind));
     auto text = platform::read_file(path);
     if (!text) return std::unexpected(fmt::format("cannot read {}: {}", path, text.error().message));
     if (!valid_utf8(*text)) {
@@ -399,8 +400,13 @@ struct LineParser {
             project.order_seed = seed;
         } else if (key == "waveform" || key == "vcd" || key == "wave-setup") {
             if (words.size() != 2) return fmt::format("expected `{} PATH`", key);
-            if (key == "waveform") project.waveform = words[1];
-            else if (key == "vcd") project.vcd = words[1];
+            if (key == "waveform") {
+                project.waveform = words[1];
+                project.waveform_line = number;
+            } else if (key == "vcd") {
+                project.vcd = words[1];
+                project.vcd_line = number;
+            }
             else project.wave_setups.push_back(words[1]);
         } else {
             warnings.push_back(fmt::format(

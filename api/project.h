@@ -86,6 +86,8 @@ struct Project {
     std::optional<uint64_t> order_seed;
     std::optional<std::string> waveform;
     std::optional<std::string> vcd;
+    uint32_t waveform_line = 0;  // where they were given
+    uint32_t vcd_line = 0;
     std::vector<std::string> wave_setups;
 };
 

@@ -1,5 +1,6 @@
 #include "cli/program.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,9 @@ namespace vexa::cli {
 namespace {
 
 constexpr size_t kSimulationStack = size_t{1} << 30;
+// The smallest stack the simulation thread takes under a tight address-space limit; the depth
+// guards of analysis, elaboration and the interpreter look at the stack left, not at its size.
+constexpr size_t kSmallestSimulationStack = size_t{8} << 20;
 
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -116,14 +120,21 @@ int run_cli(const std::vector<std::string>& args) {
 }
 
 int cli_main(int argc, char** argv) {
+    install_out_of_memory_handler();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     int code = 1;
-    install_out_of_memory_handler();
-    auto thread = platform::spawn_thread("", kSimulationStack, [&] { code = run_cli(args); });
+    // Under an address-space limit the stack takes a quarter of it at most, so that the run has
+    // the rest; when the system refuses it, a smaller one.
+    size_t stack = kSimulationStack;
+    if (std::optional<uint64_t> limit = platform::address_space_limit())
+        stack = std::clamp<size_t>(size_t(*limit / 4), kSmallestSimulationStack, kSimulationStack);
+    auto thread = platform::spawn_thread_shrinking("", stack, kSmallestSimulationStack,
+                                                   [&] { code = run_cli(args); }, nullptr);
     if (!thread) {
-        try_print_error(
-            fmt::format("cannot start the simulation thread: {}\n", thread.error().message));
-        return 101;
+        try_print_error(fmt::format(
+            "cannot start the simulation thread: {} (the stack of {} MiB was refused: is `ulimit -v` too low?)\n",
+            thread.error().message, kSmallestSimulationStack >> 20));
+        return 3;
     }
     if (auto end = thread->join(); !end) {
         std::fflush(stdout);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "api/output_files.h"
 #include "api/project.h"
 #include "platform/env.h"
 #include "platform/file.h"
@@ -9,7 +10,12 @@
 
 namespace vexa::cli {
 
-CommandLine load_project_options(const std::string& project_path, const Console& console) {
+CommandLine load_project_options(const std::string& project_path, const Console& console,
+                                 std::vector<OutsideOutput>* outside) {
+    if (std::optional<std::string> kind = platform::not_a_file(project_path)) {
+        fmt::print(console.err, "error: {}\n", *kind);
+        return 2;
+    }
     auto text = platform::read_file(project_path);
     if (!text) {
         fmt::print(console.err, "error: cannot access {}: {}\n", project_path, text.error().message);
@@ -31,6 +37,17 @@ CommandLine load_project_options(const std::string& project_path, const Console&
         if (std::optional<uint64_t> fs = api::parse_time(*project.stop_time)) options.stop_time = *fs;
     if (project.vcd) options.vcd_path = syntax::utf8_lossy(api::resolve_path(folder, *project.vcd));
     if (project.waveform) options.wave_path = syntax::utf8_lossy(api::resolve_path(folder, *project.waveform));
+    // A project someone else wrote writes only inside its own folder.
+    const auto keep_inside = [&](bool vcd, const std::optional<std::string>& written,
+                                 const std::optional<std::string>& path, uint32_t line) {
+        if (!written || !outside || api::lies_inside(folder, *path)) return;
+        outside->push_back({vcd, *path,
+                            fmt::format("{}:{}: `{}` lies outside the project's folder: give a path inside it, "
+                                        "or pass --vcd/--wave on the command line",
+                                        project_path, line, syntax::utf8_lossy(*written))});
+    };
+    keep_inside(true, project.vcd, options.vcd_path, project.vcd_line);
+    keep_inside(false, project.waveform, options.wave_path, project.waveform_line);
     options.order_seed = project.order_seed;
     std::optional<std::string_view> seed = platform::env_switch("VEXA_ORDER_SEED");
     apply_order_seed_variable(options, seed);

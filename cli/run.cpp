@@ -213,6 +213,9 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
                    summary_line(top, summary.end_time, summary.outcome, summary.stop_status, times));
     }
     if (end.stopped_by == api::StopReason::MemoryLimit) return 3;
+    // 128 + the signal's number, as a shell reports a program that the signal ended.
+    if (end.stopped_by == api::StopReason::Interrupt) return 130;
+    if (end.stopped_by == api::StopReason::Terminate) return 143;
     const int code = run_exit_code(kernel.state.report_counts, options.exit_level, analysis.failed,
                                    recording_failed, summary.stop_status);
     return file_errors.empty() ? code : std::max(code, 1);

@@ -1,5 +1,6 @@
 #include "cli/watchdog.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -83,23 +84,33 @@ namespace {
 // Freed when the system first refuses memory, so that a run can stop and complete its files.
 constexpr size_t kMemoryReserve = size_t{64} << 20;
 void* memory_reserve = nullptr;
+size_t memory_reserve_size = 0;
+
+constexpr std::string_view kRefusedMemory =
+    "the simulation uses {} MiB and the system refuses it more memory; stopped";
+
+// The refusal's line, formatted without taking memory: the system refuses it.
+void print_refused_memory() {
+    std::optional<platform::MemoryCounters> memory = platform::process_memory();
+    const uint64_t used = memory ? memory->resident : platform::peak_resident_now();
+    char line[160];
+    auto end = fmt::format_to_n(line, sizeof line - 8, fmt::runtime(kRefusedMemory), used >> 20).out;
+    std::fputs("error: ", stderr);
+    std::fwrite(line, 1, size_t(end - line), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
 
 void on_out_of_memory() {
     if (memory_reserve != nullptr && request_run_stop()) {
-        platform::release_address_space(memory_reserve, kMemoryReserve);
+        platform::release_address_space(memory_reserve, memory_reserve_size);
         memory_reserve = nullptr;
-        if (claim_over_limit_report()) {
-            const uint64_t used = platform::process_memory() ? platform::process_memory()->resident : 0;
-            std::fputs(fmt::format("error: {}\n", refused_memory_message(used)).c_str(), stderr);
-            std::fflush(stderr);
-        }
+        if (claim_over_limit_report()) print_refused_memory();
         return;  // the allocation is tried again; the run stops at its next check
     }
     if (claim_over_limit_report()) {
         std::fflush(stdout);
-        const uint64_t used = platform::process_memory() ? platform::process_memory()->resident : 0;
-        std::fputs(fmt::format("error: {}\n", refused_memory_message(used)).c_str(), stderr);
-        std::fflush(stderr);
+        print_refused_memory();
     }
     std::_Exit(3);
 }
@@ -107,12 +118,16 @@ void on_out_of_memory() {
 }  // namespace
 
 std::string refused_memory_message(uint64_t used) {
-    return fmt::format("the simulation uses {} MiB and the system refuses it more memory; stopped", used >> 20);
+    return fmt::format(fmt::runtime(kRefusedMemory), used >> 20);
 }
 
 void install_out_of_memory_handler() {
     if (memory_reserve == nullptr) {
-        memory_reserve = platform::reserve_address_space(kMemoryReserve);
+        // Under `ulimit -v` the reserve takes address space too: a sixteenth of the limit at most.
+        memory_reserve_size = kMemoryReserve;
+        if (std::optional<uint64_t> limit = platform::address_space_limit())
+            memory_reserve_size = std::min<size_t>(kMemoryReserve, size_t(*limit / 16));
+        memory_reserve = platform::reserve_address_space(memory_reserve_size);
     }
     std::set_new_handler(on_out_of_memory);
 }

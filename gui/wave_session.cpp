@@ -11,6 +11,7 @@ namespace vexa::gui {
 
 bool start_wave_load(WaveSession& s, WaveSource source) {
     s.keep_view_on_load = s.wave && same_source(s.wave->source, source);
+    s.failed_load.reset();
     return s.loader.start(std::move(source));
 }
 
@@ -64,6 +65,7 @@ WaveLoadEvents wave_frame_steps(WaveSession& s, Clock::time_point now,
         if (auto outcome = s.loader.poll()) {
             if (auto* text = std::get_if<std::string>(&outcome->result)) {
                 ev.notice = *text;
+                s.failed_load = *text;  // no Recent entry: only a loaded file gives one
             } else {
                 const auto took = now > since ? std::chrono::duration_cast<std::chrono::nanoseconds>(now - since)
                                               : std::chrono::nanoseconds(0);
@@ -107,6 +109,7 @@ WaveStatus wave_status(const WaveSession& s) {
         if (total != 0) st.progress = std::min(1.0f, static_cast<float>(static_cast<double>(read) / static_cast<double>(total)));
         return st;
     }
+    if (s.failed_load) st.texts.push_back(*s.failed_load);
     if (!s.wave) return st;
     const wave::WaveModel& m = s.wave->db.model;
     st.texts.push_back(waveform_title(s.wave->source));

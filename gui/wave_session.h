@@ -25,6 +25,7 @@ struct WaveSession {
     WavesTabState tab;  // the Waves tab's widgets between frames
     HierarchyState hierarchy;
     bool keep_view_on_load = false;
+    std::optional<std::string> failed_load;  // the last load's "Could not open ..." until the next load
 };
 
 // Starts a load; the view is kept when the source is the open waveform's own.
@@ -32,7 +33,7 @@ bool start_wave_load(WaveSession& s, WaveSource source);
 
 // What taking a load's outcome asks of the application.
 struct WaveLoadEvents {
-    std::optional<std::string> notice;
+    std::optional<std::string> notice;  // a load that failed: its "Could not open ..." line
     std::optional<std::string> title;       // the window's new title
     std::optional<std::string> trace_line;  // "loaded {title} {signals} {changes} {end fs}"
     std::optional<std::string> recent_wave;  // goes to the front of the recent waveforms

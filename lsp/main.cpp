@@ -243,7 +243,8 @@ int lsp_main(int argc, char** argv) {
     // The thread keeps the process's own name: it has none of its own.
     std::string name = platform::current_thread_name();
     std::expected<platform::Thread, platform::Error> thread =
-        platform::spawn_thread(name, kServerStack, [&] { status = run_lsp(args, console); });
+        platform::spawn_thread_shrinking(name, kServerStack, size_t{8} << 20,
+                                         [&] { status = run_lsp(args, console); }, nullptr);
     if (!thread) {
         console.err(fmt::format("vexa-lsp: cannot start the server thread: {}\n", thread.error().message));
         return 101;

@@ -16,7 +16,8 @@ constexpr uint64_t kNoLimit = ~uint64_t{0};
 
 std::expected<std::string, Error> read_whole(const std::string& path, bool regular_only,
                                              uint64_t max_size) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
+    // Not blocking: a FIFO without a writer is refused below instead of waited for.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::unexpected(errno_error(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -28,7 +29,8 @@ std::expected<std::string, Error> read_whole(const std::string& path, bool regul
         ::close(fd);
         return std::unexpected(errno_error(EISDIR));
     }
-    if (regular_only && !S_ISREG(st.st_mode)) {
+    // A device or a FIFO may never end: only regular files are read, within the size they have.
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         return std::unexpected(Error{"not a regular file"});
     }
@@ -51,6 +53,8 @@ std::expected<std::string, Error> read_whole(const std::string& path, bool regul
         if (n == 0) break;
         if (static_cast<uint64_t>(n) > max_size - out.size()) return too_large();
         out.append(buf, static_cast<size_t>(n));
+        // Without a limit of its own, a file is read as long as fstat said.
+        if (!regular_only && out.size() >= static_cast<uint64_t>(st.st_size)) break;
     }
     ::close(fd);
     return out;
@@ -64,6 +68,23 @@ std::expected<std::string, Error> read_file(const std::string& path) {
 
 std::expected<std::string, Error> read_regular_file(const std::string& path, uint64_t max_size) {
     return read_whole(path, true, max_size);
+}
+
+std::optional<std::string> not_a_file(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::nullopt;
+    const char* kind = S_ISDIR(st.st_mode)    ? "a folder"
+                       : S_ISCHR(st.st_mode)  ? "a character device"
+                       : S_ISBLK(st.st_mode)  ? "a block device"
+                       : S_ISFIFO(st.st_mode) ? "a FIFO"
+                       : S_ISSOCK(st.st_mode) ? "a socket"
+                                              : "a special file";
+    return fmt::format("{} is {}, not a file", path, kind);
+}
+
+bool is_folder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::expected<void, Error> write_file_atomic(const std::string& path, std::string_view bytes) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,14 +11,22 @@
 
 namespace vexa::platform {
 
-// The whole content of a file as bytes; the error's message is the system's reason
-// ("No such file or directory").
+// The whole content of a regular file as bytes, as long as fstat gives it when it is opened; the
+// error's message is the system's reason ("No such file or directory"), or "not a regular file"
+// for a device, FIFO or socket, which may never end.
 std::expected<std::string, Error> read_file(const std::string& path);
 
 // The whole content of a regular file of at most `max_size` bytes. Anything else is refused
 // without being read: a device, pipe or folder ("not a regular file"), or a larger file
 // ("larger than N bytes", errno EFBIG, also when it grows while it is read).
 std::expected<std::string, Error> read_regular_file(const std::string& path, uint64_t max_size);
+
+// When `path` names something that is not a regular file, the refusal naming its kind ("{path} is
+// a character device, not a file"; also a block device, a FIFO, a socket, a folder). None for a
+// regular file and for a path that names nothing.
+std::optional<std::string> not_a_file(const std::string& path);
+// True when `path` names a folder (or a link to one).
+bool is_folder(const std::string& path);
 
 // Writes a file as a whole: the bytes go to a temporary file in the same folder that then
 // replaces the target, so readers never see a half-written file.

@@ -3,6 +3,7 @@
 
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +63,18 @@ std::optional<MemoryCounters> process_memory() {
     std::fclose(f);
     if (!rss || !hwm) return std::nullopt;
     return c;
+}
+
+uint64_t peak_resident_now() {
+    struct rusage usage {};
+    if (::getrusage(RUSAGE_SELF, &usage) != 0 || usage.ru_maxrss < 0) return 0;
+    return uint64_t(usage.ru_maxrss) * 1024;
+}
+
+std::optional<uint64_t> address_space_limit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    return uint64_t(limit.rlim_cur);
 }
 
 void* reserve_address_space(size_t bytes) {

@@ -23,6 +23,13 @@ struct MemoryCounters {
 // The process's memory counters, or none when they cannot be read.
 std::optional<MemoryCounters> process_memory();
 
+// The peak resident size in bytes as the kernel counts it, read without taking memory; 0 when
+// it cannot be read.
+uint64_t peak_resident_now();
+
+// The limit on the process's address space (`ulimit -v`) in bytes, or none when there is none.
+std::optional<uint64_t> address_space_limit();
+
 // Starts the program at `path` with `args` after its name (no shell), with this process's
 // environment, standard streams and current folder, and waits for it. Gives its exit code (128
 // plus the signal's number when a signal ended it), or why it could not be started.

@@ -1,6 +1,7 @@
 #include "platform/thread.h"
 
 #include <pthread.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,20 +75,46 @@ std::expected<void, Error> Thread::join() {
     return {};
 }
 
+namespace {
+
+// Starts the state's body on a thread with the given stack; the state stays the caller's when
+// the system refuses.
+int start_thread(Thread::State& state, size_t stack_size) {
+    pthread_attr_t attr;
+    int err = pthread_attr_init(&attr);
+    if (err != 0) return err;
+    err = pthread_attr_setstacksize(&attr, usable_stack_size(stack_size));
+    if (err == 0) err = pthread_create(&state.handle, &attr, thread_entry, &state);
+    pthread_attr_destroy(&attr);
+    if (err != 0) return err;
+    // Named from here too, so that others see the name as soon as this call returns.
+    pthread_setname_np(state.handle, state.name.c_str());
+    return 0;
+}
+
+}  // namespace
+
 std::expected<Thread, Error> spawn_thread(const std::string& name, size_t stack_size,
                                                 std::function<void()> body) {
+    return spawn_thread_shrinking(name, stack_size, stack_size, std::move(body), nullptr);
+}
+
+std::expected<Thread, Error> spawn_thread_shrinking(const std::string& name, size_t stack_size,
+                                                    size_t smallest, std::function<void()> body,
+                                                    size_t* granted) {
     auto state = std::make_unique<Thread::State>();
     state->name = name.substr(0, kMaxThreadName);
     state->body = std::move(body);
-    pthread_attr_t attr;
-    int err = pthread_attr_init(&attr);
+    if (smallest > stack_size) smallest = stack_size;
+    size_t size = stack_size;
+    int err = start_thread(*state, size);
+    // A stack the address space cannot hold (a low `ulimit -v`) is refused with EAGAIN or ENOMEM.
+    while ((err == EAGAIN || err == ENOMEM) && size > smallest) {
+        size = std::max(size / 2, smallest);
+        err = start_thread(*state, size);
+    }
     if (err != 0) return std::unexpected(errno_error(err));
-    err = pthread_attr_setstacksize(&attr, usable_stack_size(stack_size));
-    if (err == 0) err = pthread_create(&state->handle, &attr, thread_entry, state.get());
-    pthread_attr_destroy(&attr);
-    if (err != 0) return std::unexpected(errno_error(err));
-    // Named from here too, so that others see the name as soon as this call returns.
-    pthread_setname_np(state->handle, state->name.c_str());
+    if (granted) *granted = size;
     Thread t;
     t.state_ = std::move(state);
     return t;

@@ -34,9 +34,10 @@ public:
     struct State;
 
 private:
-    friend std::expected<Thread, Error> spawn_thread(const std::string& name,
-                                                           size_t stack_size,
-                                                           std::function<void()> body);
+    friend std::expected<Thread, Error> spawn_thread_shrinking(const std::string& name,
+                                                               size_t stack_size, size_t smallest,
+                                                               std::function<void()> body,
+                                                               size_t* granted);
     std::unique_ptr<State> state_;
 };
 
@@ -44,6 +45,13 @@ private:
 // accepts) and name (cut to kMaxThreadName bytes).
 std::expected<Thread, Error> spawn_thread(const std::string& name, size_t stack_size,
                                                 std::function<void()> body);
+
+// As spawn_thread, and when the system refuses the stack for want of memory or address space,
+// again with half of it, down to `smallest`; `granted` (when given) gets the size obtained. The
+// error is the last refusal's.
+std::expected<Thread, Error> spawn_thread_shrinking(const std::string& name, size_t stack_size,
+                                                    size_t smallest, std::function<void()> body,
+                                                    size_t* granted);
 
 // The name of the calling thread as the system keeps it.
 std::string current_thread_name();

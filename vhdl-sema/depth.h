@@ -3,9 +3,11 @@
 // evaluation, type walks, nested expressions) may descend. The Analyzer owns one; each recursive
 // step holds a DepthGuard. A refused guard marks the budget as exceeded, the computation gives
 // up, and the caller reports `nested_too_deeply` instead of taking the cut-short answer as a
-// real one. Analysis runs on a thread with a large stack (1 GiB in vexa), which the default
-// limit leaves far from full.
+// real one. Analysis runs on a thread with a large stack (up to 1 GiB in vexa), which the default
+// limit leaves far from full; a smaller stack (a low `ulimit -v`) ends the descent earlier, when
+// less than kDepthStackReserve of it is left.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -15,6 +17,12 @@
 namespace vexa::sema {
 
 inline constexpr uint32_t kDefaultDepthLimit = 10'000;
+// The stack kept free below the deepest step; looked at every kDepthStackStride levels.
+inline constexpr size_t kDepthStackReserve = size_t{1} << 20;
+inline constexpr uint32_t kDepthStackStride = 16;
+
+// True when the calling thread's stack has room for kDepthStackStride more levels.
+bool depth_stack_room();
 
 struct DepthBudget {
     uint32_t limit = kDefaultDepthLimit;
@@ -28,7 +36,9 @@ struct DepthBudget {
 // One level of the budget, held for the duration of a recursive step.
 class [[nodiscard]] DepthGuard {
 public:
-    explicit DepthGuard(DepthBudget& budget) : budget_(budget), ok_(budget.depth < budget.limit) {
+    explicit DepthGuard(DepthBudget& budget)
+        : budget_(budget),
+          ok_(budget.depth < budget.limit && (budget.depth % kDepthStackStride != 0 || depth_stack_room())) {
         if (ok_)
             ++budget_.depth;
         else

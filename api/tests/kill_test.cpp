@@ -170,6 +170,7 @@ TEST(Interrupted, TheVcdFileIsCompleteToTheInterruptTime) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 130);
         std::ostringstream err;
         err << std::ifstream(folder / "k.err").rdbuf();
         const std::optional<uint64_t> stopped = interrupt_time(err.str());
@@ -204,6 +205,7 @@ TEST(Interrupted, AnInterruptAsTheRecordingsStartStopsTheRun) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 130);
         std::ostringstream err;
         err << std::ifstream(folder / "k.err").rdbuf();
         EXPECT_TRUE(interrupt_time(err.str()).has_value()) << err.str();

@@ -1,8 +1,9 @@
 #!/bin/sh
-# SIGINT (and SIGTERM) during a long run: the interrupt line, complete recordings (the VCD file, written as the
-# run goes, ends with the time it stopped at), the design's file flushed, and the exit code of a
-# stop. Once for a design that waits (the request is seen between slices) and once for a process
-# that never waits (it yields inside its activation).
+# SIGINT (and SIGTERM) during a long run: the interrupt line, complete recordings (the VCD file,
+# written as the run goes, ends with the time it stopped at), the design's file flushed, and the
+# exit code of an interrupted run (130 for SIGINT, 143 for SIGTERM). Once for a design that waits
+# (the request is seen between slices) and once for a process that never waits (it yields inside
+# its activation).
 #   interrupt_test.sh VEXA WORK_DIR
 . "$(dirname "$0")/work_dir.sh"
 
@@ -84,7 +85,9 @@ interrupt_with() {
     kill -"$signal" "$pid"
     wait "$pid"
     code=$?
-    [ "$code" = 0 ] || fail "$name" "exit code $code, not that of a stop (0)"
+    want=130
+    [ "$signal" = TERM ] && want=143
+    [ "$code" = "$want" ] || fail "$name" "exit code $code, not that of an interrupted run ($want)"
     grep -q '^interrupted at [0-9]' "$name.err" || fail "$name" "no interrupt line"
     grep -q 'error' "$name.err" && fail "$name" "an error was reported"
     grep -q '(stopped); analysis' "$name.out" || fail "$name" "no summary of a stopped run"

@@ -406,7 +406,11 @@ void GuiApp::update(Frame& f) {
             f.title = *ev.title;
             if (trace_) trace_->line(fmt::format("title {}", *ev.title));
         }
-        if (ev.notice) set_notice(std::move(*ev.notice));
+        if (ev.notice) {
+            std::fprintf(stderr, "vexaw: %s\n", ev.notice->c_str());
+            std::fflush(stderr);
+            set_notice(std::move(*ev.notice));
+        }
     }
 
     std::vector<UiAction> actions;

@@ -107,5 +107,28 @@ check "a group of the two picked rows" grep -qxF 'Group 1' "$dir/w6.texts"
 check "the group folds" bash -c "grep -q ' rows 9 markers 1\$' <<<'$lines' && tail -1 <<<'$lines' | grep -q ' rows 7 markers 1\$'"
 # Typing into the Signals filter adds no marker and moves nothing.
 check "typing in the filter" bash -c "[ \$(grep -c '^command 57' '$dir/waves.trace') = 1 ] && ! grep -q '^command 48' <(tail -n +12 <<<\"\$(grep '^command' '$dir/waves.trace')\")"
+
+# Files that do not load: each gives its reason as a notice, in the status line and on standard
+# error within a second, and none goes into Recent.
+printf 'VEXAWAVE\005\000\000\000damaged' >"$dir/damaged.zvw"
+printf 'hello\nthis is no VCD\n' >"$dir/junk.vcd"
+head -c 4096 /dev/urandom | tr -d '$' >"$dir/binary.vcd"
+for bad in damaged.zvw junk.vcd binary.vcd missing.vcd; do
+  rm -f "$VEXA_GUI_STATE"
+  printf '%s' "wait idle
+open $dir/$bad
+wait 1000
+texts $dir/$bad.texts
+quit
+" >"$dir/$bad.script"
+  VEXA_GUI_TRACE="$dir/$bad.trace" VEXA_GUI_SCRIPT="$dir/$bad.script" timeout 60 "$vexaw" >/dev/null 2>"$dir/$bad.err"
+  check "$bad: the notice" grep -q "^notice Could not open $dir/$bad: " "$dir/$bad.trace"
+  check "$bad: the status line" grep -q "^Could not open $dir/$bad: " "$dir/$bad.texts"
+  check "$bad: standard error" grep -q "^vexaw: Could not open $dir/$bad: " "$dir/$bad.err"
+  check "$bad: not in Recent" grep -qF 'recent_waves:[]' "$VEXA_GUI_STATE"
+done
+check "the damaged database's reason" grep -qF "notice Could not open $dir/damaged.zvw: not a valid waveform database" "$dir/damaged.zvw.trace"
+check "the junk VCD's reason" grep -qF "notice Could not open $dir/junk.vcd: line 1: " "$dir/junk.vcd.trace"
+
 [ "$fail" = 0 ] && echo "waves display: all checks passed"
 exit "$fail"

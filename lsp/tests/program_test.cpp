@@ -241,15 +241,16 @@ TEST_F(Program, ClosedStandardOutputEndsWithStatusOne) {
 namespace {
 
 // With less address space than the server thread's stack reservation, the thread cannot start.
-TEST_F(Program, ServerThreadThatCannotStart) {
+// Under an address-space limit that refuses the server thread's 1 GiB stack, it takes a smaller
+// one and serves.
+TEST_F(Program, ServerThreadUnderAnAddressLimit) {
     if (!fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no prlimit";
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
 #endif
     ProgramRun r = run_in(root_, "/usr/bin/prlimit", {"--as=700000000", VEXA_LSP_PROGRAM, "--version"});
-    EXPECT_EQ(r.status, 101);
-    EXPECT_TRUE(r.err.starts_with("vexa-lsp: cannot start the server thread: ")) << r.err;
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "vexa-lsp 0.8.0\n");
 }
 
 }  // namespace

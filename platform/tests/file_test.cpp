@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -66,6 +68,37 @@ TEST(File, RegularFileReadRefusesDevicesPipesAndLargeFiles) {
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().message, "not a regular file");
     EXPECT_EQ(read_regular_file("/tmp", 100).error().message, "Is a directory");
+    std::filesystem::remove_all(dir);
+}
+
+// Whole-file reads take regular files only: a device or a FIFO named as a cache or a list would
+// be read without end or waited on.
+TEST(File, WholeFileReadsAndKindsOfPaths) {
+    using vexa::platform::not_a_file;
+    using vexa::platform::read_file;
+    auto dir = temp_dir();
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string text = (dir / "text.txt").string();
+    ASSERT_TRUE(vexa::platform::write_file_atomic(text, "abc").has_value());
+    for (const std::string& path : {std::string("/dev/full"), std::string("/dev/zero"), fifo}) {
+        auto r = read_file(path);
+        ASSERT_FALSE(r.has_value()) << path;
+        EXPECT_EQ(r.error().message, "not a regular file") << path;
+    }
+    EXPECT_EQ(read_file(text).value_or("?"), "abc");
+    struct Case {
+        std::string path;
+        std::optional<std::string> refusal;
+    };
+    const Case cases[] = {
+        {"/dev/full", "/dev/full is a character device, not a file"},
+        {fifo, fifo + " is a FIFO, not a file"},
+        {dir.string(), dir.string() + " is a folder, not a file"},
+        {text, std::nullopt},
+        {(dir / "missing").string(), std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(not_a_file(c.path), c.refusal) << c.path;
     std::filesystem::remove_all(dir);
 }
 

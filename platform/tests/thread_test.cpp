@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -62,6 +67,60 @@ TEST(Thread, DestructionJoinsAndJoiningTwiceIsAnInternalError) {
     ASSERT_TRUE(t.has_value());
     t->join();
     EXPECT_THROW(t->join(), vexa::InternalError);
+}
+
+}  // namespace
+
+namespace {
+
+// The process's address space now, in bytes (VmSize).
+uint64_t address_space_used() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+    return 0;
+}
+
+// Runs `check` in a child process under an address-space limit of `room` bytes above what the
+// process uses now; its exit code (0 when every expectation held).
+int under_address_limit(uint64_t room, int (*check)()) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const uint64_t used = address_space_used();
+        struct rlimit limit {used + room, used + room};
+        if (used == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(90);
+        ::_exit(check());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+// A stack of 1 GiB is refused under a 200 MiB limit; the shrinking spawn gets a smaller one and
+// runs the body on it.
+int smaller_stack_runs() {
+    if (spawn_thread("big", size_t{1} << 30, [] {}).has_value()) return 1;
+    bool ran = false;
+    size_t granted = 0;
+    auto t = vexa::platform::spawn_thread_shrinking("shrunk", size_t{1} << 30, size_t{8} << 20,
+                                                    [&] { ran = true; }, &granted);
+    if (!t) return 2;
+    if (!t->join() || !ran) return 3;
+    if (granted >= (size_t{1} << 30) || granted < (size_t{8} << 20)) return 4;
+    return 0;
+}
+
+// Under a limit with no room for even the smallest stack, the refusal is the error.
+int no_stack_fits() {
+    auto t = vexa::platform::spawn_thread_shrinking("none", size_t{1} << 30, size_t{8} << 20, [] {}, nullptr);
+    if (t.has_value()) return 1;
+    return t.error().sys_errno == EAGAIN || t.error().sys_errno == ENOMEM ? 0 : 2;
+}
+
+TEST(Thread, UnderAnAddressLimitTheStackShrinksDownToTheSmallestAsked) {
+    EXPECT_EQ(under_address_limit(size_t{200} << 20, smaller_stack_runs), 0);
+    EXPECT_EQ(under_address_limit(size_t{2} << 20, no_stack_fits), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "sim/elab/lookups.h"
 #include "sim/elab/name_predicates.h"
 #include "sim/elab/ports.h"
+#include "platform/thread.h"
 #include "sim/elab/scratch.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/subprograms.h"
@@ -351,6 +352,15 @@ void elab_bound_instance(Elaborator& el, const sema::ConcInstance& inst, const R
                   fmt::format("design entities are nested more than {} levels deep: does an "
                               "instantiation of {} recurse without end?",
                               kMaxInstanceDepth, decl_name(db, bound.entity)));
+        el.stopped = true;
+        return;
+    }
+    // A small stack (a low `ulimit -v`) holds fewer levels than the limit.
+    if (platform::stack_space_left() < kElaborationStackReserve) {
+        add_error(el, elided_path(fmt::format("{}/{}", scope->path(), inst.label)),
+                  fmt::format("design entities are nested {} levels deep, more than the stack of this run "
+                              "holds: does an instantiation of {} recurse without end?",
+                              el.instance_depth, decl_name(db, bound.entity)));
         el.stopped = true;
         return;
     }

@@ -152,6 +152,8 @@ inline constexpr size_t kMaxElaborationErrors = 100;
 // Design entities nested in one another beyond which an elaboration stops (a recursive
 // instantiation without end).
 inline constexpr uint32_t kMaxInstanceDepth = 5000;
+// The stack an elaboration keeps free below an instance it enters.
+inline constexpr size_t kElaborationStackReserve = size_t{2} << 20;
 
 // Records an error of the instance, process or object at `path` (its text "{path}: {message}"),
 // with the path and message as data.

@@ -290,6 +290,21 @@ TEST_F(StaticEval, DeepTreesExceedTheBudget) {
     EXPECT_TRUE(small.exceeded);
 }
 
+// On a small stack (a low `ulimit -v` leaves the programs less than they ask for), a tree the
+// default budget allows runs out of stack first: the guards stop the descent while room is left.
+TEST_F(StaticEval, ASmallStackEndsTheDescentBeforeItOverflows) {
+    ExprId e = lit(0);
+    for (int i = 0; i < 9000; ++i) e = bin(add_int, e, lit(1));
+    V value = V::of_int(0);
+    DepthBudget budget;
+    auto worker = platform::spawn_thread("analysis", size_t{2} << 20, [&] { value = eval_static(db, e, budget); });
+    ASSERT_TRUE(worker.has_value()) << worker.error().message;
+    EXPECT_TRUE(worker->join().has_value());
+    EXPECT_EQ(value, V::none());
+    EXPECT_TRUE(budget.exceeded);
+    EXPECT_EQ(budget.depth, 0u);
+}
+
 TEST(DepthBudget, GuardsCountAndRefuse) {
     DepthBudget budget{3};
     {
