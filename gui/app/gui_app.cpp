@@ -10,6 +10,7 @@
 #include "api/project.h"
 #include "gui/app/draw.h"
 #include "gui/app/editor_tabs.h"
+#include "gui/app/file_dialog_view.h"
 #include "gui/app/logo.h"
 #include "gui/app/startup_trace.h"
 #include "gui/editor/commands.h"
@@ -47,21 +48,25 @@ void apply_theme(ThemeChoice choice) {
 const char* missing_part(CommandId id) {
     using C = CommandId;
     switch (id) {
-        case C::OpenWaveform: case C::OpenWaveSetup: case C::NewProject: case C::OpenProject:
-        case C::ImportFileList: case C::OpenFileInEditor:
-            return "the file dialogs are";
-        case C::ReloadWaveform: case C::OpenDemoWaveform: case C::OpenStressWaveform:
-            return "the waveform loader is";
+        case C::OpenWaveSetup: case C::SaveWaveSetup: return "the wave setups are";
+        case C::SaveImage: return "the image export is";
         case C::SimulateVhdlDemo: case C::RunSimulation: case C::RunContinue: case C::Pause:
         case C::RunForStep: case C::Restart: case C::Stop:
             return "the simulation runs are";
-        case C::SaveProject: case C::CloseProject: case C::ProjectSettings: return "the projects are";
+        case C::NewProject: case C::OpenProject: case C::ImportFileList: case C::SaveProject:
+        case C::CloseProject: case C::ProjectSettings:
+            return "the projects are";
         case C::FindInFile: case C::ReplaceInFile: case C::FindNext: case C::FindPrevious:
-        case C::FindInFiles: case C::GoToLine: case C::ShowProblems: case C::ToggleMinimap:
+            return "the editor's find bar is";
+        case C::FindInFiles: return "find in files is";
+        case C::GoToLine: return "the editor's go-to bar is";
+        case C::ShowProblems: return "the problems list is";
+        case C::ToggleMinimap: return "the minimap is";
         case C::SplitEditorRight: case C::SplitEditorDown: case C::CloseEditorPane:
-            return "the code editor is";
+            return "the editor's panes are";
         case C::ClearTerminal: return "the terminal is";
-        default: return "the waveform viewer is";
+        case C::AddExpression: return "the expression rows are";
+        default: return "this part is";
     }
 }
 
@@ -93,6 +98,7 @@ GuiApp::GuiApp(CreationContext& ctx, StartRequests requests, bool frame_stats)
     dock_view = make_dock_view();
     if (ctx.make_texture) logo = ctx.make_texture(logo_rgba(), 128, 128);
     if (frame_stats) frame_time = std::chrono::nanoseconds(0);
+    dialogs.provider = std::make_unique<InAppDialogs>(ctx.wake);
     renderer_text = ctx.renderer ? ctx.renderer->text() : "unknown";
     std::fprintf(stderr, "vexaw: renderer %s\n", renderer_text.c_str());
 }
@@ -101,7 +107,12 @@ GuiApp::~GuiApp() = default;
 
 bool GuiApp::wave_open() const { return waves_->wave.has_value(); }
 
-bool GuiApp::busy() const { return waves_->loader.pending() || (waves_->wave && waves_->wave->following()); }
+bool GuiApp::busy() const {
+    if (const auto* in_app = dynamic_cast<const InAppDialogs*>(dialogs.provider.get());
+        in_app && in_app->chooser_reading())
+        return true;
+    return waves_->loader.pending() || (waves_->wave && waves_->wave->following());
+}
 
 void GuiApp::draw_wave_panel(TabKind kind) {
     WaveSession& w = *waves_;
@@ -202,9 +213,8 @@ void GuiApp::run_command(CommandId id) {
         case C::SaveProject: case C::CloseProject: case C::ProjectSettings:
             if (!project_open()) return;  // nothing to save, close or set
             break;
-        case C::OpenFileInEditor:
-            dialog_request = 5;
-            break;  // the dialog itself comes with the file dialogs
+        case C::OpenWaveform: dialogs.request = FileDialogKind::OpenWaveform; return;
+        case C::OpenFileInEditor: dialogs.request = FileDialogKind::OpenInEditor; return;
         case C::SaveAllFiles:
             save_all_documents(editor);
             return;
@@ -274,7 +284,7 @@ void GuiApp::run_command(CommandId id) {
             break;
         }
         // Waiting for the parts they need: the notice says which.
-        case C::OpenWaveform: case C::OpenWaveSetup: case C::NewProject: case C::OpenProject:
+        case C::OpenWaveSetup: case C::NewProject: case C::OpenProject:
         case C::ImportFileList: case C::FindInFile: case C::ReplaceInFile: case C::FindNext:
         case C::FindPrevious: case C::FindInFiles: case C::GoToLine: case C::ShowProblems:
         case C::ToggleMinimap: case C::SplitEditorRight: case C::SplitEditorDown:
@@ -334,13 +344,37 @@ std::optional<std::string> GuiApp::script_command(std::string_view id_or_label) 
 }
 
 std::optional<std::string> GuiApp::script_dialog(const std::vector<std::string>& paths) {
-    if (!dialog_request) return std::string("dialog: no file dialog is open");
-    uint8_t kind = *dialog_request;
-    dialog_request.reset();
-    if (notice && *notice == not_built_notice(CommandId::OpenFileInEditor)) impl_->dismiss_notice = true;
-    if (kind != 5) return std::nullopt;
-    for (const std::string& p : paths) open_source(p);
+    if (!dialogs.open || !dialogs.provider || !dialogs.provider->answer_now(paths))
+        return std::string("dialog: no file dialog is open");
     return std::nullopt;
+}
+
+DialogStartInputs GuiApp::dialog_start_inputs() const {
+    DialogStartInputs in;
+    if (waves_->wave) {
+        if (const auto* f = std::get_if<LoadFile>(&waves_->wave->source)) in.wave_file = f->path;
+        if (const auto* r = std::get_if<LoadRun>(&waves_->wave->source)) in.wave_file = r->job.path;
+    }
+    if (!settings.recent_waves.empty()) in.newest_recent_wave = settings.recent_waves.front();
+    if (!settings.recent_projects.empty()) in.newest_recent_project = settings.recent_projects.front();
+    if (!settings.recent_runs.empty()) in.newest_run_file = settings.recent_runs.front().path;
+    if (editor.focused)
+        for (const Document& d : editor.documents)
+            if (d.id == editor.focused->document && !d.read_only) in.editor_file = d.path;
+    return in;
+}
+
+void GuiApp::handle_dialog_answer() {
+    std::optional<ReceivedAnswer> a = receive_dialog_answer(dialogs);
+    if (!a) return;
+    if (trace_) trace_->line(fmt::format("dialog answer {} {}", kind_number(a->kind), a->paths.size()));
+    if (a->paths.empty()) return;
+    const std::string& path = a->paths.front();
+    switch (a->kind) {
+        case FileDialogKind::OpenWaveform: open_path(path); return;
+        case FileDialogKind::OpenInEditor: open_source(path); return;
+        default: return;  // the kinds whose commands are not built ask for no dialog
+    }
 }
 
 std::optional<std::string> GuiApp::script_open(std::string_view path) {
@@ -352,8 +386,11 @@ void GuiApp::before_frame(Frame& f) {
     Impl& m = *impl_;
     m.palette_keys = {};
     m.notice_escape = false;
+    // An open file dialog takes the keys it answers to, and no shortcut runs under it.
+    InAppDialogs* in_app = dynamic_cast<InAppDialogs*>(dialogs.provider.get());
+    if (in_app && in_app->showing() && !notice) in_app->take_keys(f.events);
     // Shortcuts, while no dialog, palette or question takes the keys.
-    if (!palette_open && !notice) {
+    if (!palette_open && !notice && !dialogs.open) {
         bool focused = ImGui::GetIO().WantTextInput;
         // The editor's text area is a focused widget too: it stops the waves keys.
         for (CommandId id : pressed_commands(f.events, wave_open(), editor_has_focus(), focused || editor_has_focus()))
@@ -383,8 +420,9 @@ void GuiApp::update(Frame& f) {
             requests_.reset();  // runs and wave setups were refused before the window
         }
     }
-    // The window's close request asks first about unsaved documents.
+    // The window's close request cancels an open file dialog, then asks about unsaved documents.
     if (f.close_requested) {
+        if (dialogs.open && dialogs.provider) dialogs.provider->answer_now({});
         if (modified_documents(editor).empty()) {
             close_window_ = true;
         } else {
@@ -408,6 +446,9 @@ void GuiApp::update(Frame& f) {
         }
         if (ev.notice) set_notice(std::move(*ev.notice));
     }
+    handle_dialog_answer();
+    InAppDialogs* in_app = dynamic_cast<InAppDialogs*>(dialogs.provider.get());
+    if (in_app && in_app->poll()) f.repaint_after(std::chrono::milliseconds(50));
 
     std::vector<UiAction> actions;
     FrameLayout layout = draw_main_window(*this, f, actions);
@@ -438,6 +479,11 @@ void GuiApp::update(Frame& f) {
         if (answer) answer_editor_question(*answer);
     }
 
+    if (in_app && !notice) {
+        DialogPlaces places;
+        places.recent_waves = settings.recent_waves;
+        in_app->draw(places);
+    }
     if (show_notice_dialog(*this, m.notice_escape || m.dismiss_notice)) notice.reset();
     m.dismiss_notice = false;
     if (show_shortcuts) show_shortcuts_window(*this);
@@ -448,6 +494,13 @@ void GuiApp::update(Frame& f) {
             palette_open = false;
             run_command(*chosen);
         }
+    }
+    // The dialog asked for in this frame starts at its end.
+    {
+        DialogStartStep started = start_file_dialog(dialogs, dialog_start_inputs());
+        if (started.trace && trace_) trace_->line(*started.trace);
+        if (started.notice) set_notice(std::move(*started.notice));
+        if (started.trace) f.repaint_now();
     }
     if (close_window_) f.close = true;
     // The waves line goes out in a frame without input, once the view has settled.
@@ -577,7 +630,7 @@ void GuiApp::draw_editor_tab(const Tab& t) {
     int clips = dl->_ClipRectStack.Size;
     EditorViewResult r;
     try {
-        bool keys = !palette_open && !notice && !editor_question;
+        bool keys = !palette_open && !notice && !editor_question && !dialogs.open;
         r = draw_editor_view(editor, *d, *frame_, area, had, keys);
     } catch (const InternalError& fault) {
         while (dl->_ClipRectStack.Size > clips) dl->PopClipRect();

@@ -89,7 +89,8 @@ TEST(Headless, CommandsOfPartsNotBuiltSayWhich) {
     fs::path store = temp_dir() / "state4";
     fs::remove(store);
     ScriptRun r = run_script("command Open waveform…\nkeys Escape\nkeys Ctrl+S\nkeys Escape\ncommand 24\nquit\n", store);
-    EXPECT_EQ(r.trace, (Lines{"command 0", "notice Open waveform…: the file dialogs are not built yet.", "command 3",
+    // Open waveform opens its dialog, which Escape cancels.
+    EXPECT_EQ(r.trace, (Lines{"command 0", "dialog 0 start - name - title Open waveform", "dialog answer 0 0", "command 3",
                               "notice There is no wave setup to save: open a waveform first.", "command 24",
                               "notice Open a file in the editor first (File → Open file in editor…).", "command 81"}));
 }
