@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "api/lib.h"
 #include "api/project.h"
 #include "gui/app/draw.h"
 #include "gui/app/editor_tabs.h"
@@ -22,7 +23,9 @@
 #include "gui/unicode.h"
 #include "gui/wave_session.h"
 #include "gui/wave_view/input.h"
+#include "gui/vhdl_demo.h"
 #include "gui/wave_view/tab.h"
+#include "platform/folders.h"
 #include "platform/check.h"
 #include "wave/structure.h"
 
@@ -144,8 +147,7 @@ void GuiApp::draw_wave_panel(TabKind kind) {
             for (const std::string& f : st->files) files.push_back(DesignFile{f, ""});
         std::vector<OpenSourceRequest> requests;
         draw_hierarchy_panel(w.hierarchy, &w.wave->db.model, files, requests);
-        for (const OpenSourceRequest& r : requests)
-            set_notice(fmt::format("Opening {}: the code editor is not built yet.", path_display_name(r.path)));
+        for (const OpenSourceRequest& r : requests) open_source(r.path, r.line);
     }
 }
 
@@ -303,8 +305,10 @@ void GuiApp::apply_action(const UiAction& a) {
         case UiAction::Kind::EditRun: set_notice("Run simulation…: the simulation runs are not built yet."); return;
         case UiAction::Kind::OpenSource: open_source(a.path, a.line, a.column); return;
         case UiAction::Kind::Project:
+            set_notice("The projects are not built yet.");
+            return;
         case UiAction::Kind::TabHome:
-        case UiAction::Kind::TabToWindow: set_notice("The dock is not built yet."); return;
+        case UiAction::Kind::TabToWindow: return;  // the dock view carries these out itself
     }
 }
 
@@ -318,7 +322,11 @@ void GuiApp::open_path(const std::string& path) {
     const char* part = nullptr;
     if (ext == "wavesetup") part = "the wave setups are";
     else if (lower == "vexaproj") part = "the projects are";
-    else if (lower == "f" || lower == "vhd" || lower == "vhdl") part = "the simulation runs are";
+    else if (lower == "f") part = "the simulation runs are";
+    if (is_vhdl_file(name)) {
+        open_source(path);
+        return;
+    }
     if (part) {
         set_notice(fmt::format("Opening {}: {} not built yet.", name, part));
         return;
@@ -416,7 +424,12 @@ void GuiApp::update(Frame& f) {
         startup_trace("first frame drawn");
         m.first_frame = false;
         if (requests_) {
-            if (requests_->open) start_wave_load(*waves_, *requests_->open);
+            // A VHDL file or a project named on the command line opens as a drop would.
+            const auto* file = requests_->open ? std::get_if<LoadFile>(&*requests_->open) : nullptr;
+            if (file && (is_vhdl_file(file->path) || file_extension_lower(file->path) == "vexaproj"))
+                open_path(file->path);
+            else if (requests_->open)
+                start_wave_load(*waves_, *requests_->open);
             requests_.reset();  // runs and wave setups were refused before the window
         }
     }
@@ -439,7 +452,10 @@ void GuiApp::update(Frame& f) {
         WaveLoadEvents ev = wave_frame_steps(*waves_, Clock::now(), repaint);
         if (repaint) f.repaint_after(*repaint);
         if (ev.trace_line && trace_) trace_->line(*ev.trace_line);
-        if (ev.recent_wave) remember_recent_path(settings.recent_waves, *ev.recent_wave);
+        // Remembered absolute and normalised, so that it opens from any folder.
+        if (ev.recent_wave)
+            remember_recent_path(settings.recent_waves,
+                                 is_valid_utf8(*ev.recent_wave) ? comparable_path(*ev.recent_wave) : *ev.recent_wave);
         if (ev.title) {
             f.title = *ev.title;
             if (trace_) trace_->line(fmt::format("title {}", *ev.title));
@@ -582,22 +598,66 @@ void GuiApp::answer_editor_question(size_t answer) {
     sync_editor_tabs(dock, all_editor_views(editor));
 }
 
-void GuiApp::open_source(const std::string& path, uint64_t line, uint64_t column) {
-    std::optional<SelectionTarget> target;
+namespace {
+
+bool exists(const std::string& path) { return platform::item_kind(path, true).has_value(); }
+
+std::string joined(const std::string& folder, const std::string& name) {
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+std::optional<std::string_view> GuiApp::builtin_text(const std::string& path) const {
     for (const auto& [name, text] : builtin_sources)
-        if (name == path) {
-            uint64_t id = open_builtin_source(editor, name, text);
-            if (line > 0)
-                if (Document* d = editor.find(id))
-                    select_range(*d, location_to_position(line, column, *d).line, location_to_position(line, column, *d).column);
-            return;
+        if (name == path) return std::string_view(text);
+    if (path == "demo.vhd" && waves_->wave && std::holds_alternative<LoadVhdlDemo>(waves_->wave->source))
+        return kVhdlDemoSource;
+    for (const auto& [name, text] : api::builtin_source_texts())
+        if (name == path) return text;
+    return std::nullopt;
+}
+
+std::string GuiApp::source_path(const std::string& path) const {
+    if (path.empty() || path.front() == '/' || exists(path)) return path;
+    // A recorded path relative to where the run was: the current folder, then the recording's.
+    if (waves_->wave)
+        if (const auto* f = std::get_if<LoadFile>(&waves_->wave->source)) {
+            size_t slash = f->path.rfind('/');
+            if (slash != std::string::npos) {
+                std::string beside = joined(f->path.substr(0, slash + 1), path);
+                if (exists(beside)) return beside;
+            }
         }
-    std::optional<uint64_t> id = open_file_in_editor(editor, path);
-    if (id && line > 0)
-        if (Document* d = editor.find(*id)) {
-            TextPos p = location_to_position(line, column, *d);
-            select_range(*d, p.line, p.column);
+    return path;
+}
+
+void GuiApp::open_source(const std::string& path, uint64_t line, uint64_t column) {
+    std::optional<uint64_t> id;
+    std::string opened = path;
+    if (std::optional<std::string_view> text = builtin_text(path)) {
+        id = open_builtin_source(editor, path, *text);
+    } else {
+        opened = source_path(path);
+        id = open_file_in_editor(editor, opened);
+    }
+    Document* d = id ? editor.find(*id) : nullptr;
+    if (!d) return;
+    if (line > 0) {
+        TextPos p = location_to_position(line, std::max<uint64_t>(column, 1), *d);
+        if (column == 0) {
+            // The caret on the line's first non-blank column.
+            const std::string& s = d->lines[p.line];
+            size_t i = s.find_first_not_of(" \t");
+            p.column = i == std::string::npos ? 0 : i;
         }
+        select_range(*d, p.line, p.column);
+    }
+    if (trace_) {
+        const TextPos at = d->view.cursors.main().head;
+        trace_->line(fmt::format("editor open {} {} {} {}", lossy_utf8(opened), at.line + 1, at.column + 1,
+                                 d->read_only ? "ro" : "rw"));
+    }
 }
 
 void GuiApp::recover_from_editor_fault(const std::exception& fault) {

@@ -104,7 +104,13 @@ public:
     std::vector<std::string> editor_question_answers() const;
     void answer_editor_question(size_t answer);
     // Opens a file (or a built-in library's text) in the editor at a 1-based location.
+    // A line without a column puts the caret on the line's first non-blank column. A relative
+    // path is tried against the current folder, then the recording's folder.
     void open_source(const std::string& path, uint64_t line = 0, uint64_t column = 0);
+    // The program's own text of a name: the given built-in sources, "demo.vhd" while the VHDL
+    // demo is open, the engine's built-in libraries.
+    std::optional<std::string_view> builtin_text(const std::string& path) const;
+    std::string source_path(const std::string& path) const;
     void draw_editor_tab(const Tab& t);
     // Writes the unsaved texts to the recovery folder after an internal fault and says so.
     void recover_from_editor_fault(const std::exception& fault);

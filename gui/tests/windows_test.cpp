@@ -134,21 +134,30 @@ TEST(InformationWindows, CommandsOpenThem) {
         EXPECT_EQ(app.notice, "Run for: `ten` is not a time (such as 10 us or 250 ns).");
         app.run_command(CommandId::ThemeDark);
         EXPECT_EQ(app.settings.theme, ThemeChoice::Dark);
-        // Opening a path by its kind; each kind names the part that is not built yet, and
-        // anything else is loaded as a waveform (an empty text below).
+        // Opening a path by its kind; each kind names the part that is not built yet, a VHDL
+        // file goes to the editor ("editor"), anything else is loaded as a waveform ("").
         const std::pair<std::string_view, std::string_view> paths[] = {
             {"/d/a.wavesetup", "Opening a.wavesetup: the wave setups are not built yet."},
             {"/d/a.WAVESETUP", ""},
             {"/d/cpu.VexaProj", "Opening cpu.VexaProj: the projects are not built yet."},
-            {"/d/TB.VHD", "Opening TB.VHD: the simulation runs are not built yet."},
+            {"/d/TB.VHD", "editor"},
+            {"/d/t.vhdl", "editor"},
+            {"/d/t.Vht", "editor"},
+            {"/d/t.vho", "editor"},
             {"/d/files.f", "Opening files.f: the simulation runs are not built yet."},
             {"/d/.vhd", ""},
             {"/d/w.vcd", ""},
         };
         for (const auto& [path, want] : paths) {
             app.notice.reset();
+            app.editor.messages.clear();
             app.open_path(std::string(path));
-            if (want.empty()) {
+            if (want == "editor") {
+                // The file is missing: the editor says so, and nothing loads.
+                ASSERT_EQ(app.editor.messages.size(), 1u) << path;
+                EXPECT_TRUE(app.editor.messages[0].starts_with(fmt::format("Could not open {}: ", path)));
+                EXPECT_FALSE(app.notice.has_value());
+            } else if (want.empty()) {
                 ASSERT_TRUE(app.waves().loader.pending()) << path;
                 EXPECT_EQ(std::get<LoadFile>(*app.waves().loader.pending_source()).path, path);
                 EXPECT_FALSE(app.notice.has_value());
