@@ -121,6 +121,7 @@ std::expected<InputEvents, std::string> chord_events(std::string_view chord) {
         }
         std::string name(part);
         if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 32);
+        if (name == "Return") name = "Enter";
         key = key_from_name(name);
         // Key names also in lower case: "plus", "minus", "delete".
         if (key == Key::None && !name.empty() && name[0] >= 'a' && name[0] <= 'z') {
