@@ -106,6 +106,30 @@ FileChooser new_file_chooser(FileDialogRequest request, const std::string& fallb
     return c;
 }
 
+namespace {
+
+bool entry_before(const FolderEntry& a, const FolderEntry& b) {
+    bool fa = is_folder(a), fb = is_folder(b);
+    if (fa != fb) return fa;
+    return name_before(a.name, b.name);
+}
+
+}  // namespace
+
+void sort_entries_by_name(std::vector<FolderEntry>& entries) { std::sort(entries.begin(), entries.end(), entry_before); }
+
+namespace {
+
+// The rows of a listing in name order: filtered in place, each group turned for a descending sort.
+void rows_in_name_order(FileChooser& c) {
+    if (!c.descending) return;
+    auto split = std::find_if(c.rows.begin(), c.rows.end(), [&](uint32_t e) { return !is_folder(c.entries[e]); });
+    std::reverse(c.rows.begin(), split);
+    std::reverse(split, c.rows.end());
+}
+
+}  // namespace
+
 void update_rows(FileChooser& c) {
     const FileFilter& f = current_filter(c);
     c.rows.clear();
@@ -114,6 +138,11 @@ void update_rows(FileChooser& c) {
         if (!c.show_hidden && !e.name.empty() && e.name[0] == '.') continue;
         if (!is_folder(e) && !filter_matches(f, e.name)) continue;
         c.rows.push_back(i);
+    }
+    if (c.sort == ChooserSort::Name && c.entries_in_name_order) {
+        rows_in_name_order(c);
+        std::erase_if(c.selected, [&](uint32_t e) { return !row_of(c, e); });
+        return;
     }
     auto key_less = [&](uint32_t a, uint32_t b) {
         const FolderEntry &x = c.entries[a], &y = c.entries[b];
@@ -148,6 +177,7 @@ void take_listing(FileChooser& c, const std::string& folder,
     const bool same = folder == c.folder;
     c.folder = folder;
     c.entries = std::move(*listing);
+    c.entries_in_name_order = std::is_sorted(c.entries.begin(), c.entries.end(), entry_before);
     if (!same) c.message.reset();
     c.selected.clear();
     c.anchor.reset();

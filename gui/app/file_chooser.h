@@ -20,6 +20,7 @@ struct FileChooser {
     FileDialogRequest request;
     std::string folder;                          // shown; absolute
     std::vector<platform::FolderEntry> entries;  // of `folder`
+    bool entries_in_name_order = false;          // as sort_entries_by_name leaves them
     std::optional<std::string> reading;          // asked of the listing, not yet arrived
     std::vector<uint32_t> rows;                  // entries shown, in order
     size_t filter = 0;
@@ -44,6 +45,9 @@ struct ChooserStep {
 // Home); the step lists it.
 FileChooser new_file_chooser(FileDialogRequest request, const std::string& fallback, ChooserStep& first);
 
+// Folders first, then names ignoring ASCII case: the listing thread's order, so that the UI
+// thread only checks it.
+void sort_entries_by_name(std::vector<platform::FolderEntry>& entries);
 // The rows again after a change of filter, hidden names or sort.
 void update_rows(FileChooser& c);
 // A listing: taken when it is of the folder being read. A refused folder keeps the list shown

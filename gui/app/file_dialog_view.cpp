@@ -62,6 +62,7 @@ void InAppDialogs::start_thread() {
                  results = std::make_shared<platform::Sender<Listing>>(std::move(results)), wake] {
         while (auto folder = requests->recv()) {
             auto listing = platform::folder_entries(*folder);
+            if (listing) sort_entries_by_name(*listing);
             if (!results->send(Listing{std::move(*folder), std::move(listing)})) return;
             wake.wake();
         }
