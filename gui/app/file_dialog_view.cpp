@@ -258,6 +258,7 @@ void InAppDialogs::draw(const DialogPlaces& places) {
     ImGui::EndChild();
 
     // The name field, the filter, hidden files, the message line and the buttons.
+    ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(save ? "Save as" : "File name");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - pt(260), pt(120)));
