@@ -282,6 +282,15 @@ TEST(Headless, DemonstrationsLoadAndOpenedFilesBecomeRecent) {
     EXPECT_TRUE(has_line(o.trace, "loaded r.vcd 1 2 5000000")) << fmt::format("{}", fmt::join(o.trace, "\n"));
     EXPECT_NE(store_entry(o.store, "settings").find("recent_waves:[\"" + vcd.string()), std::string::npos)
         << store_entry(o.store, "settings");
+    // Kept absolute and normalised: typed relative to the current folder, it opens from any other.
+    fs::create_directories(temp_dir() / "sub");
+    const fs::path before = fs::current_path();
+    fs::current_path(temp_dir() / "sub");
+    ScriptRun rel = run_script("open ../sub/./../r.vcd\nquit\n", store);
+    fs::current_path(before);
+    EXPECT_TRUE(has_line(rel.trace, "loaded r.vcd 1 2 5000000"));
+    EXPECT_NE(store_entry(rel.store, "settings").find("recent_waves:[\"" + vcd.string() + "\""), std::string::npos)
+        << store_entry(rel.store, "settings");
     // The status line and the side panels, as the frame's texts.
     const fs::path texts = temp_dir() / "texts.txt";
     ScriptRun t = run_script("command 5\ntexts " + texts.string() + "\nquit\n", store);
