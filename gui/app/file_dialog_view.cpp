@@ -43,6 +43,89 @@ std::string parent_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// The places on the left; a click enters one.
+ChooserStep draw_places(FileChooser& c, const DialogPlaces& places, const std::string& start_folder, float height) {
+    ChooserStep step;
+    ImGui::BeginChild("##places", ImVec2(pt(150), height), true);
+    std::vector<std::pair<std::string, std::string>> place_list;
+    if (auto home = platform::home_folder()) place_list.push_back({"Home", *home});
+    place_list.push_back({lossy_utf8(last_component(start_folder)), start_folder});
+    if (places.project_folder) place_list.push_back({"Project", *places.project_folder});
+    for (size_t i = 0; i < places.recent_waves.size() && i < 3; ++i) {
+        std::string folder = parent_of(places.recent_waves[i]);
+        if (!folder.empty()) place_list.push_back({lossy_utf8(last_component(folder)), folder});
+    }
+    place_list.push_back({"/", "/"});
+    for (size_t i = 0; i < place_list.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        if (ImGui::Selectable(place_list[i].first.c_str(), place_list[i].second == c.folder))
+            step = enter_folder(c, place_list[i].second);
+        note(place_list[i].first);
+        ImGui::PopID();
+    }
+    ImGui::EndChild();
+    return step;
+}
+
+// The entries; a click picks, a double click enters a folder or chooses a file.
+ChooserStep draw_entry_list(FileChooser& c, float height, bool scroll_to_pick) {
+    ChooserStep step;
+    ImGuiIO& io = ImGui::GetIO();
+    ImGui::BeginChild("##list", ImVec2(0, height), true);
+    if (c.reading) {
+        std::string reading = fmt::format("Reading {}…", lossy_utf8(*c.reading));
+        ImGui::TextUnformatted(reading.c_str());
+        capture_text(reading);
+    }
+    const ImGuiTableFlags flags = ImGuiTableFlags_Sortable | ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg |
+                                  ImGuiTableFlags_Resizable | ImGuiTableFlags_SizingStretchProp;
+    if (ImGui::BeginTable("##files", 3, flags)) {
+        ImGui::TableSetupScrollFreeze(0, 1);
+        ImGui::TableSetupColumn("Name", ImGuiTableColumnFlags_DefaultSort | ImGuiTableColumnFlags_WidthStretch, 4.0f);
+        ImGui::TableSetupColumn("Size", ImGuiTableColumnFlags_WidthStretch, 1.0f);
+        ImGui::TableSetupColumn("Modified", ImGuiTableColumnFlags_WidthStretch, 1.6f);
+        ImGui::TableHeadersRow();
+        if (ImGuiTableSortSpecs* specs = ImGui::TableGetSortSpecs(); specs && specs->SpecsDirty && specs->SpecsCount > 0) {
+            const ImGuiTableColumnSortSpecs& s = specs->Specs[0];
+            c.sort = s.ColumnIndex == 1 ? ChooserSort::Size : s.ColumnIndex == 2 ? ChooserSort::Modified : ChooserSort::Name;
+            c.descending = s.SortDirection == ImGuiSortDirection_Descending;
+            update_rows(c);
+            specs->SpecsDirty = false;
+        }
+        ImGuiListClipper clipper;
+        clipper.Begin(static_cast<int>(c.rows.size()));
+        while (clipper.Step()) {
+            for (int r = clipper.DisplayStart; r < clipper.DisplayEnd; ++r) {
+                const platform::FolderEntry& e = c.entries[c.rows[r]];
+                ImGui::TableNextRow();
+                ImGui::TableNextColumn();
+                ImGui::PushID(r);
+                const bool folder = e.kind == platform::ItemKind::Folder;
+                const bool picked = std::find(c.selected.begin(), c.selected.end(), c.rows[r]) != c.selected.end();
+                std::string name = entry_display_name(e);
+                std::string shown = folder ? name + "/" : name;
+                if (ImGui::Selectable(shown.c_str(), picked,
+                                      ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick)) {
+                    if (ImGui::IsMouseDoubleClicked(0)) step = activate_row(c, static_cast<uint32_t>(r));
+                    else pick_row(c, static_cast<uint32_t>(r), io.KeyCtrl, io.KeyShift);
+                }
+                note(name);
+                if (picked && scroll_to_pick) ImGui::SetScrollHereY();
+                ImGui::TableNextColumn();
+                std::string size = size_text(e);
+                ImGui::TextUnformatted(size.c_str());
+                ImGui::TableNextColumn();
+                std::string when = time_text(e.modified_seconds);
+                ImGui::TextUnformatted(when.c_str());
+                ImGui::PopID();
+            }
+        }
+        ImGui::EndTable();
+    }
+    ImGui::EndChild();
+    return step;
+}
+
 }  // namespace
 
 InAppDialogs::~InAppDialogs() {
@@ -182,80 +265,10 @@ void InAppDialogs::draw(const DialogPlaces& places) {
 
     const float bottom = ImGui::GetFrameHeightWithSpacing() * 3 + pt(8);
     const float list_h = std::max(ImGui::GetContentRegionAvail().y - bottom, pt(60));
-    // Places.
-    ImGui::BeginChild("##places", ImVec2(pt(150), list_h), true);
-    std::vector<std::pair<std::string, std::string>> place_list;
-    if (auto home = platform::home_folder()) place_list.push_back({"Home", *home});
-    place_list.push_back({lossy_utf8(last_component(start_folder_)), start_folder_});
-    if (places.project_folder) place_list.push_back({"Project", *places.project_folder});
-    for (size_t i = 0; i < places.recent_waves.size() && i < 3; ++i) {
-        std::string folder = parent_of(places.recent_waves[i]);
-        if (!folder.empty()) place_list.push_back({lossy_utf8(last_component(folder)), folder});
-    }
-    place_list.push_back({"/", "/"});
-    for (size_t i = 0; i < place_list.size(); ++i) {
-        ImGui::PushID(static_cast<int>(i));
-        if (ImGui::Selectable(place_list[i].first.c_str(), place_list[i].second == c.folder))
-            step = enter_folder(c, place_list[i].second);
-        note(place_list[i].first);
-        ImGui::PopID();
-    }
-    ImGui::EndChild();
+    if (ChooserStep s = draw_places(c, places, start_folder_, list_h); s.read_folder) step = std::move(s);
     ImGui::SameLine();
 
-    // The list.
-    ImGui::BeginChild("##list", ImVec2(0, list_h), true);
-    if (c.reading) {
-        std::string reading = fmt::format("Reading {}…", lossy_utf8(*c.reading));
-        ImGui::TextUnformatted(reading.c_str());
-        capture_text(reading);
-    }
-    const ImGuiTableFlags flags = ImGuiTableFlags_Sortable | ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg |
-                                  ImGuiTableFlags_Resizable | ImGuiTableFlags_SizingStretchProp;
-    if (ImGui::BeginTable("##files", 3, flags)) {
-        ImGui::TableSetupScrollFreeze(0, 1);
-        ImGui::TableSetupColumn("Name", ImGuiTableColumnFlags_DefaultSort | ImGuiTableColumnFlags_WidthStretch, 4.0f);
-        ImGui::TableSetupColumn("Size", ImGuiTableColumnFlags_WidthStretch, 1.0f);
-        ImGui::TableSetupColumn("Modified", ImGuiTableColumnFlags_WidthStretch, 1.6f);
-        ImGui::TableHeadersRow();
-        if (ImGuiTableSortSpecs* specs = ImGui::TableGetSortSpecs(); specs && specs->SpecsDirty && specs->SpecsCount > 0) {
-            const ImGuiTableColumnSortSpecs& s = specs->Specs[0];
-            c.sort = s.ColumnIndex == 1 ? ChooserSort::Size : s.ColumnIndex == 2 ? ChooserSort::Modified : ChooserSort::Name;
-            c.descending = s.SortDirection == ImGuiSortDirection_Descending;
-            update_rows(c);
-            specs->SpecsDirty = false;
-        }
-        ImGuiListClipper clipper;
-        clipper.Begin(static_cast<int>(c.rows.size()));
-        while (clipper.Step()) {
-            for (int r = clipper.DisplayStart; r < clipper.DisplayEnd; ++r) {
-                const platform::FolderEntry& e = c.entries[c.rows[r]];
-                ImGui::TableNextRow();
-                ImGui::TableNextColumn();
-                ImGui::PushID(r);
-                const bool folder = e.kind == platform::ItemKind::Folder;
-                const bool picked = std::find(c.selected.begin(), c.selected.end(), c.rows[r]) != c.selected.end();
-                std::string name = entry_display_name(e);
-                std::string shown = folder ? name + "/" : name;
-                if (ImGui::Selectable(shown.c_str(), picked,
-                                      ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick)) {
-                    if (ImGui::IsMouseDoubleClicked(0)) step = activate_row(c, static_cast<uint32_t>(r));
-                    else pick_row(c, static_cast<uint32_t>(r), io.KeyCtrl, io.KeyShift);
-                }
-                note(name);
-                if (picked && (keys.up || keys.down)) ImGui::SetScrollHereY();
-                ImGui::TableNextColumn();
-                std::string size = size_text(e);
-                ImGui::TextUnformatted(size.c_str());
-                ImGui::TableNextColumn();
-                std::string when = time_text(e.modified_seconds);
-                ImGui::TextUnformatted(when.c_str());
-                ImGui::PopID();
-            }
-        }
-        ImGui::EndTable();
-    }
-    ImGui::EndChild();
+    if (ChooserStep s = draw_entry_list(c, list_h, keys.up || keys.down); s.read_folder || s.answer) step = std::move(s);
 
     // The name field, the filter, hidden files, the message line and the buttons.
     ImGui::AlignTextToFramePadding();

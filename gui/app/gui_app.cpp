@@ -189,11 +189,14 @@ void GuiApp::run_command(CommandId id) {
             else
                 ask_editor_question({EditorQuestion::Kind::Quit, 0});
             return;
+        // With a waveform open these say what they wait for, rather than nothing.
         case C::SaveWaveSetup:
-            if (!wave_open()) set_notice("There is no wave setup to save: open a waveform first.");
+            if (wave_open()) break;
+            set_notice("There is no wave setup to save: open a waveform first.");
             return;
         case C::SaveImage:
-            if (!wave_open()) set_notice("There are no waves to save: open a waveform first.");
+            if (wave_open()) break;
+            set_notice("There are no waves to save: open a waveform first.");
             return;
         case C::ReloadWaveform:  // the open waveform's own source again
             if (waves_->wave && !std::holds_alternative<LoadRun>(waves_->wave->source))

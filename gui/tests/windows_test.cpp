@@ -237,6 +237,9 @@ TEST(Commands, NoNoticeNamesAPartThatExists) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             ASSERT_TRUE(app.wave_open());
+            // Saving with a waveform open says what it waits for, rather than nothing.
+            app.run_command(CommandId::SaveWaveSetup);
+            EXPECT_EQ(app.notice, "Save wave setup…: the wave setups are not built yet.");
         }
         for (const Command& c : command_table()) {
             using C = CommandId;
