@@ -95,6 +95,22 @@ TEST(Headless, CommandsOfPartsNotBuiltSayWhich) {
                               "notice Open a file in the editor first (File → Open file in editor…).", "command 81"}));
 }
 
+// The window's close button while a dialog is open cancels the dialog and closes the window;
+// with an unsaved document the editor asks first, and Cancel keeps both the window and the text.
+TEST(Headless, ClosingTheWindowCancelsTheDialog) {
+    fs::path store = temp_dir() / "state-close";
+    fs::remove(store);
+    ScriptRun r = run_script("command 0\nclose\n", store);
+    EXPECT_EQ(r.trace, (Lines{"command 0", "dialog 0 start - name - title Open waveform", "dialog answer 0 0"}));
+    const fs::path doc = temp_dir() / "close.vhd";
+    std::ofstream(doc) << "x\n";
+    ScriptRun q = run_script("open " + doc.string() + "\ntext y\ncommand 14\nclose\n", store);
+    EXPECT_TRUE(has_line(q.trace, "dialog answer 5 0")) << fmt::format("{}", fmt::join(q.trace, "\n"));
+    EXPECT_FALSE(has_line(q.trace, "command 81"));
+    std::ifstream in(doc);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x\n");  // asked about, not saved
+}
+
 TEST(Headless, ThemeIsSavedAndRestored) {
     fs::path store = temp_dir() / "state5";
     fs::remove(store);

@@ -305,6 +305,13 @@ std::expected<std::vector<ScriptStep>, std::string> parse_gui_script(std::string
         } else if (verb == "quit") {
             if (w.size() != 1) return fail("quit takes nothing");
             s.kind = ScriptStep::Kind::Quit;
+        } else if (verb == "close") {
+            // The window's close button.
+            if (w.size() != 1) return fail("close takes nothing");
+            s.kind = ScriptStep::Kind::Input;
+            InputEvent e;
+            e.kind = InputEvent::Kind::CloseRequest;
+            s.events.push_back(e);
         } else {
             return fail(fmt::format("unknown step `{}`", verb));
         }
