@@ -56,6 +56,10 @@ ChooserStep draw_places(FileChooser& c, const DialogPlaces& places, const std::s
         if (!folder.empty()) place_list.push_back({lossy_utf8(last_component(folder)), folder});
     }
     place_list.push_back({"/", "/"});
+    // Each folder once, where it first comes.
+    for (size_t i = 0; i < place_list.size(); ++i)
+        for (size_t j = place_list.size(); j-- > i + 1;)
+            if (place_list[j].second == place_list[i].second) place_list.erase(place_list.begin() + static_cast<std::ptrdiff_t>(j));
     for (size_t i = 0; i < place_list.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         if (ImGui::Selectable(place_list[i].first.c_str(), place_list[i].second == c.folder))
