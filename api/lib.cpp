@@ -14,6 +14,7 @@
 #include "platform/env.h"
 #include "platform/file.h"
 #include "platform/folders.h"
+#include "vhdl-sema/libraries/builtin_sources.h"
 #include "platform/path.h"
 #include "vhdl-sema/design.h"
 #include "vhdl-syntax/diag.h"
@@ -383,6 +384,10 @@ std::expected<LibraryRecord, std::string> compile_library(LibKind kind, const st
             record.libraries.push_back(row.library);
     if (auto written = write_record(record); !written) return std::unexpected(written.error());
     return record;
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> builtin_source_texts() {
+    return sema::builtin_library_sources();
 }
 
 }  // namespace vexa::api

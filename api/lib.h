@@ -52,6 +52,8 @@ std::expected<bool, std::string> remove_library_record(LibKind kind);
 RecordRows compiled_library_sources();
 // The text of a record file.
 std::string record_text(const LibraryRecord& record);
+// The built-in libraries' texts as (the file name a recording gives them, text), sorted by name.
+std::vector<std::pair<std::string_view, std::string_view>> builtin_source_texts();
 
 // Finds the kit's compile order, analyses it into a fresh design and, without errors, writes the
 // kit's record. `warnings` receives one line per component or script passed over.

@@ -310,6 +310,12 @@ void draw_signals_panel(HierarchyState& state, const wave::WaveModel& model, Wav
 
 namespace {
 
+// An item the scripts may click by its label.
+void note_item(const std::string& label) {
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    note_labelled_item(label, a.x, a.y, b.x, b.y);
+}
+
 struct TreeDrawer {
     HierarchyState& state;
     const wave::WaveModel& model;
@@ -332,6 +338,7 @@ struct TreeDrawer {
         const bool open = ImGui::TreeNodeEx(reinterpret_cast<void*>(static_cast<uintptr_t>(scope) + 1), flags, "%s",
                                             text.c_str());
         if (!selected) ImGui::PopStyleColor();
+        note_item(s.name);
         const std::optional<OpenSourceRequest> at = scope_source_location(model, scope);
         if (ImGui::IsItemClicked(ImGuiMouseButton_Left) && !ImGui::IsItemToggledOpen()) {
             state.selected_scope = scope;
@@ -340,6 +347,7 @@ struct TreeDrawer {
         ImGui::PushID(static_cast<int>(scope));
         if (ImGui::BeginPopupContextItem("##scope-menu")) {
             if (ImGui::MenuItem("Go to source", nullptr, false, at.has_value()) && at) requests.push_back(*at);
+            note_item("Go to source");
             ImGui::EndPopup();
         }
         ImGui::PopID();
@@ -416,6 +424,7 @@ void draw_hierarchy_panel(HierarchyState& state, const wave::WaveModel* model,
                     if (ImGui::Selectable(name.c_str(), false, ImGuiSelectableFlags_AllowDoubleClick) &&
                         ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
                         requests.push_back(OpenSourceRequest{path, 1});
+                    note_item(name);
                     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s\nDouble-click to open it", path.c_str());
                     ImGui::PopID();
                 }

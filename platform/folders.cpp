@@ -2,7 +2,9 @@
 
 #include "platform/folders.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +55,47 @@ std::expected<std::vector<std::string>, FsFailure> folder_names(const std::strin
         names.push_back(it->path().filename().string());
     }
     return names;
+}
+
+std::expected<std::vector<FolderEntry>, std::string> folder_entries(const std::string& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return std::unexpected(std::string(std::strerror(errno)));
+    const int fd = ::dirfd(dir);
+    std::vector<FolderEntry> out;
+    while (const dirent* d = ::readdir(dir)) {
+        const std::string_view name = d->d_name;
+        if (name == "." || name == "..") continue;
+        FolderEntry e;
+        e.name = std::string(name);
+        struct stat st {};
+        bool got = ::fstatat(fd, d->d_name, &st, 0) == 0;
+        if (!got) {
+            // A link whose target is gone, or an entry gone meanwhile.
+            if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            e.broken_link = S_ISLNK(st.st_mode);
+        }
+        e.kind = !got ? ItemKind::File
+                 : S_ISDIR(st.st_mode) ? ItemKind::Folder
+                 : S_ISREG(st.st_mode) ? ItemKind::File
+                                       : ItemKind::Other;
+        e.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+        e.modified_seconds = st.st_mtim.tv_sec;
+        e.modified_nanoseconds = static_cast<uint32_t>(st.st_mtim.tv_nsec);
+        out.push_back(std::move(e));
+    }
+    ::closedir(dir);
+    return out;
+}
+
+std::optional<std::string> home_folder() {
+    if (std::optional<std::string> home = env_value("HOME"); home && !home->empty()) return home;
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir &&
+        *found->pw_dir)
+        return std::string(found->pw_dir);
+    return std::nullopt;
 }
 
 std::expected<std::string, FsFailure> canonical_path(const std::string& path) {

@@ -19,6 +19,22 @@ std::expected<ItemKind, FsFailure> item_kind(const std::string& path, bool follo
 // The names in a folder, without "." and "..", in the order the system gives them; entries that
 // cannot be read are skipped.
 std::expected<std::vector<std::string>, FsFailure> folder_names(const std::string& path);
+// One entry of a folder as a file chooser lists it: the name's bytes as stored, the kind with
+// links followed (a link whose target is gone is a File marked broken), the size in bytes of a
+// file, and the time of its last change (seconds and nanoseconds after 1970-01-01 UTC).
+struct FolderEntry {
+    std::string name;
+    ItemKind kind = ItemKind::File;
+    bool broken_link = false;
+    uint64_t size = 0;
+    int64_t modified_seconds = 0;
+    uint32_t modified_nanoseconds = 0;
+};
+// The entries of a folder without "." and "..", in the order the system gives them; the error is
+// the system's reason ("Permission denied").
+std::expected<std::vector<FolderEntry>, std::string> folder_entries(const std::string& path);
+// The user's home folder: HOME when set, else the password entry's; none without either.
+std::optional<std::string> home_folder();
 // The absolute path without links, "." or "..".
 std::expected<std::string, FsFailure> canonical_path(const std::string& path);
 // Creates a folder, with its missing parents when `parents` is set.

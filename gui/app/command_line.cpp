@@ -113,11 +113,11 @@ StartDecision decide_start(std::span<const std::string> args, const std::optiona
         d.err = renderer.error();
         return d;
     }
-    // What the runs and the wave setups would open is not built yet: refuse it rather than
+    // What the runs and the wave setups would open is not built yet (a lone "-" is the file of
+    // that name): refuse it rather than
     // open an empty window.
     std::string_view missing;
-    if (cl->file && *cl->file == "-") missing = "opening a file";
-    else if (cl->run) missing = "--run";
+    if (cl->run) missing = "--run";
     else if (cl->setup) missing = "--setup";
     if (!missing.empty()) {
         d.exit_code = 2;

@@ -7,9 +7,11 @@
 
 #include <fmt/format.h>
 
+#include "api/lib.h"
 #include "api/project.h"
 #include "gui/app/draw.h"
 #include "gui/app/editor_tabs.h"
+#include "gui/app/file_dialog_view.h"
 #include "gui/app/logo.h"
 #include "gui/app/startup_trace.h"
 #include "gui/editor/commands.h"
@@ -21,7 +23,9 @@
 #include "gui/unicode.h"
 #include "gui/wave_session.h"
 #include "gui/wave_view/input.h"
+#include "gui/vhdl_demo.h"
 #include "gui/wave_view/tab.h"
+#include "platform/folders.h"
 #include "platform/check.h"
 #include "wave/structure.h"
 
@@ -47,21 +51,25 @@ void apply_theme(ThemeChoice choice) {
 const char* missing_part(CommandId id) {
     using C = CommandId;
     switch (id) {
-        case C::OpenWaveform: case C::OpenWaveSetup: case C::NewProject: case C::OpenProject:
-        case C::ImportFileList: case C::OpenFileInEditor:
-            return "the file dialogs are";
-        case C::ReloadWaveform: case C::OpenDemoWaveform: case C::OpenStressWaveform:
-            return "the waveform loader is";
+        case C::OpenWaveSetup: case C::SaveWaveSetup: return "the wave setups are";
+        case C::SaveImage: return "the image export is";
         case C::SimulateVhdlDemo: case C::RunSimulation: case C::RunContinue: case C::Pause:
         case C::RunForStep: case C::Restart: case C::Stop:
             return "the simulation runs are";
-        case C::SaveProject: case C::CloseProject: case C::ProjectSettings: return "the projects are";
+        case C::NewProject: case C::OpenProject: case C::ImportFileList: case C::SaveProject:
+        case C::CloseProject: case C::ProjectSettings:
+            return "the projects are";
         case C::FindInFile: case C::ReplaceInFile: case C::FindNext: case C::FindPrevious:
-        case C::FindInFiles: case C::GoToLine: case C::ShowProblems: case C::ToggleMinimap:
+            return "the editor's find bar is";
+        case C::FindInFiles: return "find in files is";
+        case C::GoToLine: return "the editor's go-to bar is";
+        case C::ShowProblems: return "the problems list is";
+        case C::ToggleMinimap: return "the minimap is";
         case C::SplitEditorRight: case C::SplitEditorDown: case C::CloseEditorPane:
-            return "the code editor is";
+            return "the editor's panes are";
         case C::ClearTerminal: return "the terminal is";
-        default: return "the waveform viewer is";
+        case C::AddExpression: return "the expression rows are";
+        default: return "this part is";
     }
 }
 
@@ -93,6 +101,7 @@ GuiApp::GuiApp(CreationContext& ctx, StartRequests requests, bool frame_stats)
     dock_view = make_dock_view();
     if (ctx.make_texture) logo = ctx.make_texture(logo_rgba(), 128, 128);
     if (frame_stats) frame_time = std::chrono::nanoseconds(0);
+    dialogs.provider = std::make_unique<InAppDialogs>(ctx.wake);
     renderer_text = ctx.renderer ? ctx.renderer->text() : "unknown";
     std::fprintf(stderr, "vexaw: renderer %s\n", renderer_text.c_str());
 }
@@ -101,7 +110,12 @@ GuiApp::~GuiApp() = default;
 
 bool GuiApp::wave_open() const { return waves_->wave.has_value(); }
 
-bool GuiApp::busy() const { return waves_->loader.pending() || (waves_->wave && waves_->wave->following()); }
+bool GuiApp::busy() const {
+    if (const auto* in_app = dynamic_cast<const InAppDialogs*>(dialogs.provider.get());
+        in_app && in_app->chooser_reading())
+        return true;
+    return waves_->loader.pending() || (waves_->wave && waves_->wave->following());
+}
 
 void GuiApp::draw_wave_panel(TabKind kind) {
     WaveSession& w = *waves_;
@@ -133,8 +147,7 @@ void GuiApp::draw_wave_panel(TabKind kind) {
             for (const std::string& f : st->files) files.push_back(DesignFile{f, ""});
         std::vector<OpenSourceRequest> requests;
         draw_hierarchy_panel(w.hierarchy, &w.wave->db.model, files, requests);
-        for (const OpenSourceRequest& r : requests)
-            set_notice(fmt::format("Opening {}: the code editor is not built yet.", path_display_name(r.path)));
+        for (const OpenSourceRequest& r : requests) open_source(r.path, r.line);
     }
 }
 
@@ -176,11 +189,14 @@ void GuiApp::run_command(CommandId id) {
             else
                 ask_editor_question({EditorQuestion::Kind::Quit, 0});
             return;
+        // With a waveform open these say what they wait for, rather than nothing.
         case C::SaveWaveSetup:
-            if (!wave_open()) set_notice("There is no wave setup to save: open a waveform first.");
+            if (wave_open()) break;
+            set_notice("There is no wave setup to save: open a waveform first.");
             return;
         case C::SaveImage:
-            if (!wave_open()) set_notice("There are no waves to save: open a waveform first.");
+            if (wave_open()) break;
+            set_notice("There are no waves to save: open a waveform first.");
             return;
         case C::ReloadWaveform:  // the open waveform's own source again
             if (waves_->wave && !std::holds_alternative<LoadRun>(waves_->wave->source))
@@ -202,9 +218,8 @@ void GuiApp::run_command(CommandId id) {
         case C::SaveProject: case C::CloseProject: case C::ProjectSettings:
             if (!project_open()) return;  // nothing to save, close or set
             break;
-        case C::OpenFileInEditor:
-            dialog_request = 5;
-            break;  // the dialog itself comes with the file dialogs
+        case C::OpenWaveform: dialogs.request = FileDialogKind::OpenWaveform; return;
+        case C::OpenFileInEditor: dialogs.request = FileDialogKind::OpenInEditor; return;
         case C::SaveAllFiles:
             save_all_documents(editor);
             return;
@@ -274,7 +289,7 @@ void GuiApp::run_command(CommandId id) {
             break;
         }
         // Waiting for the parts they need: the notice says which.
-        case C::OpenWaveform: case C::OpenWaveSetup: case C::NewProject: case C::OpenProject:
+        case C::OpenWaveSetup: case C::NewProject: case C::OpenProject:
         case C::ImportFileList: case C::FindInFile: case C::ReplaceInFile: case C::FindNext:
         case C::FindPrevious: case C::FindInFiles: case C::GoToLine: case C::ShowProblems:
         case C::ToggleMinimap: case C::SplitEditorRight: case C::SplitEditorDown:
@@ -293,8 +308,10 @@ void GuiApp::apply_action(const UiAction& a) {
         case UiAction::Kind::EditRun: set_notice("Run simulation…: the simulation runs are not built yet."); return;
         case UiAction::Kind::OpenSource: open_source(a.path, a.line, a.column); return;
         case UiAction::Kind::Project:
+            set_notice("The projects are not built yet.");
+            return;
         case UiAction::Kind::TabHome:
-        case UiAction::Kind::TabToWindow: set_notice("The dock is not built yet."); return;
+        case UiAction::Kind::TabToWindow: return;  // the dock view carries these out itself
     }
 }
 
@@ -308,7 +325,11 @@ void GuiApp::open_path(const std::string& path) {
     const char* part = nullptr;
     if (ext == "wavesetup") part = "the wave setups are";
     else if (lower == "vexaproj") part = "the projects are";
-    else if (lower == "f" || lower == "vhd" || lower == "vhdl") part = "the simulation runs are";
+    else if (lower == "f") part = "the simulation runs are";
+    if (is_vhdl_file(name)) {
+        open_source(path);
+        return;
+    }
     if (part) {
         set_notice(fmt::format("Opening {}: {} not built yet.", name, part));
         return;
@@ -334,13 +355,37 @@ std::optional<std::string> GuiApp::script_command(std::string_view id_or_label) 
 }
 
 std::optional<std::string> GuiApp::script_dialog(const std::vector<std::string>& paths) {
-    if (!dialog_request) return std::string("dialog: no file dialog is open");
-    uint8_t kind = *dialog_request;
-    dialog_request.reset();
-    if (notice && *notice == not_built_notice(CommandId::OpenFileInEditor)) impl_->dismiss_notice = true;
-    if (kind != 5) return std::nullopt;
-    for (const std::string& p : paths) open_source(p);
+    if (!dialogs.open || !dialogs.provider || !dialogs.provider->answer_now(paths))
+        return std::string("dialog: no file dialog is open");
     return std::nullopt;
+}
+
+DialogStartInputs GuiApp::dialog_start_inputs() const {
+    DialogStartInputs in;
+    if (waves_->wave) {
+        if (const auto* f = std::get_if<LoadFile>(&waves_->wave->source)) in.wave_file = f->path;
+        if (const auto* r = std::get_if<LoadRun>(&waves_->wave->source)) in.wave_file = r->job.path;
+    }
+    if (!settings.recent_waves.empty()) in.newest_recent_wave = settings.recent_waves.front();
+    if (!settings.recent_projects.empty()) in.newest_recent_project = settings.recent_projects.front();
+    if (!settings.recent_runs.empty()) in.newest_run_file = settings.recent_runs.front().path;
+    if (editor.focused)
+        for (const Document& d : editor.documents)
+            if (d.id == editor.focused->document && !d.read_only) in.editor_file = d.path;
+    return in;
+}
+
+void GuiApp::handle_dialog_answer() {
+    std::optional<ReceivedAnswer> a = receive_dialog_answer(dialogs);
+    if (!a) return;
+    if (trace_) trace_->line(fmt::format("dialog answer {} {}", kind_number(a->kind), a->paths.size()));
+    if (a->paths.empty()) return;
+    const std::string& path = a->paths.front();
+    switch (a->kind) {
+        case FileDialogKind::OpenWaveform: open_path(path); return;
+        case FileDialogKind::OpenInEditor: open_source(path); return;
+        default: return;  // the kinds whose commands are not built ask for no dialog
+    }
 }
 
 std::optional<std::string> GuiApp::script_open(std::string_view path) {
@@ -352,8 +397,11 @@ void GuiApp::before_frame(Frame& f) {
     Impl& m = *impl_;
     m.palette_keys = {};
     m.notice_escape = false;
+    // An open file dialog takes the keys it answers to, and no shortcut runs under it.
+    InAppDialogs* in_app = dynamic_cast<InAppDialogs*>(dialogs.provider.get());
+    if (in_app && in_app->showing() && !notice) in_app->take_keys(f.events);
     // Shortcuts, while no dialog, palette or question takes the keys.
-    if (!palette_open && !notice) {
+    if (!palette_open && !notice && !dialogs.open) {
         bool focused = ImGui::GetIO().WantTextInput;
         // The editor's text area is a focused widget too: it stops the waves keys.
         for (CommandId id : pressed_commands(f.events, wave_open(), editor_has_focus(), focused || editor_has_focus()))
@@ -379,12 +427,18 @@ void GuiApp::update(Frame& f) {
         startup_trace("first frame drawn");
         m.first_frame = false;
         if (requests_) {
-            if (requests_->open) start_wave_load(*waves_, *requests_->open);
+            // A VHDL file or a project named on the command line opens as a drop would.
+            const auto* file = requests_->open ? std::get_if<LoadFile>(&*requests_->open) : nullptr;
+            if (file && (is_vhdl_file(file->path) || file_extension_lower(file->path) == "vexaproj"))
+                open_path(file->path);
+            else if (requests_->open)
+                start_wave_load(*waves_, *requests_->open);
             requests_.reset();  // runs and wave setups were refused before the window
         }
     }
-    // The window's close request asks first about unsaved documents.
+    // The window's close request cancels an open file dialog, then asks about unsaved documents.
     if (f.close_requested) {
+        if (dialogs.open && dialogs.provider) dialogs.provider->answer_now({});
         if (modified_documents(editor).empty()) {
             close_window_ = true;
         } else {
@@ -401,7 +455,10 @@ void GuiApp::update(Frame& f) {
         WaveLoadEvents ev = wave_frame_steps(*waves_, Clock::now(), repaint);
         if (repaint) f.repaint_after(*repaint);
         if (ev.trace_line && trace_) trace_->line(*ev.trace_line);
-        if (ev.recent_wave) remember_recent_path(settings.recent_waves, *ev.recent_wave);
+        // Remembered absolute and normalised, so that it opens from any folder.
+        if (ev.recent_wave)
+            remember_recent_path(settings.recent_waves,
+                                 is_valid_utf8(*ev.recent_wave) ? comparable_path(*ev.recent_wave) : *ev.recent_wave);
         if (ev.title) {
             f.title = *ev.title;
             if (trace_) trace_->line(fmt::format("title {}", *ev.title));
@@ -412,6 +469,9 @@ void GuiApp::update(Frame& f) {
             set_notice(std::move(*ev.notice));
         }
     }
+    handle_dialog_answer();
+    InAppDialogs* in_app = dynamic_cast<InAppDialogs*>(dialogs.provider.get());
+    if (in_app && in_app->poll()) f.repaint_after(std::chrono::milliseconds(50));
 
     std::vector<UiAction> actions;
     FrameLayout layout = draw_main_window(*this, f, actions);
@@ -442,6 +502,11 @@ void GuiApp::update(Frame& f) {
         if (answer) answer_editor_question(*answer);
     }
 
+    if (in_app && !notice) {
+        DialogPlaces places;
+        places.recent_waves = settings.recent_waves;
+        in_app->draw(places);
+    }
     if (show_notice_dialog(*this, m.notice_escape || m.dismiss_notice)) notice.reset();
     m.dismiss_notice = false;
     if (show_shortcuts) show_shortcuts_window(*this);
@@ -452,6 +517,13 @@ void GuiApp::update(Frame& f) {
             palette_open = false;
             run_command(*chosen);
         }
+    }
+    // The dialog asked for in this frame starts at its end.
+    {
+        DialogStartStep started = start_file_dialog(dialogs, dialog_start_inputs());
+        if (started.trace && trace_) trace_->line(*started.trace);
+        if (started.notice) set_notice(std::move(*started.notice));
+        if (started.trace) f.repaint_now();
     }
     if (close_window_) f.close = true;
     // The waves line goes out in a frame without input, once the view has settled.
@@ -533,22 +605,66 @@ void GuiApp::answer_editor_question(size_t answer) {
     sync_editor_tabs(dock, all_editor_views(editor));
 }
 
-void GuiApp::open_source(const std::string& path, uint64_t line, uint64_t column) {
-    std::optional<SelectionTarget> target;
+namespace {
+
+bool exists(const std::string& path) { return platform::item_kind(path, true).has_value(); }
+
+std::string joined(const std::string& folder, const std::string& name) {
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+std::optional<std::string_view> GuiApp::builtin_text(const std::string& path) const {
     for (const auto& [name, text] : builtin_sources)
-        if (name == path) {
-            uint64_t id = open_builtin_source(editor, name, text);
-            if (line > 0)
-                if (Document* d = editor.find(id))
-                    select_range(*d, location_to_position(line, column, *d).line, location_to_position(line, column, *d).column);
-            return;
+        if (name == path) return std::string_view(text);
+    if (path == "demo.vhd" && waves_->wave && std::holds_alternative<LoadVhdlDemo>(waves_->wave->source))
+        return kVhdlDemoSource;
+    for (const auto& [name, text] : api::builtin_source_texts())
+        if (name == path) return text;
+    return std::nullopt;
+}
+
+std::string GuiApp::source_path(const std::string& path) const {
+    if (path.empty() || path.front() == '/' || exists(path)) return path;
+    // A recorded path relative to where the run was: the current folder, then the recording's.
+    if (waves_->wave)
+        if (const auto* f = std::get_if<LoadFile>(&waves_->wave->source)) {
+            size_t slash = f->path.rfind('/');
+            if (slash != std::string::npos) {
+                std::string beside = joined(f->path.substr(0, slash + 1), path);
+                if (exists(beside)) return beside;
+            }
         }
-    std::optional<uint64_t> id = open_file_in_editor(editor, path);
-    if (id && line > 0)
-        if (Document* d = editor.find(*id)) {
-            TextPos p = location_to_position(line, column, *d);
-            select_range(*d, p.line, p.column);
+    return path;
+}
+
+void GuiApp::open_source(const std::string& path, uint64_t line, uint64_t column) {
+    std::optional<uint64_t> id;
+    std::string opened = path;
+    if (std::optional<std::string_view> text = builtin_text(path)) {
+        id = open_builtin_source(editor, path, *text);
+    } else {
+        opened = source_path(path);
+        id = open_file_in_editor(editor, opened);
+    }
+    Document* d = id ? editor.find(*id) : nullptr;
+    if (!d) return;
+    if (line > 0) {
+        TextPos p = location_to_position(line, std::max<uint64_t>(column, 1), *d);
+        if (column == 0) {
+            // The caret on the line's first non-blank column.
+            const std::string& s = d->lines[p.line];
+            size_t i = s.find_first_not_of(" \t");
+            p.column = i == std::string::npos ? 0 : i;
         }
+        select_range(*d, p.line, p.column);
+    }
+    if (trace_) {
+        const TextPos at = d->view.cursors.main().head;
+        trace_->line(fmt::format("editor open {} {} {} {}", lossy_utf8(opened), at.line + 1, at.column + 1,
+                                 d->read_only ? "ro" : "rw"));
+    }
 }
 
 void GuiApp::recover_from_editor_fault(const std::exception& fault) {
@@ -581,7 +697,7 @@ void GuiApp::draw_editor_tab(const Tab& t) {
     int clips = dl->_ClipRectStack.Size;
     EditorViewResult r;
     try {
-        bool keys = !palette_open && !notice && !editor_question;
+        bool keys = !palette_open && !notice && !editor_question && !dialogs.open;
         r = draw_editor_view(editor, *d, *frame_, area, had, keys);
     } catch (const InternalError& fault) {
         while (dl->_ClipRectStack.Size > clips) dl->PopClipRect();

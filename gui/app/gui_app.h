@@ -10,6 +10,7 @@
 
 #include "gui/app/dock.h"
 #include "gui/app/dock_view.h"
+#include "gui/app/file_dialog.h"
 #include "gui/app/tear_off.h"
 #include "gui/app/titles.h"
 #include "gui/app/ui_action.h"
@@ -44,8 +45,13 @@ public:
     std::optional<std::string> script_command(std::string_view id_or_label) override;
     std::optional<std::string> script_open(std::string_view path) override;
     std::optional<std::string> script_dialog(const std::vector<std::string>& paths) override;
-    // The file dialog asked for and not answered yet (its kind; 5 opens files in the editor).
-    std::optional<uint8_t> dialog_request;
+    // The file dialog asked for (`request`, taken at the end of the frame), the one open and its
+    // provider (the in-app dialog unless a test puts another).
+    FileDialogs dialogs;
+    // The start path's inputs from the state now.
+    DialogStartInputs dialog_start_inputs() const;
+    // Acts on the open dialog's answer when it has come.
+    void handle_dialog_answer();
 
     void run_command(CommandId id);
     void apply_action(const UiAction& action);
@@ -98,7 +104,13 @@ public:
     std::vector<std::string> editor_question_answers() const;
     void answer_editor_question(size_t answer);
     // Opens a file (or a built-in library's text) in the editor at a 1-based location.
+    // A line without a column puts the caret on the line's first non-blank column. A relative
+    // path is tried against the current folder, then the recording's folder.
     void open_source(const std::string& path, uint64_t line = 0, uint64_t column = 0);
+    // The program's own text of a name: the given built-in sources, "demo.vhd" while the VHDL
+    // demo is open, the engine's built-in libraries.
+    std::optional<std::string_view> builtin_text(const std::string& path) const;
+    std::string source_path(const std::string& path) const;
     void draw_editor_tab(const Tab& t);
     // Writes the unsaved texts to the recovery folder after an internal fault and says so.
     void recover_from_editor_fault(const std::exception& fault);

@@ -16,6 +16,22 @@ std::string path_display_name(std::string_view path) {
     return lossy_utf8(last);
 }
 
+std::string file_extension_lower(std::string_view path) {
+    size_t slash = path.rfind('/');
+    std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    size_t dot = last.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    std::string ext(last.substr(dot + 1));
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return ext;
+}
+
+bool is_vhdl_file(std::string_view path) {
+    const std::string ext = file_extension_lower(path);
+    return ext == "vhd" || ext == "vhdl" || ext == "vht" || ext == "vho";
+}
+
 std::string job_label(const Job& job) {
     std::string name = path_display_name(job.path);
     std::vector<std::string> details;

@@ -25,6 +25,10 @@ using LoadSource = std::variant<LoadFile, LoadDemo, LoadVhdlDemo, LoadRun>;
 // The file name, or the whole path when it has none (empty, or ending in "..").
 std::string path_display_name(std::string_view path);
 std::string job_label(const Job& job);
+// The extension of the path's last component, ASCII lower-cased ("" for none or a leading dot
+// only); and whether it names a VHDL file (vhd, vhdl, vht, vho), which opens in the editor.
+std::string file_extension_lower(std::string_view path);
+bool is_vhdl_file(std::string_view path);
 
 // The start page's names: a project by its file stem ("cpu" for cpu.vexaproj, ".vexaproj" for
 // a file of that name), the folder line under an entry ("" without a parent).

@@ -49,7 +49,6 @@ TEST(CommandLine, ExitsBeforeAnyWindow) {
         // The renderer is checked only once the line is good and asks for a window.
         {{"--renderer", "GPU", "-V"}, {}, 0, version, ""},
         // What later work opens is refused, after the checks.
-        {{"-"}, {}, 2, "", "vexaw: opening a file is not supported yet\n"},
         {{"--run", "tb.vhd", "--top", "-odd"}, {}, 2, "", "vexaw: --run is not supported yet\n"},
         {{"--demo", "--setup", "a.wavesetup"}, {}, 2, "", "vexaw: --setup is not supported yet\n"},
         {{"--setup", "a.wavesetup"}, {}, 2, "", "vexaw: --setup is not supported yet\n"},
@@ -90,7 +89,9 @@ TEST(CommandLine, ValuesAndWindow) {
         std::optional<std::string> file;
         DemoKind demo;
     };
-    for (const Opens& o : {Opens{{"wave.zvw"}, "wave.zvw", DemoKind::None}, {{"--demo"}, std::nullopt, DemoKind::Demo},
+    // A lone "-" is the file of that name (standard input is not read).
+    for (const Opens& o : {Opens{{"wave.zvw"}, "wave.zvw", DemoKind::None}, Opens{{"-"}, "-", DemoKind::None},
+                           {{"--demo"}, std::nullopt, DemoKind::Demo},
                            {{"--demo", "--stress"}, std::nullopt, DemoKind::Stress},
                            {{"--kernel-demo"}, std::nullopt, DemoKind::VhdlDemo}}) {
         d = decide_start(o.args, std::nullopt);

@@ -36,7 +36,7 @@ check "start-up trace" bash -c "[ \$(wc -l <'$dir/first.startup') -eq 4 ] &&
   sed -n 3p '$dir/first.startup' | grep -q ' ms  app made\$' &&
   sed -n 4p '$dir/first.startup' | grep -q ' ms  first frame drawn\$'"
 check "the palette runs About" bash -c "grep -v '^idle' '$dir/first.trace' | tr '\n' ' ' | grep -q \
-  '^command 41 command 80 command 0 notice Open waveform…: the file dialogs are not built yet. command 41 command 81 \$'"
+  '^command 41 command 80 command 0 dialog 0 start - name - title Open waveform dialog answer 0 0 command 41 command 81 \$'"
 # Menu bar and toolbar in entry 0; the search button at least 260 x 24 with fill 2 and outline 5;
 # icons drawn in the start buttons and the toolbar.
 check "first shot" "$probe" "$dir/first.png" size 1360 820 at 700 10 17181c at 400 40 17181c \

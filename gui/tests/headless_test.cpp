@@ -89,9 +89,26 @@ TEST(Headless, CommandsOfPartsNotBuiltSayWhich) {
     fs::path store = temp_dir() / "state4";
     fs::remove(store);
     ScriptRun r = run_script("command Open waveform…\nkeys Escape\nkeys Ctrl+S\nkeys Escape\ncommand 24\nquit\n", store);
-    EXPECT_EQ(r.trace, (Lines{"command 0", "notice Open waveform…: the file dialogs are not built yet.", "command 3",
+    // Open waveform opens its dialog, which Escape cancels.
+    EXPECT_EQ(r.trace, (Lines{"command 0", "dialog 0 start - name - title Open waveform", "dialog answer 0 0", "command 3",
                               "notice There is no wave setup to save: open a waveform first.", "command 24",
                               "notice Open a file in the editor first (File → Open file in editor…).", "command 81"}));
+}
+
+// The window's close button while a dialog is open cancels the dialog and closes the window;
+// with an unsaved document the editor asks first, and Cancel keeps both the window and the text.
+TEST(Headless, ClosingTheWindowCancelsTheDialog) {
+    fs::path store = temp_dir() / "state-close";
+    fs::remove(store);
+    ScriptRun r = run_script("command 0\nclose\n", store);
+    EXPECT_EQ(r.trace, (Lines{"command 0", "dialog 0 start - name - title Open waveform", "dialog answer 0 0"}));
+    const fs::path doc = temp_dir() / "close.vhd";
+    std::ofstream(doc) << "x\n";
+    ScriptRun q = run_script("open " + doc.string() + "\ntext y\ncommand 14\nclose\n", store);
+    EXPECT_TRUE(has_line(q.trace, "dialog answer 5 0")) << fmt::format("{}", fmt::join(q.trace, "\n"));
+    EXPECT_FALSE(has_line(q.trace, "command 81"));
+    std::ifstream in(doc);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x\n");  // asked about, not saved
 }
 
 TEST(Headless, ThemeIsSavedAndRestored) {
@@ -281,6 +298,15 @@ TEST(Headless, DemonstrationsLoadAndOpenedFilesBecomeRecent) {
     EXPECT_TRUE(has_line(o.trace, "loaded r.vcd 1 2 5000000")) << fmt::format("{}", fmt::join(o.trace, "\n"));
     EXPECT_NE(store_entry(o.store, "settings").find("recent_waves:[\"" + vcd.string()), std::string::npos)
         << store_entry(o.store, "settings");
+    // Kept absolute and normalised: typed relative to the current folder, it opens from any other.
+    fs::create_directories(temp_dir() / "sub");
+    const fs::path before = fs::current_path();
+    fs::current_path(temp_dir() / "sub");
+    ScriptRun rel = run_script("open ../sub/./../r.vcd\nquit\n", store);
+    fs::current_path(before);
+    EXPECT_TRUE(has_line(rel.trace, "loaded r.vcd 1 2 5000000"));
+    EXPECT_NE(store_entry(rel.store, "settings").find("recent_waves:[\"" + vcd.string() + "\""), std::string::npos)
+        << store_entry(rel.store, "settings");
     // The status line and the side panels, as the frame's texts.
     const fs::path texts = temp_dir() / "texts.txt";
     ScriptRun t = run_script("command 5\ntexts " + texts.string() + "\nquit\n", store);

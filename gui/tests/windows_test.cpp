@@ -5,6 +5,10 @@
 
 #include <imgui.h>
 
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "gui/app/commands.h"
 #include "gui/app/draw.h"
 #include "gui/app/gui_app.h"
@@ -134,21 +138,30 @@ TEST(InformationWindows, CommandsOpenThem) {
         EXPECT_EQ(app.notice, "Run for: `ten` is not a time (such as 10 us or 250 ns).");
         app.run_command(CommandId::ThemeDark);
         EXPECT_EQ(app.settings.theme, ThemeChoice::Dark);
-        // Opening a path by its kind; each kind names the part that is not built yet, and
-        // anything else is loaded as a waveform (an empty text below).
+        // Opening a path by its kind; each kind names the part that is not built yet, a VHDL
+        // file goes to the editor ("editor"), anything else is loaded as a waveform ("").
         const std::pair<std::string_view, std::string_view> paths[] = {
             {"/d/a.wavesetup", "Opening a.wavesetup: the wave setups are not built yet."},
             {"/d/a.WAVESETUP", ""},
             {"/d/cpu.VexaProj", "Opening cpu.VexaProj: the projects are not built yet."},
-            {"/d/TB.VHD", "Opening TB.VHD: the simulation runs are not built yet."},
+            {"/d/TB.VHD", "editor"},
+            {"/d/t.vhdl", "editor"},
+            {"/d/t.Vht", "editor"},
+            {"/d/t.vho", "editor"},
             {"/d/files.f", "Opening files.f: the simulation runs are not built yet."},
             {"/d/.vhd", ""},
             {"/d/w.vcd", ""},
         };
         for (const auto& [path, want] : paths) {
             app.notice.reset();
+            app.editor.messages.clear();
             app.open_path(std::string(path));
-            if (want.empty()) {
+            if (want == "editor") {
+                // The file is missing: the editor says so, and nothing loads.
+                ASSERT_EQ(app.editor.messages.size(), 1u) << path;
+                EXPECT_TRUE(app.editor.messages[0].starts_with(fmt::format("Could not open {}: ", path)));
+                EXPECT_FALSE(app.notice.has_value());
+            } else if (want.empty()) {
                 ASSERT_TRUE(app.waves().loader.pending()) << path;
                 EXPECT_EQ(std::get<LoadFile>(*app.waves().loader.pending_source()).path, path);
                 EXPECT_FALSE(app.notice.has_value());
@@ -157,6 +170,92 @@ TEST(InformationWindows, CommandsOpenThem) {
             }
         }
     }
+    ImGui::DestroyContext();
+}
+
+// The answers of Open waveform, Choose a run file and Open file in editor: a path, a cancel, and
+// a provider gone without answering.
+TEST(Commands, DialogAnswersAct) {
+    ImGui::CreateContext();
+    namespace fs = std::filesystem;
+    const fs::path doc = fs::temp_directory_path() / ("vexa-answer-" + std::to_string(::getpid()) + ".vhd");
+    std::ofstream(doc) << "entity e is\nend;\n";
+    CreationContext ctx;
+    GuiApp app(ctx, StartRequests{}, false);
+    auto ask = [&](FileDialogKind kind) {
+        app.dialogs.provider = std::make_unique<ScriptedDialogs>();
+        app.dialogs.request = kind;
+        start_file_dialog(app.dialogs, app.dialog_start_inputs());
+        EXPECT_TRUE(app.dialogs.open.has_value());
+    };
+    ask(FileDialogKind::OpenInEditor);
+    app.dialogs.provider->answer_now({});
+    app.handle_dialog_answer();
+    EXPECT_TRUE(app.editor.documents.empty());
+    EXPECT_FALSE(app.dialogs.open.has_value());
+    ask(FileDialogKind::OpenInEditor);
+    app.dialogs.provider->answer_now({doc.string()});
+    app.handle_dialog_answer();
+    ASSERT_EQ(app.editor.documents.size(), 1u);
+    EXPECT_FALSE(app.editor.documents[0].read_only);
+    ask(FileDialogKind::ChooseRunFile);  // no run dialog: nothing
+    app.dialogs.provider->answer_now({doc.string()});
+    app.handle_dialog_answer();
+    EXPECT_FALSE(app.notice.has_value());
+    ask(FileDialogKind::OpenWaveform);
+    app.dialogs.provider.reset();  // gone without an answer: a cancel
+    app.handle_dialog_answer();
+    EXPECT_FALSE(app.dialogs.open.has_value());
+    EXPECT_FALSE(app.waves().loader.pending());
+    ask(FileDialogKind::OpenWaveform);
+    app.dialogs.provider->answer_now({"/nowhere/w.vcd"});
+    app.handle_dialog_answer();
+    ASSERT_TRUE(app.waves().loader.pending());
+    EXPECT_EQ(std::get<LoadFile>(*app.waves().loader.pending_source()).path, "/nowhere/w.vcd");
+    fs::remove(doc);
+    ImGui::DestroyContext();
+}
+
+// Every command, with nothing open, with a document, and with a waveform and a document: a
+// notice never says that a part which exists is not built.
+TEST(Commands, NoNoticeNamesAPartThatExists) {
+    ImGui::CreateContext();
+    namespace fs = std::filesystem;
+    const fs::path doc = fs::temp_directory_path() / ("vexa-notices-" + std::to_string(::getpid()) + ".vhd");
+    std::ofstream(doc) << "entity e is\nend;\n";
+    const std::string_view built[] = {"file dialog", "waveform loader", "code editor", "waveform viewer",
+                                      "The dock", "the editor is"};
+    for (int state = 0; state < 3; ++state) {
+        CreationContext ctx;
+        GuiApp app(ctx, StartRequests{}, false);
+        if (state >= 1) app.open_source(doc.string());
+        if (state == 2) {
+            app.run_command(CommandId::OpenDemoWaveform);
+            for (int i = 0; i < 2000 && !app.wave_open(); ++i) {
+                std::optional<std::chrono::milliseconds> repaint;
+                wave_frame_steps(app.waves(), Clock::now(), repaint);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ASSERT_TRUE(app.wave_open());
+            // Saving with a waveform open says what it waits for, rather than nothing.
+            app.run_command(CommandId::SaveWaveSetup);
+            EXPECT_EQ(app.notice, "Save wave setup…: the wave setups are not built yet.");
+        }
+        for (const Command& c : command_table()) {
+            using C = CommandId;
+            // Quitting, and the commands that load (their words are the loader's).
+            if (c.id == C::Quit || c.id == C::OpenDemoWaveform || c.id == C::OpenStressWaveform ||
+                c.id == C::SimulateVhdlDemo)
+                continue;
+            app.notice.reset();
+            app.run_command(c.id);
+            if (!app.notice) continue;
+            for (std::string_view b : built) EXPECT_EQ(app.notice->find(b), std::string::npos) << state << ": " << *app.notice;
+        }
+        // No frame ran: of the two dialogs asked for, the later request replaced the earlier.
+        EXPECT_EQ(app.dialogs.request, FileDialogKind::OpenInEditor);
+    }
+    fs::remove(doc);
     ImGui::DestroyContext();
 }
 

@@ -121,6 +121,7 @@ std::expected<InputEvents, std::string> chord_events(std::string_view chord) {
         }
         std::string name(part);
         if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 32);
+        if (name == "Return") name = "Enter";
         key = key_from_name(name);
         // Key names also in lower case: "plus", "minus", "delete".
         if (key == Key::None && !name.empty() && name[0] >= 'a' && name[0] <= 'z') {
@@ -304,6 +305,13 @@ std::expected<std::vector<ScriptStep>, std::string> parse_gui_script(std::string
         } else if (verb == "quit") {
             if (w.size() != 1) return fail("quit takes nothing");
             s.kind = ScriptStep::Kind::Quit;
+        } else if (verb == "close") {
+            // The window's close button.
+            if (w.size() != 1) return fail("close takes nothing");
+            s.kind = ScriptStep::Kind::Input;
+            InputEvent e;
+            e.kind = InputEvent::Kind::CloseRequest;
+            s.events.push_back(e);
         } else {
             return fail(fmt::format("unknown step `{}`", verb));
         }
