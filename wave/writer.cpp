@@ -1172,7 +1172,7 @@ std::expected<WaveWriter, WaveError> create_wave_writer(std::unique_ptr<WaveSink
     return w;
 }
 
-void flush_trace_pages(WaveWriter& w, WaveModel& model, uint32_t trace, uint64_t now) {
+void cut_full_page(WaveWriter& w, WaveModel& model, uint32_t trace) {
     VEXA_CHECK(trace < model.traces.size(), "flush of a trace the model does not have");
     Trace& t = model.traces[trace];
     const size_t open = t.times.size();
@@ -1181,6 +1181,10 @@ void flush_trace_pages(WaveWriter& w, WaveModel& model, uint32_t trace, uint64_t
         if (auto page = take_page(t, open - 1))
             send(w, WriterPageMsg{std::move(*page), t.kind, t.width, trace});
     }
+}
+
+void flush_trace_pages(WaveWriter& w, WaveModel& model, uint32_t trace, uint64_t now) {
+    cut_full_page(w, model, trace);
     if (model.deltas && delta_size_estimate(*model.deltas) >= kDeltaBlockCutSize) [[unlikely]] {
         if (auto block = cut_delta_block(*model.deltas, 0))
             send(w, WriterDeltasMsg{std::move(*block)});

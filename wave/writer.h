@@ -125,6 +125,9 @@ std::expected<WaveWriter, WaveError> create_wave_writer(std::unique_ptr<WaveSink
                                                         const WaveModel& model,
                                                         bool compress = true);
 
+// Cuts a full page off trace `trace`; no clock, no delta block (for a producer that sends the
+// rest itself, as the VCD import does).
+void cut_full_page(WaveWriter& writer, WaveModel& model, uint32_t trace);
 // After a change was pushed into trace `trace`: cuts a full page and a full delta block, and
 // every 4097 calls looks at the clock for the periodic flush.
 void flush_trace_pages(WaveWriter& writer, WaveModel& model, uint32_t trace, uint64_t now);
