@@ -560,7 +560,7 @@ struct VcdParser {
     // Bytes of open change storage the traces may hold before every trace's changes are sent:
     // the import's memory stays the same however long the file is, and a trace of few changes
     // makes few pages.
-    static constexpr std::size_t kOpenBudget = std::size_t{48} << 20;
+    std::size_t open_budget = kVcdOpenBudget;
     std::uint32_t flushes = 0;
     std::size_t open_bytes = 0;
     int64_t burst_pages = 0;
@@ -585,7 +585,7 @@ struct VcdParser {
 
     void flush(std::uint32_t trace) {
         cut_full_page(*writer, model, trace);
-        if (open_bytes >= kOpenBudget) [[unlikely]] {
+        if (open_bytes >= open_budget) [[unlikely]] {
             // The last send is written first, so that at most two budgets' worth are held.
             wait_for_writer(kMaxQueuedPages);
             const int64_t before = wave_writer_queued_pages(*writer);
@@ -808,8 +808,10 @@ struct VcdParser {
 
 }  // namespace
 
-std::expected<WaveModel, LoadError> import_vcd(VcdReader& reader, const std::string& db_path) {
+std::expected<WaveModel, LoadError> import_vcd(VcdReader& reader, const std::string& db_path,
+                                               std::size_t open_budget) {
     VcdParser p{reader};
+    p.open_budget = open_budget;
     if (auto r = p.header(); !r) return std::unexpected(std::move(r.error()));
     if (auto r = p.end_header(db_path); !r) return std::unexpected(std::move(r.error()));
     if (auto r = p.changes(); !r) return std::unexpected(std::move(r.error()));
