@@ -433,7 +433,8 @@ struct VcdParser {
     std::string value_text;  // a vector, real or string value while its identifier is read
 
     // Per trace: kListed when a variable shows it, kMerged when its bits feed merged vectors.
-    static constexpr std::uint8_t kListed = 1, kMerged = 2;
+    // kBit: a one-bit logic trace, whose scalar changes go through the queue below.
+    static constexpr std::uint8_t kListed = 1, kMerged = 2, kBit = 4;
     std::vector<std::uint8_t> trace_flags;
     std::uint64_t time = 0;
     std::uint32_t scope = 0;
@@ -548,6 +549,8 @@ struct VcdParser {
         for (const WaveVar& v : model.vars) trace_flags[v.trace] |= kListed;
         for (std::size_t t = 0; t < merges.size(); ++t)
             if (!merges[t].empty()) trace_flags[t] |= kMerged;
+        for (std::size_t t = 0; t < model.traces.size(); ++t)
+            if (model.traces[t].kind == TraceKind::Logic && model.traces[t].width == 1) trace_flags[t] |= kBit;
         auto w = create_wave_writer(db_path, model);
         if (!w) return std::unexpected(LoadError::io(w.error().message));
         writer.emplace(std::move(*w));
@@ -619,6 +622,46 @@ struct VcdParser {
         if (trace_flags[trace] & kMerged) merge_bit(trace, code);
     }
 
+    // One-bit changes of the current time wait in a short queue so that their traces, and then
+    // the ends of their lists, are fetched from memory while the next changes are read (a file
+    // of many signals touches a different trace at every change). Emptied in order before any
+    // other change, a time or a keyword.
+    struct Ahead {
+        std::uint32_t trace;
+        std::uint8_t code;
+    };
+    static constexpr std::size_t kAhead = 16;
+    Ahead ahead[kAhead] = {};
+    std::size_t ahead_head = 0, ahead_count = 0;
+
+    void queue_bit(std::uint32_t trace, std::uint8_t code) {
+        const char* at = reinterpret_cast<const char*>(&model.traces[trace]);
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + 64);
+        if (ahead_count == kAhead) {
+            const Ahead a = ahead[ahead_head];
+            ahead_head = (ahead_head + 1) % kAhead;
+            --ahead_count;
+            push_bit(a.trace, a.code);
+        }
+        ahead[(ahead_head + ahead_count) % kAhead] = Ahead{trace, code};
+        ++ahead_count;
+        if (ahead_count > kAhead / 2) {
+            const Trace& t = model.traces[ahead[(ahead_head + ahead_count - 1 - kAhead / 2) % kAhead].trace];
+            __builtin_prefetch(t.times.data() + t.times.size(), 1);
+            __builtin_prefetch(t.values.data() + t.values.size(), 1);
+        }
+    }
+
+    void drain_bits() {
+        while (ahead_count) {
+            const Ahead a = ahead[ahead_head];
+            ahead_head = (ahead_head + 1) % kAhead;
+            --ahead_count;
+            push_bit(a.trace, a.code);
+        }
+    }
+
     // The bit's place in each vector it feeds; the vectors are pushed when the time moves on.
     void merge_bit(std::uint32_t trace, std::uint8_t code) {
         for (auto [vec, pos] : merges[trace]) {
@@ -669,11 +712,21 @@ struct VcdParser {
             auto got = next_vcd_token(reader);
             if (!got) return std::unexpected(std::move(got.error()));
             if (!*got) {
+                drain_bits();
                 push_changed_vectors();
                 return {};
             }
             const std::string_view tok = reader.token;
             const char c = tok[0];
+            if (const std::int8_t code = code_of(c); code >= 0 && tok.size() > 1) {
+                auto trace = lookup(tok.substr(1));
+                if (!trace) return std::unexpected(std::move(trace.error()));
+                if (trace_flags[*trace] & kBit) {
+                    queue_bit(*trace, static_cast<std::uint8_t>(code));
+                    continue;
+                }
+            }
+            drain_bits();
             if (c == '#') {
                 std::uint64_t t = 0;
                 auto res = std::from_chars(tok.data() + 1, tok.data() + tok.size(), t);
