@@ -174,8 +174,12 @@ const std::string& shape_path(const Shape& shape) {
     return path;
 }
 
-// Imports in a child process: its wall time and peak RSS in MB.
-std::pair<double, double> import_in_child(const std::string& path, const std::string& db) {
+struct ChildRun {
+    double seconds = 0, cpu_seconds = 0, peak_mb = 0;
+};
+
+// Imports in a child process: its wall time, CPU time (all its threads) and peak RSS in MB.
+ChildRun import_in_child(const std::string& path, const std::string& db) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid < 0) std::abort();
@@ -189,23 +193,26 @@ std::pair<double, double> import_in_child(const std::string& path, const std::st
     if (::wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         std::abort();
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {secs, static_cast<double>(u.ru_maxrss) / 1024};
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return {secs, seconds(u.ru_utime) + seconds(u.ru_stime), static_cast<double>(u.ru_maxrss) / 1024};
 }
 
 void import_shape(benchmark::State& state, const Shape& shape) {
     const std::string& path = shape_path(shape);
     const std::string db = vexa::bench::temp_path("shape.zvw");
     const auto size = std::filesystem::file_size(path);
-    double peak = 0;
+    double peak = 0, cpu = 0;
     for (auto _ : state) {
-        auto [secs, rss] = import_in_child(path, db);
-        state.SetIterationTime(secs);
-        peak = std::max(peak, rss);
+        const ChildRun run = import_in_child(path, db);
+        state.SetIterationTime(run.seconds);
+        peak = std::max(peak, run.peak_mb);
+        cpu += run.cpu_seconds;
     }
     std::filesystem::remove(db);
     state.SetBytesProcessed(static_cast<int64_t>(size * state.iterations()));
     state.counters["file_MB"] = static_cast<double>(size) / (1 << 20);
     state.counters["peak_rss_MB"] = peak;
+    state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
 }
 
 double peak_rss_mb() {

@@ -397,6 +397,13 @@ struct VcdParser {
     HashMap<std::string, std::uint32_t> identifiers;
 
     static std::uint32_t code_number(std::string_view id) {
+        auto printable = [](unsigned c) { return c >= 33 && c <= 126; };
+        const auto c0 = static_cast<unsigned char>(id.empty() ? 0 : id[0]);
+        if (id.size() == 1) return printable(c0) ? c0 - 33 : kNoTrace;
+        if (id.size() == 2) {
+            const auto c1 = static_cast<unsigned char>(id[1]);
+            return printable(c0) && printable(c1) ? (c1 - 33 + 1) * 94 + (c0 - 33) : kNoTrace;
+        }
         if (id.empty() || id.size() > 4) return kNoTrace;
         std::uint32_t v = 0;
         for (std::size_t i = id.size(); i-- > 0;) {
@@ -406,7 +413,7 @@ struct VcdParser {
         }
         return v - 1;
     }
-    std::uint32_t known_code(std::string_view id) const {
+    [[gnu::always_inline]] std::uint32_t known_code(std::string_view id) const {
         const std::uint32_t n = code_number(id);
         if (n < code_table.size() && code_table[n] != kNoTrace) return code_table[n];
         if (identifiers.size() == 0) return kNoTrace;
@@ -549,8 +556,10 @@ struct VcdParser {
         for (const WaveVar& v : model.vars) trace_flags[v.trace] |= kListed;
         for (std::size_t t = 0; t < merges.size(); ++t)
             if (!merges[t].empty()) trace_flags[t] |= kMerged;
-        for (std::size_t t = 0; t < model.traces.size(); ++t)
-            if (model.traces[t].kind == TraceKind::Logic && model.traces[t].width == 1) trace_flags[t] |= kBit;
+        // Few traces stay in the cache: there the queue would only cost.
+        if (model.traces.size() >= kQueuedTraces)
+            for (std::size_t t = 0; t < model.traces.size(); ++t)
+                if (model.traces[t].kind == TraceKind::Logic && model.traces[t].width == 1) trace_flags[t] |= kBit;
         auto w = create_wave_writer(db_path, model);
         if (!w) return std::unexpected(LoadError::io(w.error().message));
         writer.emplace(std::move(*w));
@@ -631,6 +640,7 @@ struct VcdParser {
         std::uint8_t code;
     };
     static constexpr std::size_t kAhead = 16;
+    static constexpr std::size_t kQueuedTraces = std::size_t{1} << 14;
     Ahead ahead[kAhead] = {};
     std::size_t ahead_head = 0, ahead_count = 0;
 
@@ -707,6 +717,29 @@ struct VcdParser {
                                 form, vcd_quote(reader.token)));
     }
 
+    // A scalar value change of any trace but a queued one-bit trace.
+    std::expected<void, LoadError> scalar(std::uint32_t trace, std::uint8_t code) {
+        Trace& t = model.traces[trace];
+        if (t.kind == TraceKind::Logic && t.width == 1) {
+            push_bit(trace, code);
+        } else if (t.kind == TraceKind::Logic) {
+            codes.assign(t.width, code == kLogic1 ? kLogic0 : code);
+            codes.back() = code;
+            push_logic_value(trace);
+        } else if (t.kind == TraceKind::Event) {
+            if (t.times.empty() || t.times.back() != time) {
+                make_room(t);
+                push_change(t, time, {});
+                flush(trace);
+            }
+        } else {
+            return fail(fmt::format("a scalar value is assigned to identifier `{}`, which was "
+                                    "declared with a different type",
+                                    vcd_quote(reader.token.substr(1))));
+        }
+        return {};
+    }
+
     std::expected<void, LoadError> changes() {
         while (true) {
             auto got = next_vcd_token(reader);
@@ -718,13 +751,16 @@ struct VcdParser {
             }
             const std::string_view tok = reader.token;
             const char c = tok[0];
-            if (const std::int8_t code = code_of(c); code >= 0 && tok.size() > 1) {
+            if (const std::int8_t code = code_of(c); code >= 0) {
                 auto trace = lookup(tok.substr(1));
                 if (!trace) return std::unexpected(std::move(trace.error()));
                 if (trace_flags[*trace] & kBit) {
                     queue_bit(*trace, static_cast<std::uint8_t>(code));
                     continue;
                 }
+                drain_bits();
+                if (auto r = scalar(*trace, static_cast<std::uint8_t>(code)); !r) return r;
+                continue;
             }
             drain_bits();
             if (c == '#') {
@@ -758,30 +794,6 @@ struct VcdParser {
                 const std::string keyword(tok);
                 if (auto r = section_words(reader, keyword, false); !r)
                     return std::unexpected(std::move(r.error()));
-                continue;
-            }
-            if (const std::int8_t code = code_of(c); code >= 0) {
-                auto trace = lookup(tok.substr(1));
-                if (!trace) return std::unexpected(std::move(trace.error()));
-                Trace& t = model.traces[*trace];
-                if (t.kind == TraceKind::Logic && t.width == 1) {
-                    push_bit(*trace, static_cast<std::uint8_t>(code));
-                } else if (t.kind == TraceKind::Logic) {
-                    const std::uint8_t fill = code == kLogic1 ? kLogic0 : static_cast<std::uint8_t>(code);
-                    codes.assign(t.width, fill);
-                    codes.back() = static_cast<std::uint8_t>(code);
-                    push_logic_value(*trace);
-                } else if (t.kind == TraceKind::Event) {
-                    if (t.times.empty() || t.times.back() != time) {
-                        make_room(t);
-                        push_change(t, time, {});
-                        flush(*trace);
-                    }
-                } else {
-                    return fail(fmt::format("a scalar value is assigned to identifier `{}`, which "
-                                            "was declared with a different type",
-                                            vcd_quote(tok.substr(1))));
-                }
                 continue;
             }
             if (c == 'b' || c == 'B') {
