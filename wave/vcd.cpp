@@ -11,6 +11,7 @@
 
 #include "platform/hash_map.h"
 #include "wave/writer.h"
+#include "wave/zvw_format.h"
 
 namespace vexa::wave {
 namespace {
@@ -596,7 +597,10 @@ struct VcdParser {
     }
 
     void flush(std::uint32_t trace) {
-        cut_full_page(*writer, model, trace);
+        // The import's traces have no paged part: the open part alone tells when a page is full
+        // (without reading the far end of the trace).
+        if (model.traces[trace].times.size() >= kPageCutChanges) [[unlikely]]
+            cut_full_page(*writer, model, trace);
         if (open_bytes >= open_budget) [[unlikely]] {
             // The last send is written first, so that at most two budgets' worth are held.
             wait_for_writer(kMaxQueuedPages);
