@@ -801,22 +801,28 @@ struct VcdParser {
                 continue;
             }
             if (c == 'b' || c == 'B') {
-                value_text.assign(tok.substr(1));
+                // The digits' codes straight from the token, checked in one pass (the text is
+                // kept only for the message of a wrong digit), then fitted to the width.
+                const std::string_view digits = tok.substr(1);
+                const std::size_t n = digits.size();
+                codes.resize(n);
+                bool wrong_digit = false;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::int8_t code = code_of(digits[i]);
+                    wrong_digit |= code < 0;
+                    codes[i] = static_cast<std::uint8_t>(code);
+                }
+                if (wrong_digit) value_text.assign(digits);
                 auto trace = read_identifier("binary value");
                 if (!trace) return std::unexpected(std::move(trace.error()));
                 Trace& t = model.traces[*trace];
                 if (t.kind != TraceKind::Logic) return wrong_kind("a binary value");
-                const std::size_t w = t.width, n = value_text.size();
+                if (wrong_digit)
+                    return fail(fmt::format("`{}` is not a valid binary value: use only 0, 1, x, z "
+                                            "(or the std_ulogic characters U W L H -)",
+                                            vcd_quote(value_text)));
+                const std::size_t w = t.width;
                 codes.resize(std::max(w, n));
-                // The digits' codes, checked in one pass, then fitted to the width.
-                for (std::size_t i = 0; i < n; ++i) {
-                    const std::int8_t code = code_of(value_text[i]);
-                    if (code < 0)
-                        return fail(fmt::format("`{}` is not a valid binary value: use only 0, 1, "
-                                                "x, z (or the std_ulogic characters U W L H -)",
-                                                vcd_quote(value_text)));
-                    codes[i] = static_cast<std::uint8_t>(code);
-                }
                 if (n == 0) return fail("empty binary value: expected digits after `b`");
                 if (n > w) {
                     std::memmove(codes.data(), codes.data() + (n - w), w);
