@@ -96,7 +96,7 @@ std::optional<BitMerge> merge_bit_vectors(const WaveModel& model);
 
 // Bytes of open change storage an import holds before it sends every trace's changes to the
 // writer thread.
-inline constexpr std::size_t kVcdOpenBudget = std::size_t{48} << 20;
+inline constexpr std::size_t kVcdOpenBudget = std::size_t{128} << 20;
 
 // Imports the VCD file into a new database at `db_path`. The model's changes are in the
 // database; the returned model describes it.
