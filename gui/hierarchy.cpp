@@ -316,10 +316,15 @@ void note_item(const std::string& label) {
     note_labelled_item(label, a.x, a.y, b.x, b.y);
 }
 
+// A tree of at most this many scopes opens two levels deep; a larger one (a whole design dumped)
+// opens its first level only.
+constexpr size_t kTwoOpenLevelsScopes = 256;
+
 struct TreeDrawer {
     HierarchyState& state;
     const wave::WaveModel& model;
     std::vector<OpenSourceRequest>& requests;
+    uint32_t open_depth = model.scopes.size() <= kTwoOpenLevelsScopes ? 1 : 0;
 
     // One scope's row: the tree node with the icon and the name. A click selects, a double
     // click opens the source, the context menu offers "Go to source".
@@ -333,7 +338,7 @@ struct TreeDrawer {
         ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
         if (!has_children) flags |= ImGuiTreeNodeFlags_Leaf | ImGuiTreeNodeFlags_NoTreePushOnOpen;
         if (selected) flags |= ImGuiTreeNodeFlags_Selected;
-        if (has_children) ImGui::SetNextItemOpen(depth <= 1, ImGuiCond_Once);
+        if (has_children) ImGui::SetNextItemOpen(depth <= open_depth, ImGuiCond_Once);
         if (!selected) ImGui::PushStyleColor(ImGuiCol_Text, pal(Pal::Text));
         const bool open = ImGui::TreeNodeEx(reinterpret_cast<void*>(static_cast<uintptr_t>(scope) + 1), flags, "%s",
                                             text.c_str());

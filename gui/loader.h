@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct LoadedWave {
     WaveSource source;
     std::chrono::nanoseconds load_time{0};
     std::optional<Clock::time_point> next_refresh;
+    // (end time, change count) as the status line last counted them.
+    mutable std::optional<std::pair<uint64_t, uint64_t>> change_count;
     bool following() const { return !db.complete && db.source != nullptr; }
 };
 

@@ -87,8 +87,15 @@ WaveLoadEvents wave_frame_steps(WaveSession& s, Clock::time_point now,
             else ask(std::chrono::milliseconds(500));
         }
     }
-    // Decoded pages stay under the budget; the trim also advances the clock of page use.
-    if (s.wave && s.wave->db.source) wave::trim_page_cache(s.wave->db.model, wave::kDefaultPageBudget);
+    // Decoded pages stay under the budget; the trim also advances the clock of page use. Under
+    // the budget only the clock moves, without a walk over every trace.
+    if (s.wave && s.wave->db.source) {
+        wave::PageSource& source = *s.wave->db.source;
+        if (source.decoded_size.load(std::memory_order_relaxed) > wave::kDefaultPageBudget)
+            wave::trim_page_cache(s.wave->db.model, wave::kDefaultPageBudget);
+        else
+            source.use_clock.fetch_add(1, std::memory_order_relaxed);
+    }
     return ev;
 }
 
@@ -113,8 +120,11 @@ WaveStatus wave_status(const WaveSession& s) {
     if (!s.wave) return st;
     const wave::WaveModel& m = s.wave->db.model;
     st.texts.push_back(waveform_title(s.wave->source));
+    // Counted again only when the waveform grows.
+    auto& counted = s.wave->change_count;
+    if (!counted || counted->first != m.end_time) counted = std::pair(m.end_time, wave::total_change_count(m));
     st.texts.push_back(fmt::format("{} signals · {} changes · end {}", grouped_number(m.traces.size()),
-                                   grouped_number(wave::total_change_count(m)),
+                                   grouped_number(counted->second),
                                    wave::format_time(static_cast<unsigned __int128>(m.end_time) * m.time_unit)));
     st.texts.push_back(fmt::format("loaded in {:.2f} s", std::chrono::duration<double>(s.wave->load_time).count()));
     if (s.wave->following()) st.texts.push_back("recording");

@@ -11,6 +11,7 @@
 
 #include "platform/hash_map.h"
 #include "wave/writer.h"
+#include "wave/zvw_format.h"
 
 namespace vexa::wave {
 namespace {
@@ -389,8 +390,48 @@ struct VcdParser {
     std::vector<std::uint8_t> codes;
     std::vector<std::uint8_t> pack_scratch;
     std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> merges;
-    std::vector<std::uint8_t> listed;
+    // Identifier codes: those of 1 to 4 printable characters by their number (as writers count
+    // them, first character fastest) in a flat table; the others, and numbers past the table's
+    // limit, in the map.
+    static constexpr uint32_t kNoTrace = 0xFFFFFFFFu;
+    std::vector<uint32_t> code_table;
     HashMap<std::string, std::uint32_t> identifiers;
+
+    static std::uint32_t code_number(std::string_view id) {
+        auto printable = [](unsigned c) { return c >= 33 && c <= 126; };
+        const auto c0 = static_cast<unsigned char>(id.empty() ? 0 : id[0]);
+        if (id.size() == 1) return printable(c0) ? c0 - 33 : kNoTrace;
+        if (id.size() == 2) {
+            const auto c1 = static_cast<unsigned char>(id[1]);
+            return printable(c0) && printable(c1) ? (c1 - 33 + 1) * 94 + (c0 - 33) : kNoTrace;
+        }
+        if (id.empty() || id.size() > 4) return kNoTrace;
+        std::uint32_t v = 0;
+        for (std::size_t i = id.size(); i-- > 0;) {
+            const unsigned c = static_cast<unsigned char>(id[i]);
+            if (c < 33 || c > 126) return kNoTrace;
+            v = v * 94 + (c - 33) + 1;
+        }
+        return v - 1;
+    }
+    [[gnu::always_inline]] std::uint32_t known_code(std::string_view id) const {
+        const std::uint32_t n = code_number(id);
+        if (n < code_table.size() && code_table[n] != kNoTrace) return code_table[n];
+        if (identifiers.size() == 0) return kNoTrace;
+        const std::uint32_t* t = identifiers.get(id);
+        return t ? *t : kNoTrace;
+    }
+    void add_code(std::string_view id, std::uint32_t trace) {
+        const std::uint32_t n = code_number(id);
+        const std::size_t limit = std::max<std::size_t>(std::size_t{1} << 16, 16 * model.traces.size());
+        if (n != kNoTrace && n < limit) {
+            if (n >= code_table.size()) code_table.resize(std::max<std::size_t>(n + 1, code_table.size() * 3 / 2), kNoTrace);
+            code_table[n] = trace;
+        } else {
+            identifiers.try_emplace(std::string(id), trace);
+        }
+    }
+
     // By trace: a merged vector's current value, packed two codes to a byte as the trace stores
     // it, so that a bit's change rewrites one nibble; empty for other traces.
     std::vector<std::vector<std::uint8_t>> vector_values;
@@ -398,17 +439,11 @@ struct VcdParser {
     std::vector<std::uint32_t> changed_vectors;
     std::vector<std::uint8_t> vector_changed;
     std::string value_text;  // a vector, real or string value while its identifier is read
-    // Identifiers of one or two printable bytes (what most writers use) by direct index.
-    static constexpr uint32_t kNoTrace = 0xFFFFFFFFu;
-    std::vector<uint32_t> short_ids = std::vector<uint32_t>(95 * 95, kNoTrace);
 
-    static std::optional<size_t> short_slot(std::string_view id) {
-        auto printable = [](char c) { return c >= 33 && c <= 126; };
-        if (id.size() == 1 && printable(id[0])) return static_cast<size_t>(id[0] - 33);
-        if (id.size() == 2 && printable(id[0]) && printable(id[1]))
-            return static_cast<size_t>(id[0] - 33) + 95 * static_cast<size_t>(id[1] - 33 + 1);
-        return std::nullopt;
-    }
+    // Per trace: kListed when a variable shows it, kMerged when its bits feed merged vectors.
+    // kBit: a one-bit logic trace, whose scalar changes go through the queue below.
+    static constexpr std::uint8_t kListed = 1, kMerged = 2, kBit = 4;
+    std::vector<std::uint8_t> trace_flags;
     std::uint64_t time = 0;
     std::uint32_t scope = 0;
 
@@ -448,12 +483,11 @@ struct VcdParser {
         std::string name;
         for (std::size_t i = 3; i < w.size(); ++i) name += w[i];
         std::uint32_t trace;
-        if (const std::uint32_t* known = identifiers.get(w[2])) {
-            trace = *known;
+        if (const std::uint32_t known = known_code(w[2]); known != kNoTrace) {
+            trace = known;
         } else {
             trace = add_trace(model, kind, kind == TraceKind::Logic ? std::max<std::uint32_t>(size, 1) : 0);
-            identifiers.try_emplace(w[2], trace);
-            if (auto slot = short_slot(w[2])) short_ids[*slot] = trace;
+            add_code(w[2], trace);
         }
         add_var(model, scope, vcd_text(name), vcd_text(type), trace);
         return {};
@@ -508,50 +542,138 @@ struct VcdParser {
             model = std::move(merged->model);
             merges = std::move(merged->merges);
         }
-        merges.resize(model.traces.size());
-        vector_values.resize(model.traces.size());
-        vector_changed.assign(model.traces.size(), 0);
+        if (!merges.empty()) {
+            merges.resize(model.traces.size());
+            vector_values.resize(model.traces.size());
+            vector_changed.assign(model.traces.size(), 0);
+        }
         for (const auto& list : merges)
             for (auto [vec, pos] : list)
                 if (vector_values[vec].empty()) {
                     codes.assign(model.traces[vec].width, kLogicX);
                     pack_logic_codes(codes, vector_values[vec]);
                 }
-        listed.assign(model.traces.size(), 0);
-        for (const WaveVar& v : model.vars) listed[v.trace] = 1;
+        trace_flags.assign(model.traces.size(), 0);
+        for (const WaveVar& v : model.vars) trace_flags[v.trace] |= kListed;
+        for (std::size_t t = 0; t < merges.size(); ++t)
+            if (!merges[t].empty()) trace_flags[t] |= kMerged;
+        // Few traces stay in the cache: there the queue would only cost.
+        if (model.traces.size() >= kQueuedTraces)
+            for (std::size_t t = 0; t < model.traces.size(); ++t)
+                if (model.traces[t].kind == TraceKind::Logic && model.traces[t].width == 1) trace_flags[t] |= kBit;
         auto w = create_wave_writer(db_path, model);
         if (!w) return std::unexpected(LoadError::io(w.error().message));
         writer.emplace(std::move(*w));
         return {};
     }
 
-    // Pages the writer thread may have queued before the import waits for it: the import's
-    // memory stays the same however long the file is.
+    // Pages the writer thread may have queued before the import waits for it, beyond the pages
+    // of the last send of every trace's changes (while the thread works through those).
     static constexpr int64_t kMaxQueuedPages = 64;
+    // Bytes of open change storage the traces may hold before every trace's changes are sent:
+    // the import's memory stays the same however long the file is, and a trace of few changes
+    // makes few pages.
+    std::size_t open_budget = kVcdOpenBudget;
     std::uint32_t flushes = 0;
+    std::size_t open_bytes = 0;
+    int64_t burst_pages = 0;
 
-    void flush(std::uint32_t trace) {
-        flush_trace_pages(*writer, model, trace, time);
-        if (++flushes % 1024 != 0) return;
-        while (wave_writer_queued_pages(*writer) > kMaxQueuedPages && !wave_writer_failure(*writer))
+    // Room for one more change, growing from 4 (the many short traces of a wide file hold a
+    // few changes each), counted against the budget.
+    void make_room(Trace& t) {
+        const std::size_t n = t.times.size(), cap = t.times.capacity();
+        if (n != cap) [[likely]]
+            return;
+        const std::size_t room = n < 32 ? std::max<std::size_t>(4, 2 * n) : 2 * n;
+        const std::size_t s = value_size(t);
+        t.times.reserve(room);
+        t.values.reserve(room * s);
+        open_bytes += (room - cap) * (8 + s);
+    }
+
+    void wait_for_writer(int64_t allowed) {
+        while (wave_writer_queued_pages(*writer) > allowed && !wave_writer_failure(*writer))
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 
+    void flush(std::uint32_t trace) {
+        // The import's traces have no paged part: the open part alone tells when a page is full
+        // (without reading the far end of the trace).
+        if (model.traces[trace].times.size() >= kPageCutChanges) [[unlikely]]
+            cut_full_page(*writer, model, trace);
+        if (open_bytes >= open_budget) [[unlikely]] {
+            // The last send is written first, so that at most two budgets' worth are held.
+            wait_for_writer(kMaxQueuedPages);
+            const int64_t before = wave_writer_queued_pages(*writer);
+            flush_all_pages(*writer, model, time);
+            burst_pages = std::max<int64_t>(0, wave_writer_queued_pages(*writer) - before);
+            open_bytes = 0;
+        }
+        if (++flushes % 1024 != 0) return;
+        burst_pages = std::min(burst_pages, wave_writer_queued_pages(*writer));
+        wait_for_writer(kMaxQueuedPages + burst_pages);
+    }
+
     void push_logic_value(std::uint32_t trace) {
-        if (listed[trace]) {
-            push_logic_change(model.traces[trace], time, codes, pack_scratch);
+        if (trace_flags[trace] & kListed) {
+            Trace& t = model.traces[trace];
+            make_room(t);
+            push_logic_change(t, time, codes, pack_scratch);
             flush(trace);
         }
-        merge_bit(trace, codes.back());
+        if (trace_flags[trace] & kMerged) merge_bit(trace, codes.back());
     }
 
     // A one-bit trace's new code, without the codes buffer.
     void push_bit(std::uint32_t trace, std::uint8_t code) {
-        if (listed[trace]) {
-            push_logic_change(model.traces[trace], time, std::span<const std::uint8_t>(&code, 1), pack_scratch);
+        if (trace_flags[trace] & kListed) {
+            Trace& t = model.traces[trace];
+            make_room(t);
+            push_logic_change(t, time, std::span<const std::uint8_t>(&code, 1), pack_scratch);
             flush(trace);
         }
-        merge_bit(trace, code);
+        if (trace_flags[trace] & kMerged) merge_bit(trace, code);
+    }
+
+    // One-bit changes of the current time wait in a short queue so that their traces, and then
+    // the ends of their lists, are fetched from memory while the next changes are read (a file
+    // of many signals touches a different trace at every change). Emptied in order before any
+    // other change, a time or a keyword.
+    struct Ahead {
+        std::uint32_t trace;
+        std::uint8_t code;
+    };
+    static constexpr std::size_t kAhead = 16;
+    static constexpr std::size_t kQueuedTraces = std::size_t{1} << 14;
+    Ahead ahead[kAhead] = {};
+    std::size_t ahead_head = 0, ahead_count = 0;
+
+    void queue_bit(std::uint32_t trace, std::uint8_t code) {
+        const char* at = reinterpret_cast<const char*>(&model.traces[trace]);
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + 64);
+        if (ahead_count == kAhead) {
+            const Ahead a = ahead[ahead_head];
+            ahead_head = (ahead_head + 1) % kAhead;
+            --ahead_count;
+            push_bit(a.trace, a.code);
+        }
+        ahead[(ahead_head + ahead_count) % kAhead] = Ahead{trace, code};
+        ++ahead_count;
+        if (ahead_count > kAhead / 2) {
+            const Trace& t = model.traces[ahead[(ahead_head + ahead_count - 1 - kAhead / 2) % kAhead].trace];
+            __builtin_prefetch(t.times.data() + t.times.size(), 1);
+            __builtin_prefetch(t.values.data() + t.values.size(), 1);
+        }
+    }
+
+    void drain_bits() {
+        while (ahead_count) {
+            const Ahead a = ahead[ahead_head];
+            ahead_head = (ahead_head + 1) % kAhead;
+            --ahead_count;
+            push_bit(a.trace, a.code);
+        }
     }
 
     // The bit's place in each vector it feeds; the vectors are pushed when the time moves on.
@@ -570,6 +692,7 @@ struct VcdParser {
     // The merged vectors' values at the end of the current time step.
     void push_changed_vectors() {
         for (std::uint32_t vec : changed_vectors) {
+            make_room(model.traces[vec]);
             push_change(model.traces[vec], time, vector_values[vec]);
             flush(vec);
             vector_changed[vec] = 0;
@@ -578,11 +701,7 @@ struct VcdParser {
     }
 
     std::expected<std::uint32_t, LoadError> lookup(std::string_view id) const {
-        if (auto slot = short_slot(id)) {
-            if (short_ids[*slot] != kNoTrace) return short_ids[*slot];
-        } else if (const std::uint32_t* t = identifiers.get(id)) {
-            return *t;
-        }
+        if (const std::uint32_t t = known_code(id); t != kNoTrace) return t;
         return fail(fmt::format("value change for unknown identifier `{}`: it was not declared "
                                 "with `$var` in the header",
                                 vcd_quote(id)));
@@ -602,16 +721,52 @@ struct VcdParser {
                                 form, vcd_quote(reader.token)));
     }
 
+    // A scalar value change of any trace but a queued one-bit trace.
+    std::expected<void, LoadError> scalar(std::uint32_t trace, std::uint8_t code) {
+        Trace& t = model.traces[trace];
+        if (t.kind == TraceKind::Logic && t.width == 1) {
+            push_bit(trace, code);
+        } else if (t.kind == TraceKind::Logic) {
+            codes.assign(t.width, code == kLogic1 ? kLogic0 : code);
+            codes.back() = code;
+            push_logic_value(trace);
+        } else if (t.kind == TraceKind::Event) {
+            if (t.times.empty() || t.times.back() != time) {
+                make_room(t);
+                push_change(t, time, {});
+                flush(trace);
+            }
+        } else {
+            return fail(fmt::format("a scalar value is assigned to identifier `{}`, which was "
+                                    "declared with a different type",
+                                    vcd_quote(reader.token.substr(1))));
+        }
+        return {};
+    }
+
     std::expected<void, LoadError> changes() {
         while (true) {
             auto got = next_vcd_token(reader);
             if (!got) return std::unexpected(std::move(got.error()));
             if (!*got) {
+                drain_bits();
                 push_changed_vectors();
                 return {};
             }
             const std::string_view tok = reader.token;
             const char c = tok[0];
+            if (const std::int8_t code = code_of(c); code >= 0) {
+                auto trace = lookup(tok.substr(1));
+                if (!trace) return std::unexpected(std::move(trace.error()));
+                if (trace_flags[*trace] & kBit) {
+                    queue_bit(*trace, static_cast<std::uint8_t>(code));
+                    continue;
+                }
+                drain_bits();
+                if (auto r = scalar(*trace, static_cast<std::uint8_t>(code)); !r) return r;
+                continue;
+            }
+            drain_bits();
             if (c == '#') {
                 std::uint64_t t = 0;
                 auto res = std::from_chars(tok.data() + 1, tok.data() + tok.size(), t);
@@ -645,46 +800,29 @@ struct VcdParser {
                     return std::unexpected(std::move(r.error()));
                 continue;
             }
-            if (const std::int8_t code = code_of(c); code >= 0) {
-                auto trace = lookup(tok.substr(1));
-                if (!trace) return std::unexpected(std::move(trace.error()));
-                Trace& t = model.traces[*trace];
-                if (t.kind == TraceKind::Logic && t.width == 1) {
-                    push_bit(*trace, static_cast<std::uint8_t>(code));
-                } else if (t.kind == TraceKind::Logic) {
-                    const std::uint8_t fill = code == kLogic1 ? kLogic0 : static_cast<std::uint8_t>(code);
-                    codes.assign(t.width, fill);
-                    codes.back() = static_cast<std::uint8_t>(code);
-                    push_logic_value(*trace);
-                } else if (t.kind == TraceKind::Event) {
-                    if (t.times.empty() || t.times.back() != time) {
-                        push_change(t, time, {});
-                        flush(*trace);
-                    }
-                } else {
-                    return fail(fmt::format("a scalar value is assigned to identifier `{}`, which "
-                                            "was declared with a different type",
-                                            vcd_quote(tok.substr(1))));
-                }
-                continue;
-            }
             if (c == 'b' || c == 'B') {
-                value_text.assign(tok.substr(1));
+                // The digits' codes straight from the token, checked in one pass (the text is
+                // kept only for the message of a wrong digit), then fitted to the width.
+                const std::string_view digits = tok.substr(1);
+                const std::size_t n = digits.size();
+                codes.resize(n);
+                bool wrong_digit = false;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::int8_t code = code_of(digits[i]);
+                    wrong_digit |= code < 0;
+                    codes[i] = static_cast<std::uint8_t>(code);
+                }
+                if (wrong_digit) value_text.assign(digits);
                 auto trace = read_identifier("binary value");
                 if (!trace) return std::unexpected(std::move(trace.error()));
                 Trace& t = model.traces[*trace];
                 if (t.kind != TraceKind::Logic) return wrong_kind("a binary value");
-                const std::size_t w = t.width, n = value_text.size();
+                if (wrong_digit)
+                    return fail(fmt::format("`{}` is not a valid binary value: use only 0, 1, x, z "
+                                            "(or the std_ulogic characters U W L H -)",
+                                            vcd_quote(value_text)));
+                const std::size_t w = t.width;
                 codes.resize(std::max(w, n));
-                // The digits' codes, checked in one pass, then fitted to the width.
-                for (std::size_t i = 0; i < n; ++i) {
-                    const std::int8_t code = code_of(value_text[i]);
-                    if (code < 0)
-                        return fail(fmt::format("`{}` is not a valid binary value: use only 0, 1, "
-                                                "x, z (or the std_ulogic characters U W L H -)",
-                                                vcd_quote(value_text)));
-                    codes[i] = static_cast<std::uint8_t>(code);
-                }
                 if (n == 0) return fail("empty binary value: expected digits after `b`");
                 if (n > w) {
                     std::memmove(codes.data(), codes.data() + (n - w), w);
@@ -715,6 +853,7 @@ struct VcdParser {
                 if (t.kind != TraceKind::Real) return wrong_kind("a real value");
                 std::uint8_t bytes[8];
                 std::memcpy(bytes, &x, 8);
+                make_room(t);
                 push_change(t, time, bytes);
                 flush(*trace);
                 continue;
@@ -725,6 +864,8 @@ struct VcdParser {
                 if (!trace) return std::unexpected(std::move(trace.error()));
                 Trace& t = model.traces[*trace];
                 if (t.kind != TraceKind::Text) return wrong_kind("a string value");
+                make_room(t);
+                open_bytes += value_text.size();
                 push_text_change(t, time, vcd_text(value_text));
                 flush(*trace);
                 continue;
@@ -742,12 +883,19 @@ struct VcdParser {
 
 }  // namespace
 
-std::expected<WaveModel, LoadError> import_vcd(VcdReader& reader, const std::string& db_path) {
+std::expected<WaveModel, LoadError> import_vcd(VcdReader& reader, const std::string& db_path,
+                                               std::size_t open_budget) {
     VcdParser p{reader};
+    p.open_budget = open_budget;
     if (auto r = p.header(); !r) return std::unexpected(std::move(r.error()));
     if (auto r = p.end_header(db_path); !r) return std::unexpected(std::move(r.error()));
     if (auto r = p.changes(); !r) return std::unexpected(std::move(r.error()));
     p.model.end_time = p.time;
+    // The last changes go a few pages at a time, so that the queue stays short.
+    for (std::uint32_t t = 0; t < p.model.traces.size(); ++t) {
+        send_trace_changes(*p.writer, p.model, t);
+        if (t % 1024 == 1023) p.wait_for_writer(VcdParser::kMaxQueuedPages);
+    }
     auto done = finish_wave_writer(*p.writer, p.model, p.time);
     if (!done) return std::unexpected(LoadError::io(done.error().message));
     return std::move(p.model);

@@ -94,9 +94,14 @@ struct BitMerge {
 // nothing merges.
 std::optional<BitMerge> merge_bit_vectors(const WaveModel& model);
 
+// Bytes of open change storage an import holds before it sends every trace's changes to the
+// writer thread.
+inline constexpr std::size_t kVcdOpenBudget = std::size_t{128} << 20;
+
 // Imports the VCD file into a new database at `db_path`. The model's changes are in the
 // database; the returned model describes it.
-std::expected<WaveModel, LoadError> import_vcd(VcdReader& reader, const std::string& db_path);
+std::expected<WaveModel, LoadError> import_vcd(VcdReader& reader, const std::string& db_path,
+                                               std::size_t open_budget = kVcdOpenBudget);
 // Opens the VCD file, stores its length in progress.total and imports it.
 std::expected<void, LoadError> open_waveform_file(const std::string& vcd_path,
                                                   const std::string& db_path,

@@ -1112,6 +1112,10 @@ std::expected<WaveWriter, WaveError> create_wave_writer(std::unique_ptr<WaveSink
     BufferedFile& file = core->file;
     file.sink = std::move(sink);
     file.buf.reserve(kWriterBufferSize);
+    // Room for a page entry and a record mark per trace, as a file of many short traces needs at
+    // least: reserved and touched only as used, so the lists do not grow by copying.
+    core->page_entries.reserve(model.traces.size() * 96);
+    core->marks.reserve(model.traces.size() + 64);
 
     put_raw(file.buf,
             ByteSpan(reinterpret_cast<const uint8_t*>(kWaveMagic.data()), kWaveMagic.size()));
@@ -1172,7 +1176,7 @@ std::expected<WaveWriter, WaveError> create_wave_writer(std::unique_ptr<WaveSink
     return w;
 }
 
-void flush_trace_pages(WaveWriter& w, WaveModel& model, uint32_t trace, uint64_t now) {
+void cut_full_page(WaveWriter& w, WaveModel& model, uint32_t trace) {
     VEXA_CHECK(trace < model.traces.size(), "flush of a trace the model does not have");
     Trace& t = model.traces[trace];
     const size_t open = t.times.size();
@@ -1181,6 +1185,19 @@ void flush_trace_pages(WaveWriter& w, WaveModel& model, uint32_t trace, uint64_t
         if (auto page = take_page(t, open - 1))
             send(w, WriterPageMsg{std::move(*page), t.kind, t.width, trace});
     }
+}
+
+void send_trace_changes(WaveWriter& w, WaveModel& model, uint32_t trace) {
+    VEXA_CHECK(trace < model.traces.size(), "send of a trace the model does not have");
+    if (!w.sender) return;
+    Trace& t = model.traces[trace];
+    if (t.times.empty()) return;
+    while (auto page = take_overflow_page(t)) send(w, WriterPageMsg{std::move(*page), t.kind, t.width, trace});
+    if (auto page = take_page(t, t.times.size())) send(w, WriterPageMsg{std::move(*page), t.kind, t.width, trace});
+}
+
+void flush_trace_pages(WaveWriter& w, WaveModel& model, uint32_t trace, uint64_t now) {
+    cut_full_page(w, model, trace);
     if (model.deltas && delta_size_estimate(*model.deltas) >= kDeltaBlockCutSize) [[unlikely]] {
         if (auto block = cut_delta_block(*model.deltas, 0))
             send(w, WriterDeltasMsg{std::move(*block)});

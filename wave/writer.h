@@ -125,6 +125,12 @@ std::expected<WaveWriter, WaveError> create_wave_writer(std::unique_ptr<WaveSink
                                                         const WaveModel& model,
                                                         bool compress = true);
 
+// Cuts a full page off trace `trace`; no clock, no delta block (for a producer that sends the
+// rest itself, as the VCD import does).
+void cut_full_page(WaveWriter& writer, WaveModel& model, uint32_t trace);
+// Sends every change of trace `trace` as pages (what finishing does for each trace), so that a
+// producer may send them a few at a time and wait on the thread between.
+void send_trace_changes(WaveWriter& writer, WaveModel& model, uint32_t trace);
 // After a change was pushed into trace `trace`: cuts a full page and a full delta block, and
 // every 4097 calls looks at the clock for the periodic flush.
 void flush_trace_pages(WaveWriter& writer, WaveModel& model, uint32_t trace, uint64_t now);

@@ -345,5 +345,38 @@ TEST(Headless, DemonstrationsLoadAndOpenedFilesBecomeRecent) {
         << fmt::format("{}", fmt::join(b.trace, "\n"));
 }
 
+// The Hierarchy opens two levels of a small tree; of a large one (a whole design dumped) only the
+// first, so that its many second-level scopes are listed closed.
+TEST(Headless, LargeHierarchiesOpenTheirFirstLevelOnly) {
+    fs::path store = temp_dir() / "state-tree";
+    fs::remove(store);
+    struct Case {
+        int units, blocks;
+        bool blocks_listed;
+    };
+    for (const Case& c : {Case{3, 2, true}, Case{40, 8, false}}) {
+        const fs::path vcd = temp_dir() / "tree.vcd";
+        {
+            std::ofstream out(vcd);
+            out << "$scope module top $end\n";
+            for (int u = 0; u < c.units; ++u) {
+                out << "$scope module unit" << u << " $end\n";
+                for (int b = 0; b < c.blocks; ++b)
+                    out << "$scope module block" << u << "_" << b << " $end $var wire 1 ! s $end $upscope $end\n";
+                out << "$upscope $end\n";
+            }
+            out << "$upscope $end $enddefinitions $end #0 1!\n";
+        }
+        const fs::path texts = temp_dir() / "tree.txt";
+        run_script("open " + vcd.string() + "\nwait idle\ntexts " + texts.string() + "\nquit\n", store);
+        std::ifstream in(texts);
+        std::stringstream all;
+        all << in.rdbuf();
+        EXPECT_NE(all.str().find("unit1\n"), std::string::npos) << all.str();
+        EXPECT_EQ(all.str().find("block1_0\n") != std::string::npos, c.blocks_listed) << c.units << "\n" << all.str();
+        fs::remove(vcd);
+    }
+}
+
 }  // namespace
 }  // namespace vexa::gui

@@ -1,5 +1,6 @@
 #include "wave/vcd.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -33,9 +34,10 @@ protected:
     std::string db_path() const { return (dir_ / "import.zvw").string(); }
 
     // Imports the text, read `piece` bytes at a time, and reads the database back whole.
-    std::expected<WaveDb, LoadError> import(std::string_view text, std::size_t piece = 0) {
+    std::expected<WaveDb, LoadError> import(std::string_view text, std::size_t piece = 0,
+                                            std::size_t open_budget = kVcdOpenBudget) {
         VcdReader r = vcd_reader_of_text(text, std::make_shared<LoadProgress>(), piece);
-        auto model = import_vcd(r, db_path());
+        auto model = import_vcd(r, db_path(), open_budget);
         if (!model) return std::unexpected(model.error());
         auto db = open_wave_db(db_path());
         EXPECT_TRUE(db.has_value()) << (db ? "" : db.error().message);
@@ -371,8 +373,10 @@ TEST_F(Vcd, WrittenVcdImportsToTheSameChanges) {
     m.end_time = 3100;
     std::string vcd;
     write_vcd_text(m, vcd);
-    for (std::size_t piece : {std::size_t{0}, std::size_t{4093}}) {
-        auto db = import(vcd, piece);
+    // Whole, in pieces, and with every trace's changes sent every few changes.
+    const std::pair<std::size_t, std::size_t> ways[] = {{0, kVcdOpenBudget}, {4093, kVcdOpenBudget}, {0, 64}};
+    for (auto [piece, budget] : ways) {
+        auto db = import(vcd, piece, budget);
         ASSERT_TRUE(db.has_value()) << db.error().message;
         EXPECT_EQ(db->model.time_unit, 1000u);
         EXPECT_EQ(db->model.end_time, 3100u);
@@ -381,6 +385,29 @@ TEST_F(Vcd, WrittenVcdImportsToTheSameChanges) {
             EXPECT_EQ(changes_of(db->model, path), changes_of(m, path)) << path;
         }
     }
+}
+
+// Codes of every form find their trace: short ones by number (first character fastest, as
+// writers count), codes numbered far past the others, long ones, non-ASCII bytes, and a code
+// shared by two variables.
+TEST_F(Vcd, IdentifierForms) {
+    const char* codes[] = {"!", "~", "!!", "\"!", "~~~", "~~~~", "!!!!!", "long_code_7", "\xC3\xA9", "}\"#$"};
+    std::string text = "$scope module top $end\n";
+    for (std::size_t i = 0; i < std::size(codes); ++i)
+        text += fmt::format("$var wire 1 {} s{} $end\n", codes[i], i);
+    text += "$var wire 1 ~~~ alias $end\n$upscope $end\n$enddefinitions $end\n";
+    for (std::size_t i = 0; i < std::size(codes); ++i)
+        text += fmt::format("#{}\n1{}\n#{}\n0{}\n", 10 * i, codes[i], 10 * i + 5, codes[i]);
+    auto db = import(text);
+    ASSERT_TRUE(db.has_value()) << db.error().message;
+    for (std::size_t i = 0; i < std::size(codes); ++i)
+        EXPECT_EQ(changes_of(db->model, fmt::format("/top/s{}", i)),
+                  fmt::format("{}:1 {}:0", 10 * i, 10 * i + 5))
+            << codes[i];
+    EXPECT_EQ(changes_of(db->model, "/top/alias"), "40:1 45:0");
+    auto unknown = import(text + "1!!!\n");
+    ASSERT_FALSE(unknown.has_value());
+    EXPECT_NE(unknown.error().message.find("unknown identifier `!!!`"), std::string::npos);
 }
 
 // Scopes nested 200,000 deep import, write and read back without recursion.
