@@ -287,6 +287,17 @@ CommandLine parse_command_line(std::span<const std::string> args, RunOptions opt
             options.wave_path = value();
         } else if (arg == "--cache") {
             options.cache_path = value();
+        } else if (arg == "--cache-from") {
+            options.cache_from = value();
+        } else if (arg == "--stored-warnings-of") {
+            std::optional<std::string> v = value();
+            if (!v) return fail(console, "--stored-warnings-of takes a file");
+            if (!options.stored_warnings_of) options.stored_warnings_of.emplace();
+            options.stored_warnings_of->push_back(*v);
+        } else if (arg == "--cache-any-rules") {
+            options.cache_any_rules = true;
+        } else if (arg == "--no-stored-warnings") {
+            if (!options.stored_warnings_of) options.stored_warnings_of.emplace();
         } else if (arg == "--wave-deltas" || arg == "--ieee-warnings" || arg == "--jit") {
             std::optional<std::string> v = value();
             std::optional<bool> on = v ? parse_on_off(*v) : std::nullopt;

@@ -35,6 +35,8 @@ struct CacheRequest {
     VhdlVersion default_version = VhdlVersion::Vhdl2008;
     RuleOverrides overrides;
     std::span<const CacheSource> sources;
+    // A stored analysis made with other rule settings serves too (kept with its own settings).
+    bool any_rules = false;
 };
 
 // A design restored from a cache, with the diagnostics its analysis showed.
@@ -76,5 +78,15 @@ std::expected<CacheSave, std::string> save_analysis_cache(
 // The stored analysis when the file is whole, from this build and matches the request.
 std::optional<LoadedAnalysis> load_analysis_cache(const std::string& path,
                                                   const CacheRequest& request);
+
+// A stored analysis that a request goes on from: the same settings, and its files the request's
+// first ones with the same paths, libraries and versions, in order; their texts may differ.
+struct AnalysisBase {
+    LoadedAnalysis loaded;
+    size_t covered = 0;           // the request's sources the stored analysis holds
+    std::vector<size_t> changed;  // of those, the ones whose text differs (by position)
+};
+// The stored analysis when the file is whole, from this build and a base of the request.
+std::optional<AnalysisBase> load_analysis_base(const std::string& path, const CacheRequest& request);
 
 }  // namespace vexa::sema
