@@ -232,6 +232,20 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
             first_new = base->covered;
         }
     }
+    // Else a compiled kit the sources name starts the design with its stored analysis.
+    if (!cache_loaded && first_new == 0 && design->db.library_records && design->db.defines.empty() &&
+        !design->db.psl_comments) {
+        std::vector<std::string_view> sources;
+        for (const auto& [path, bytes] : texts) sources.push_back(bytes);
+        api::CompiledStart start = api::load_compiled_analysis(sources, options.std);
+        if (start.warning) fmt::print(console.err, "warning: {}\n", *start.warning);
+        if (start.design) {
+            start.design->overrides = design->overrides;
+            start.design->db.library_records = std::move(design->db.library_records);
+            owned = std::move(start.design);
+            design = owned.get();
+        }
+    }
     if (cache_loaded || first_new > 0) {
         const std::vector<sema::FileId> again =
             changed_files.empty() ? std::vector<sema::FileId>{} : sema::dependent_files(*design, changed_files);

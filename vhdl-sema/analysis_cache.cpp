@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -1371,6 +1372,11 @@ std::string encode_analysis(const Design& design, std::span<const RecordedDiagno
     io_value(w, d.default_version);
     io_value(w, d.overrides.entries);
     io_value(w, d.overrides.compat);
+    {
+        std::error_code ec;
+        const std::filesystem::path here = std::filesystem::current_path(ec);
+        w.out.text(ec ? std::string() : here.string());
+    }
     w.out.u64(d.files.size());
     for (uint32_t i = 0; i < d.files.size(); ++i) {
         SourceFile f = d.files.entry(FileId(i));
@@ -1414,6 +1420,7 @@ std::expected<LoadedAnalysis, DecodeError> decode_analysis(std::string_view byte
     io_value(r, d.default_version);
     io_value(r, d.overrides.entries);
     io_value(r, d.overrides.compat);
+    loaded.folder = std::string(r.in.bytes());
     const uint64_t nfiles = r.in.count();
     for (uint64_t i = 0; i < nfiles && !r.failed(); ++i) {
         std::string_view path = r.in.bytes();
@@ -1511,17 +1518,28 @@ std::optional<AnalysisBase> load_analysis_base(const std::string& path, const Ca
         return std::nullopt;
     if (d.file_order.size() > request.sources.size()) return std::nullopt;
     AnalysisBase base;
+    // A relative path names the same file when both folders lead to one place.
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    const std::filesystem::path there(loaded->folder);
+    const bool moved = !ec && !loaded->folder.empty() && here != there;
+    std::vector<std::pair<FileId, std::string>> renamed;
     for (size_t i = 0; i < d.file_order.size(); ++i) {
         const CacheSource& s = request.sources[i];
         const auto [file, library] = d.file_order[i];
         SourceFile f = d.files.entry(file);
-        if (f.path != s.path) return std::nullopt;
+        if (f.path != s.path || (moved && std::filesystem::path(s.path).is_relative())) {
+            if (!moved) return std::nullopt;
+            if ((there / f.path).lexically_normal() != (here / s.path).lexically_normal()) return std::nullopt;
+            renamed.emplace_back(file, s.path);
+        }
         auto v = d.file_versions.find(file);
         if ((v == d.file_versions.end() ? d.default_version : v->second) != s.version) return std::nullopt;
         if (!same_library_name(d.db.text(d.db.libraries[library].name), s.library)) return std::nullopt;
         if (*f.text != s.text) base.changed.push_back(i);
     }
     if (!record_files_unchanged(d)) return std::nullopt;
+    for (auto& [file, path] : renamed) loaded->design->files.replace_path(file, std::move(path));
     base.covered = d.file_order.size();
     base.loaded = std::move(*loaded);
     return base;

@@ -3,7 +3,7 @@
 // again when the program, the options and every source are the same.
 //
 // The file: the program fingerprint, a 64-bit checksum of the rest, then the run's header (the
-// default version, the rule settings, the file table, the files added with their libraries and
+// default version, the rule settings, the current folder, the file table, the files added with their libraries and
 // versions, the diagnostics the analysis showed and those it kept) and the database, field by
 // field as db_fields.h lists them. Syntax is never stored: records that keep a parsed file store
 // its source, which is parsed again on load.
@@ -43,6 +43,7 @@ struct CacheRequest {
 struct LoadedAnalysis {
     std::unique_ptr<Design> design;
     std::vector<RecordedDiagnostic> shown;
+    std::string folder;  // the current folder of the run that saved it, for its relative paths
 };
 
 // "0.8.0 ", the modification time of the running executable in nanoseconds since 1970 (0 when
