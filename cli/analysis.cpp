@@ -66,28 +66,20 @@ void print_new_diagnostics(const Console& console, sema::Design& design, Diagnos
     list.shrink_to_fit();
 }
 
-// The warnings a loaded analysis had shown: with --stored-warnings-of, those of the files named
-// only; else all with --analyze-only, or a note of how many. The files about to be analysed
-// again print their own.
+// The warnings a loaded analysis had shown: all with --analyze-only, else a note of how many;
+// none with --no-stored-warnings. The files about to be analysed again print their own.
 void print_stored_warnings(const Console& console, const sema::Design& design,
                            std::span<const sema::RecordedDiagnostic> shown, const RunOptions& options,
                            std::span<const sema::FileId> again) {
-    std::vector<std::string> named;
-    if (options.stored_warnings_of) {
-        for (const std::string& path : *options.stored_warnings_of)
-            named.push_back(platform::normalize_path(path));
-    }
+    if (!options.stored_warnings) return;
     size_t kept = 0;
     for (const sema::RecordedDiagnostic& d : shown) {
         if (std::find(again.begin(), again.end(), d.file) != again.end()) continue;
-        if (options.stored_warnings_of) {
-            const std::string path(design.files.path(d.file));
-            if (std::find(named.begin(), named.end(), path) == named.end()) continue;
-        } else if (!options.analyze_only) {
+        if (options.analyze_only) {
+            fmt::print(console.err, "{}", sema::format_diagnostic(design, d));
+        } else {
             ++kept;
-            continue;
         }
-        fmt::print(console.err, "{}", sema::format_diagnostic(design, d));
     }
     if (kept > 0) {
         fmt::print(console.err,

@@ -44,8 +44,8 @@ struct RunOptions {
     std::optional<std::string> cache_path;
     // Another stored analysis to go on from when the cache holds none of these sources.
     std::optional<std::string> cache_from;
-    // The stored warnings a loaded analysis prints: those of these files only (none when empty).
-    std::optional<std::vector<std::string>> stored_warnings_of;
+    // Whether a loaded analysis prints (or counts in a note) the warnings it had shown.
+    bool stored_warnings = true;
     // A stored analysis made with other rule settings is used with its own.
     bool cache_any_rules = false;
     bool analyze_only = false;
