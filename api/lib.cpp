@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -16,6 +17,7 @@
 #include "platform/folders.h"
 #include "vhdl-sema/libraries/builtin_sources.h"
 #include "platform/path.h"
+#include "vhdl-sema/analysis_cache.h"
 #include "vhdl-sema/design.h"
 #include "vhdl-syntax/diag.h"
 
@@ -128,11 +130,16 @@ std::vector<LibraryRecord> load_library_records() {
     return records;
 }
 
+std::string record_analysis_path(const std::string& folder, LibKind kind) {
+    return join_pro_path(folder, fmt::format("{}.cache", lib_kind_name(kind)));
+}
+
 std::expected<bool, std::string> remove_library_record(LibKind kind) {
     std::optional<std::string> folder = library_records_folder();
     if (!folder) return false;
     std::string path = record_path(*folder, kind);
     std::error_code ec;
+    fs::remove(record_analysis_path(*folder, kind), ec);
     bool removed = fs::remove(path, ec);
     if (ec && ec != std::errc::no_such_file_or_directory)
         return std::unexpected(fmt::format("{}: {}", display(path), ec.message()));
@@ -215,6 +222,15 @@ using Warnings = std::vector<std::string>;
 std::expected<std::vector<ProSource>, std::string> uvvm_compile_list(const std::string& kit, Warnings& warnings) {
     std::string list_path = kit + "/script/component_list.txt";
     auto list = platform::read_file(list_path);
+    std::error_code light_ec;
+    if (!list && fs::is_directory(kit + "/src_util", light_ec) && fs::is_directory(kit + "/src_bfm", light_ec)) {
+        return std::unexpected(fmt::format(
+            "{} is UVVM Light (src_util and src_bfm, no script/component_list.txt): `lib compile uvvm` takes "
+            "the full UVVM, whose script/component_list.txt gives the compile order; for UVVM Light, run its "
+            "own script/compile.sh with a `ghdl` on PATH that runs `vexa compat ghdl \"$@\"`, or list its "
+            "files in order in a file list for -f (`library uvvm_util`, then src_util's and src_bfm's files)",
+            display(kit)));
+    }
     if (!list || !valid_utf8(*list)) {
         return std::unexpected(fmt::format(
             "{} has no script/component_list.txt: give the folder of UVVM (where its README.md and script folder are)",
@@ -378,6 +394,20 @@ std::expected<LibraryRecord, std::string> compile_library(LibKind kind, const st
     record.kind = kind;
     record.source = *kit;
     record.files = record_rows(*design, *list, compat);
+    // The analysis is kept beside the record: its files as files loaded from the kit, so that a
+    // run starting from it adds its own files as usual.
+    std::optional<std::string> records_folder = library_records_folder();
+    if (records_folder) {
+        sema::Design& d = *design;
+        d.db.record_files.clear();
+        for (const auto& [file, library] : d.file_order) d.db.record_files.emplace_back(file, library);
+        d.file_order.clear();
+        d.diagnostics.clear();
+        std::error_code ec;
+        fs::create_directories(*records_folder, ec);
+        auto saved = sema::save_analysis_cache(d, {}, record_analysis_path(*records_folder, kind));
+        if (!saved) out_warnings.push_back(fmt::format("the analysis was not kept: {}", saved.error()));
+    }
     design.reset();
     for (const sema::LibraryRecordRow& row : record.files)
         if (std::find(record.libraries.begin(), record.libraries.end(), row.library) == record.libraries.end())
@@ -388,6 +418,54 @@ std::expected<LibraryRecord, std::string> compile_library(LibKind kind, const st
 
 std::vector<std::pair<std::string_view, std::string_view>> builtin_source_texts() {
     return sema::builtin_library_sources();
+}
+
+namespace {
+
+// Whether the text has `library NAME` for one of the names (letter case not counting).
+bool names_library(std::string_view text, const std::vector<std::string>& names) {
+    const std::string lower = lower_copy(text);
+    for (const std::string& name : names) {
+        for (size_t at = lower.find("library"); at != std::string::npos; at = lower.find("library", at + 7)) {
+            size_t i = at + 7;
+            while (i < lower.size() && (lower[i] == ' ' || lower[i] == '\t' || lower[i] == '\n' || lower[i] == '\r')) ++i;
+            if (i == at + 7 || lower.compare(i, name.size(), name) != 0) continue;
+            const size_t end = i + name.size();
+            if (end == lower.size() || !(std::isalnum(static_cast<unsigned char>(lower[end])) || lower[end] == '_'))
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+CompiledStart load_compiled_analysis(const std::vector<std::string_view>& texts, syntax::VhdlVersion version) {
+    CompiledStart start;
+    std::optional<std::string> folder = library_records_folder();
+    if (!folder) return start;
+    for (const LibraryRecord& record : load_library_records()) {
+        std::vector<std::string> names;
+        for (const std::string& l : record.libraries) names.push_back(lower_copy(l));
+        if (!std::any_of(texts.begin(), texts.end(), [&](std::string_view t) { return names_library(t, names); }))
+            continue;
+        const std::string path = record_analysis_path(*folder, record.kind);
+        std::error_code ec;
+        if (!fs::exists(path, ec)) continue;
+        const sema::CacheRequest request{version, {}, {}, true};
+        std::optional<sema::AnalysisBase> base = sema::load_analysis_base(path, request);
+        if (!base || base->loaded.design->db.record_files.empty()) {
+            start.warning = fmt::format(
+                "the stored analysis of {} does not match its sources or this build; its files are analyzed "
+                "from the sources (`lib compile {} {}` keeps a new one)",
+                lib_kind_name(record.kind), lib_kind_name(record.kind), display(record.source));
+            continue;
+        }
+        start.design = std::move(base->loaded.design);
+        start.warning.reset();
+        return start;
+    }
+    return start;
 }
 
 }  // namespace vexa::api

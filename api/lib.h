@@ -60,6 +60,19 @@ std::vector<std::pair<std::string_view, std::string_view>> builtin_source_texts(
 std::expected<LibraryRecord, std::string> compile_library(LibKind kind, const std::string& folder,
                                                           std::vector<std::string>* warnings = nullptr);
 
+// The stored analysis of a compiled kit, beside its record ("{kind}.cache").
+std::string record_analysis_path(const std::string& folder, LibKind kind);
+
+// A design to start a run from: the stored analysis of the compiled kit whose libraries the
+// sources name (`library NAME`), when its files still hold the bytes it read and it was
+// analysed with `version` by this build. `warning` says why a kit named could not be used; its
+// files are then analysed from their sources as units are named.
+struct CompiledStart {
+    std::unique_ptr<sema::Design> design;
+    std::optional<std::string> warning;
+};
+CompiledStart load_compiled_analysis(const std::vector<std::string_view>& texts, syntax::VhdlVersion version);
+
 // Loads from the design's records the entity of each component declaration that no library
 // holds a unit of, so that elaboration's default binding finds it; gives how many were loaded.
 // Diagnostics of the loaded files are recorded in the design.

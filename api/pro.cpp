@@ -302,6 +302,12 @@ bool analyze_generated(ProRunner& runner, std::string_view raw, const std::strin
     return false;
 }
 
+bool skipped_with_effect(std::string_view name) {
+    for (std::string_view n : {"exec", "file", "cd", "source", "open", "eval", "uplevel", "do"})
+        if (name == n) return true;
+    return false;
+}
+
 void run_if(ProRunner& runner, const ProCommand& command, std::string& folder, std::string_view script) {
     const std::vector<std::string>& w = command.words;
     size_t cond = 1;
@@ -366,6 +372,14 @@ void run_pro_commands(ProRunner& runner, std::string_view text, std::string& fol
             if (w.size() == 3 && is_folder_setting(w[1])) folder = expand_pro_word(w[2], folder);
         } else if (name == "if") {
             if (w.size() >= 3) run_if(runner, command, folder, script);
+        } else if (skipped_with_effect(name)) {
+            // Commands that act on files or run programs: a script that relies on them learns why.
+            std::string warning = fmt::format("{}: `{}` is not run by this build; the line is skipped",
+                                              location(script, command.lines[0]), name == "file" && w.size() > 1
+                                                                                      ? name + " " + w[1]
+                                                                                      : name);
+            if (std::find(runner.warnings.begin(), runner.warnings.end(), warning) == runner.warnings.end())
+                runner.warnings.push_back(std::move(warning));
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "platform/process.h"
 #include "vhdl-sema/analysis_cache.h"
 #include "vhdl-sema/design.h"
+#include "vhdl-sema/reanalysis.h"
 
 namespace vexa::cli {
 
@@ -63,6 +64,29 @@ void print_new_diagnostics(const Console& console, sema::Design& design, Diagnos
     }
     list.resize(kept);
     list.shrink_to_fit();
+}
+
+// The warnings a loaded analysis had shown: all with --analyze-only, else a note of how many;
+// none with --no-stored-warnings. The files about to be analysed again print their own.
+void print_stored_warnings(const Console& console, const sema::Design& design,
+                           std::span<const sema::RecordedDiagnostic> shown, const RunOptions& options,
+                           std::span<const sema::FileId> again) {
+    if (!options.stored_warnings) return;
+    size_t kept = 0;
+    for (const sema::RecordedDiagnostic& d : shown) {
+        if (std::find(again.begin(), again.end(), d.file) != again.end()) continue;
+        if (options.analyze_only) {
+            fmt::print(console.err, "{}", sema::format_diagnostic(design, d));
+        } else {
+            ++kept;
+        }
+    }
+    if (kept > 0) {
+        fmt::print(console.err,
+                   "note: {} warning{} from the analysis, loaded from the cache; "
+                   "--analyze-only shows {}\n",
+                   kept, kept == 1 ? "" : "s", kept == 1 ? "it" : "them");
+    }
 }
 
 // True when the process holds more than the limit; then the message is printed.
@@ -150,8 +174,11 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
         }
         texts.emplace_back(std::move(path), std::move(*bytes));
     }
-    // A stored analysis of the same sources and settings takes the place of the analysis.
+    // A stored analysis of the same sources and settings takes the place of the analysis; one
+    // of their first sources is gone on from: the changed files and those after it are analysed.
     bool cache_loaded = false;
+    size_t first_new = 0;  // the sources below it are in the design already
+    std::vector<sema::FileId> changed_files;
     std::vector<sema::RecordedDiagnostic> shown;  // the warnings the analysis printed
     if (options.cache_path) {
         std::vector<sema::CacheSource> keys;
@@ -161,32 +188,75 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
             keys.push_back({source.library, texts[i].first, texts[i].second,
                             source.version.value_or(options.std)});
         }
-        const sema::CacheRequest request{options.std, design->overrides, keys};
-        std::optional<sema::LoadedAnalysis> loaded =
-            sema::load_analysis_cache(*options.cache_path, request);
-        if (loaded && loaded->design->db.defines == design->db.defines &&
-            loaded->design->db.psl_comments == design->db.psl_comments) {
-            loaded->design->db.library_records = std::move(design->db.library_records);
-            owned = std::move(loaded->design);
+        const sema::CacheRequest request{options.std, design->overrides, keys,
+                                           options.cache_any_rules && !options.analyze_only};
+        auto same_setup = [&](const sema::Design& loaded) {
+            return loaded.db.defines == design->db.defines && loaded.db.psl_comments == design->db.psl_comments;
+        };
+        auto adopt = [&](sema::LoadedAnalysis& loaded) {
+            loaded.design->db.library_records = std::move(design->db.library_records);
+            owned = std::move(loaded.design);
             design = owned.get();
-            shown = std::move(loaded->shown);
-            cache_loaded = true;
+            shown = std::move(loaded.shown);
+        };
+        // The cache's own analysis is used as it is when nothing changed; else the one that
+        // leaves the least to analyse again.
+        std::optional<sema::AnalysisBase> base;
+        bool own = true;
+        for (const std::optional<std::string>& path : {options.cache_path, options.cache_from}) {
+            if (!path) continue;
+            std::optional<sema::AnalysisBase> next = sema::load_analysis_base(*path, request);
+            const bool first = own;
+            own = false;
+            if (!next || !same_setup(*next->loaded.design)) continue;
+            if (first && next->covered == keys.size() && next->changed.empty()) {
+                adopt(next->loaded);
+                cache_loaded = true;
+                base.reset();
+                break;
+            }
+            if (!base || next->covered - next->changed.size() > base->covered - base->changed.size())
+                base = std::move(next);
+        }
+        if (base) {
+            for (size_t i : base->changed) changed_files.push_back(base->loaded.design->file_order[i].first);
+            adopt(base->loaded);
+            first_new = base->covered;
         }
     }
-    if (cache_loaded) {
-        if (options.analyze_only) {
-            for (const sema::RecordedDiagnostic& d : shown)
-                fmt::print(console.err, "{}", sema::format_diagnostic(*design, d));
-        } else if (!shown.empty()) {
-            fmt::print(console.err,
-                       "note: {} warning{} from the analysis, loaded from the cache; "
-                       "--analyze-only shows {}\n",
-                       shown.size(), shown.size() == 1 ? "" : "s",
-                       shown.size() == 1 ? "it" : "them");
+    // Else a compiled kit the sources name starts the design with its stored analysis.
+    if (!cache_loaded && first_new == 0 && design->db.library_records && design->db.defines.empty() &&
+        !design->db.psl_comments) {
+        std::vector<std::string_view> sources;
+        for (const auto& [path, bytes] : texts) sources.push_back(bytes);
+        api::CompiledStart start = api::load_compiled_analysis(sources, options.std);
+        if (start.warning) fmt::print(console.err, "warning: {}\n", *start.warning);
+        if (start.design) {
+            start.design->overrides = design->overrides;
+            start.design->db.library_records = std::move(design->db.library_records);
+            owned = std::move(start.design);
+            design = owned.get();
         }
+    }
+    if (cache_loaded || first_new > 0) {
+        const std::vector<sema::FileId> again =
+            changed_files.empty() ? std::vector<sema::FileId>{} : sema::dependent_files(*design, changed_files);
+        print_stored_warnings(console, *design, shown, options, again);
+    }
+    if (!changed_files.empty()) {
+        std::vector<std::pair<sema::FileId, std::string>> changes;
+        for (sema::FileId f : changed_files) {
+            for (size_t i = 0; i < first_new; ++i)
+                if (design->file_order[i].first == f) changes.emplace_back(f, std::move(texts[i].second));
+        }
+        const std::vector<sema::FileId> again = sema::reanalyze_files(*design, changes);
+        std::erase_if(shown, [&](const sema::RecordedDiagnostic& d) {
+            return std::find(again.begin(), again.end(), d.file) != again.end();
+        });
+        print_new_diagnostics(console, *design, counts, &shown);
     }
     // Each file's diagnostics are printed when its analysis ends.
-    for (size_t i = 0; i < texts.size() && !cache_loaded; ++i) {
+    for (size_t i = first_new; i < texts.size() && !cache_loaded; ++i) {
         if (over_memory_limit(console, options.max_memory)) {
             outcome.exit_code = 3;
             return outcome;

@@ -60,6 +60,14 @@ struct RunDepth {
 
 }  // namespace
 
+constexpr std::string_view kRunUsage = R"(usage: @PROG@ run PROJECT.vexaproj [options]
+       @PROG@ PROJECT.vexaproj [options]
+
+Runs a project file: its sources with their libraries and VHDL versions, its
+top level, generics and options. Options given after it (those of `@PROG@
+--help`) take precedence over the project's.
+)";
+
 int run_command_line(std::span<const std::string> args, const Console& console) {
     if (!args.empty() && args[0] == "lib") return run_lib_command(args.subspan(1), console);
     RunDepth depth;
@@ -68,6 +76,10 @@ int run_command_line(std::span<const std::string> args, const Console& console) 
     std::vector<OutsideOutput> outside;
     if (!args.empty() && (args[0] == "run" || api::is_project_file(args[0]))) {
         size_t project = args[0] == "run" ? 1 : 0;
+        if (project == 1 && args.size() == 2 && (args[1] == "-h" || args[1] == "--help")) {
+            fmt::print(console.out, "{}", with_program_name(kRunUsage, console.program));
+            return 0;
+        }
         if (project == 1 && (args.size() < 2 || args[1].starts_with("-"))) {
             fmt::print(console.err, "error: `run` takes a project file: {} run PROJECT.vexaproj [options]\n",
                        console.program);

@@ -21,9 +21,13 @@ constexpr std::string_view kLibUsage =
     "OSVVM (the OsvvmLibraries folder) and keeps a record of it for every run,\n"
     "the window and the language server: a design that names one of its\n"
     "libraries (`library uvvm_util;`) finds it without listing its files. A\n"
-    "design that brings its own copy of a library uses that one. Compile it again\n"
-    "after updating your copy; `list` shows what is compiled, `remove` forgets\n"
-    "it.";
+    "design that brings its own copy of a library uses that one. The analysis is\n"
+    "kept with the record, so a run starts from it rather than analyzing the\n"
+    "library's files again (while they are unchanged). Compile it again after\n"
+    "updating your copy; `list` shows what is compiled, `remove` forgets it.\n"
+    "\n"
+    "UVVM is the full kit (its script/component_list.txt gives the order); for\n"
+    "UVVM Light, run its script/compile.sh through `@PROG@ compat ghdl`.";
 
 std::string records_folder_text() {
     std::optional<std::string> folder = api::library_records_folder();

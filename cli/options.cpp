@@ -17,6 +17,7 @@ constexpr std::string_view kUsage = R"usage(
 usage: @PROG@ [options] FILE.vhd... [-f FILES.f]...
        @PROG@ run PROJECT.vexaproj [options]
        @PROG@ lib compile uvvm|osvvm FOLDER | lib list | lib remove uvvm|osvvm
+       @PROG@ compat ghdl|nvc|vcom|vsim|xvhdl|xelab|xsim|... ARGS...
 
 Analyzes the files in order, elaborates the top entity and runs it. The
 standard packages (std, ieee) are built in.
@@ -28,6 +29,10 @@ take precedence over the project's.
 `lib compile` analyzes your copy of UVVM or OSVVM once and keeps a record
 of it: designs that name its libraries find them without listing their
 files (`lib --help` says more).
+
+`compat` takes the command lines of other simulators (ghdl, nvc; vlib, vmap,
+vdel, vcom, vopt and vsim; xvhdl, xelab and xsim), so that their users'
+scripts and test runners run here (`compat --help` lists them).
 
 options:
   -f FILES.f         analyze the files a file list names: `library NAME`
@@ -51,8 +56,9 @@ options:
                      whether the waveform database keeps the delta cycles
                      of each time step: what changed in each, and the
                      processes that ran (default on)
-  --cache FILE       keep the analysis in FILE and load it next time when no
-                     file changed, instead of analyzing again
+  --cache FILE       keep the analysis in FILE and load it next time: only the
+                     files that changed, those that depend on them and files
+                     added after the others are analyzed again
   --analyze-only     analyze (and keep the analysis, with --cache), then exit
   --elaborate-only   analyze and elaborate the top, then exit without running
                      it
@@ -76,6 +82,7 @@ options:
   -DNAME=VALUE       define a conditional analysis identifier for
                      `if directives (LRM 24.2.1); undefined ones are empty
   --quiet            only print errors and failures
+  --no-summary       no summary line at the end of a run
   --jit on|off       compile what qualifies to native code (default on;
                      anything not compiled, and anything compiled code
                      cannot decide, runs in the interpreter)
@@ -98,6 +105,13 @@ options:
   --warn RULE        report them as warnings
   --deny RULE        report them as errors
   --rules            list the diagnostic rules and exit
+  --cache-from FILE  another stored analysis to go on from when --cache's own
+                     holds none of these sources
+  --no-stored-warnings
+                     a loaded analysis does not print its warnings again
+  --cache-any-rules  a run takes a stored analysis made with other --allow,
+                     --warn and --deny settings as it is (`compat` passes
+                     these three)
   --write-libraries DIR
                      write the sources of the built-in VHDL libraries
                      (std, ieee, ...) into DIR and exit
@@ -287,6 +301,12 @@ CommandLine parse_command_line(std::span<const std::string> args, RunOptions opt
             options.wave_path = value();
         } else if (arg == "--cache") {
             options.cache_path = value();
+        } else if (arg == "--cache-from") {
+            options.cache_from = value();
+        } else if (arg == "--cache-any-rules") {
+            options.cache_any_rules = true;
+        } else if (arg == "--no-stored-warnings") {
+            options.stored_warnings = false;
         } else if (arg == "--wave-deltas" || arg == "--ieee-warnings" || arg == "--jit") {
             std::optional<std::string> v = value();
             std::optional<bool> on = v ? parse_on_off(*v) : std::nullopt;

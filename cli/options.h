@@ -42,6 +42,12 @@ struct RunOptions {
     std::optional<std::string> wave_path;
     bool wave_deltas = true;
     std::optional<std::string> cache_path;
+    // Another stored analysis to go on from when the cache holds none of these sources.
+    std::optional<std::string> cache_from;
+    // Whether a loaded analysis prints (or counts in a note) the warnings it had shown.
+    bool stored_warnings = true;
+    // A stored analysis made with other rule settings is used with its own.
+    bool cache_any_rules = false;
     bool analyze_only = false;
     bool elaborate_only = false;
     bool keep_going = false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -1360,13 +1361,22 @@ std::string encode_analysis(const Design& design, std::span<const RecordedDiagno
     w.files = &design.files;
     w.db = &design.db;
     Design& d = const_cast<Design&>(design);  // the writer only reads
-    // The fingerprint, room for the checksum, then the rest, in the one buffer.
+    // The fingerprint, room for the checksum, then the rest, in the one buffer (the whole is
+    // some times the sources' size: room for that saves the copies of growing it).
+    size_t text_bytes = 0;
+    for (uint32_t i = 0; i < design.files.size(); ++i) text_bytes += design.files.entry(FileId(i)).text->size();
+    w.out.bytes.reserve(text_bytes * 4 + (size_t{1} << 16));
     w.out.text(fingerprint);
     const size_t sum_at = w.out.bytes.size();
     w.out.bytes.append(8, '\0');
     io_value(w, d.default_version);
     io_value(w, d.overrides.entries);
     io_value(w, d.overrides.compat);
+    {
+        std::error_code ec;
+        const std::filesystem::path here = std::filesystem::current_path(ec);
+        w.out.text(ec ? std::string() : here.string());
+    }
     w.out.u64(d.files.size());
     for (uint32_t i = 0; i < d.files.size(); ++i) {
         SourceFile f = d.files.entry(FileId(i));
@@ -1410,6 +1420,7 @@ std::expected<LoadedAnalysis, DecodeError> decode_analysis(std::string_view byte
     io_value(r, d.default_version);
     io_value(r, d.overrides.entries);
     io_value(r, d.overrides.compat);
+    loaded.folder = std::string(r.in.bytes());
     const uint64_t nfiles = r.in.count();
     for (uint64_t i = 0; i < nfiles && !r.failed(); ++i) {
         std::string_view path = r.in.bytes();
@@ -1477,6 +1488,61 @@ bool analysis_matches(const LoadedAnalysis& loaded, const CacheRequest& request)
         if (!bytes || *bytes != *f.text) return false;
     }
     return true;
+}
+
+namespace {
+
+// Whether the files the design loaded from compiled libraries still hold the bytes it read.
+bool record_files_unchanged(const Design& d) {
+    for (const auto& [file, library] : d.db.record_files) {
+        (void)library;
+        if (file.value >= d.files.size()) return false;
+        SourceFile f = d.files.entry(file);
+        auto bytes = platform::read_file(f.path);
+        if (!bytes || *bytes != *f.text) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<AnalysisBase> load_analysis_base(const std::string& path, const CacheRequest& request) {
+    auto bytes = platform::read_file(path);
+    if (!bytes) return std::nullopt;
+    auto loaded = decode_analysis(*bytes, program_fingerprint());
+    if (!loaded) return std::nullopt;
+    const Design& d = *loaded->design;
+    if (d.default_version != request.default_version) return std::nullopt;
+    if (!request.any_rules && (d.overrides.compat != request.overrides.compat ||
+                               d.overrides.entries != request.overrides.entries))
+        return std::nullopt;
+    if (d.file_order.size() > request.sources.size()) return std::nullopt;
+    AnalysisBase base;
+    // A relative path names the same file when both folders lead to one place.
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    const std::filesystem::path there(loaded->folder);
+    const bool moved = !ec && !loaded->folder.empty() && here != there;
+    std::vector<std::pair<FileId, std::string>> renamed;
+    for (size_t i = 0; i < d.file_order.size(); ++i) {
+        const CacheSource& s = request.sources[i];
+        const auto [file, library] = d.file_order[i];
+        SourceFile f = d.files.entry(file);
+        if (f.path != s.path || (moved && std::filesystem::path(s.path).is_relative())) {
+            if (!moved) return std::nullopt;
+            if ((there / f.path).lexically_normal() != (here / s.path).lexically_normal()) return std::nullopt;
+            renamed.emplace_back(file, s.path);
+        }
+        auto v = d.file_versions.find(file);
+        if ((v == d.file_versions.end() ? d.default_version : v->second) != s.version) return std::nullopt;
+        if (!same_library_name(d.db.text(d.db.libraries[library].name), s.library)) return std::nullopt;
+        if (*f.text != s.text) base.changed.push_back(i);
+    }
+    if (!record_files_unchanged(d)) return std::nullopt;
+    for (auto& [file, path] : renamed) loaded->design->files.replace_path(file, std::move(path));
+    base.covered = d.file_order.size();
+    base.loaded = std::move(*loaded);
+    return base;
 }
 
 std::expected<CacheSave, std::string> save_analysis_cache(

@@ -3,7 +3,7 @@
 // again when the program, the options and every source are the same.
 //
 // The file: the program fingerprint, a 64-bit checksum of the rest, then the run's header (the
-// default version, the rule settings, the file table, the files added with their libraries and
+// default version, the rule settings, the current folder, the file table, the files added with their libraries and
 // versions, the diagnostics the analysis showed and those it kept) and the database, field by
 // field as db_fields.h lists them. Syntax is never stored: records that keep a parsed file store
 // its source, which is parsed again on load.
@@ -35,12 +35,15 @@ struct CacheRequest {
     VhdlVersion default_version = VhdlVersion::Vhdl2008;
     RuleOverrides overrides;
     std::span<const CacheSource> sources;
+    // A stored analysis made with other rule settings serves too (kept with its own settings).
+    bool any_rules = false;
 };
 
 // A design restored from a cache, with the diagnostics its analysis showed.
 struct LoadedAnalysis {
     std::unique_ptr<Design> design;
     std::vector<RecordedDiagnostic> shown;
+    std::string folder;  // the current folder of the run that saved it, for its relative paths
 };
 
 // "0.8.0 ", the modification time of the running executable in nanoseconds since 1970 (0 when
@@ -76,5 +79,15 @@ std::expected<CacheSave, std::string> save_analysis_cache(
 // The stored analysis when the file is whole, from this build and matches the request.
 std::optional<LoadedAnalysis> load_analysis_cache(const std::string& path,
                                                   const CacheRequest& request);
+
+// A stored analysis that a request goes on from: the same settings, and its files the request's
+// first ones with the same paths, libraries and versions, in order; their texts may differ.
+struct AnalysisBase {
+    LoadedAnalysis loaded;
+    size_t covered = 0;           // the request's sources the stored analysis holds
+    std::vector<size_t> changed;  // of those, the ones whose text differs (by position)
+};
+// The stored analysis when the file is whole, from this build and a base of the request.
+std::optional<AnalysisBase> load_analysis_base(const std::string& path, const CacheRequest& request);
 
 }  // namespace vexa::sema

@@ -42,6 +42,7 @@ public:
     void boolean(bool b) { byte(b ? 1 : 0); }
     void u32(uint32_t v) { u64(v); }
     void u64(uint64_t v) {
+        if (v < 0x80) return byte(static_cast<uint8_t>(v));
         char buf[10];
         size_t n = 0;
         while (v >= 0x80) {

@@ -53,6 +53,11 @@ void FileTable::replace_text(FileId file, std::string text) {
     s.starts = std::make_shared<const std::vector<uint32_t>>(syntax::line_starts(*s.file.text));
 }
 
+void FileTable::replace_path(FileId file, std::string path) {
+    VEXA_CHECK(file.value < files_.size(), "file id out of range");
+    files_[file.value].file.path = std::move(path);
+}
+
 std::shared_ptr<const std::vector<uint32_t>> FileTable::line_starts(FileId file) const {
     VEXA_CHECK(file.value < files_.size(), "file id out of range");
     return files_[file.value].starts;

@@ -45,6 +45,8 @@ public:
     std::shared_ptr<const std::string> text(FileId file) const;
     // A new text for a file (re-analysis); handles to the old text stay valid.
     void replace_text(FileId file, std::string text);
+    // Another name for the same file (a stored analysis loaded from another folder).
+    void replace_path(FileId file, std::string path);
     // The line starts of a file's text, computed with the text (so that threads elaborating one
     // design share the table without a race).
     std::shared_ptr<const std::vector<uint32_t>> line_starts(FileId file) const;

@@ -182,6 +182,17 @@ std::vector<FileId> reanalyze_file(Design& design, FileId file, std::string text
     return analysed;
 }
 
+std::vector<FileId> reanalyze_files(Design& design, std::span<const std::pair<FileId, std::string>> changes) {
+    std::vector<FileId> seeds;
+    for (const auto& [file, text] : changes) {
+        VEXA_CHECK(file.value < design.files.size(), "re-analysis of a file that does not exist");
+        design.files.replace_text(file, text);
+        seeds.push_back(file);
+    }
+    if (seeds.empty()) return {};
+    return analyze_again(design, dependent_files(design, seeds), std::nullopt);
+}
+
 void forget_files(Db& db, std::span<const FileId> files) {
     FileSet in(static_cast<uint32_t>(db.file_paths.size()), files);
     auto gone = [&](DeclId d) { return d.value < db.decls.size() && in.contains(decl_file(db, d)); };

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vhdl-sema/ids.h"
@@ -20,6 +21,10 @@ struct Design;
 // report an error or an undeclared name, with their dependents, since the new text may mend
 // them. The files analysed, in the order of the list of added files.
 std::vector<FileId> reanalyze_file(Design& design, FileId file, std::string text);
+
+// The same for several files at once: every text is replaced first, then the files and their
+// dependents are analysed once each.
+std::vector<FileId> reanalyze_files(Design& design, std::span<const std::pair<FileId, std::string>> changes);
 
 // Removes the units, package bodies and architectures of these files from the libraries, their
 // components from the table by name, their failed units and their name uses. Their

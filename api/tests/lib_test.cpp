@@ -207,6 +207,67 @@ TEST(CompileLibrary, EntitiesOfTheRecordsInADesign) {
     EXPECT_EQ(default_top(c.db), "work.tb");
 }
 
+// The kit's analysis is kept beside its record and starts a design that names its libraries;
+// a kit file changed since gives the warning and no start (its files load from the sources).
+TEST(CompileLibrary, KeptAnalysisStartsADesign) {
+    Scratch s("kept");
+    write_uvvm_kit(s, "package b_pkg is constant d : integer := 3; end package;\n");
+    ASSERT_TRUE(compile_library(LibKind::Uvvm, s.path("kit")).has_value());
+    const std::string cache = record_analysis_path(s.records(), LibKind::Uvvm);
+    ASSERT_TRUE(fs::exists(cache));
+    const std::string tb = "library uvvm_util;\nuse uvvm_util.b_pkg.all;\nentity tb is end entity;\n"
+                           "architecture a of tb is begin assert d = 3; end architecture;\n";
+    {
+        CompiledStart start = load_compiled_analysis({tb}, VhdlVersion::Vhdl2008);
+        ASSERT_TRUE(start.design);
+        EXPECT_FALSE(start.warning);
+        sema::Design& d = *start.design;
+        const size_t kit_files = d.db.record_files.size();
+        EXPECT_EQ(kit_files, 4u);  // the compile order: a_pkg.vhd, b.vhd twice, vvc.vhd
+        EXPECT_TRUE(d.file_order.empty());
+        d.db.library_records = compiled_library_sources();
+        EXPECT_TRUE(sema::add_source_file(d, "work", "tb.vhd", tb, false, VhdlVersion::Vhdl2008));
+        EXPECT_EQ(d.db.record_files.size(), kit_files) << "a kit file was analysed again";
+        EXPECT_EQ(d.file_order.size(), 1u);
+    }
+    struct Case {
+        std::vector<std::string_view> texts;
+        VhdlVersion version;
+        bool started;
+    };
+    const std::vector<Case> cases = {
+        {{"entity tb is end entity;\n"}, VhdlVersion::Vhdl2008, false},  // names no kit library
+        {{"-- library uvvm_utility\nlibrary ieee;"}, VhdlVersion::Vhdl2008, false},
+        {{"entity a is end;", "LIBRARY\n  Other_Lib ;"}, VhdlVersion::Vhdl2008, true},
+        {{tb}, VhdlVersion::Vhdl1993, false},  // kept for 2008 only
+    };
+    for (const Case& c : cases) {
+        CompiledStart start = load_compiled_analysis(c.texts, c.version);
+        EXPECT_EQ(bool(start.design), c.started) << c.texts.back();
+    }
+    s.write("kit/uvvm_util/src/b.vhd", "package b_pkg is constant d : integer := 4; end package;\n");
+    CompiledStart stale = load_compiled_analysis({tb}, VhdlVersion::Vhdl2008);
+    EXPECT_FALSE(stale.design);
+    ASSERT_TRUE(stale.warning);
+    EXPECT_NE(stale.warning->find("does not match its sources"), std::string::npos) << *stale.warning;
+    EXPECT_EQ(remove_library_record(LibKind::Uvvm), true);
+    EXPECT_FALSE(fs::exists(cache));
+}
+
+// UVVM Light's layout is refused with what is taken and what to do instead.
+TEST(CompileLibrary, UvvmLightNamesTheWay) {
+    Scratch s("light");
+    s.write("light/src_util/types_pkg.vhd", "package types_pkg is end package;\n");
+    s.write("light/src_bfm/uart_bfm_pkg.vhd", "package uart_bfm_pkg is end package;\n");
+    s.write("light/script/compile.sh", "ghdl -a src_util/types_pkg.vhd\n");
+    auto record = compile_library(LibKind::Uvvm, s.path("light"));
+    ASSERT_FALSE(record.has_value());
+    for (std::string_view words : {"is UVVM Light", "takes the full UVVM", "script/compile.sh", "vexa compat ghdl",
+                                   "file list for -f"})
+        EXPECT_NE(record.error().find(words), std::string::npos) << words << " in " << record.error();
+    EXPECT_FALSE(fs::exists(s.records() + "/uvvm.txt"));
+}
+
 TEST(CompileLibrary, Failures) {
     Scratch s("failures");
     s.write("afile", "x");

@@ -211,6 +211,16 @@ TEST(ProScript, TargetsAndWarnings) {
     EXPECT_EQ(warned.warnings[1],
               bad + ":4: the build script " + s.path("bin.pro") + " is not UTF-8 text; it is passed over");
     EXPECT_TRUE(run_osvvm_scripts(s.path("nothing.pro"), std::nullopt).sources.empty());
+
+    // Commands that act on files or run programs are skipped with one warning each.
+    std::string acts = s.write("acts.pro", "exec make gen\nanalyze a.vhd\nfile delete -force out\n"
+                                           "if {1} {\n  exec rm x\n}\nSetVHDLVersion 2008\nputs hi\n");
+    ProRun skipped = run_osvvm_scripts(acts, std::nullopt);
+    EXPECT_EQ(skipped.sources.size(), 1u);
+    EXPECT_EQ(skipped.warnings, (std::vector<std::string>{
+                                    acts + ":1: `exec` is not run by this build; the line is skipped",
+                                    acts + ":3: `file delete` is not run by this build; the line is skipped",
+                                    acts + ":5: `exec` is not run by this build; the line is skipped"}));
 }
 
 TEST(ProPackages, GeneratedTexts) {

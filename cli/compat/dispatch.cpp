@@ -10,6 +10,7 @@
 #include "cli/compat/vsim.h"
 #include "cli/compat/xsim.h"
 #include "cli/driver.h"
+#include "cli/options.h"
 
 namespace vexa::cli {
 
@@ -24,6 +25,24 @@ public:
         return run_command_line(args, console);
     }
 };
+
+constexpr std::string_view kCompatHelp = R"(usage: @PROG@ compat TOOL ARGS...
+
+Takes the command lines of other simulators, so that scripts and test runners
+written for them run here. Libraries are kept as records of their sources with
+each library's analysis beside them.
+
+front ends (`@PROG@ compat TOOL --help` lists the options of each):
+  ghdl                  ghdl -a, -e, -r, --elab-run, -i, -m, -s, --remove
+  nvc                   nvc [global options] -a ... -e ... -r ...
+  vlib, vmap, vdel      library folders and their mapping file (modelsim.ini)
+  vcom                  analysis into a mapped library
+  vopt                  names an optimised top (-o NAME) for vsim to run
+  vsim                  runs of a design, with `-do` scripts and `-c` batch mode
+  xvhdl, xelab, xsim    analysis, elaboration and runs of xsim's command lines
+
+refused: Verilog tools (vlog, xvlog, iverilog, verilator, ...) and any other name.
+)";
 
 int refuse(const std::string& tool, std::string_view reason, const Console& console) {
     fmt::print(console.err, "error: `{}`: {}; run `{} --help` for this program's options\n", tool, reason,
@@ -50,6 +69,10 @@ int run_compat_command(std::span<const std::string> args, const Console& console
         return 2;
     }
     const std::string& tool = args[0];
+    if (tool == "-h" || tool == "--help") {
+        fmt::print(console.out, "{}", with_program_name(kCompatHelp, console.program));
+        return 0;
+    }
     if (tool == "ghdl") return compat_ghdl(args.subspan(1), console, driver);
     if (tool == "nvc") return compat_nvc(args.subspan(1), console, driver);
     const std::span<const std::string> rest = args.subspan(1);

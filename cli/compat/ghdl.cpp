@@ -11,6 +11,7 @@
 
 #include "cli/compat/dispatch.h"
 #include "cli/compat/words.h"
+#include "cli/options.h"
 
 namespace vexa::cli {
 
@@ -19,6 +20,55 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kSuffix = "-vexa.lib";
+constexpr std::string_view kNoCoverage = "coverage is not collected by this build; the option is ignored";
+
+constexpr std::string_view kHelp = R"(@PROG@ compat ghdl COMMAND [OPTIONS] [FILES | UNIT [ARCH]]
+
+Libraries are kept as `{lib}-vexa.lib` records in the work folder, with each
+library's analysis beside them (`{lib}-vexa.cache`).
+
+commands:
+  -a FILE...          analyze into the work library (only the files named and
+                      those that depend on a changed one are analyzed)
+  -e UNIT [ARCH]      elaborate (the architecture named, else the last one)
+  -r UNIT [ARCH]      elaborate and run; --elab-run is the same
+  -m UNIT             as -e
+  -i FILE...          record the files without analyzing them
+  -s FILE...          check the files without recording them
+  --remove, --clean   remove the work library's record and analysis
+  --dir               list the libraries
+  --version, -v       print the version
+  --help, -h          print this help
+
+options taken (all commands):
+  --std=87|93|93c|00|02|08|19   (87 is analyzed as 93)
+  --work=NAME  --workdir=DIR  -PDIR
+  -frelaxed, -frelaxed-rules, --relaxed   the rules other tools accept become warnings
+  -fpsl        read PSL in comments
+  -Wno-shared  silence unprotected-shared-variable
+  -Wno-reserved  silence future-reserved-word
+  -Wno-directive silence directive-warning
+
+ignored (no equivalent, or nothing to do here):
+  -Wno-hide -Wno-binding -Wno-library -Wno-specs -Wno-elaboration -Wno-others
+  -Wno-static -Wno-runtime-error -Wno-unused -Wno-body -Wno-pure and any other
+  -W... switch (no such warning here); --ieee=, -O..., --warn-..., -fno-...,
+  -fsynopsys, -fexplicit, -fdiagnostics..., -fcaret-diagnostics, --mb-comments,
+  --vital-checks, --no-vital-checks, -C, -v, -g (no effect on this analysis)
+  --coverage, --coverage-output=FILE, -fprofile-arcs, -ftest-coverage, and the
+  `coverage` command: coverage is not collected (one note, exit 0)
+  -o FILE on -e/-r/--elab-run: nothing is written (the design runs from the
+  library records)
+
+run options (-r, --elab-run):
+  --stop-time=TIME  -gNAME=VALUE  --assert-level=note|warning|error|failure|none
+  --ieee-asserts=enable|disable|disable-at-0  --vcd=FILE  --wave=FILE (our format)
+  --fst=FILE, --vcdgz=FILE (written as FILE.vcd)  --no-run
+  ignored: --stop-delta=, --max-stack-alloc=, --disp-..., --trace-...,
+  --backtrace-severity=, --psl-report..., --time-resolution=, --unbuffered
+
+refused: any other option or command ("unknown option", "unknown command")
+)";
 
 int fail(const Console& console, std::string_view message) {
     fmt::print(console.err, "ghdl: {}\n", message);
@@ -86,8 +136,19 @@ int elaborate(std::string_view command, std::span<const std::string> args, const
     GhdlOptions options;
     StoreRunSettings run;
     std::optional<std::string> unit;
+    std::optional<std::string> architecture;
     bool no_run = false;
+    bool expect_output = false;
     for (const std::string& arg : args) {
+        if (expect_output) {
+            expect_output = false;
+            note(console, fmt::format("-o {}: nothing is written; the design runs from the library records", arg));
+            continue;
+        }
+        if (arg == "-o") {
+            expect_output = true;
+            continue;
+        }
         if (!unit) {
             auto result = parse_ghdl_option(options, arg, console);
             if (const std::string* error = std::get_if<std::string>(&result)) return fail(console, *error);
@@ -97,7 +158,8 @@ int elaborate(std::string_view command, std::span<const std::string> args, const
                 continue;
             }
         } else if (!arg.starts_with('-')) {
-            note(console, fmt::format("architecture `{}`: the last analyzed architecture is used", arg));
+            if (architecture) return fail(console, fmt::format("unexpected argument `{}`", arg));
+            architecture = lower(arg);
             continue;
         }
         if (arg.starts_with("--stop-time=")) {
@@ -128,6 +190,9 @@ int elaborate(std::string_view command, std::span<const std::string> args, const
             const std::string file = arg.substr(arg.find('=') + 1);
             run.vcd = file + ".vcd";
             note(console, fmt::format("{}: written as VCD to {}.vcd", arg, file));
+        } else if (arg == "--coverage" || arg.starts_with("--coverage-output=")) {
+            if (!options.coverage_said) note(console, kNoCoverage);
+            options.coverage_said = true;
         } else if (starts_with_any(arg, {"--stop-delta=", "--max-stack-alloc=", "--disp-", "--backtrace-severity=",
                                          "--trace-", "--psl-report", "--time-resolution="}) ||
                    one_of(arg, {"--no-vital-checks", "--unbuffered"})) {
@@ -136,13 +201,20 @@ int elaborate(std::string_view command, std::span<const std::string> args, const
         }
     }
     if (!unit) return fail(console, "no unit to elaborate");
-    const std::string top = unit->find('.') == std::string::npos ? fmt::format("{}.{}", options.work, *unit) : *unit;
+    std::string top = unit->find('.') == std::string::npos ? fmt::format("{}.{}", options.work, *unit) : *unit;
+    if (architecture) top += fmt::format("({})", *architecture);
     run.elaborate_only = command == "-e" || command == "-m" || no_run;
     return run_from_store(ghdl_libraries(options), ghdl_library_file(options.work_dir, options.work), top,
                           options.options, run, console, driver);
 }
 
 }  // namespace
+
+std::string ghdl_version_text() {
+    return "GHDL 4.1.0 (Vexara 0.8.0) [Dunoon edition]\n"
+           " Vexara's VHDL simulator, answering as ghdl's command line\n"
+           " mcode code generator\n";
+}
 
 std::variant<GhdlOptionResult, std::string> parse_ghdl_option(GhdlOptions& options, const std::string& arg,
                                                               const Console& console) {
@@ -173,6 +245,11 @@ std::variant<GhdlOptionResult, std::string> parse_ghdl_option(GhdlOptions& optio
         options.options.psl = true;
     } else if (one_of(arg, {"-frelaxed", "--relaxed", "-frelaxed-rules"})) {
         options.options.relax = true;
+    } else if (apply_warning_switch(options.options, arg)) {
+    } else if (arg == "--coverage" || arg.starts_with("--coverage-output=") ||
+               one_of(arg, {"-fprofile-arcs", "-ftest-coverage"})) {
+        if (!options.coverage_said) note(console, kNoCoverage);
+        options.coverage_said = true;
     } else if (starts_with_any(arg, {"--ieee=", "-W", "-O", "--warn-", "-fno-", "-fdiagnostics", "-fcaret-diagnostics",
                                      "--vital-checks"}) ||
                one_of(arg, {"-fsynopsys", "-fexplicit", "--mb-comments", "--no-vital-checks", "-C", "-v", "-g"})) {
@@ -244,12 +321,15 @@ int compat_ghdl(std::span<const std::string> args, const Console& console, Neste
         return 0;
     }
     if (command == "-h" || command == "--help") {
-        fmt::print(console.out, "{} compat ghdl: -a, -e, -r, --elab-run, -i, -m, -s, --remove, --clean, --version\n",
-                   console.program);
+        fmt::print(console.out, "{}", with_program_name(kHelp, console.program));
         return 0;
     }
     if ((command == "-v" || command == "--version") && rest.empty()) {
-        fmt::print(console.out, "4.1.0 (Vexara 0.8.0) [mcode code generator]\n    mcode code generator\n");
+        fmt::print(console.out, "{}", ghdl_version_text());
+        return 0;
+    }
+    if (command == "coverage") {
+        note(console, kNoCoverage);
         return 0;
     }
     return fail(console, fmt::format("unknown command `{}`", command));

@@ -19,7 +19,11 @@ struct GhdlOptions {
     std::vector<std::string> search_dirs;
     CompatOptions options;
     syntax::VhdlVersion version = syntax::VhdlVersion::Vhdl1993;
+    bool coverage_said = false;  // the note that coverage is not collected was printed
 };
+
+// What `--version` prints: the first line and the code generator's as runners parse them.
+std::string ghdl_version_text();
 
 // What one argument is to the common option reader.
 enum class GhdlOptionResult : uint8_t { Taken, NotCommon };

@@ -10,6 +10,7 @@
 #include "cli/compat/dispatch.h"
 #include "cli/compat/store.h"
 #include "cli/compat/words.h"
+#include "cli/options.h"
 
 namespace vexa::cli {
 
@@ -44,8 +45,46 @@ struct NvcLine {
     bool init = false;
     // --format=vcd: applied once the whole line is read, to the final waveform path.
     bool format_vcd = false;
+    bool coverage_said = false;
     StoreRunSettings settings;
 };
+
+constexpr std::string_view kNoCoverage = "coverage is not collected by this build; the option is ignored";
+
+constexpr std::string_view kHelp = R"(@PROG@ compat nvc [GLOBAL OPTIONS] -a FILE... [-e UNIT[-ARCH]] [-r [UNIT]]
+
+Libraries are folders holding a `vexa-library.txt` record and the library's
+analysis beside it; -a analyzes only the files named and those that depend on
+a changed one.
+
+global options taken:
+  --std=1993|2000|2002|2008|2019 (or 93, 00, 02, 08, 19; 1987 as 1993)
+  --work=NAME[:PATH]  -L PATH  --map=NAME:PATH  --init
+  --ieee-warnings=on|off
+  ignored (no effect here): -M SIZE, -H SIZE, --stderr=..., --messages=compact
+  --cover, --cover=..., --cover-file=..., --cover-spec=..., and the commands
+  --cover-merge, --cover-report, --cover-export: coverage is not collected
+  (one note, exit 0)
+
+-a options: --relaxed  --psl  -DNAME[=VALUE]
+  -Wno-shared  silence unprotected-shared-variable
+  -Wno-reserved  silence future-reserved-word
+  -Wno-directive silence directive-warning
+  ignored: any other -W... switch (no such warning here), --error-limit=,
+  --check-synthesis, --no-save
+
+-e options: -gNAME=VALUE (or -g NAME=VALUE); UNIT-ARCH runs that architecture
+  ignored: --jit, --no-save, --verbose, --no-collapse, -V, -O..., --dump-...
+
+-r options: --stop-time=TIME  --wave[=FILE] (our format; --format=vcd for VCD)
+  --exit-severity=note|warning|error|failure
+  ignored: --format=..., --stop-delta=, --include=, --exclude=, --dump-arrays,
+  --stats, --trace
+
+refused: -i, -c, --do, --make, --list, --dump, --syntax, --install,
+  --print-deps, --preprocess (not supported yet); --load=, --vhpi... (VHPI
+  plugins); any other option ("unknown option")
+)";
 
 std::optional<syntax::VhdlVersion> nvc_version(std::string_view v) {
     using syntax::VhdlVersion;
@@ -66,13 +105,21 @@ std::optional<int> read_line(std::span<const std::string> args, NvcLine& line, c
             return args[++i];
         };
         if (arg == "-h" || arg == "--help") {
-            fmt::print(console.out, "{} compat nvc: [--std=V] [--work=NAME[:PATH]] [-L PATH] -a FILE... -e UNIT -r\n",
-                       console.program);
+            fmt::print(console.out, "{}", with_program_name(kHelp, console.program));
             return 0;
         }
         if (arg == "--version") {
-            fmt::print(console.out, "1.16.0 (Vexara 0.8.0)\n");
+            fmt::print(console.out, "{}", nvc_version_text());
             return 0;
+        }
+        if (one_of(arg, {"--cover-merge", "--cover-report", "--cover-export"})) {
+            note(console, kNoCoverage);
+            return 0;
+        }
+        if (arg == "--cover" || starts_with_any(arg, {"--cover=", "--cover-file=", "--cover-spec="})) {
+            if (!line.coverage_said) note(console, kNoCoverage);
+            line.coverage_said = true;
+            continue;
         }
         if (arg == "-a") {
             command = Command::Analysis;
@@ -128,6 +175,7 @@ std::optional<int> read_line(std::span<const std::string> args, NvcLine& line, c
                 const std::string def = arg.substr(2);
                 const size_t eq = def.find('=');
                 line.options.defines.emplace_back(def.substr(0, eq), eq == std::string::npos ? "1" : def.substr(eq + 1));
+            } else if (apply_warning_switch(line.options, arg)) {
             } else if (arg.starts_with("--error-limit=") || one_of(arg, {"--check-synthesis", "--no-save"})) {
             } else if (arg.starts_with('-')) {
                 return fail(console, fmt::format("unknown analysis option `{}`", arg));
@@ -141,7 +189,7 @@ std::optional<int> read_line(std::span<const std::string> args, NvcLine& line, c
                 if (eq == std::string::npos) return fail(console, fmt::format("bad generic `{}` (-gNAME=VALUE)", text));
                 line.settings.generics.emplace_back(text.substr(0, eq), text.substr(eq + 1));
             } else if (one_of(arg, {"--jit", "--no-save", "--verbose", "--no-collapse", "-V"}) ||
-                       starts_with_any(arg, {"-O", "--cover", "--dump-"})) {
+                       starts_with_any(arg, {"-O", "--dump-"})) {
             } else if (arg.starts_with('-')) {
                 return fail(console, fmt::format("unknown elaboration option `{}`", arg));
             } else {
@@ -181,6 +229,8 @@ std::optional<int> read_line(std::span<const std::string> args, NvcLine& line, c
 
 }  // namespace
 
+std::string nvc_version_text() { return "nvc 1.16.0 (Vexara 0.8.0)\n"; }
+
 int compat_nvc(std::span<const std::string> args, const Console& console, NestedDriver& driver) {
     NvcLine line;
     if (std::optional<int> status = read_line(args, line, console)) return *status;
@@ -208,12 +258,13 @@ int compat_nvc(std::span<const std::string> args, const Console& console, Nested
     if (line.elaborate || line.run) {
         if (!line.unit) return fail(console, "no unit to elaborate");
         std::string unit = *line.unit;
+        std::string architecture;
         if (const size_t dash = unit.find('-'); dash != std::string::npos) {
-            note(console, fmt::format("architecture `{}`: the last analyzed architecture of `{}` is used",
-                                      unit.substr(dash + 1), unit.substr(0, dash)));
+            architecture = unit.substr(dash + 1);
             unit.resize(dash);
         }
         if (unit.find('.') == std::string::npos) unit = fmt::format("{}.{}", line.work, unit);
+        if (!architecture.empty()) unit += fmt::format("({})", architecture);
         line.settings.elaborate_only = !line.run;
         return run_from_store(libraries, work, unit, line.options, line.settings, console, driver);
     }

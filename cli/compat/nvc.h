@@ -11,6 +11,9 @@ namespace vexa::cli {
 
 class NestedDriver;
 
+// What `--version` prints, as runners parse that tool's version line.
+std::string nvc_version_text();
+
 int compat_nvc(std::span<const std::string> args, const Console& console, NestedDriver& driver);
 
 }  // namespace vexa::cli

@@ -516,6 +516,40 @@ std::string resolve_listed_path(const std::string& base, const std::string& word
     return word;
 }
 
+namespace {
+
+constexpr WarningSwitch kWarningSwitches[] = {
+    {"-Wno-shared", "unprotected-shared-variable"},
+    {"-Wno-reserved", "future-reserved-word"},
+    {"-Wno-directive", "directive-warning"},
+    {"-Wno-hide", ""},
+    {"-Wno-binding", ""},
+    {"-Wno-library", ""},
+    {"-Wno-specs", ""},
+    {"-Wno-elaboration", ""},
+    {"-Wno-others", ""},
+    {"-Wno-static", ""},
+    {"-Wno-runtime-error", ""},
+    {"-Wno-unused", ""},
+    {"-Wno-body", ""},
+    {"-Wno-pure", ""},
+};
+
+}  // namespace
+
+std::span<const WarningSwitch> warning_switches() { return kWarningSwitches; }
+
+bool apply_warning_switch(CompatOptions& options, std::string_view word) {
+    if (!word.starts_with("-W") || word.starts_with("-Wl,") || word.starts_with("-Wc,") || word.starts_with("-Wa,"))
+        return false;
+    for (const WarningSwitch& s : kWarningSwitches) {
+        if (s.word != word || s.rule.empty()) continue;
+        if (std::find(options.allowed_rules.begin(), options.allowed_rules.end(), s.rule) == options.allowed_rules.end())
+            options.allowed_rules.emplace_back(s.rule);
+    }
+    return true;
+}
+
 std::vector<std::string> build_store_arguments(std::span<const StoreSource> sources,
                                                syntax::VhdlVersion default_version,
                                                const CompatOptions& options, const std::string& cache) {
@@ -528,12 +562,20 @@ std::vector<std::string> build_store_arguments(std::span<const StoreSource> sour
     }
     args.push_back("--no-summary");
     args.push_back("--compat");
+    // A command prints what it analyses, not what earlier ones showed; a run takes the
+    // libraries' analysis as the analysis commands left it, whatever rule options it repeats.
+    args.push_back("--no-stored-warnings");
+    args.push_back("--cache-any-rules");
     if (options.relax) {
         for (const syntax::RuleInfo& info : syntax::rule_table()) {
             if (!info.lowerable) continue;
             args.push_back("--warn");
             args.emplace_back(info.name);
         }
+    }
+    for (const std::string& rule : options.allowed_rules) {
+        args.push_back("--allow");
+        args.push_back(rule);
     }
     for (const auto& [name, value] : options.defines) args.push_back(fmt::format("-D{}={}", name, value));
     if (options.psl) args.push_back("--psl");

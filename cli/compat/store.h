@@ -44,7 +44,19 @@ struct CompatOptions {
     std::vector<std::pair<std::string, std::string>> defines;
     bool relax = false;
     bool psl = false;
+    std::vector<std::string> allowed_rules;  // rules a warning switch silences (-Wno-shared)
 };
+
+// A warning switch of the other tools (`-Wno-shared`) with its effect: the rule it silences, or
+// none when this program has no such warning. Nothing when the word is no warning switch.
+struct WarningSwitch {
+    std::string_view word;
+    std::string_view rule;  // empty: accepted, nothing to silence
+};
+std::span<const WarningSwitch> warning_switches();
+// Applies a `-Wno-...` or `-W...` word: the rule it maps to is allowed; an unknown one is
+// accepted as those tools accept it. False when the word is no warning switch.
+bool apply_warning_switch(CompatOptions& options, std::string_view word);
 
 // "93", "02", "08", "19".
 std::string_view store_version_text(syntax::VhdlVersion v);

@@ -30,6 +30,27 @@ bool same_path(const std::string& a, const std::string& b) {
     return a == b || fs::path(a) == fs::path(b);
 }
 
+// The newest analysis of the other libraries, when it is newer than the library's own: the
+// sources are the same up to the files added since, so it is gone on from.
+std::optional<std::string> newer_analysis(std::span<const CompatLibrary> libraries, const std::string& own) {
+    std::error_code ec;
+    std::optional<fs::file_time_type> best_time;
+    const auto own_time = fs::last_write_time(own, ec);
+    if (!ec) best_time = own_time;
+    std::optional<std::string> best;
+    for (const CompatLibrary& library : libraries) {
+        const std::string cache = record_sibling(library.record, "cache");
+        if (same_path(cache, own)) continue;
+        const auto t = fs::last_write_time(cache, ec);
+        if (ec) continue;
+        if (!best_time || t > *best_time) {
+            best_time = t;
+            best = cache;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 std::optional<std::string> collect_store_sources(std::span<const CompatLibrary> libraries,
@@ -62,6 +83,7 @@ int analyze_pending(const CompatLibrary& library, std::span<const CompatLibrary>
         fmt::print(console.err, "error: {}\n", *error);
         return 2;
     }
+    const std::vector<LibraryRow> before = rows;
     const OrderTime now = now_ns();
     for (size_t i = 0; i < files.size(); ++i) {
         if (!is_file(files[i])) {
@@ -79,25 +101,42 @@ int analyze_pending(const CompatLibrary& library, std::span<const CompatLibrary>
     std::vector<CompatLibrary> visible;
     for (const CompatLibrary& other : libraries)
         if (other.name != library.name) visible.push_back(other);
-    const std::string pending = record_sibling(library.record, "pending");
-    if (std::optional<std::string> error = write_library_record({library.name, pending}, rows)) {
-        fmt::print(console.err, "error: {}\n", *error);
-        return 2;
-    }
-    visible.push_back({library.name, pending});
     std::vector<StoreSource> sources;
-    std::error_code ec;
     if (std::optional<std::string> error = collect_store_sources(visible, sources, console)) {
         fmt::print(console.err, "error: {}\n", *error);
-        fs::remove(pending, ec);
         return 2;
     }
-    std::vector<std::string> args =
-        build_store_arguments(sources, version, options, record_sibling(library.record, "cache"));
+    // The library's rows as they will be once the analysis succeeds.
+    for (const LibraryRow& row : rows) {
+        if (is_file(row.path)) {
+            sources.push_back({library.name, row});
+        } else {
+            fmt::print(console.err, "note: {} (library {}) no longer exists; left out\n",
+                       relative_to_current_dir(row.path), library.name);
+        }
+    }
+    std::stable_sort(sources.begin(), sources.end(),
+                     [](const StoreSource& a, const StoreSource& b) { return a.row.time < b.row.time; });
+    // The analysis is kept beside the record, in the library's folder.
+    if (const fs::path folder = fs::path(library.record).parent_path(); !folder.empty()) {
+        std::error_code made;
+        fs::create_directories(folder, made);
+        if (made) {
+            fmt::print(console.err, "error: cannot create {}: {}\n", folder.string(), made.message());
+            return 2;
+        }
+    }
+    const std::string cache = record_sibling(library.record, "cache");
+    std::vector<std::string> args = build_store_arguments(sources, version, options, cache);
     args.push_back("--analyze-only");
+    if (std::optional<std::string> other = newer_analysis(visible, cache)) {
+        args.push_back("--cache-from");
+        args.push_back(*other);
+    }
     const int code = driver.run(args, console);
-    fs::remove(pending, ec);
     if (code != 0) return code;
+    std::error_code ec;
+    if (rows == before && fs::is_regular_file(library.record, ec)) return 0;
     if (std::optional<std::string> error = write_library_record(library, rows)) {
         fmt::print(console.err, "error: {}\n", *error);
         return 2;
@@ -117,8 +156,12 @@ int run_from_store(std::span<const CompatLibrary> libraries, const CompatLibrary
         fmt::print(console.err, "error: no design units have been analyzed (the libraries are empty)\n");
         return 1;
     }
-    std::vector<std::string> args = build_store_arguments(sources, syntax::VhdlVersion::Vhdl1993, options,
-                                                          record_sibling(cache_library.record, "cache"));
+    const std::string cache = record_sibling(cache_library.record, "cache");
+    std::vector<std::string> args = build_store_arguments(sources, syntax::VhdlVersion::Vhdl1993, options, cache);
+    if (std::optional<std::string> other = newer_analysis(libraries, cache)) {
+        args.push_back("--cache-from");
+        args.push_back(*other);
+    }
     args.push_back("--top");
     args.push_back(top);
     if (run.stop_time) {

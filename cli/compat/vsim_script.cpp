@@ -292,6 +292,13 @@ ScriptResult VsimCommands::command(std::span<const std::string> words, VariableM
         session_.pending = {};
         return ScriptFlow::go_on();
     }
+    // The transcript is this program's standard output: a file of it is not written here.
+    if (name == "transcript" && args.size() >= 2 && args[0] == "file" && !args[1].empty()) {
+        return std::unexpected(fmt::format(
+            "`transcript file {}` is not supported yet: the transcript is standard output; redirect it to the file "
+            "instead (`> {}`)",
+            args[1], args[1]));
+    }
     if (one_of(name, {"env",       "view",     "wave",      "radix",       "nolog",           "noview",
                       "update",    "onerror",  "onbreak",   "history",     "quietly",         "set_wlf",
                       "onfinish",  "simstats", "suppress",  "configure",   "transcript",      "TreeUpdate",

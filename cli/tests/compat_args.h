@@ -31,6 +31,8 @@ inline Args store_head(std::string_view std, const std::string& record) {
     }
     out.push_back("--no-summary");
     out.push_back("--compat");
+    out.push_back("--no-stored-warnings");
+    out.push_back("--cache-any-rules");
     return out;
 }
 

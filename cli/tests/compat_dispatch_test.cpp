@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,79 @@ TEST(CompatDispatch, EnteredFromTheDriver) {
     EXPECT_NE(run_command_line(ordinary, other.console), 0);
     EXPECT_EQ(other.err().find("compat needs"), std::string::npos);
     EXPECT_EQ(other.err().find("ghdl:"), std::string::npos);
+}
+
+// The version lines as test runners parse them, and coverage asked of a build without it.
+TEST(CompatDispatch, AnswersRunnersParse) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string pattern;  // matched against one line of the output
+        size_t line;
+    };
+    const std::vector<Case> cases = {
+        {{"nvc", "--version"}, R"(nvc ([0-9]+)\.([0-9]+).*)", 0},
+        {{"ghdl", "--version"}, R"(GHDL ([0-9]*\.[0-9]*).*\(.*\) \[Dunoon edition\])", 0},
+        {{"ghdl", "-v"}, R"(GHDL ([0-9]*\.[0-9]*).*\(.*\) \[Dunoon edition\])", 0},
+        {{"ghdl", "--version"}, R"(\s*mcode (JIT )?code generator)", 2},
+    };
+    for (const Case& c : cases) {
+        Captured cap;
+        RecordingDriver driver;
+        EXPECT_EQ(run_compat_command(c.args, cap.console, driver), 0);
+        std::vector<std::string> lines;
+        std::string out = cap.out();
+        for (size_t at = 0; at < out.size();) {
+            const size_t end = out.find('\n', at);
+            lines.push_back(out.substr(at, end - at));
+            at = end == std::string::npos ? out.size() : end + 1;
+        }
+        ASSERT_GT(lines.size(), c.line) << out;
+        EXPECT_TRUE(std::regex_match(lines[c.line], std::regex(c.pattern))) << lines[c.line];
+        if (c.line == 0) EXPECT_NE(lines[0].find("Vexara"), std::string::npos) << "our name stays in the line";
+    }
+    // VUnit's numbers: major 1, minor 16; GHDL 4.1.
+    std::smatch m;
+    Captured nvc;
+    RecordingDriver none;
+    run_compat_command(std::vector<std::string>{"nvc", "--version"}, nvc.console, none);
+    const std::string nvc_line = nvc.out();
+    ASSERT_TRUE(std::regex_search(nvc_line, m, std::regex(R"(nvc ([0-9]+)\.([0-9]+))")));
+    EXPECT_EQ(m[1].str() + "." + m[2].str(), "1.16");
+
+    const std::string no_coverage = "coverage is not collected by this build; the option is ignored\n";
+    struct Cover {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Cover> covers = {
+        {{"nvc", "--cover-merge", "-o", "merged.ncdb", "a.ncdb", "b.ncdb"}, "nvc: note: " + no_coverage},
+        {{"nvc", "--cover-report", "-o", "html", "merged.ncdb"}, "nvc: note: " + no_coverage},
+        {{"ghdl", "coverage", "--format=html", "x.json"}, "ghdl: note: " + no_coverage},
+    };
+    for (const Cover& c : covers) {
+        Captured cap;
+        RecordingDriver driver;
+        EXPECT_EQ(run_compat_command(c.args, cap.console, driver), 0) << c.args[1];
+        EXPECT_EQ(cap.err(), c.err);
+        EXPECT_TRUE(driver.calls.empty());
+    }
+}
+
+// `compat --help` and each front end's: the front ends, and every option a runner passes.
+TEST(CompatDispatch, HelpListsFrontEndsAndOptions) {
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
+        {{"--help"}, {"ghdl", "nvc", "vcom", "vsim", "xvhdl", "xelab", "xsim", "refused"}},
+        {{"ghdl", "--help"}, {"--coverage", "-Wno-shared", "-Wno-hide", "-o FILE", "--elab-run", "-frelaxed-rules",
+                              "ignored", "refused"}},
+        {{"nvc", "--help"}, {"--cover-merge", "--cover", "-Wno-shared", "UNIT-ARCH", "--exit-severity", "ignored",
+                             "refused"}},
+    };
+    for (const auto& [args, words] : cases) {
+        Captured cap;
+        RecordingDriver driver;
+        EXPECT_EQ(run_compat_command(args, cap.console, driver), 0);
+        for (const std::string& w : words) EXPECT_NE(cap.out().find(w), std::string::npos) << args[0] << ": " << w;
+    }
 }
 
 }  // namespace

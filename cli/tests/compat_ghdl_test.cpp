@@ -43,7 +43,12 @@ TEST(CompatGhdl, ElaborationCommandLines) {
     const std::vector<Case> cases = {
         {{"-r", "tb"}, 0, "", {"--top", "work.tb"}},
         {{"--elab-run", "Lib.TB"}, 0, "", {"--top", "lib.tb"}},
-        {{"-r", "Tb", "rtl"}, 0, "ghdl: note: architecture `rtl`: the last analyzed architecture is used\n", {"--top", "work.tb"}},
+        {{"-r", "Tb", "rtl"}, 0, "", {"--top", "work.tb(rtl)"}},
+        {{"--elab-run", "-o", "tb.bin", "--coverage", "tb", "A"}, 0,
+         "ghdl: note: -o tb.bin: nothing is written; the design runs from the library records\n"
+         "ghdl: note: coverage is not collected by this build; the option is ignored\n",
+         {"--top", "work.tb(a)"}},
+        {{"-r", "tb", "rtl", "extra"}, 2, "ghdl: unexpected argument `extra`\n", {}},
         {{"-e", "tb"}, 0, "", {"--top", "work.tb", "--elaborate-only"}},
         {{"-m", "tb"}, 0, "", {"--top", "work.tb", "--elaborate-only"}},
         {{"-r", "tb", "--no-run"}, 0, "", {"--top", "work.tb", "--elaborate-only"}},
@@ -72,8 +77,8 @@ TEST(CompatGhdl, ElaborationCommandLines) {
         {{"-r", "--std=2008", "tb"}, 2, "ghdl: unknown --std value `2008`\n", {}},
     };
     const Args head = kStorePassesCache
-                          ? Args{"--std", "08", "--cache", "./work-vexa.cache", "--no-summary", "--compat", "--work", "work", "a.vhd"}
-                          : Args{"--std", "08", "--no-summary", "--compat", "--work", "work", "a.vhd"};
+                          ? Args{"--std", "08", "--cache", "./work-vexa.cache", "--no-summary", "--compat", "--no-stored-warnings", "--cache-any-rules", "--work", "work", "a.vhd"}
+                          : Args{"--std", "08", "--no-summary", "--compat", "--no-stored-warnings", "--cache-any-rules", "--work", "work", "a.vhd"};
     for (const Case& c : cases) {
         Captured cap;
         RecordingDriver driver;

@@ -35,6 +35,8 @@ Args head(std::string_view std, std::string_view cache) {
     }
     out.push_back("--no-summary");
     out.push_back("--compat");
+    out.push_back("--no-stored-warnings");
+    out.push_back("--cache-any-rules");
     return out;
 }
 
@@ -78,10 +80,7 @@ TEST(CompatNvc, CommandLines) {
              return analyse("08", mid);
          }()}},
         {{"-e", "top", "-r", "--stop-time=1us"}, 0, "", {}},
-        {{"-e", "Top-RTL"},
-         0,
-         "nvc: note: architecture `rtl`: the last analyzed architecture of `top` is used\n",
-         {}},
+        {{"-e", "Top-RTL"}, 0, "", {}},
         {{"-e", "-g", "N=4", "-gM=a=b", "lib.top"}, 0, "", {}},
         {{"-r", "top", "--wave"}, 0, "nvc: note: --wave is written in Vexara's waveform format (--format=vcd for VCD)\n", {}},
         {{"-r", "top", "--wave=w.zvw", "--format=vcd"}, 0, "", {}},
@@ -105,7 +104,7 @@ TEST(CompatNvc, CommandLines) {
     // The run commands' own tails, in the order of the cases above that run without analysing.
     const std::vector<Args> run_tails = {
         {"--top", "work.top", "--stop-time", "1us"},
-        {"--top", "work.top", "--elaborate-only"},
+        {"--top", "work.top(rtl)", "--elaborate-only"},
         {"--top", "lib.top", "-gN=4", "-gM=a=b", "--elaborate-only"},
         {"--top", "work.top", "--wave", "wave.zvw"},
         {"--top", "work.top", "--vcd", "w.zvw"},

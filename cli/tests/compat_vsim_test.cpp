@@ -467,6 +467,10 @@ TEST(CompatVsim, ScriptCommands) {
         {"vcd", 1, {kElaborate}, "vsim: error: vcd: file, add, flush, on, off\n"},
         {"vcd dumpvars", 1, {kElaborate}, "vsim: error: vcd: file, add, flush, on, off\n"},
         {"vlog a.v", 1, {kElaborate}, "vsim: error: Verilog is not supported yet\n"},
+        {"transcript file ./t.log; run 5 ns", 1, {kElaborate},
+         "vsim: error: `transcript file ./t.log` is not supported yet: the transcript is standard output; redirect "
+         "it to the file instead (`> ./t.log`)\n"},
+        {"transcript file \"\"; transcript off; run 5 ns", 1, {fs_time("5000000fs")}},
         {"vlib", 1, {kElaborate}, "vlib: a library directory is needed\nvsim: error: `vlib` failed\n"},
         {"restart -f; simstats; bogus", 1, {kElaborate}, "vsim: error: the command `bogus` is not supported yet\n"},
     });

@@ -137,6 +137,19 @@ TEST(CommandLine, ValueErrors) {
     }
 }
 
+// The usage names every option the reader takes and every form of the command.
+TEST(CommandLine, UsageListsEveryOption) {
+    const std::string usage = usage_text("vexa");
+    for (std::string_view word :
+         {"-f FILES.f", "--work", "--top", "--std", "--file-std", "--stop-time", "--vcd", "--wave ", "--wave-deltas",
+          "--cache FILE", "--cache-from", "--no-stored-warnings", "--cache-any-rules", "--analyze-only",
+          "--elaborate-only", "--keep-going", "--psl", "--order-seed", "-gNAME=VALUE", "-DNAME=VALUE", "--quiet",
+          "--no-summary", "--jit", "--max-memory", "--stop-level", "--exit-level", "--ieee-warnings", "--compat ",
+          "--allow", "--warn", "--deny", "--rules", "--write-libraries", "--help", "--version", "vexa run PROJECT",
+          "vexa lib compile", "vexa compat ghdl|nvc"})
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+}
+
 TEST(CommandLine, ImmediateOptionsStopReading) {
     Parsed help = parse({"-h", "--std", "99"});
     EXPECT_EQ(help.code, 0);

@@ -112,6 +112,17 @@ TEST(ProjectOptions, Messages) {
         std::string err = c.err();
         EXPECT_TRUE(err.starts_with(k.err)) << err;
     }
+    // `run --help` and `lib --help` describe their forms.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> helps = {
+        {{"run", "--help"}, "usage: vexa run PROJECT.vexaproj [options]\n"},
+        {{"lib", "-h"}, "usage: vexa lib compile uvvm|osvvm FOLDER\n"},
+    };
+    for (const auto& [args, head] : helps) {
+        Captured c;
+        EXPECT_EQ(run_command_line(args, c.console), 0) << args[0];
+        EXPECT_TRUE(c.out().starts_with(head)) << c.out();
+        EXPECT_EQ(c.err(), "");
+    }
 }
 
 }  // namespace

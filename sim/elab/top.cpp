@@ -23,10 +23,21 @@ std::string no_architecture(std::string_view top) {
     return fmt::format("entity `{}` has no architecture", top);
 }
 
+std::string no_named_architecture(std::string_view top, std::string_view arch) {
+    return fmt::format("entity `{}` has no architecture `{}`", top, arch);
+}
+
 }  // namespace
 
 std::expected<TopUnit, std::string> find_top_unit(const sema::Db& db, std::string_view top) {
-    const std::string name = sema::ascii_lower(top);
+    std::string name = sema::ascii_lower(top);
+    // `unit(arch)`: that architecture of the entity.
+    std::string arch_name;
+    if (size_t open = name.find('('); open != std::string::npos && name.ends_with(')')) {
+        arch_name = name.substr(open + 1, name.size() - open - 2);
+        name.resize(open);
+        top = top.substr(0, open);
+    }
     std::optional<std::string_view> lib_part;
     std::string_view unit_part = name;
     if (size_t dot = name.find('.'); dot != std::string::npos) {
@@ -67,7 +78,14 @@ std::expected<TopUnit, std::string> find_top_unit(const sema::Db& db, std::strin
             result.architecture = *a;
         } else if (decl.get_if<sema::EntityData>()) {
             result.entity = *found;
-            std::optional<sema::DeclId> a = sema::latest_architecture(db, lib, decl.name);
+            std::optional<sema::DeclId> a;
+            if (!arch_name.empty()) {
+                std::optional<sema::Symbol> arch = db.symbols.lookup(arch_name);
+                a = arch ? sema::library_architecture(db, lib, decl.name, *arch) : std::nullopt;
+                if (!a) return std::unexpected(no_named_architecture(top, arch_name));
+            } else {
+                a = sema::latest_architecture(db, lib, decl.name);
+            }
             if (!a) return std::unexpected(no_architecture(top));
             result.architecture = *a;
         } else {

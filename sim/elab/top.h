@@ -22,7 +22,8 @@ struct TopUnit {
     std::shared_ptr<const sema::BlockConfiguration> block_config;  // a configuration's, else none
 };
 
-// `top` is `unit` or `library.unit`, letters in any case; the error quotes it as given.
+// `top` is `unit` or `library.unit`, letters in any case, with `(arch)` after an entity to take
+// that architecture rather than the last analysed; the error quotes it as given.
 std::expected<TopUnit, std::string> find_top_unit(const sema::Db& db, std::string_view top);
 
 }  // namespace vexa::sim
