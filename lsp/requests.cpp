@@ -233,15 +233,20 @@ std::optional<ElementAt> element_at_position(Workspace& ws, std::string_view uri
     if (std::optional<sema::ElementReference> r = sema::element_reference_at(design.db, file, offset))
         return ElementAt{r->record, r->element};
     if (sema::reference_at(design.db, file, offset)) return std::nullopt;
+    // An element's own name lies after the name of a record type of the same file.
+    std::vector<std::pair<uint32_t, sema::TypeId>> records;
+    for (sema::DeclId d : sema::live_declarations(design, file)) {
+        const sema::Decl& decl = design.db.decls[d];
+        const sema::TypeDeclData* t = decl.get_if<sema::TypeDeclData>();
+        if (t && decl.span.start < offset && design.db.types[t->type].get_if<sema::RecordDef>())
+            records.emplace_back(decl.span.start, t->type);
+    }
+    if (records.empty()) return std::nullopt;
     std::optional<SourceNodes::DeclaredElement> declared =
         SourceNodes(*text, design.default_version).element_declared_at(offset);
     if (!declared) return std::nullopt;
-    for (sema::DeclId d : sema::live_declarations(design, file)) {
-        const sema::Decl& decl = design.db.decls[d];
-        if (decl.span.start != declared->type_name) continue;
-        if (const sema::TypeDeclData* t = decl.get_if<sema::TypeDeclData>())
-            return ElementAt{sema::base_type(design.db, t->type), declared->element};
-    }
+    for (const auto& [start, type] : records)
+        if (start == declared->type_name) return ElementAt{sema::base_type(design.db, type), declared->element};
     return std::nullopt;
 }
 
