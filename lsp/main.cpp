@@ -23,12 +23,19 @@ constexpr const char* kUsage =
     "usage: vexa-lsp\n"
     "       vexa-lsp --check DIR [--project PROJECT.vexaproj|FILES.f] [--compat]\n"
     "       vexa-lsp --order FILES.f\n"
-    "       vexa-lsp --version\n"
+    "       vexa-lsp --osvvm-plan BUILD.pro TESTS.pro OUT_DIR\n"
+    "       vexa-lsp --version | --help\n"
     "\n"
     "Without options, the language server for VHDL, over its standard input and\n"
     "output: your editor starts it. `--check` analyzes the design in DIR as the\n"
     "server would and prints what it finds; `--order` prints a file list's files\n"
-    "in dependency order.\n";
+    "in dependency order; `--osvvm-plan` writes a file list per OSVVM test of\n"
+    "TESTS.pro and their table into OUT_DIR.\n"
+    "\n"
+    "The editor's initializationOptions:\n"
+    "  projectFile  the project file or file list to use, relative to the folder\n"
+    "  std          the default VHDL version: \"93\", \"02\", \"08\" or \"19\" (2008)\n"
+    "  compat       true: lower the diagnostics that `vexa --compat` lowers\n";
 
 constexpr size_t kServerStack = size_t{1} << 30;
 

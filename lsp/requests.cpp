@@ -6,6 +6,7 @@
 
 #include "api/project.h"
 #include "lsp/server.h"
+#include "lsp/source_nodes.h"
 #include "vhdl-sema/design.h"
 #include "vhdl-sema/reanalysis.h"
 #include "vhdl-sema/type_queries.h"
@@ -101,14 +102,15 @@ size_t leading_white(std::string_view line) {
 
 }  // namespace
 
-std::string declaration_snippet(std::string_view text, uint32_t name_start, DeclKind kind) {
+std::string declaration_snippet(std::string_view text, uint32_t name_start, DeclKind kind, std::optional<uint32_t> stop) {
     const size_t at = std::min<size_t>(name_start, text.size());
     const size_t line_start = at == 0 ? 0 : [&] {
         size_t nl = text.rfind('\n', at - 1);
         return nl == std::string_view::npos ? size_t(0) : nl + 1;
     }();
     const bool line_ends = stops_at_line_end(kind);
-    const size_t limit = std::min(text.size(), line_start + kSnippetBytes);
+    size_t limit = std::min(text.size(), line_start + kSnippetBytes);
+    if (stop && *stop >= line_start) limit = std::min<size_t>(limit, *stop);
     size_t end = limit;
     int depth = 0;
     for (size_t i = line_start; i < limit; ++i) {
@@ -131,8 +133,10 @@ std::string declaration_snippet(std::string_view text, uint32_t name_start, Decl
         size_t nl = rest.find('\n');
         std::string_view line = rest.substr(0, nl);
         if (nl != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back(line);
         rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+        // Comment rulers and notes inside a declaration are not part of it.
+        if (!lines.empty() && line.substr(leading_white(line)).starts_with("--")) continue;
+        lines.push_back(line);
     }
     const size_t width = lines.empty() ? 0 : leading_white(lines.front());
     std::string out;
@@ -217,6 +221,63 @@ std::optional<sema::DeclId> decl_at_position(Workspace& ws, std::string_view uri
     return std::nullopt;
 }
 
+std::optional<ElementAt> element_at_position(Workspace& ws, std::string_view uri, Position position) {
+    std::optional<uint32_t> doc = find_document(ws, uri);
+    if (!doc) return std::nullopt;
+    const sema::FileId file{ws.documents[*doc].file};
+    if (file.value == 0) return std::nullopt;
+    const sema::Design& design = *ws.design;
+    std::shared_ptr<const std::string> text = design.files.text(file);
+    LineIndex index = build_line_index(*text, ws.utf16);
+    const uint32_t offset = position_to_offset(index, position);
+    if (std::optional<sema::ElementReference> r = sema::element_reference_at(design.db, file, offset))
+        return ElementAt{r->record, r->element};
+    if (sema::reference_at(design.db, file, offset)) return std::nullopt;
+    // An element's own name lies after the name of a record type of the same file.
+    std::vector<std::pair<uint32_t, sema::TypeId>> records;
+    for (sema::DeclId d : sema::live_declarations(design, file)) {
+        const sema::Decl& decl = design.db.decls[d];
+        const sema::TypeDeclData* t = decl.get_if<sema::TypeDeclData>();
+        if (t && decl.span.start < offset && design.db.types[t->type].get_if<sema::RecordDef>())
+            records.emplace_back(decl.span.start, t->type);
+    }
+    if (records.empty()) return std::nullopt;
+    std::optional<SourceNodes::DeclaredElement> declared =
+        SourceNodes(*text, design.default_version).element_declared_at(offset);
+    if (!declared) return std::nullopt;
+    for (const auto& [start, type] : records)
+        if (start == declared->type_name) return ElementAt{sema::base_type(design.db, type), declared->element};
+    return std::nullopt;
+}
+
+std::vector<FileSpan> find_element_references(const sema::Db& db, ElementAt element) {
+    std::vector<FileSpan> out;
+    for (const auto& [file, refs] : db.element_references)
+        for (const sema::ElementReference& r : refs)
+            if (r.record == element.record && r.element == element.element) out.push_back(FileSpan{file, r.start, r.end});
+    std::sort(out.begin(), out.end(), [](const FileSpan& a, const FileSpan& b) {
+        return a.file != b.file ? a.file.value < b.file.value : a.start < b.start;
+    });
+    return out;
+}
+
+std::optional<FileSpan> element_declaration(const sema::Design& design, ElementAt element) {
+    const sema::Db& db = design.db;
+    // The record type's own declaration: the newest that declares it.
+    for (uint32_t d = db.decls.size(); d-- > 0;) {
+        const sema::TypeDeclData* t = db.decls[sema::DeclId(d)].get_if<sema::TypeDeclData>();
+        if (!t || t->type != element.record) continue;
+        const sema::FileId file = sema::decl_file(db, sema::DeclId(d));
+        std::shared_ptr<const std::string> text = design.files.text(file);
+        if (!text) return std::nullopt;
+        std::optional<SourceNodes::NameSpan> name =
+            SourceNodes(*text, design.default_version).element_name(db.decls[sema::DeclId(d)].span.start, element.element);
+        if (!name) return std::nullopt;
+        return FileSpan{file, name->start, name->end};
+    }
+    return std::nullopt;
+}
+
 std::vector<FileSpan> find_references(const sema::Db& db, sema::DeclId decl) {
     std::vector<FileSpan> out;
     for (const auto& [file, refs] : db.name_references)
@@ -243,6 +304,13 @@ Json document_symbols(Workspace& ws, const Json& params) {
 }
 
 Json definition(Workspace& ws, const Json& params) {
+    if (std::optional<ElementAt> e = element_at_position(ws, uri_of(params), position_of(params))) {
+        std::optional<FileSpan> at = element_declaration(*ws.design, *e);
+        if (!at) return nullptr;
+        std::optional<Json> location = span_to_location(ws, at->file, at->start, at->end);
+        if (!location) return nullptr;
+        return std::move(*location);
+    }
     std::optional<sema::DeclId> d = decl_at_position(ws, uri_of(params), position_of(params));
     if (!d) return nullptr;
     const sema::Decl& decl = ws.design->db.decls[*d];
@@ -252,21 +320,30 @@ Json definition(Workspace& ws, const Json& params) {
 }
 
 Json references(Workspace& ws, const Json& params) {
-    std::optional<sema::DeclId> d = decl_at_position(ws, uri_of(params), position_of(params));
-    if (!d) return nullptr;
+    std::optional<ElementAt> element = element_at_position(ws, uri_of(params), position_of(params));
+    std::optional<sema::DeclId> d;
+    if (!element) d = decl_at_position(ws, uri_of(params), position_of(params));
+    if (!d && !element) return nullptr;
     Json out = Json::array();
     if (params.at("context").at("includeDeclaration").get<bool>()) {
-        const sema::Decl& decl = ws.design->db.decls[*d];
-        if (std::optional<Json> at =
-                span_to_location(ws, sema::decl_file(ws.design->db, *d), decl.span.start, decl.span.end))
-            out.push_back(std::move(*at));
+        std::optional<FileSpan> declared;
+        if (element) {
+            declared = element_declaration(*ws.design, *element);
+        } else {
+            const sema::Decl& decl = ws.design->db.decls[*d];
+            declared = FileSpan{sema::decl_file(ws.design->db, *d), decl.span.start, decl.span.end};
+        }
+        if (declared)
+            if (std::optional<Json> at = span_to_location(ws, declared->file, declared->start, declared->end))
+                out.push_back(std::move(*at));
     }
     // The uses come file by file: one URI and one line index per file.
     std::optional<sema::FileId> file;
     std::optional<std::string> uri;
     std::shared_ptr<const std::string> text;
     LineIndex index;
-    for (const FileSpan& use : find_references(ws.design->db, *d)) {
+    for (const FileSpan& use : element ? find_element_references(ws.design->db, *element)
+                                       : find_references(ws.design->db, *d)) {
         if (use.file != file) {
             file = use.file;
             uri = is_protected(*ws.design, use.file) ? std::nullopt : file_uri(ws, use.file.value);
@@ -280,10 +357,31 @@ Json references(Workspace& ws, const Json& params) {
     return out;
 }
 
+namespace {
+
+std::string location_suffix(const sema::Design& design, sema::FileId file, uint32_t at) {
+    std::string path = design.files.path(file);
+    std::string_view name = file_name(path);
+    if (name.empty()) name = path;
+    return fmt::format(" in `{}`, line {}", syntax::utf8_lossy(name), sema::line_col(design, file, at).line);
+}
+
+}  // namespace
+
 Json hover(Workspace& ws, const Json& params) {
+    const sema::Design& design = *ws.design;
+    if (std::optional<ElementAt> e = element_at_position(ws, uri_of(params), position_of(params))) {
+        std::optional<FileSpan> at = element_declaration(design, *e);
+        if (!at || is_protected(design, at->file)) return nullptr;
+        std::shared_ptr<const std::string> text = design.files.text(at->file);
+        std::optional<uint32_t> stop = SourceNodes(*text, design.default_version).declaration_end(at->start);
+        std::string value = fmt::format("```vhdl\n{}\n```\nrecord element{}",
+                                        declaration_snippet(*text, at->start, DeclKind::Object, stop),
+                                        location_suffix(design, at->file, at->start));
+        return Json{{"contents", {{"kind", "markdown"}, {"value", std::move(value)}}}};
+    }
     std::optional<sema::DeclId> d = decl_at_position(ws, uri_of(params), position_of(params));
     if (!d) return nullptr;
-    const sema::Design& design = *ws.design;
     const sema::Decl& decl = design.db.decls[*d];
     const sema::FileId file = sema::decl_file(design.db, *d);
     std::string value;
@@ -291,11 +389,11 @@ Json hover(Workspace& ws, const Json& params) {
         value = fmt::format("```vhdl\n{}\n```\n{}", design.db.text(decl.name), kind_word(decl));
     } else {
         std::shared_ptr<const std::string> text = design.files.text(file);
-        std::string path = design.files.path(file);
-        std::string_view name = file_name(path);
-        if (name.empty()) name = path;
-        value = fmt::format("```vhdl\n{}\n```\n{} in `{}`, line {}", declaration_snippet(*text, decl.span.start, decl.kind()),
-                            kind_word(decl), syntax::utf8_lossy(name), sema::line_col(design, file, decl.span.start).line);
+        std::optional<uint32_t> stop;
+        if (!stops_at_line_end(decl.kind()))
+            stop = SourceNodes(*text, design.default_version).declaration_end(decl.span.start);
+        value = fmt::format("```vhdl\n{}\n```\n{}{}", declaration_snippet(*text, decl.span.start, decl.kind(), stop),
+                            kind_word(decl), location_suffix(design, file, decl.span.start));
     }
     return Json{{"contents", {{"kind", "markdown"}, {"value", std::move(value)}}}};
 }

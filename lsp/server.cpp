@@ -28,6 +28,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The end of a broken connection: its text, and status 1 for a failure the editor must see
+// (broken framing, exit without shutdown).
+std::unexpected<ServeError> serve_error(std::string text, int status = 0) {
+    return std::unexpected(ServeError{std::move(text), status});
+}
+
 void log_message(Workspace& ws, std::string text) {
     (void)ws.connection->send(Json{{"jsonrpc", "2.0"},
                                    {"method", "window/logMessage"},
@@ -188,6 +194,10 @@ void did_open(Workspace& ws, const Json& params) {
     std::optional<DocumentText> d = read_did_open(params);
     if (!d) return;
     if (std::optional<uint32_t> doc = find_document(ws, d->uri)) {
+        Document& known = ws.documents[*doc];
+        known.open = true;
+        // Checked and clean: an opened document hears once, even when its list is empty.
+        if (known.last_sent.is_null() && known.text == *d->text) publish_diagnostics(ws, {*doc}, true);
         store_pending(ws, *doc, std::move(*d->text));
         return;
     }
@@ -195,6 +205,7 @@ void did_open(Workspace& ws, const Json& params) {
     if (!path) return;
     std::optional<uint32_t> doc = update_document(ws, "work", *path, std::move(*d->text), std::nullopt);
     if (!doc) return;
+    ws.documents[*doc].open = true;
     // A file that named a unit missing until now may find it in the new one: analyse again.
     if (any_broken(ws, *doc)) {
         (void)reanalyze_document(ws, *doc);
@@ -203,6 +214,22 @@ void did_open(Workspace& ws, const Json& params) {
         return;
     }
     publish_diagnostics(ws, {*doc}, true);
+}
+
+// The text on disk of a document the editor no longer holds becomes its pending text; a file
+// that is gone reads as empty.
+void reread_from_disk(Workspace& ws, uint32_t doc) {
+    std::expected<std::string, platform::Error> bytes = platform::read_file(ws.documents[doc].path);
+    store_pending(ws, doc, bytes ? std::move(*bytes) : std::string());
+}
+
+// didClose and didSave: once the editor lets a document go, the file on disk is its text.
+void did_close_or_save(Workspace& ws, const Json& params, bool close) {
+    if (check_text_document(params)) return;
+    std::optional<uint32_t> doc = find_document(ws, params.at("textDocument").at("uri").get<std::string>());
+    if (!doc) return;
+    if (close) ws.documents[*doc].open = false;
+    if (!ws.documents[*doc].open) reread_from_disk(ws, *doc);
 }
 
 void did_change(Workspace& ws, const Json& params) {
@@ -256,6 +283,24 @@ Received receive(Connection& c, std::optional<Clock::time_point> deadline) {
             continue;
         }
         return {Got::Message, std::move(item->value), {}};
+    }
+}
+
+constexpr const char* kExitWithoutShutdown = "exit notification without shutdown";
+
+// After shutdown: requests are refused, notifications dropped, until exit.
+std::expected<void, ServeError> await_exit(Connection& connection, const ServeOptions& options) {
+    for (;;) {
+        Received next = receive(connection, Clock::now() + options.exit_wait);
+        if (next.error) return serve_error(*next.error, 1);
+        if (next.got == Got::Timeout) return serve_error(std::string("timed out waiting for exit notification"));
+        if (next.got == Got::Ended)
+            return serve_error(std::string("channel disconnected waiting for exit notification"));
+        const Json& m = next.message;
+        if (is_notification(m) && method_of(m) == "exit") return {};
+        if (is_request(m) && !connection.send(error_response(m.at("id"), -32600,
+                                                             "invalid request: the server is shutting down")))
+            return serve_error(std::string("cannot send a response"));
     }
 }
 
@@ -362,7 +407,7 @@ void publish_diagnostics(Workspace& ws, const std::vector<uint32_t>& documents, 
     for (uint32_t i : order) {
         Document& doc = ws.documents[i];
         Json& list = lists[i];
-        if (list.empty() && !doc.published) continue;
+        if (list.empty() && !doc.published && !(doc.open && doc.last_sent.is_null())) continue;
         if (!force && list == doc.last_sent) continue;
         std::optional<std::string> uri = file_uri(ws, doc.file);
         if (!uri) continue;
@@ -452,13 +497,184 @@ Json handle_request(Workspace& ws, const Json& request) {
     return Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
 }
 
-std::expected<void, std::string> serve_connection(Connection& connection, const ServeOptions& options) {
+namespace {
+
+// Whether the client's capabilities hold JSON true at the path of members.
+bool client_capability(const Json& params, std::initializer_list<const char*> path) {
+    if (!params.is_object() || !params.contains("capabilities")) return false;
+    const Json* at = &params.at("capabilities");
+    for (const char* member : path) {
+        if (!at->is_object()) return false;
+        auto it = at->find(member);
+        if (it == at->end()) return false;
+        at = &*it;
+    }
+    return at->is_boolean() && at->get<bool>();
+}
+template <class... Members>
+bool client_capability(const Json& params, Members... members) {
+    return client_capability(params, {members...});
+}
+
+// A request of the server to the client; its answer is dropped.
+void send_request(Workspace& ws, const char* method, Json params) {
+    (void)ws.connection->send(Json{{"jsonrpc", "2.0"},
+                                   {"id", fmt::format("vexa-{}", ++ws.next_request)},
+                                   {"method", method},
+                                   {"params", std::move(params)}});
+}
+
+constexpr const char* kLoadToken = "vexa-load";
+
+void report_progress(Workspace& ws, Json value) {
+    if (!ws.progress) return;
+    (void)ws.connection->send(
+        Json{{"jsonrpc", "2.0"}, {"method", "$/progress"}, {"params", {{"token", kLoadToken}, {"value", std::move(value)}}}});
+}
+
+void register_file_watchers(Workspace& ws) {
+    Json watchers = Json::array();
+    for (const char* glob : {"**/*.{vhd,vhdl,vht,vho}", "**/*.vexaproj", "**/*.f", "**/*.pro", "**/compile_order.txt"})
+        watchers.push_back({{"globPattern", glob}});
+    send_request(ws, "client/registerCapability",
+                 {{"registrations", Json::array({{{"id", "vexa-watched-files"},
+                                                  {"method", "workspace/didChangeWatchedFiles"},
+                                                  {"registerOptions", {{"watchers", watchers}}}}})}});
+}
+
+// A file whose change may change the project: a project file, a file list, a build script or a
+// compile order.
+bool names_project(std::string_view path) {
+    std::string_view name = file_name(path);
+    return name.ends_with(".vexaproj") || name.ends_with(".f") || name.ends_with(".pro") ||
+           name == "compile_order.txt";
+}
+
+bool names_vhdl(std::string_view path) {
+    for (const char* ext : {".vhd", ".vhdl", ".vht", ".vho"})
+        if (ascii_lower(file_name(path)).ends_with(ext)) return true;
+    return false;
+}
+
+}  // namespace
+
+void load_project(Workspace& ws) {
+    const auto start = Clock::now();
+    // What the editor holds survives the reload.
+    std::map<std::string, std::pair<std::string, std::string>> held;  // path_key -> path, text
+    std::vector<std::string> was_published;
+    for (uint32_t i = 0; i < ws.documents.size(); ++i) {
+        Document& doc = ws.documents[i];
+        if (doc.published)
+            if (std::optional<std::string> uri = file_uri(ws, doc.file)) was_published.push_back(*uri);
+        if (!doc.open) continue;
+        auto pending = ws.pending_texts.find(i);
+        held[path_key(doc.path)] = {doc.path, pending != ws.pending_texts.end() ? pending->second : doc.text};
+    }
+    ws.documents.clear();
+    ws.document_ids.clear();
+    ws.document_of_file.clear();
+    ws.pending_texts.clear();
+
+    ws.project = choose_project(*ws.folder, ws.project_file);
+    std::vector<std::string> messages;
+    ws.design.reset();
+    ws.design = fresh_design(ws, &messages);
+    const size_t count = ws.project.sources.size();
+    if (ws.progress) send_request(ws, "window/workDoneProgress/create", {{"token", kLoadToken}});
+    report_progress(ws, {{"kind", "begin"}, {"title", fmt::format("Analyzing {} files", count)}});
+    for (const std::string& m : ws.project.messages) log_message(ws, fmt::format("vexa-lsp: {}", m));
+    for (const std::string& m : messages) log_message(ws, fmt::format("vexa-lsp: {}", m));
+    for (size_t i = 0; i < count; ++i) {
+        const DesignSource& source = ws.project.sources[i];
+        std::string text;
+        bool open = false;
+        if (auto h = held.find(path_key(source.path)); h != held.end()) {
+            text = std::move(h->second.second);
+            held.erase(h);
+            open = true;
+        } else {
+            std::expected<std::string, platform::Error> bytes = platform::read_file(source.path);
+            if (!bytes) {
+                log_message(ws, fmt::format("vexa-lsp: cannot read {}: {}", display_path(source.path),
+                                            bytes.error().message));
+                continue;
+            }
+            text = std::move(*bytes);
+        }
+        std::optional<uint8_t> version;
+        if (ws.project.project) {
+            if (std::optional<uint8_t> v = project_source_version(*ws.project.project, i); v && *v <= 3)
+                version = v;
+        }
+        if (std::optional<uint32_t> doc = update_document(ws, source.library, source.path, std::move(text), version))
+            ws.documents[*doc].open = open;
+    }
+    // Documents from outside the project that the editor holds.
+    for (auto& [key, held_doc] : held)
+        if (std::optional<uint32_t> doc =
+                update_document(ws, "work", held_doc.first, std::move(held_doc.second), std::nullopt))
+            ws.documents[*doc].open = true;
+    if (!held.empty()) rebuild_design(ws);
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    log_message(ws, fmt::format("vexa-lsp: analyzed {} files from {} in {:.1f} s", count, ws.project.label, seconds));
+    report_progress(ws, {{"kind", "end"}, {"message", fmt::format("{} files in {:.1f} s", count, seconds)}});
+    std::vector<uint32_t> all(ws.documents.size());
+    for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+    publish_diagnostics(ws, all, true);
+    // A file that left the design keeps no diagnostics.
+    for (const std::string& uri : was_published) {
+        std::optional<uint32_t> doc = find_document(ws, uri);
+        if (doc && ws.documents[*doc].published) continue;
+        if (doc && !ws.documents[*doc].last_sent.is_null()) continue;
+        (void)ws.connection->send(Json{{"jsonrpc", "2.0"},
+                                       {"method", "textDocument/publishDiagnostics"},
+                                       {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
+    }
+    ws.loaded_decls = ws.design->db.decls.size();
+}
+
+void files_changed(Workspace& ws, const Json& changes) {
+    if (!changes.is_array()) return;
+    bool reload = false;
+    for (const Json& change : changes) {
+        if (!change.is_object() || !change.contains("uri") || !change.at("uri").is_string()) continue;
+        const std::string& uri = change.at("uri").get_ref<const std::string&>();
+        std::optional<std::string> path = uri_to_path(uri);
+        if (!path) continue;
+        if (names_project(*path)) {
+            reload = true;
+            continue;
+        }
+        if (std::optional<uint32_t> doc = find_document(ws, uri)) {
+            if (!ws.documents[*doc].open) reread_from_disk(ws, *doc);
+            continue;
+        }
+        // A new VHDL file joins a design that is every VHDL file of the folder.
+        const bool created = change.value("type", 0) == 1;
+        if (created && names_vhdl(*path) && !ws.project.project && ws.folder &&
+            ws.project.label.starts_with("the VHDL files under ")) {
+            std::optional<std::string> key_folder = ws.folder;
+            if (!path_key(*path).starts_with(path_key(*key_folder) + "/")) continue;
+            std::expected<std::string, platform::Error> bytes = platform::read_file(*path);
+            if (!bytes) continue;
+            if (std::optional<uint32_t> doc = update_document(ws, "work", *path, std::move(*bytes), std::nullopt)) {
+                (void)reanalyze_document(ws, *doc);
+                publish_diagnostics(ws, {*doc}, false);
+                publish_others(ws, {*doc});
+            }
+        }
+    }
+    if (reload && ws.folder) load_project(ws);
+}
+
+std::expected<void, ServeError> serve_connection(Connection& connection, const ServeOptions& options) {
     // The handshake.
     Json init;
     for (;;) {
         Received r = receive(connection, std::nullopt);
-        if (r.error) return std::unexpected(*r.error);
-        if (r.got != Got::Message) return std::unexpected(std::string("disconnected channel"));
+        if (r.error) return serve_error(*r.error, 1);
+        if (r.got != Got::Message) return serve_error(std::string("disconnected channel"));
         const Json& m = r.message;
         if (is_request(m) && method_of(m) == "initialize") {
             init = std::move(r.message);
@@ -470,10 +686,10 @@ std::expected<void, std::string> serve_connection(Connection& connection, const 
             continue;
         }
         if (is_notification(m) && method_of(m) != "exit") continue;
-        return std::unexpected("expected initialize request, got " + describe_message(m));
+        return serve_error("expected initialize request, got " + describe_message(m));
     }
     const Json& params = params_of(init);
-    if (!params.is_object()) return std::unexpected(std::string("invalid initialize params: expected an object"));
+    if (!params.is_object()) return serve_error(std::string("invalid initialize params: expected an object"));
     bool utf16 = true;
     if (auto caps = params.find("capabilities"); caps != params.end() && caps->is_object()) {
         if (auto general = caps->find("general"); general != caps->end() && general->is_object()) {
@@ -485,13 +701,13 @@ std::expected<void, std::string> serve_connection(Connection& connection, const 
         }
     }
     if (!connection.send(Json{{"jsonrpc", "2.0"}, {"id", init.at("id")}, {"result", initialize_result(utf16)}}))
-        return std::unexpected(std::string("cannot send the answer to initialize"));
+        return serve_error(std::string("cannot send the answer to initialize"));
     {
         Received r = receive(connection, std::nullopt);
-        if (r.error) return std::unexpected(*r.error);
-        if (r.got != Got::Message) return std::unexpected(std::string("disconnected channel"));
+        if (r.error) return serve_error(*r.error, 1);
+        if (r.got != Got::Message) return serve_error(std::string("disconnected channel"));
         if (!is_notification(r.message) || method_of(r.message) != "initialized")
-            return std::unexpected("expected initialized notification, got: " + describe_message(r.message));
+            return serve_error("expected initialized notification, got: " + describe_message(r.message));
     }
 
     std::optional<std::string> folder;
@@ -518,41 +734,14 @@ std::expected<void, std::string> serve_connection(Connection& connection, const 
                        init_options.at("compat").is_boolean() && init_options.at("compat").get<bool>();
     ws.source_copy_folder = default_source_copy_folder();
 
-    if (folder) {
-        const auto start = Clock::now();
-        std::optional<std::string> project_file;
-        if (init_options.is_object() && init_options.contains("projectFile") &&
-            init_options.at("projectFile").is_string())
-            project_file = init_options.at("projectFile").get<std::string>();
-        ws.project = choose_project(*folder, project_file);
-        std::vector<std::string> messages;
-        ws.design = fresh_design(ws, &messages);
-        for (const std::string& m : ws.project.messages) log_message(ws, fmt::format("vexa-lsp: {}", m));
-        for (const std::string& m : messages) log_message(ws, fmt::format("vexa-lsp: {}", m));
-        for (size_t i = 0; i < ws.project.sources.size(); ++i) {
-            const DesignSource& source = ws.project.sources[i];
-            std::expected<std::string, platform::Error> bytes = platform::read_file(source.path);
-            if (!bytes) {
-                log_message(ws, fmt::format("vexa-lsp: cannot read {}: {}", display_path(source.path),
-                                            bytes.error().message));
-                continue;
-            }
-            std::optional<uint8_t> version;
-            if (ws.project.project) {
-                if (std::optional<uint8_t> v = project_source_version(*ws.project.project, i); v && *v <= 3)
-                    version = v;
-            }
-            (void)update_document(ws, source.library, source.path, std::move(*bytes), version);
-        }
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        log_message(ws, fmt::format("vexa-lsp: analyzed {} files from {} in {:.1f} s", ws.project.sources.size(),
-                                    ws.project.label, seconds));
-        std::vector<uint32_t> all(ws.documents.size());
-        for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
-        publish_diagnostics(ws, all, true);
-    } else {
-        ws.design = fresh_design(ws, nullptr);
-    }
+    if (init_options.is_object() && init_options.contains("projectFile") && init_options.at("projectFile").is_string())
+        ws.project_file = init_options.at("projectFile").get<std::string>();
+    ws.folder = folder;
+    ws.progress = client_capability(params, "window", "workDoneProgress");
+    if (client_capability(params, "workspace", "didChangeWatchedFiles", "dynamicRegistration"))
+        register_file_watchers(ws);
+    if (folder) load_project(ws);
+    else ws.design = fresh_design(ws, nullptr);
     ws.loaded_decls = ws.design->db.decls.size();
 
     for (;;) {
@@ -561,7 +750,7 @@ std::expected<void, std::string> serve_connection(Connection& connection, const 
         if (!ws.pending_texts.empty()) deadline = Clock::now() + options.quiet_time;
         else if (rebuild_due(ws)) deadline = Clock::now();
         Received r = receive(connection, deadline);
-        if (r.error) return std::unexpected(*r.error);
+        if (r.error) return serve_error(*r.error, 1);
         if (r.got == Got::Ended) return {};
         if (r.got == Got::Timeout) {
             // Forgotten declarations stay in the tables: once they double, start afresh when
@@ -574,32 +763,34 @@ std::expected<void, std::string> serve_connection(Connection& connection, const 
         if (is_request(m)) {
             if (method_of(m) == "shutdown") {
                 if (!connection.send(Json{{"jsonrpc", "2.0"}, {"id", m.at("id")}, {"result", nullptr}}))
-                    return std::unexpected(std::string("cannot send the answer to shutdown"));
-                Received next = receive(connection, Clock::now() + options.exit_wait);
-                if (next.error) return std::unexpected(*next.error);
-                if (next.got == Got::Timeout) return std::unexpected(std::string("timed out waiting for exit notification"));
-                if (next.got == Got::Ended)
-                    return std::unexpected(std::string("channel disconnected waiting for exit notification"));
-                if (is_notification(next.message) && method_of(next.message) == "exit") return {};
-                return std::unexpected("unexpected message during shutdown: " + describe_message(next.message));
+                    return serve_error(std::string("cannot send the answer to shutdown"));
+                return await_exit(connection, options);
             }
             publish_pending_diagnostics(ws);
-            if (!connection.send(handle_request(ws, m))) return std::unexpected(std::string("cannot send a response"));
+            if (!connection.send(handle_request(ws, m))) return serve_error(std::string("cannot send a response"));
             continue;
         }
         if (!is_notification(m)) continue;
         std::string method = method_of(m);
         if (method == "textDocument/didChange") did_change(ws, params_of(m));
         else if (method == "textDocument/didOpen") did_open(ws, params_of(m));
+        else if (method == "textDocument/didClose") did_close_or_save(ws, params_of(m), true);
+        else if (method == "textDocument/didSave") did_close_or_save(ws, params_of(m), false);
+        else if (method == "workspace/didChangeWatchedFiles") {
+            const Json& p = params_of(m);
+            if (p.is_object() && p.contains("changes")) files_changed(ws, p.at("changes"));
+        } else if (method == "exit") {
+            return serve_error(kExitWithoutShutdown, 1);
+        }
     }
 }
 
 int serve_mode(Console& console) {
     StreamTransport transport(STDIN_FILENO, STDOUT_FILENO);
-    std::expected<void, std::string> served = serve_connection(transport.connection());
+    std::expected<void, ServeError> served = serve_connection(transport.connection());
     bool written = transport.finish();
-    if (!served) console.err(fmt::format("vexa-lsp: {}\n", served.error()));
-    return console.failed() || !written ? 1 : 0;
+    if (!served) console.err(fmt::format("vexa-lsp: {}\n", served.error().text));
+    return (!served && served.error().status != 0) || console.failed() || !written ? 1 : 0;
 }
 
 }  // namespace vexa::lsp

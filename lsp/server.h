@@ -39,6 +39,7 @@ struct Document {
     uint32_t file = 0;               // FileId in the current design; 0 when not registered
     Json last_sent;                  // the diagnostics list last published, null before
     bool published = false;          // the last published list was not empty
+    bool open = false;               // the editor holds its text (didOpen, no didClose since)
 };
 
 struct Workspace {
@@ -54,15 +55,25 @@ struct Workspace {
     std::map<uint32_t, std::string> pending_texts;  // index in documents -> newest text
     std::string source_copy_folder;
     uint32_t loaded_decls = 0;  // the declaration table's size after the latest whole analysis
+    std::optional<std::string> folder;        // the workspace folder
+    std::optional<std::string> project_file;  // the `projectFile` option
+    bool progress = false;                    // the client takes `$/progress` reports
+    uint32_t next_request = 0;                // of the requests the server sends
 
     Workspace();
     Workspace(Workspace&&) noexcept;
     ~Workspace();
 };
 
-// Speaks the protocol on `connection` until the editor ends it; the error text of a broken
-// protocol.
-std::expected<void, std::string> serve_connection(Connection& connection, const ServeOptions& options = {});
+// How a broken connection ended: the text for standard error and the exit status (1 for broken
+// framing and for exit without shutdown, else 0).
+struct ServeError {
+    std::string text;
+    int status = 0;
+};
+
+// Speaks the protocol on `connection` until the editor ends it.
+std::expected<void, ServeError> serve_connection(Connection& connection, const ServeOptions& options = {});
 
 // The value of the `std` option: "93", "02", "19" select 1993, 2002, 2019; anything else 2008.
 uint8_t std_option(const Json& options);
@@ -75,6 +86,11 @@ std::optional<std::string> file_uri(Workspace& ws, uint32_t file);
 
 // Builds the design again from the documents' texts.
 void rebuild_design(Workspace& ws);
+// Chooses the folder's project and analyses its files: at the start and when a project file or
+// file list changes. The texts the editor holds stay as they are.
+void load_project(Workspace& ws);
+// Files changed on disk: `changes` of workspace/didChangeWatchedFiles.
+void files_changed(Workspace& ws, const Json& changes);
 // Analyses the pending texts that differ from the analysed ones and publishes what changed.
 void publish_pending_diagnostics(Workspace& ws);
 // Publishes the given documents (indexes), skipping clean ones never published.

@@ -750,6 +750,7 @@ struct Db {
     HashMap<TypeId, TypeId> range_record_types;  // scalar base type to its range record type
     uint64_t change_counter = 0;
     HashMap<FileId, NameReferences> name_references;  // sorted by start
+    HashMap<FileId, std::vector<ElementReference>> element_references;  // sorted by start
     std::vector<FileId> protected_files;
     HashMap<DeclId, ExprId> disconnections;
     std::vector<DisconnectAll> disconnect_all;

@@ -229,6 +229,9 @@ public:
     void value(const NameReference& r) {
         fmt::format_to(std::back_inserter(out), "{}..{}->{}", r.start, r.end, r.decl.value);
     }
+    void value(const ElementReference& r) {
+        fmt::format_to(std::back_inserter(out), "{}..{}->{}.{}", r.start, r.end, r.record.value, r.element);
+    }
     void value(const DisconnectAll& d) {
         fmt::format_to(std::back_inserter(out), "({} {} {})", d.region.value, d.type.value,
                        d.time.value);

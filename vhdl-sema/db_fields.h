@@ -41,6 +41,7 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"range_record_types", &Db::range_record_types, true},
     DbField{"change_counter", &Db::change_counter, true},
     DbField{"name_references", &Db::name_references, true},
+    DbField{"element_references", &Db::element_references, false},
     DbField{"protected_files", &Db::protected_files, true},
     DbField{"disconnections", &Db::disconnections, true},
     DbField{"disconnect_all", &Db::disconnect_all, true},

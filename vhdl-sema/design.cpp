@@ -227,6 +227,7 @@ DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_v
 
     std::shared_ptr<const SourceRecord> shared = record;
     NameReferenceCollector references;
+    std::vector<ElementReference> element_references;
     SyntaxReleaser releaser(record->tree);
     std::vector<RegionId> implicit_contexts;
     for (uint32_t u = first_unit, next = kNoUnit; u != kNoUnit; u = next) {
@@ -274,11 +275,14 @@ DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_v
         drop_repeated_undeclared(a.diagnostics, a.context_failed_mark);
         for (auto& d : a.diagnostics) result.push_back(std::move(d));
         references.add(a.references);
+        element_references.insert(element_references.end(), a.element_references.begin(),
+                                  a.element_references.end());
         a.file_tree.reset();
         releaser.done(u, shared.use_count() != holders ||
                              db.region_config_specs.size() != config_regions);
     }
     record_name_references(db, file, std::move(references));
+    record_element_references(db, file, std::move(element_references));
     return result;
 }
 

@@ -22,6 +22,16 @@ struct NameReference {
     friend bool operator==(const NameReference&, const NameReference&) = default;
 };
 
+// A record element named in a file (`r.min`, or the choice `min =>` of a record aggregate) and
+// the element: its record's base type and its position.
+struct ElementReference {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    TypeId record;
+    uint32_t element = 0;
+    friend bool operator==(const ElementReference&, const ElementReference&) = default;
+};
+
 // A file's references, ordered by start. Each is kept as three variable-length numbers (the
 // distance from the previous start, the length, the change of declaration from the previous
 // one), mostly 4-6 bytes instead of 12, in blocks that are never copied as the list grows.

@@ -240,7 +240,10 @@ void forget_files(Db& db, std::span<const FileId> files) {
             if (source.file && in.contains(source.file->file)) keys.push_back(key);
         for (const auto& key : keys) db.vunit_sources.erase(key);
     }
-    for (FileId f : files) db.name_references.erase(f);
+    for (FileId f : files) {
+        db.name_references.erase(f);
+        db.element_references.erase(f);
+    }
     ++db.change_counter;
 }
 

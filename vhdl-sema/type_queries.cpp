@@ -566,6 +566,32 @@ std::optional<DeclId> reference_at(const Db& db, FileId file, uint32_t offset) {
     return r->decl;
 }
 
+void record_element_references(Db& db, FileId file, std::vector<ElementReference> refs) {
+    if (refs.empty()) {
+        db.element_references.erase(file);
+        return;
+    }
+    std::stable_sort(refs.begin(), refs.end(),
+                     [](const ElementReference& x, const ElementReference& y) { return x.start < y.start; });
+    std::vector<ElementReference> kept;
+    for (const ElementReference& r : refs) {
+        if (!kept.empty() && kept.back().start == r.start) kept.back() = r;
+        else kept.push_back(r);
+    }
+    db.element_references[file] = std::move(kept);
+}
+
+std::optional<ElementReference> element_reference_at(const Db& db, FileId file, uint32_t offset) {
+    const std::vector<ElementReference>* refs = db.element_references.get(file);
+    if (!refs) return std::nullopt;
+    auto after = std::upper_bound(refs->begin(), refs->end(), offset,
+                                  [](uint32_t o, const ElementReference& r) { return o < r.start; });
+    if (after == refs->begin()) return std::nullopt;
+    const ElementReference& r = *std::prev(after);
+    if (offset < r.end) return r;
+    return std::nullopt;
+}
+
 void mark_dependents_obsolete(Db& db, DeclId unit) {
     const Decl& u = db.decls[unit];
     const FileId unit_file = decl_file(db, unit);

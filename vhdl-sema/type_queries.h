@@ -98,6 +98,11 @@ void record_name_references(Db& db, FileId file, NameReferenceCollector refs);
 void record_name_references(Db& db, FileId file, const std::vector<NameReference>& refs);
 // The declaration of the recorded name use of `file` that holds `offset`, if any.
 std::optional<DeclId> reference_at(const Db& db, FileId file, uint32_t offset);
+// Stores a file's record element names sorted by start; of several at one start the last given
+// survives.
+void record_element_references(Db& db, FileId file, std::vector<ElementReference> refs);
+// The record element named at `offset` of `file`, if any.
+std::optional<ElementReference> element_reference_at(const Db& db, FileId file, uint32_t offset);
 // Marks every unit of another file that references `unit` or a declaration inside it as
 // obsolete, naming `unit`.
 void mark_dependents_obsolete(Db& db, DeclId unit);

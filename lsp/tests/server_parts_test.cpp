@@ -169,8 +169,9 @@ TEST(LoopTest, ShutdownWaits) {
         {{R"({"jsonrpc":"2.0","method":"exit"})"}, false, ""},
         {{}, false, "timed out waiting for exit notification"},
         {{}, true, "channel disconnected waiting for exit notification"},
-        {{R"({"jsonrpc":"2.0","id":4,"method":"textDocument/hover","params":{}})"}, false,
-         "unexpected message during shutdown: request textDocument/hover (id 4)"},
+        {{R"({"jsonrpc":"2.0","id":4,"method":"textDocument/hover","params":{}})",
+          R"({"jsonrpc":"2.0","method":"exit"})"},
+         false, ""},
     };
     for (const Case& k : cases) {
         Loop loop;
@@ -181,11 +182,11 @@ TEST(LoopTest, ShutdownWaits) {
         if (k.close_input) loop.to_server.close();
         ServeOptions options;
         options.exit_wait = 50ms;
-        std::expected<void, std::string> served = serve_connection(loop.connection, options);
-        if (k.error.empty()) EXPECT_TRUE(served.has_value()) << served.error();
+        std::expected<void, ServeError> served = serve_connection(loop.connection, options);
+        if (k.error.empty()) EXPECT_TRUE(served.has_value()) << served.error().text;
         else {
             ASSERT_FALSE(served.has_value());
-            EXPECT_EQ(served.error(), k.error);
+            EXPECT_EQ(served.error().text, k.error);
         }
     }
 }
@@ -207,9 +208,9 @@ TEST(LoopTest, HandshakeErrors) {
         Loop loop;
         for (const char* m : k.messages) loop.send(m);
         loop.to_server.close();
-        std::expected<void, std::string> served = serve_connection(loop.connection);
+        std::expected<void, ServeError> served = serve_connection(loop.connection);
         ASSERT_FALSE(served.has_value());
-        EXPECT_EQ(served.error(), k.error);
+        EXPECT_EQ(served.error().text, k.error);
     }
 }
 

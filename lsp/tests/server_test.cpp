@@ -145,6 +145,7 @@ protected:
         fs::remove_all(root_);
         fs::create_directories(root_);
         fs::copy(fs::path(VEXA_LSP_DATA) / "ws", root_ / "ws", fs::copy_options::recursive);
+        fs::copy(fs::path(VEXA_LSP_DATA) / "nav", root_ / "nav", fs::copy_options::recursive);
         w_ = (root_ / "ws").string();
         top_ = read_all(root_ / "ws" / "top.vhd");
         pkg_ = read_all(root_ / "ws" / "pkg.vhd");
@@ -247,6 +248,11 @@ TEST_F(Server, HandshakeLoadAndFirstPublication) {
     EXPECT_TRUE(text.starts_with(head) && text.ends_with(" s")) << text;
     EXPECT_EQ(c->expect_message(), publish(uri("top.vhd"), Json::array({missing_diagnostic()})));
     EXPECT_FALSE(c->next(400ms)) << "nothing for pkg.vhd";
+    // Once the editor opens it, it hears that it is clean.
+    open(*c, uri("pkg.vhd"), pkg_);
+    EXPECT_EQ(c->expect_message(), publish(uri("pkg.vhd"), Json::array()));
+    open(*c, uri("pkg.vhd"), pkg_);
+    EXPECT_FALSE(c->next(400ms)) << "once";
 }
 
 TEST_F(Server, PositionEncodingChoice) {
@@ -352,7 +358,8 @@ TEST_F(Server, DependentsFollowTheirUnits) {
               "`extra` is not declared in `work`");
     std::string extra_uri = "file://" + (root_ / "outside" / "extra.vhd").string();
     open(*c, extra_uri, "package extra is\nend package;\n");
-    // The new file is clean, so it is not published; the user file gets its empty list.
+    // The new file hears it is clean, then the user file gets its empty list.
+    EXPECT_EQ(c->expect_message(), publish(extra_uri, Json::array()));
     EXPECT_EQ(c->expect_message(), publish(user_uri, Json::array()));
 }
 
@@ -518,15 +525,95 @@ TEST_F(Server, ArgumentsThatSelectNoModeServe) {
     }
 }
 
-TEST_F(Server, ShutdownFollowedByARequest) {
+// Files changed on disk, not held by the editor, are read again: through the watched-files
+// notification, didSave of a closed document, and a file list that appears.
+TEST_F(Server, FilesChangedOnDisk) {
+    auto c = start();
+    Json caps = Json::parse(R"({"workspace":{"didChangeWatchedFiles":{"dynamicRegistration":true}},
+                                "window":{"workDoneProgress":true}})");
+    connect(*c, w_, Json{{"std", "08"}}, caps);
+    Json reg = c->expect_message();
+    EXPECT_EQ(reg["method"], "client/registerCapability");
+    EXPECT_EQ(reg["params"]["registrations"][0]["method"], "workspace/didChangeWatchedFiles");
+    EXPECT_EQ(reg["params"]["registrations"][0]["registerOptions"]["watchers"][0]["globPattern"],
+              "**/*.{vhd,vhdl,vht,vho}");
+    EXPECT_EQ(c->expect_message()["method"], "window/workDoneProgress/create");
+    Json begin = c->expect_message();
+    EXPECT_EQ(begin["method"], "$/progress");
+    EXPECT_EQ(begin["params"]["value"], (Json{{"kind", "begin"}, {"title", "Analyzing 2 files"}}));
+    EXPECT_EQ(c->expect_message()["method"], "window/logMessage");
+    Json end = c->expect_message();
+    EXPECT_EQ(end["params"]["value"]["kind"], "end");
+    std::string done = end["params"]["value"]["message"];
+    EXPECT_TRUE(done.starts_with("2 files in ") && done.ends_with(" s")) << done;
+    ASSERT_EQ(c->expect_message(), publish(uri("top.vhd"), Json::array({missing_diagnostic()})));
+
+    auto changed = [&](const std::string& name, int type) {
+        c->notify("workspace/didChangeWatchedFiles", {{"changes", Json::array({{{"uri", uri(name)}, {"type", type}}})}});
+    };
+    // The package loses WIDTH on disk: its user hears within one analysis.
+    std::ofstream(root_ / "ws" / "pkg.vhd", std::ios::trunc) << replace(pkg_, "constant WIDTH : natural := 8;", "");
+    changed("pkg.vhd", 2);
+    Json broken = c->expect_message();
+    EXPECT_EQ(broken["params"]["uri"], uri("top.vhd"));
+    ASSERT_EQ(broken["params"]["diagnostics"].size(), 1u) << broken.dump();
+    EXPECT_TRUE(broken["params"]["diagnostics"][0]["message"].get<std::string>().starts_with("`width`")) << broken.dump();
+    std::ofstream(root_ / "ws" / "pkg.vhd", std::ios::trunc) << replace(pkg_, ":= 8;", ":= 16;");
+    changed("pkg.vhd", 2);
+    EXPECT_EQ(c->expect_message(), publish(uri("top.vhd"), Json::array({missing_diagnostic()})));
+    EXPECT_EQ(ask(*c, "textDocument/hover", at("top.vhd", 5, 55))["contents"]["value"],
+              "```vhdl\nconstant WIDTH : natural := 16;\n```\nconstant in `pkg.vhd`, line 2");
+
+    // A document the editor closed follows the disk on didSave.
+    open(*c, uri("top.vhd"), top_);
+    c->notify("textDocument/didClose", {{"textDocument", {{"uri", uri("top.vhd")}}}});
+    std::ofstream(root_ / "ws" / "top.vhd", std::ios::trunc) << replace(top_, "missing", "1");
+    c->notify("textDocument/didSave", {{"textDocument", {{"uri", uri("top.vhd")}}}});
+    EXPECT_EQ(c->expect_message(), publish(uri("top.vhd"), Json::array()));
+
+    // A new file of the folder joins the design.
+    std::ofstream(root_ / "ws" / "new.vhd") << "use work.util.all;\nentity n is\n  port (p : in bit := nothing);\nend;\n";
+    changed("new.vhd", 1);
+    Json fresh = c->expect_message();
+    EXPECT_EQ(fresh["params"]["uri"], uri("new.vhd"));
+    EXPECT_EQ(fresh["params"]["diagnostics"].size(), 1u) << fresh.dump();
+
+    // A file list that appears reloads the project: the files it leaves out are cleared.
+    std::ofstream(root_ / "ws" / "vexa.f") << "pkg.vhd\ntop.vhd\n";
+    changed("vexa.f", 1);
+    for (int i = 0; i < 4; ++i) {
+        Json m = next_non_log(*c, 3s);
+        const std::string method = m.value("method", "");
+        if (m.is_null() || method == "$/progress" || method == "window/workDoneProgress/create") continue;
+        EXPECT_EQ(m, publish(uri("new.vhd"), Json::array()));
+        break;
+    }
+}
+
+// A request after shutdown is refused and the server stays until exit; exit without shutdown
+// ends it at once with 1.
+TEST_F(Server, ExitRules) {
     auto c = start();
     connect(*c, w_);
     ASSERT_EQ(next_non_log(*c)["params"]["uri"], uri("top.vhd"));
     c->request(2, "shutdown", Json());
     EXPECT_EQ(c->expect_message()["result"], nullptr);
     c->request(3, "textDocument/hover", Json::object());
+    Json refused = c->expect_message();
+    EXPECT_EQ(refused["id"], 3);
+    EXPECT_EQ(refused["error"]["code"], -32600);
+    c->notify("textDocument/didChange", Json::object());
+    c->notify("exit", Json());
     EXPECT_EQ(c->wait(), 0);
-    EXPECT_TRUE(c->err().starts_with("vexa-lsp: unexpected message during shutdown: ")) << c->err();
+    EXPECT_EQ(c->err(), "");
+
+    auto d = start();
+    connect(*d, w_);
+    ASSERT_EQ(next_non_log(*d)["params"]["uri"], uri("top.vhd"));
+    const auto sent = Clock::now();
+    d->notify("exit", Json());
+    EXPECT_EQ(d->wait(), 1) << "the input stays open";
+    EXPECT_LT(Clock::now() - sent, 5s);
 }
 
 TEST_F(Server, BrokenFramingEndsTheConnection) {
@@ -535,9 +622,9 @@ TEST_F(Server, BrokenFramingEndsTheConnection) {
     for (const char* input : inputs) {
         auto c = start();
         c->send_raw(input);
-        c->close_input();
-        EXPECT_EQ(c->wait(), 0) << input;
-        EXPECT_TRUE(c->err().starts_with("vexa-lsp: ")) << c->err();
+        EXPECT_EQ(c->wait(), 1) << input;
+        std::string err = c->err();
+        EXPECT_TRUE(err.starts_with("vexa-lsp: ") && err.find('\n') == err.size() - 1) << err;
     }
 }
 
@@ -582,6 +669,127 @@ TEST_F(Server, InitializationOptions) {
     EXPECT_EQ(c->expect_message()["params"]["diagnostics"][0]["message"],
               "`view` is a reserved word from VHDL-2019 on\nhelp: rename it to keep this code portable to newer VHDL "
               "versions");
+}
+
+// Two packages, a body and a testbench: names are found by their text on a 1-based line, the
+// n-th time they appear there.
+class Navigation : public Server {
+protected:
+    std::string nav(const std::string& name) const { return "file://" + (root_ / "nav" / name).string(); }
+    struct Word {
+        const char* file;
+        uint32_t line;  // 1-based
+        const char* text;
+        int nth = 0;
+    };
+    std::pair<uint32_t, uint32_t> find(const Word& w) const {
+        std::istringstream lines(read_all(root_ / "nav" / w.file));
+        std::string line;
+        for (uint32_t i = 0; i < w.line; ++i) std::getline(lines, line);
+        size_t at = line.find(w.text);
+        for (int k = 0; k < w.nth && at != std::string::npos; ++k) at = line.find(w.text, at + 1);
+        EXPECT_NE(at, std::string::npos) << w.file << ":" << w.line << " " << w.text;
+        return {w.line - 1, static_cast<uint32_t>(at)};
+    }
+    Json at_word(const Word& w) const {
+        auto [line, character] = find(w);
+        return Json{{"textDocument", {{"uri", nav(w.file)}}}, {"position", {{"line", line}, {"character", character}}}};
+    }
+    Json location_of(const Word& w) const {
+        auto [line, character] = find(w);
+        uint32_t end = character + static_cast<uint32_t>(std::string_view(w.text).size());
+        return Json{{"uri", nav(w.file)},
+                    {"range", {{"start", {{"line", line}, {"character", character}}},
+                               {"end", {{"line", line}, {"character", end}}}}}};
+    }
+};
+
+TEST_F(Navigation, DefinitionAtFieldsLiteralsBodiesAndClosingNames) {
+    auto c = start();
+    connect(*c, (root_ / "nav").string());
+    EXPECT_EQ(c->expect_message()["method"], "window/logMessage");
+    struct Case {
+        Word at;
+        Word declaration;
+    };
+    const Case cases[] = {
+        {{"tb.vhd", 8, "idle"}, {"bins.vhd", 2, "idle"}},
+        {{"tb.vhd", 22, "busy"}, {"bins.vhd", 2, "busy"}},
+        {{"tb.vhd", 18, "max"}, {"bins.vhd", 5, "max"}},         // ptr.all.max
+        {{"tb.vhd", 18, "min"}, {"bins.vhd", 4, "min"}},         // BinVal(1).min
+        {{"tb.vhd", 18, "max", 1}, {"bins.vhd", 5, "max"}},      // one.max, of a record subtype
+        {{"tb.vhd", 19, "min"}, {"bins.vhd", 4, "min"}},         // a target
+        {{"tb.vhd", 19, "max"}, {"bins.vhd", 5, "max"}},         // get_bin(2).max
+        {{"helpers.vhd", 10, "min"}, {"bins.vhd", 4, "min"}},    // b(b'low).min
+        {{"bins.vhd", 23, "max"}, {"bins.vhd", 5, "max"}},       // an aggregate's choice
+        {{"bins.vhd", 4, "min"}, {"bins.vhd", 4, "min"}},        // the element itself
+        {{"bins.vhd", 21, "get_bin"}, {"bins.vhd", 10, "get_bin"}},
+        {{"bins.vhd", 24, "get_bin"}, {"bins.vhd", 10, "get_bin"}},
+        {{"bins.vhd", 37, "bins"}, {"bins.vhd", 1, "bins"}},
+        {{"tb.vhd", 25, "main"}, {"tb.vhd", 10, "main"}},
+        {{"tb.vhd", 23, "steps"}, {"tb.vhd", 21, "steps"}},
+        {{"tb.vhd", 28, "gen", 1}, {"tb.vhd", 27, "gen"}},
+        {{"tb.vhd", 29, "sim"}, {"tb.vhd", 7, "sim"}},
+        {{"tb.vhd", 5, "tb"}, {"tb.vhd", 4, "tb"}},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(ask(*c, "textDocument/definition", at_word(k.at)), location_of(k.declaration))
+            << k.at.file << ":" << k.at.line << " " << k.at.text;
+}
+
+TEST_F(Navigation, ReferencesListBodiesClosingNamesAndFields) {
+    auto c = start();
+    connect(*c, (root_ / "nav").string());
+    EXPECT_EQ(c->expect_message()["method"], "window/logMessage");
+    auto refs = [&](const Word& w, bool declaration) {
+        Json params = at_word(w);
+        params["context"] = {{"includeDeclaration", declaration}};
+        return ask(*c, "textDocument/references", params);
+    };
+    auto locations = [&](std::initializer_list<Word> words) {
+        Json out = Json::array();
+        for (const Word& w : words) out.push_back(location_of(w));
+        return out;
+    };
+    EXPECT_EQ(refs({"bins.vhd", 11, "skip_space"}, true),
+              locations({{"bins.vhd", 11, "skip_space"}, {"bins.vhd", 26, "skip_space"}, {"bins.vhd", 36, "skip_space"},
+                         {"tb.vhd", 20, "skip_space"}}));
+    EXPECT_EQ(refs({"tb.vhd", 20, "skip_space"}, false),
+              locations({{"bins.vhd", 26, "skip_space"}, {"bins.vhd", 36, "skip_space"}, {"tb.vhd", 20, "skip_space"}}));
+    EXPECT_EQ(refs({"tb.vhd", 10, "main"}, true), locations({{"tb.vhd", 10, "main"}, {"tb.vhd", 25, "main"}}));
+    EXPECT_EQ(refs({"tb.vhd", 7, "sim"}, true), locations({{"tb.vhd", 7, "sim"}, {"tb.vhd", 29, "sim"}}));
+    EXPECT_EQ(refs({"bins.vhd", 1, "bins"}, false),
+              locations({{"bins.vhd", 18, "bins"}, {"bins.vhd", 20, "bins"}, {"bins.vhd", 37, "bins"},
+                         {"helpers.vhd", 1, "bins"}, {"tb.vhd", 1, "bins"}}));
+    EXPECT_EQ(refs({"tb.vhd", 18, "min"}, true),
+              locations({{"bins.vhd", 4, "min"}, {"bins.vhd", 23, "min"}, {"helpers.vhd", 10, "min"},
+                         {"tb.vhd", 18, "min"}, {"tb.vhd", 19, "min"}}));
+    EXPECT_EQ(refs({"bins.vhd", 5, "max"}, false),
+              locations({{"bins.vhd", 23, "max"}, {"tb.vhd", 18, "max"}, {"tb.vhd", 18, "max", 1},
+                         {"tb.vhd", 19, "max"}}));
+}
+
+TEST_F(Navigation, HoverShowsTheDeclarationOnly) {
+    auto c = start();
+    connect(*c, (root_ / "nav").string());
+    EXPECT_EQ(c->expect_message()["method"], "window/logMessage");
+    struct Case {
+        Word at;
+        const char* value;
+    };
+    const Case cases[] = {
+        {{"bins.vhd", 15, "Empty"}, "```vhdl\nEmpty : out boolean\n```\nparameter in `bins.vhd`, line 15"},
+        {{"tb.vhd", 20, "skip_space"},
+         "```vhdl\nprocedure skip_space (\n  variable pos : inout natural;\n  Empty : out boolean\n) ;\n```\n"
+         "procedure in `bins.vhd`, line 11"},
+        {{"bins.vhd", 30, "Empty"}, "```vhdl\nEmpty : out boolean\n```\nparameter in `bins.vhd`, line 30"},
+        {{"tb.vhd", 18, "min"}, "```vhdl\nmin : integer;\n```\nrecord element in `bins.vhd`, line 4"},
+        {{"tb.vhd", 8, "idle"}, "```vhdl\ntype state_t is (idle, busy, done);\n```\nenumeration literal in `bins.vhd`, line 2"},
+        {{"bins.vhd", 10, "get_bin"}, "```vhdl\nfunction get_bin (i : natural) return bin_t;\n```\nfunction in `bins.vhd`, line 10"},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(ask(*c, "textDocument/hover", at_word(k.at)), (Json{{"contents", {{"kind", "markdown"}, {"value", k.value}}}}))
+            << k.at.file << ":" << k.at.line << " " << k.at.text;
 }
 
 }  // namespace

@@ -80,6 +80,10 @@ struct Analyzer {
     VhdlVersion version = VhdlVersion::Vhdl2008;
     DiagList diagnostics;
     std::vector<NameReference> references;
+    std::vector<ElementReference> element_references;
+    // Closing names after `end` that repeat their construct's name: that name's start, and
+    // the closing name's span.
+    std::vector<std::pair<uint32_t, Span>> closing_names;
     std::optional<PrimaryUnit> primary_unit;
     std::shared_ptr<const SourceRecord> file_tree;  // absent for some built-in analyses
     // Gives back the syntax of analysed parts of `file_tree` that nothing kept (none: keep all).

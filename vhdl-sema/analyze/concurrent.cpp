@@ -1,4 +1,5 @@
 #include "vhdl-sema/analyze/concurrent.h"
+#include "vhdl-sema/analyze/decl_support.h"
 
 #include <fmt/format.h>
 
@@ -82,7 +83,7 @@ size_t declare_statement_labels(Analyzer& a, const NodeRef& body) {
         ++count;
         auto label = statement_label_of(a, child);
         if (!label) continue;
-        Span span = node_span(label->node.tree(), label->node.index());
+        Span span = label_name_span(label->node);
         size_t mark = diag_mark(a);
         DeclId d = declare_checked(a, a.region, label->symbol, Decl{Symbol{}, LabelData{}, {}, {}},
                                    span.start, span.end);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "vhdl-sema/analyze/declare.h"
+#include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
@@ -80,7 +81,7 @@ std::optional<SeqStmt> analyze_loop_statement(Analyzer& a, const NodeRef& node, 
     }
     RegionId region = new_region(db, RegionKind::Loop, a.region);
     if (label && label_node) {
-        Span ls = node_span(node.tree(), label_node->index());
+        Span ls = label_name_span(*label_node);
         DeclId d = declare_checked(a, region, *label, Decl{Symbol{}, LabelData{}, {}, {}}, ls.start,
                                    ls.end);
         db.label_regions.insert_or_assign(d, region);

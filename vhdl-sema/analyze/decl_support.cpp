@@ -16,6 +16,11 @@ Span token_span_of(const NodeRef& node, uint32_t token) {
     return Span{t.start, t.end};
 }
 
+Span label_name_span(const NodeRef& label) {
+    if (auto t = own_identifier_token(label)) return token_span_of(label, *t);
+    return node_span(label.tree(), label.index());
+}
+
 bool in_library_named(const Analyzer& a, std::string_view name) {
     return a.db.text(a.db.libraries[a.library].name) == name;
 }

@@ -12,6 +12,8 @@ namespace vexa::sema {
 
 // The span of one token of a node's tree.
 Span token_span_of(const NodeRef& node, uint32_t token);
+// The span of a statement label's identifier, without its colon.
+Span label_name_span(const NodeRef& label);
 // Whether the working library is `std` or `ieee` (the built-in texts).
 bool in_builtin_library(const Analyzer& a);
 bool in_library_named(const Analyzer& a, std::string_view name);

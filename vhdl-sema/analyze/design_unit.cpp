@@ -107,6 +107,7 @@ RegionId shared_implicit_context(Analyzer& a) {
 void analyze_design_unit(Analyzer& a, const NodeRef& design_unit) {
     Db& db = a.db;
     check_end_label(a, design_unit, std::nullopt);
+    const uint32_t first_decl = static_cast<uint32_t>(db.decls.size());
     a.visible_cache.clear();
     a.declared_in_unit.clear();
 
@@ -171,6 +172,7 @@ void analyze_design_unit(Analyzer& a, const NodeRef& design_unit) {
         break;
     }
     check_subprogram_callers(a);
+    record_end_label_references(a, first_decl);
 }
 
 }  // namespace vexa::sema

@@ -164,6 +164,8 @@ void analyze_package_body(Analyzer& a, const NodeRef& unit) {
                      "4.8");
         return;
     }
+    // The body's name names its package.
+    if (!a.quiet()) a.references.push_back(NameReference{name->start, name->end, *package});
     RegionId package_region = pd->region;
     RegionId context = a.region;
     inherit_unit_context(a.db, context, package_region);

@@ -2,6 +2,7 @@
 // assertion, report, null, sequential block).
 
 #include "vhdl-sema/analyze/sequential.h"
+#include "vhdl-sema/analyze/decl_support.h"
 
 #include <fmt/format.h>
 
@@ -42,7 +43,7 @@ void declare_statement_label(Analyzer& a, const NodeRef& node) {
     if (!r) return;
     auto label = syntax::first_child(node);
     if (!label || label->kind() != NodeKind::Label) return;
-    Span span = node_span(node.tree(), label->index());
+    Span span = label_name_span(*label);
     declare_checked(a, *r, intern_identifier(a.db, node.token_text(*token)),
                     Decl{Symbol{}, LabelData{}, {}, {}}, span.start, span.end);
 }

@@ -577,6 +577,8 @@ std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& node, bool 
     DeclId result;
     if (completed) {
         result = *completed;
+        // The body's designator names the declaration it completes.
+        if (!instance && !a.quiet()) a.references.push_back(NameReference{dt.start, dt.end, result});
     } else {
         if (db.standard_types.standard_region && *db.standard_types.standard_region == enclosing &&
             db.text(name) == "now")

@@ -1,3 +1,4 @@
+#include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/types.h"
 
 #include <algorithm>
@@ -58,6 +59,7 @@ struct TypeContext {
     Span span;  // of the identifier
     std::optional<DeclId> completes;
     TypeId incomplete;
+    std::vector<Span> literal_spans;  // of an enumeration type's literals, as written
 };
 
 // Enters a finished type: over an incomplete one, or as a new declaration.
@@ -77,11 +79,11 @@ std::optional<DeclId> finish_type(Analyzer& a, const TypeContext& cx, TypeDef de
     if (db.regions[a.region].kind == RegionKind::Package && library_name(a) == "ieee" &&
         db.text(cx.name) == "std_ulogic")
         db.standard_types.std_ulogic = id;
-    declare_literals_and_units(a, id, cx.span);
+    declare_literals_and_units(a, id, cx.span, cx.literal_spans);
     return decl;
 }
 
-std::optional<DeclId> enumeration(Analyzer& a, const TypeContext& cx, const NodeRef& def) {
+std::optional<DeclId> enumeration(Analyzer& a, TypeContext cx, const NodeRef& def) {
     Db& db = a.db;
     EnumerationDef en;
     std::vector<std::string> keys;
@@ -99,6 +101,7 @@ std::optional<DeclId> enumeration(Analyzer& a, const TypeContext& cx, const Node
                          std::nullopt, "5.2.2.1");
         keys.push_back(std::move(key));
         en.literals.push_back(intern_identifier(db, text));
+        cx.literal_spans.push_back(token_span_of(def, t));
     }
     return finish_type(a, cx, TypeDef{std::move(en), cx.name});
 }
@@ -599,14 +602,16 @@ std::optional<std::vector<PhysicalUnit>> analyze_physical_units(Analyzer& a, con
     return units;
 }
 
-void declare_literals_and_units(Analyzer& a, TypeId type, Span span) {
+void declare_literals_and_units(Analyzer& a, TypeId type, Span span, std::span<const Span> literal_spans) {
     Db& db = a.db;
     if (auto* en = db.types[type].get_if<EnumerationDef>()) {
         std::vector<Symbol> literals = en->literals;
-        for (uint32_t i = 0; i < literals.size(); ++i)
+        for (uint32_t i = 0; i < literals.size(); ++i) {
+            const Span at = i < literal_spans.size() ? literal_spans[i] : span;
             declare_checked(a, a.region, literals[i],
-                            Decl{literals[i], EnumerationLiteralData{type, i}, a.region, span},
-                            span.start, span.end);
+                            Decl{literals[i], EnumerationLiteralData{type, i}, a.region, at},
+                            at.start, at.end);
+        }
     } else if (auto* ph = db.types[type].get_if<PhysicalDef>()) {
         std::vector<PhysicalUnit> units = ph->units;
         for (const PhysicalUnit& u : units)

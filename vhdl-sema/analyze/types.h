@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -31,7 +32,7 @@ std::optional<std::pair<StaticBound, StaticBound>> check_static_type_bounds(Anal
 std::optional<std::vector<PhysicalUnit>> analyze_physical_units(Analyzer& a, const NodeRef& def);
 
 // Declares the literals or units of a new type, then registers the type.
-void declare_literals_and_units(Analyzer& a, TypeId type, Span span);
+void declare_literals_and_units(Analyzer& a, TypeId type, Span span, std::span<const Span> literal_spans = {});
 
 // One (protected, file) pair per leaf element of the type.
 void collect_element_classes(const Db& db, TypeId type, uint32_t depth,

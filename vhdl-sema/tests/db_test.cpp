@@ -505,7 +505,8 @@ TEST(DbFields, ListMatchesTheLayout) {
     EXPECT_EQ(names.back(), "exprs");
     int not_stored = 0;
     for_each_db_field(db, [&](std::string_view, const auto&, bool stored) { not_stored += !stored; });
-    EXPECT_EQ(not_stored, 4);  // failed_units, library_records, lookup_changes, constant_values
+    // failed_units, library_records, lookup_changes, constant_values, element_references
+    EXPECT_EQ(not_stored, 5);
 }
 
 // A database filled the same way every time, with enough entries that every hashed table

@@ -369,6 +369,10 @@ std::optional<ExprId> analyze_record_aggregate(Analyzer& a, const NodeRef& node,
                     return std::nullopt;
                 }
                 e.choices.push_back(Choice::of_element(*k));
+                if (!a.quiet()) {
+                    Span sp = expr_span(c);
+                    a.element_references.push_back(ElementReference{sp.start, sp.end, base_type(db, type), *k});
+                }
                 auto sub = record_element_subtype(db, type, *k);
                 value_type = sub ? *sub : rec.elements[*k].type;
             }

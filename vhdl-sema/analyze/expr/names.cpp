@@ -468,6 +468,11 @@ std::optional<ExprId> analyze_selected(Analyzer& a, const NodeRef& node, Expecta
     if (const RecordDef* rec = db.types[base_type(db, t)].get_if<RecordDef>()) {
         for (uint32_t k = 0; k < rec->elements.size(); ++k)
             if (rec->elements[k].name == s) {
+                if (!a.quiet())
+                    if (auto tok = designator_token(node)) {
+                        const syntax::Token& st = node.tree().tokens[*tok];
+                        a.element_references.push_back(ElementReference{st.start, st.end, base_type(db, t), k});
+                    }
                 auto sub = record_element_subtype(db, t, k);
                 return db.exprs.add_field(pe, k, sub ? *sub : rec->elements[k].type,
                                           expr_span(node));
