@@ -577,7 +577,8 @@ void elab_port(const PortContext& pc, sema::DeclId port, const sema::MapAssociat
         drive_actual_from_port(pc, port, ty, *actual);
         return;
     }
-    if (db.exprs[*actual].kind == sema::AnalyzedExprKind::Aggregate && !type_fully_constrained(db, ty)) {
+    // Formal parts only: an aggregate written as the actual of the whole port has no slice.
+    if (!m->elements.empty() && !type_fully_constrained(db, ty)) {
         const PortSite site{pc.path.text(), port, pc.actual_scope, pc.instance};
         if (!formal_slices_in_port_direction(pc.el, site, *actual)) {
             // The port keeps a signal of its own, connected to nothing: the error ends elaboration.
