@@ -437,14 +437,16 @@ void drive_port_pieces(Elaborator& el, const PortSite& site, const sema::MapAsso
     }
 
     // A piece whose actual names a signal is that signal, without a process between them that
-    // would make the port lag it by a delta; the port then reads through its pieces.
+    // would make the port lag it by a delta; the port then reads through its pieces. An
+    // inertial piece keeps its process: it is an implicit signal, a delta behind.
     const SignalRef& own = port->signal();
     std::vector<std::optional<Value>> named(m.elements.size());
     bool by_parts = !own.view && !own.parts;
     for (size_t n = 0; by_parts && n < m.elements.size(); ++n) {
         const sema::AggregateElement& piece = m.elements[n];
         if (targets[n].size() != 1) by_parts = false;
-        if (!by_parts || !is_signal_name(db, piece.value, *site.actual_scope) ||
+        const bool inertial = n < m.element_inertial.size() && m.element_inertial[n];
+        if (!by_parts || inertial || !is_signal_name(db, piece.value, *site.actual_scope) ||
             actual_converts_signal(db, piece.value, *site.actual_scope))
             continue;
         EvalResult v = run_in_scratch(interp, site.actual_scope,
