@@ -577,6 +577,11 @@ void elab_port(const PortContext& pc, sema::DeclId port, const sema::MapAssociat
         drive_actual_from_port(pc, port, ty, *actual);
         return;
     }
+    if (!record_pieces_fit(pc.el, PortSite{pc.path.text(), port, pc.actual_scope, pc.instance}, *m)) {
+        // The port keeps a signal of its own, connected to nothing: the error ends elaboration.
+        elab_object_decl(pc.el, port, pc.instance, std::nullopt);
+        return;
+    }
     // Formal parts only: an aggregate written as the actual of the whole port has no slice.
     if (!m->elements.empty() && !type_fully_constrained(db, ty)) {
         const PortSite site{pc.path.text(), port, pc.actual_scope, pc.instance};
