@@ -106,6 +106,7 @@ api::RunSettings run_settings(const RunOptions& options) {
     if (options.jit) s.jit.enabled = *options.jit;
     s.wave_path = options.wave_path;
     s.vcd_path = options.vcd_path;
+    s.vcd_states = options.vcd_four_states ? wave::VcdStates::Four : wave::VcdStates::Nine;
     s.wave_deltas = options.wave_deltas;
     return s;
 }
