@@ -392,10 +392,8 @@ EvalResult read_signal_alt_buffer(ExecCtx& ctx, const SignalRef& r) {
     if (r.parts) return read_parts(ctx, r, read_signal_alt_buffer);
     const kernel::KernelSignal& s = kernel_signal(ctx, r.id);
     std::span<const uint8_t> image = kernel::signal_previous(ctx.kernel, s).bytes();
-    if (r.view) {
-        if (const kernel::ElementHistory* h = kernel::signal_history(ctx.kernel, s))
-            image = h->previous;
-    }
+    // Each element's value before its own last change, where the signal keeps them.
+    if (const kernel::ElementHistory* h = kernel::signal_history(ctx.kernel, s)) image = h->previous;
     return decode_signal_value(ctx.interp, r, s.repr, image);
 }
 
