@@ -111,13 +111,12 @@ std::string_view mode_word(sema::Mode m) {
 }
 
 void port_error(Elaborator& el, const PortSite& site, std::string_view message) {
-    el.errors.push_back(
-        fmt::format("{}/{}: {}", site.instance_path, port_name(el, site.port), message));
+    add_port_error(el, fmt::format("{}/{}", site.instance_path, port_name(el, site.port)), std::string(message));
 }
 
 // A scope under the instance's where the port stands for `value`.
 Rc<DeclScope> port_value_scope(const PortSite& site, Value value) {
-    Rc<DeclScope> child = new_instance_scope(site.instance_scope, site.instance_scope->path());
+    Rc<DeclScope> child = new_same_path_scope(site.instance_scope);
     child->values[site.port] = std::move(value);
     return child;
 }
@@ -224,8 +223,7 @@ void elab_port_conversion(Elaborator& el, const PortSite& site, const sema::MapA
     }
     // Inside the instance the port's processes drive a signal of their own, converted on its
     // way to the actual; the port reads what comes back from the actual.
-    Rc<DeclScope> driving = new_instance_scope(
-        site.instance_scope, fmt::format("{}/_driving", site.instance_scope->path()));
+    Rc<DeclScope> driving = new_child_scope(site.instance_scope, "_driving");
     std::optional<Rc<SignalRef>> driver = converted_port_signal(el, site, actual, driving);
     if (!driver) return;
     std::optional<Rc<SignalRef>> port = converted_port_signal(el, site, actual, site.instance_scope);
