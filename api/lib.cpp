@@ -207,7 +207,7 @@ size_t load_component_entities(sema::Design& design) {
 }
 
 std::expected<std::string, std::string> absolute_folder(const std::string& folder) {
-    if (folder.empty()) return std::unexpected(fmt::format("{}: cannot make an empty path absolute", folder));
+    if (folder.empty()) return std::unexpected(std::string("the folder \"\" is empty: give the library's folder"));
     if (folder.front() == '/') return platform::normalize_path(folder);
     std::optional<std::string> here = platform::current_folder();
     if (!here) return std::unexpected(fmt::format("{}: the current folder cannot be read", folder));

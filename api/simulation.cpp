@@ -382,7 +382,7 @@ std::expected<void, std::string> start_recordings(Simulation& sim) {
                 fmt::format("the waveform database cannot be written: {}", started.error().display()));
     }
     if (s.vcd_path) {
-        auto started = record_to_vcd(sim.kernel(), *s.vcd_path, hidden);
+        auto started = record_to_vcd(sim.kernel(), *s.vcd_path, hidden, s.vcd_states);
         if (started)
             sim.vcd_recorder = *started;
         else
@@ -524,9 +524,10 @@ std::vector<std::string> complete_recordings(Simulation& sim) {
             written = std::unexpected(wave::WaveError{wave::WaveErrorKind::Io, *sim.vcd_failure});
     } else if (sim.wave_path) {
         auto db = wave::open_wave_db(*sim.wave_path);
-        written = db ? wave::write_vcd(*vcd, *db) : std::unexpected(std::move(db.error()));
+        written = db ? wave::write_vcd(*vcd, *db, sim.settings.vcd_states)
+                     : std::unexpected(std::move(db.error()));
     } else if (std::optional<wave::WaveModel> model = kernel::take_memory_recording(k)) {
-        written = wave::write_vcd(*vcd, *model);
+        written = wave::write_vcd(*vcd, *model, sim.settings.vcd_states);
     } else {
         written = std::unexpected(wave::WaveError{wave::WaveErrorKind::Other, "nothing was recorded"});
     }

@@ -19,6 +19,7 @@
 #include "kernel/kernel.h"
 #include "sim/elab/elaborate.h"
 #include "sim/interp/switches.h"
+#include "wave/vcd_write.h"
 
 namespace vexa::kernel {
 struct KernelError;
@@ -67,6 +68,7 @@ struct RunSettings {
     jit::JitSettings jit;        // the JIT's switches, read afresh for each run
     std::optional<std::string> wave_path;  // the waveform database written while the run goes on
     std::optional<std::string> vcd_path;   // the VCD file written while the run goes on
+    wave::VcdStates vcd_states = wave::VcdStates::Nine;  // the letters of std_ulogic elements
     bool wave_deltas = true;               // the waveform database keeps delta cycles
 };
 

@@ -77,12 +77,13 @@ private:
 }  // namespace
 
 std::expected<uint32_t, wave::WaveError> record_to_vcd(kernel::Kernel& kernel, const std::string& path,
-                                                       std::span<const kernel::SignalId> excluded) {
+                                                       std::span<const kernel::SignalId> excluded,
+                                                       wave::VcdStates states) {
     // A VCD holds the value at the end of each time step: no delta cycles.
     const bool deltas = std::exchange(kernel.wave_deltas, false);
     std::unique_ptr<kernel::WaveRecorder> base = kernel::build_record_model(kernel, excluded);
     kernel.wave_deltas = deltas;
-    auto stream = wave::VcdStream::open(path, base->model);
+    auto stream = wave::VcdStream::open(path, base->model, states);
     if (!stream) return std::unexpected(std::move(stream.error()));
     return kernel::add_recorder(kernel, std::make_unique<VcdRecorder>(std::move(base), std::move(*stream)));
 }

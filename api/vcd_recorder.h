@@ -8,6 +8,7 @@
 
 #include "kernel/kernel_design.h"
 #include "wave/bytes.h"
+#include "wave/vcd_write.h"
 
 namespace vexa::kernel {
 struct Kernel;
@@ -20,7 +21,8 @@ namespace vexa::api {
 // way leaves a file complete up to its last written step. Gives the recorder number. The error
 // text is "cannot access {path}: {reason}".
 std::expected<uint32_t, wave::WaveError> record_to_vcd(kernel::Kernel& kernel, const std::string& path,
-                                                       std::span<const kernel::SignalId> excluded);
+                                                       std::span<const kernel::SignalId> excluded,
+                                                       wave::VcdStates states = wave::VcdStates::Nine);
 
 // Detaches the VCD recorder `id`, writes the changes left and the time `end_time`, and closes the
 // file; the first write failure.

@@ -2,7 +2,10 @@
 # Elaboration time and peak memory of an entity that instantiates itself D levels deep, for
 # several depths (the growth in D shows how elaboration scales with the hierarchy's depth).
 #
-#   bench/deep_hierarchy.sh [VEXA] [DEPTHS...]     (default depths: 1000 2000 4000)
+#   bench/deep_hierarchy.sh [VEXA] [DEPTHS...]     (default depths: 1000 2000 4000 8000)
+#
+# Each line also gives the time's ratio to the line before: a doubling of the depth should stay
+# within 2.5 times the time (elaboration linear in the depth).
 #
 # Needs GNU time (/usr/bin/time).
 set -uo pipefail
@@ -10,7 +13,7 @@ set -uo pipefail
 vexa=${1:-$(dirname "$0")/../build/bin/vexa}
 shift || true
 depths=("$@")
-[ ${#depths[@]} -eq 0 ] && depths=(1000 2000 4000)
+[ ${#depths[@]} -eq 0 ] && depths=(1000 2000 4000 8000)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -41,10 +44,14 @@ begin
 end architecture;
 VHDL
 
-printf '%8s %12s %10s\n' depth "peak KiB" seconds
+printf '%8s %12s %10s %8s\n' depth "peak KiB" seconds ratio
+previous=""
 for d in "${depths[@]}"; do
     /usr/bin/time -o "$work/time" -f "%M %e" "$vexa" --elaborate-only --top deep_top "-gd=$d" \
         "$work/deep.vhd" > /dev/null
     read -r kib secs < "$work/time"
-    printf '%8s %12s %10s\n' "$d" "$kib" "$secs"
+    ratio=-
+    [ -n "$previous" ] && ratio=$(awk -v a="$secs" -v b="$previous" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+    printf '%8s %12s %10s %8s\n' "$d" "$kib" "$secs" "$ratio"
+    previous=$secs
 done

@@ -71,6 +71,11 @@ int compile_kit(std::string_view word, const std::string& folder, const Console&
     std::optional<api::LibKind> kind = check_lib_kind(word, console);
     if (!kind) return 2;
     std::string_view name = api::lib_kind_name(*kind);
+    if (folder.empty()) {
+        fmt::print(console.err, "error: the FOLDER of `{} lib compile {} FOLDER` is empty (\"\"): give the folder of {}\n",
+                   console.program, word, name);
+        return 2;
+    }
     fmt::print(console.err, "analyzing {} from {} ...\n", name, folder);
     std::fflush(console.err);
     std::vector<std::string> warnings;

@@ -48,6 +48,9 @@ options:
   --stop-time TIME   stop at this time, e.g. 10us, 250ns, 1.5 ms (default:
                      run until nothing is left to simulate)
   --vcd FILE         record every signal into a VCD file
+  --vcd-states 4|9   the letters of std_logic elements in the VCD: each its
+                     own, U X 0 1 Z W L H - (9, the default), or folded onto
+                     the four states of strict IEEE 1364 readers (4)
   --wave FILE        record every signal into a waveform database, written
                      while the simulation runs (open it with vexaw), with
                      the design's structure (which processes drive and
@@ -297,6 +300,10 @@ CommandLine parse_command_line(std::span<const std::string> args, RunOptions opt
             options.stop_time = *fs;
         } else if (arg == "--vcd") {
             options.vcd_path = value();
+        } else if (arg == "--vcd-states") {
+            std::optional<std::string> v = value();
+            if (!v || (*v != "4" && *v != "9")) return fail(console, "--vcd-states takes 4 or 9");
+            options.vcd_four_states = *v == "4";
         } else if (arg == "--wave") {
             options.wave_path = value();
         } else if (arg == "--cache") {

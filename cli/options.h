@@ -39,6 +39,7 @@ struct RunOptions {
     std::optional<std::string> top;
     uint64_t stop_time = kNoStopTime;  // femtoseconds
     std::optional<std::string> vcd_path;
+    bool vcd_four_states = false;  // --vcd-states 4
     std::optional<std::string> wave_path;
     bool wave_deltas = true;
     std::optional<std::string> cache_path;

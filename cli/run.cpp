@@ -85,7 +85,14 @@ void print_elaboration_error(const api::ApiError& error, std::string_view top, b
         uint64_t shown = 0;
         print_reports(elab->reports, shown, quiet, console);
         std::fflush(console.out);
-        for (const std::string& message : elab->messages) fmt::print(console.err, "error: {}\n", message);
+        for (size_t i = 0; i < elab->messages.size(); ++i) {
+            fmt::print(console.err, "error: {}\n", elab->messages[i]);
+            // Where the error's source is known, its place as analysis errors give it.
+            if (i < elab->errors.size() && elab->errors[i].place && elab->errors[i].place->line != 0) {
+                const sim::SimErrorPlace& p = *elab->errors[i].place;
+                fmt::print(console.err, " --> {}:{}:{}\n", p.file, p.line, p.column);
+            }
+        }
         fmt::print(console.err, "elaboration of {} failed\n", top);
     } else {
         fmt::print(console.err, "error: {}\n", error.display());
@@ -106,6 +113,7 @@ api::RunSettings run_settings(const RunOptions& options) {
     if (options.jit) s.jit.enabled = *options.jit;
     s.wave_path = options.wave_path;
     s.vcd_path = options.vcd_path;
+    s.vcd_states = options.vcd_four_states ? wave::VcdStates::Four : wave::VcdStates::Nine;
     s.wave_deltas = options.wave_deltas;
     return s;
 }

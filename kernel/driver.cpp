@@ -29,7 +29,7 @@ namespace {
 
 constexpr const char* kOwnDrivers = "a process may only assign through its own drivers";
 constexpr const char* kWrongSize = "value has the wrong size for the signal";
-constexpr const char* kAscending = "waveform delays must ascend (LRM 10.5.2.2)";
+constexpr const char* kAscending = "waveform delays must ascend";
 
 Driver& checked_driver(KernelState& state, DriverId driver) {
     VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");

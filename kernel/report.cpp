@@ -68,7 +68,7 @@ struct MessageText {
     std::string operator()(const KernelError::PostponedDelta& e) const {
         return fmt::format(
             "postponed process {} caused a delta cycle: a postponed process must not assign with "
-            "zero delay (LRM 14.7.5.3)",
+            "zero delay",
             e.process);
     }
     std::string operator()(const KernelError::Resolution& e) const {

@@ -412,12 +412,14 @@ void note_history(KernelState& state, const KernelSignal& s, ElementHistory& h, 
     if (j == end) return;
     size_t k = end - 1;
     while (old_bytes[k] == new_bytes[k]) --k;
-    const size_t length = std::min({end, h.times.size(), h.previous.size()});
+    const size_t length = std::min({old_value.size(), h.times.size(), h.previous.size()});
     for (size_t p = j - j % w; p <= k && p < length; p += w) {
-        // An element that starts before the written bytes is compared from its first byte on.
+        // Only the written bytes of an element can differ; the element's previous value is all
+        // of its old bytes, the unwritten ones included.
         const size_t from = std::max<size_t>(p, at);
-        size_t e = std::min(p + w, length);
-        if (std::memcmp(old_bytes + from, new_bytes + from, e - from) == 0) continue;
+        const size_t to = std::min({p + w, end, length});
+        const size_t e = std::min(p + w, length);
+        if (from >= to || std::memcmp(old_bytes + from, new_bytes + from, to - from) == 0) continue;
         std::memcpy(h.previous.data() + p, old_bytes + p, e - p);
         std::fill(h.times.begin() + static_cast<ptrdiff_t>(p),
                   h.times.begin() + static_cast<ptrdiff_t>(e), state.now);

@@ -143,9 +143,8 @@ std::expected<KernelValue, std::string> store_signal_bytes(kernel::SignalRepr re
             // One word per scalar element.
             if (out.size() != repr.count)
                 return std::unexpected(fmt::format(
-                    "a value of {} elements is assigned to a composite signal of {} elements "
-                    "(length mismatch)",
-                    out.size() / 8, repr.count / 8));
+                    "a value of {} is assigned to a composite signal of {} (length mismatch)",
+                    elements_text(out.size() / 8), elements_text(repr.count / 8)));
             return KernelValue(out);
         }
         case kernel::ReprKind::Logic:
@@ -158,7 +157,7 @@ std::expected<KernelValue, std::string> store_signal_bytes(kernel::SignalRepr re
         encode_value_bytes(v, out);
         if (out.size() != width)
             return std::unexpected(
-                fmt::format("a value with {} elements for a signal with {}", out.size(), width));
+                fmt::format("a value with {} for a signal with {}", elements_text(out.size()), width));
         return KernelValue(out);
     }
     if (v.is_array()) {

@@ -416,4 +416,9 @@ void format_debug(DebugWriter& w, const SignalRef& s);
 // The one-line debug text of a value, as internal messages quote it.
 std::string debug_text(const Value& v);
 
+// "1 element", "3 elements": a count of elements in a message.
+inline std::string elements_text(uint64_t n) {
+    return std::to_string(n) + (n == 1 ? " element" : " elements");
+}
+
 }  // namespace vexa::sim

@@ -26,16 +26,29 @@ namespace {
 
 constexpr size_t kVcdBufferSize = 8192;
 
-// VCD digit of each logic code (U X 0 1 Z W L H -); anything above 8 prints as x.
-constexpr std::array<char, 16> kVcdLogicChar = {'x', 'x', '0', '1', 'z', 'x', '0', '1',
-                                                'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+using LogicChars = std::array<char, 16>;
+// VCD letter of each logic code (U X 0 1 Z W L H -), its own letter, lower case where the four
+// states have one; anything above 8 prints as x.
+constexpr LogicChars kNineStateChar = {'U', 'x', '0', '1', 'z', 'W', 'L', 'H',
+                                       '-', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+// The same folded onto the four states of strict readers.
+constexpr LogicChars kFourStateChar = {'x', 'x', '0', '1', 'z', 'x', '0', '1',
+                                       'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+
+const LogicChars& logic_chars(VcdStates states) {
+    return states == VcdStates::Four ? kFourStateChar : kNineStateChar;
+}
 
 // Output through a fixed buffer, into a file or a string. After the first write error nothing
 // more is written and the error number is kept.
 class VcdOut {
 public:
-    explicit VcdOut(std::FILE* file) : file_(file) {}
-    explicit VcdOut(std::string* text) : text_(text) {}
+    explicit VcdOut(std::FILE* file, VcdStates states = VcdStates::Nine)
+        : logic(&logic_chars(states)), file_(file) {}
+    explicit VcdOut(std::string* text, VcdStates states = VcdStates::Nine)
+        : logic(&logic_chars(states)), text_(text) {}
+
+    const LogicChars* logic;  // the letters of the logic codes
 
     void put(std::string_view s) {
         if (len_ + s.size() > kVcdBufferSize) {
@@ -141,11 +154,11 @@ void put_value_line(VcdOut& out, const TraceValue& v, std::string_view id) {
     switch (v.kind) {
         case TraceValueKind::Bytes:
             if (v.width == 1) {
-                out.put(kVcdLogicChar[logic_code_at(v.bytes, 0)]);
+                out.put((*out.logic)[logic_code_at(v.bytes, 0)]);
             } else {
                 out.put('b');
                 for (uint32_t i = 0; i < v.width; ++i)
-                    out.put(kVcdLogicChar[logic_code_at(v.bytes, i)]);
+                    out.put((*out.logic)[logic_code_at(v.bytes, i)]);
                 out.put(' ');
             }
             break;
@@ -440,16 +453,17 @@ std::string format_timescale(uint64_t u) {
     return "1 fs";
 }
 
-void write_vcd_text(const WaveModel& model, std::string& out) {
-    VcdOut sink(&out);
+void write_vcd_text(const WaveModel& model, std::string& out, VcdStates states) {
+    VcdOut sink(&out, states);
     write_vcd_body(sink, model);
 }
 
-std::expected<void, WaveError> write_vcd(const std::string& path, const WaveModel& model) {
+std::expected<void, WaveError> write_vcd(const std::string& path, const WaveModel& model,
+                                         VcdStates states) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return std::unexpected(cannot_access(path, errno));
     std::setvbuf(file, nullptr, _IONBF, 0);  // VcdOut buffers
-    VcdOut out(file);
+    VcdOut out(file, states);
     write_vcd_body(out, model);
     int err = out.error();
     errno = 0;
@@ -458,8 +472,9 @@ std::expected<void, WaveError> write_vcd(const std::string& path, const WaveMode
     return {};
 }
 
-std::expected<void, WaveError> write_vcd(const std::string& path, const WaveDb& db) {
-    return write_vcd(path, db.model);
+std::expected<void, WaveError> write_vcd(const std::string& path, const WaveDb& db,
+                                         VcdStates states) {
+    return write_vcd(path, db.model, states);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -473,8 +488,8 @@ struct VcdStream::State {
     VcdClock clock;
     int close_error = 0;
 
-    State(std::string p, std::FILE* f, size_t traces)
-        : path(std::move(p)), file(f), out(f), ids(IdTable::of(traces)) {}
+    State(std::string p, std::FILE* f, size_t traces, VcdStates states)
+        : path(std::move(p)), file(f), out(f, states), ids(IdTable::of(traces)) {}
     ~State() { close(); }
 
     void close() {
@@ -492,12 +507,13 @@ VcdStream::VcdStream(VcdStream&&) noexcept = default;
 VcdStream& VcdStream::operator=(VcdStream&&) noexcept = default;
 VcdStream::~VcdStream() = default;
 
-std::expected<VcdStream, WaveError> VcdStream::open(const std::string& path, const WaveModel& model) {
+std::expected<VcdStream, WaveError> VcdStream::open(const std::string& path, const WaveModel& model,
+                                                    VcdStates states) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return std::unexpected(cannot_access(path, errno));
     std::setvbuf(file, nullptr, _IONBF, 0);  // VcdOut buffers
     const size_t n = model.traces.size();
-    auto state = std::make_unique<State>(path, file, n);
+    auto state = std::make_unique<State>(path, file, n, states);
     write_vcd_header(state->out, model);
     state->out.flush();
     return VcdStream(std::move(state), n);

@@ -14,6 +14,10 @@ namespace vexa::wave {
 struct WaveModel;
 struct WaveDb;
 
+// The letters of std_ulogic elements: each its own (`U x 0 1 z W L H -`), or folded onto the
+// four states of IEEE 1364 (`x x 0 1 z x 0 1 x`) for strict readers.
+enum class VcdStates : std::uint8_t { Nine = 9, Four = 4 };
+
 // Identifier code of trace n: bijective base 94 over '!'..'~', least significant digit first.
 std::string vcd_identifier(std::uint64_t n);
 // Appends the same code to `out`.
@@ -24,12 +28,14 @@ std::string format_timescale(std::uint64_t time_unit_fs);
 
 // Writes the model as VCD to `path`, creating or truncating the file. The error text is
 // "cannot access {path}: {reason}".
-std::expected<void, WaveError> write_vcd(const std::string& path, const WaveModel& model);
+std::expected<void, WaveError> write_vcd(const std::string& path, const WaveModel& model,
+                                         VcdStates states = VcdStates::Nine);
 // The same for a database read back.
-std::expected<void, WaveError> write_vcd(const std::string& path, const WaveDb& db);
+std::expected<void, WaveError> write_vcd(const std::string& path, const WaveDb& db,
+                                         VcdStates states = VcdStates::Nine);
 
 // The VCD text of the model, appended to `out`.
-void write_vcd_text(const WaveModel& model, std::string& out);
+void write_vcd_text(const WaveModel& model, std::string& out, VcdStates states = VcdStates::Nine);
 
 // A VCD file written while the model is being recorded: the definitions at once, then at each
 // `write_before` the changes that can no longer be replaced, cut off the model's traces so that
@@ -39,7 +45,8 @@ public:
     // Creates (or truncates) `path` and writes the header and the definitions of the model, whose
     // scopes, traces and variables are all declared by now. The error text is
     // "cannot access {path}: {reason}".
-    static std::expected<VcdStream, WaveError> open(const std::string& path, const WaveModel& model);
+    static std::expected<VcdStream, WaveError> open(const std::string& path, const WaveModel& model,
+                                                    VcdStates states = VcdStates::Nine);
 
     VcdStream(VcdStream&&) noexcept;
     VcdStream& operator=(VcdStream&&) noexcept;

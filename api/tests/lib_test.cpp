@@ -281,7 +281,7 @@ TEST(CompileLibrary, Failures) {
     const Case cases[] = {
         {LibKind::Uvvm, s.path("afile"), s.path("afile") + " is not a folder"},
         {LibKind::Uvvm, s.path("nowhere"), s.path("nowhere") + " is not a folder"},
-        {LibKind::Uvvm, "", ": cannot make an empty path absolute"},
+        {LibKind::Uvvm, "", "the folder \"\" is empty: give the library's folder"},
         {LibKind::Uvvm, s.path("empty"),
          s.path("empty") + " has no script/component_list.txt: give the folder of UVVM (where its README.md and "
                            "script folder are)"},

@@ -234,7 +234,7 @@ TEST(Cycle, PostponedProcessThatAssignsWithZeroDelayFails) {
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().message(),
               "postponed process post caused a delta cycle: a postponed process must not assign "
-              "with zero delay (LRM 14.7.5.3)");
+              "with zero delay");
     EXPECT_FALSE(*later_ran);  // the rest of the batch does not run
 }
 

@@ -539,7 +539,7 @@ TEST_F(DriverFixture, BrokenPreconditionsAreInternalErrors) {
                   auto w = test::waveform({{logic("1"), 5 * kNs}, {logic("0"), 5 * kNs}});
                   schedule_waveform(st(), DriverId{0}, w, I, std::nullopt);
               }),
-              "waveform delays must ascend (LRM 10.5.2.2)");
+              "waveform delays must ascend");
     EXPECT_EQ(message([&] {
                   auto w = one("10", 0);
                   schedule_waveform(st(), DriverId{0}, w, I, std::nullopt);

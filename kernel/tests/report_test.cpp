@@ -42,7 +42,7 @@ TEST(Reports, ErrorTexts) {
          "changing: a, b; processes involved: p. Look for a zero-delay loop between them"},
         {{KernelError::PostponedDelta{"pp"}},
          "postponed process pp caused a delta cycle: a postponed process must not assign with zero "
-         "delay (LRM 14.7.5.3)"},
+         "delay"},
         {{KernelError::Resolution{"r", "no body"}}, "the resolution function of r failed: no body"},
         {{KernelError::ValueSize{"v", 3, 8}}, "a value of 3 bytes does not fit signal v (8 bytes)"},
         {{KernelError::DriverQueue{"/t/s", "/t/p", 2 * kNs, 64}},

@@ -91,8 +91,7 @@ void elab_nested_package(Elaborator& el, sema::DeclId package, const Rc<DeclScop
     const sema::Db& db = el.db();
     const sema::RegionId region = db.decls[package].as<sema::PackageData>().region;
     if (!db.package_instances.contains(region)) return;
-    Rc<DeclScope> child = new_instance_scope(
-        scope, fmt::format("{}/{}", scope->path(), db.text(db.decls[package].name)));
+    Rc<DeclScope> child = new_child_scope(scope, db.text(db.decls[package].name));
     // The instance's region holds its generics (constants of the actuals) before its
     // declarations; the body's declarations follow.
     std::vector<sema::DeclId> decls(db.regions[region].decls.begin(),

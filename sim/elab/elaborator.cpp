@@ -42,6 +42,18 @@ void add_error(Elaborator& el, std::string path, std::string message) {
     el.errors.push_back(render_sim_error(error));
 }
 
+void add_port_error(Elaborator& el, std::string path, std::string message) {
+    if (!el.association_span || el.stopped || el.errors.size() >= kMaxElaborationErrors)
+        return add_error(el, std::move(path), std::move(message));
+    SimError error;
+    error.kind = SimErrorKind::Elaboration;
+    error.path = std::move(path);
+    error.message = std::move(message);
+    error.place = place_of(el.interp->sources, syntax::SourcePos{el.current_file.value, el.association_span->start});
+    el.error_data.emplace_back(static_cast<uint32_t>(el.errors.size()), error);
+    el.errors.push_back(render_sim_error(error));
+}
+
 namespace {
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {

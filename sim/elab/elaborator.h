@@ -106,6 +106,8 @@ struct Elaborator {
     std::shared_ptr<const sema::BlockConfiguration> block_config;
     uint32_t current_scope = 0;
     sema::FileId current_file{};
+    // The association of the port being elaborated: its errors name its place.
+    std::optional<sema::Span> association_span;
 
     // Declared signals: each kernel signal's representation and initial value (its shape), the
     // signals a VHDL resolution function resolves, and the split decision per subtype.
@@ -151,13 +153,16 @@ struct Elaborator {
 inline constexpr size_t kMaxElaborationErrors = 100;
 // Design entities nested in one another beyond which an elaboration stops (a recursive
 // instantiation without end).
-inline constexpr uint32_t kMaxInstanceDepth = 5000;
+inline constexpr uint32_t kMaxInstanceDepth = 20000;
 // The stack an elaboration keeps free below an instance it enters.
 inline constexpr size_t kElaborationStackReserve = size_t{2} << 20;
 
 // Records an error of the instance, process or object at `path` (its text "{path}: {message}"),
 // with the path and message as data.
 void add_error(Elaborator& el, std::string path, std::string message);
+// The same with the place of the port association being elaborated, when there is one, in the
+// error's data.
+void add_port_error(Elaborator& el, std::string path, std::string message);
 
 // The node of the design's `names` that names the node `id` of the scope tree `names`.
 kernel::PathId design_path(Elaborator& el, const Rc<ScopeNames>& names, kernel::PathId id);

@@ -111,13 +111,12 @@ std::string_view mode_word(sema::Mode m) {
 }
 
 void port_error(Elaborator& el, const PortSite& site, std::string_view message) {
-    el.errors.push_back(
-        fmt::format("{}/{}: {}", site.instance_path, port_name(el, site.port), message));
+    add_port_error(el, fmt::format("{}/{}", site.instance_path, port_name(el, site.port)), std::string(message));
 }
 
 // A scope under the instance's where the port stands for `value`.
 Rc<DeclScope> port_value_scope(const PortSite& site, Value value) {
-    Rc<DeclScope> child = new_instance_scope(site.instance_scope, site.instance_scope->path());
+    Rc<DeclScope> child = new_same_path_scope(site.instance_scope);
     child->values[site.port] = std::move(value);
     return child;
 }
@@ -224,8 +223,7 @@ void elab_port_conversion(Elaborator& el, const PortSite& site, const sema::MapA
     }
     // Inside the instance the port's processes drive a signal of their own, converted on its
     // way to the actual; the port reads what comes back from the actual.
-    Rc<DeclScope> driving = new_instance_scope(
-        site.instance_scope, fmt::format("{}/_driving", site.instance_scope->path()));
+    Rc<DeclScope> driving = new_child_scope(site.instance_scope, "_driving");
     std::optional<Rc<SignalRef>> driver = converted_port_signal(el, site, actual, driving);
     if (!driver) return;
     std::optional<Rc<SignalRef>> port = converted_port_signal(el, site, actual, site.instance_scope);
@@ -304,6 +302,27 @@ sema::TypeId part_type(const sema::Db& db, sema::TypeId ty, std::span<const Plac
     return ty;
 }
 
+// The formal of a part of a port as written: `u.b`, `u.v(2)`, `u.v(3 downto 1)`.
+std::string formal_part_text(const Elaborator& el, const PortSite& site, std::span<const Place> places) {
+    const sema::Db& db = el.db();
+    std::string out(port_name(el, site.port));
+    sema::TypeId ty = port_type(el, site.port);
+    for (const Place& p : places) {
+        const sema::TypeDef& def = db.types[sema::base_type(db, ty)];
+        if (p.kind == Place::Kind::Field) {
+            const auto* rec = def.get_if<sema::RecordDef>();
+            if (!rec || p.field >= rec->elements.size()) break;
+            out += fmt::format(".{}", db.text(rec->elements[p.field].name));
+        } else if (p.kind == Place::Kind::Index) {
+            out += fmt::format("({})", p.left);
+        } else {
+            out += fmt::format("({} {} {})", p.left, dir_word(p.dir), p.right);
+        }
+        ty = part_type(db, ty, std::span(&p, 1));
+    }
+    return out;
+}
+
 // The part of the port's signal at `places`, as an operand.
 std::optional<ImplicitOperand> port_part(const Elaborator& el, const PortSite& site,
                                          const Value& port, std::span<const Place> places,
@@ -337,6 +356,49 @@ bool formal_slices_in_port_direction(Elaborator& el, const PortSite& site, sema:
                                    r->left, dir_word(r->dir), r->right, dir_word(dir)));
             return false;
         }
+    }
+    return true;
+}
+
+bool record_pieces_fit(Elaborator& el, const PortSite& site, const sema::MapAssociation& m) {
+    const sema::Db& db = el.db();
+    const sema::TypeId ty = port_type(el, site.port);
+    if (m.elements.empty() || !db.types[sema::base_type(db, ty)].get_if<sema::RecordDef>())
+        return true;
+    EvalResult shape = elab_default_of_type(*el.interp, ty, site.instance_scope);
+    if (!shape) return true;
+    for (const sema::AggregateElement& piece : m.elements) {
+        std::vector<Place> places;
+        std::optional<Value> level = *shape;
+        for (const sema::Choice& c : db.exprs.choices(piece.choices)) {
+            if (!level) break;
+            if (c.kind == sema::ChoiceKind::Element) {
+                places.push_back(Place::field_of(c.element()));
+            } else if (c.kind == sema::ChoiceKind::Expr) {
+                EvalResult v = elab_eval_expr(*el.interp, c.expr(), site.instance_scope);
+                if (!v) return true;  // reported where the piece is connected
+                places.push_back(Place::index(index_of(*v)));
+            } else if (c.kind == sema::ChoiceKind::Range) {
+                auto r = elab_range_in_scope(*el.interp, c.range(), site.instance_scope);
+                if (!r) return true;
+                places.push_back(Place::slice(r->left, r->dir, r->right));
+            } else {
+                return true;
+            }
+            EvalResult next = select_value_place(*level, places.back());
+            level = next ? std::optional<Value>(std::move(*next)) : std::nullopt;
+        }
+        if (!level || !level->is_array()) continue;
+        const std::optional<Value> actual = elab_port_actual(el, piece.value, site.actual_scope);
+        if (!actual || !actual->is_array()) continue;
+        const uint64_t mine = level->array().length();
+        const uint64_t theirs = actual->array().length();
+        if (mine == theirs) continue;
+        port_error(el, site,
+                   fmt::format("the length of the actual ({}) is not that of the formal {} ({}) "
+                               "(LRM 14.3.5)",
+                               theirs, formal_part_text(el, site, places), mine));
+        return false;
     }
     return true;
 }
@@ -437,14 +499,16 @@ void drive_port_pieces(Elaborator& el, const PortSite& site, const sema::MapAsso
     }
 
     // A piece whose actual names a signal is that signal, without a process between them that
-    // would make the port lag it by a delta; the port then reads through its pieces.
+    // would make the port lag it by a delta; the port then reads through its pieces. An
+    // inertial piece keeps its process: it is an implicit signal, a delta behind.
     const SignalRef& own = port->signal();
     std::vector<std::optional<Value>> named(m.elements.size());
     bool by_parts = !own.view && !own.parts;
     for (size_t n = 0; by_parts && n < m.elements.size(); ++n) {
         const sema::AggregateElement& piece = m.elements[n];
         if (targets[n].size() != 1) by_parts = false;
-        if (!by_parts || !is_signal_name(db, piece.value, *site.actual_scope) ||
+        const bool inertial = n < m.element_inertial.size() && m.element_inertial[n];
+        if (!by_parts || inertial || !is_signal_name(db, piece.value, *site.actual_scope) ||
             actual_converts_signal(db, piece.value, *site.actual_scope))
             continue;
         EvalResult v = run_in_scratch(interp, site.actual_scope,
@@ -526,6 +590,7 @@ void drive_output_actual(Elaborator& el, const PortSite& site, const sema::MapAs
         std::optional<Value> part_init;
         if (init)
             if (EvalResult v = select_value_place(*init, place)) part_init = std::move(*v);
+
         make_assignment_process(el, fmt::format("{}/_map_{}_{}", site.instance_path, name, n),
                                 ImplicitOperand::of_expr(e.value), std::move(*part),
                                 site.instance_scope, {}, std::move(part_init), false, false);

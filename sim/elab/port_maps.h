@@ -82,6 +82,10 @@ bool actual_converts_signal(const sema::Db& db, sema::ExprId actual, const DeclS
 std::optional<Rc<SignalRef>> aggregate_port_ref(Elaborator& el, const PortSite& site,
                                                 sema::ExprId aggregate);
 
+// The elements and slices of elements of a record port associated in parts take actuals of
+// their lengths: false, with the error (the formal's path and both lengths) reported, otherwise.
+bool record_pieces_fit(Elaborator& el, const PortSite& site, const sema::MapAssociation& m);
+
 // A port of an unconstrained array type associated in parts takes its index range in the
 // direction of its index subtype: false, with the error reported, when a slice of the formal
 // designators goes the other way.

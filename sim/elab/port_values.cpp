@@ -45,7 +45,7 @@ std::optional<Value> elab_port_actual(Elaborator& el, sema::ExprId actual,
     const sema::Db& db = el.db();
     std::vector<sema::ExprId> names;
     collect_read_signals(db, actual, *scope, names);
-    Rc<DeclScope> child = new_instance_scope(scope, scope->path());
+    Rc<DeclScope> child = new_same_path_scope(scope);
     for (sema::ExprId n : names) {
         const sema::AnalyzedExpr& e = db.exprs[n];
         if (e.kind != sema::AnalyzedExprKind::Name) return std::nullopt;

@@ -129,7 +129,7 @@ struct PortContext {
 };
 
 void port_error(const PortContext& pc, sema::DeclId port, std::string_view message) {
-    add_error(pc.el, fmt::format("{}/{}", pc.path.text(), decl_name(pc.db, port)), std::string(message));
+    add_port_error(pc.el, fmt::format("{}/{}", pc.path.text(), decl_name(pc.db, port)), std::string(message));
 }
 
 // The aliased name of an actual that names an object alias with no signal value of its own.
@@ -577,7 +577,14 @@ void elab_port(const PortContext& pc, sema::DeclId port, const sema::MapAssociat
         drive_actual_from_port(pc, port, ty, *actual);
         return;
     }
-    if (db.exprs[*actual].kind == sema::AnalyzedExprKind::Aggregate && !type_fully_constrained(db, ty)) {
+    if (!m->elements.empty() &&
+        !record_pieces_fit(pc.el, PortSite{pc.path.text(), port, pc.actual_scope, pc.instance}, *m)) {
+        // The port keeps a signal of its own, connected to nothing: the error ends elaboration.
+        elab_object_decl(pc.el, port, pc.instance, std::nullopt);
+        return;
+    }
+    // Formal parts only: an aggregate written as the actual of the whole port has no slice.
+    if (!m->elements.empty() && !type_fully_constrained(db, ty)) {
         const PortSite site{pc.path.text(), port, pc.actual_scope, pc.instance};
         if (!formal_slices_in_port_direction(pc.el, site, *actual)) {
             // The port keeps a signal of its own, connected to nothing: the error ends elaboration.
@@ -618,7 +625,9 @@ void elab_instance_ports(Elaborator& el, std::span<const sema::DeclId> generics,
                 break;
             }
         }
+        el.association_span = assoc ? std::optional<sema::Span>(assoc->span) : std::nullopt;
         elab_port(pc, port, assoc);
+        el.association_span.reset();
     }
 }
 

@@ -167,9 +167,8 @@ Status check_designated_length(ExecCtx& ctx, const Value& v, TypeId t, Frame& fr
     if (ranges->empty() || !object || !object->is_array()) return {};
     const uint64_t n = range_length(ranges->front());
     if (object->array().length() == n) return {};
-    return fail(fmt::format("the object an access value designates has {} elements, its subtype {} "
-                            "(LRM 5.4.1)",
-                            object->array().length(), n));
+    return fail(fmt::format("the object an access value designates has {}, its subtype {}",
+                            elements_text(object->array().length()), n));
 }
 
 }  // namespace vexa::sim

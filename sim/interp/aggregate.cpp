@@ -44,8 +44,8 @@ EvalResult eval_row(ExecCtx& ctx, const Lx& x, Frame& frame, std::span<const Ran
         if (!v || !v->is_array()) return v;
         const uint64_t n = range_length(rest[0]);
         if (v->array().length() != n)
-            return fail(fmt::format("a row of {} elements where the aggregate's dimension has {}",
-                                    v->array().length(), n));
+            return fail(fmt::format("a row of {} where the aggregate's dimension has {}",
+                                    elements_text(v->array().length()), n));
         return with_array_bounds(*v, rest[0].left, rest[0].dir);
     }
     if (!rest.empty() && x.tag() == LxTag::Aggregate)
@@ -354,7 +354,7 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
         if (others->is_int() || others->is_real()) return array_filled(a_bound, dir, *others, n);
     }
     if (positional.size() > n)
-        return fail(fmt::format("an aggregate has {} elements for {} positions", positional.size(), n));
+        return fail(fmt::format("an aggregate has {} for {} positions", elements_text(positional.size()), n));
     std::vector<std::optional<Value>> slots;
     if (n > slots.max_size())
         return fail(fmt::format("an aggregate of {} elements is more than memory can hold", n));

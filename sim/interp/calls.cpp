@@ -693,7 +693,7 @@ inline bool report_stopped(const ExecCtx& ctx) {
     WaitRequest no_wait;
     std::string failed;
     const ResumableExit r = run_resumable_procedure(ctx, frame, no_wait, &failed);
-    if (r == ResumableExit::Waits) return std::string("a function cannot wait (LRM 10.2)");
+    if (r == ResumableExit::Waits) return std::string("a function cannot wait");
     if (r == ResumableExit::Failed) return locate_error(ctx.interp, *frame.code, frame.pc, std::move(failed));
     // A report of the code that stops the run ends the function where it stands.
     if (r == ResumableExit::Ran && ctx.kernel.stop_requested) return std::string(kStoppedByReport);
@@ -792,7 +792,7 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
                     if (std::optional<std::string> e = enter_called_procedure(ctx, current)) return fail(std::move(*e));
                 continue;
             case StepOutcome::Kind::Wait:
-                return fail("a function cannot wait (LRM 10.2)");
+                return fail("a function cannot wait");
             case StepOutcome::Kind::Call: {
                 const CodeOp& op = current.code->ops.at(out.call_op);
                 const auto* call = op.get_if<op::Call>();

@@ -33,6 +33,7 @@ std::string decl_signature_text(const sema::Db& db, sema::DeclId d) {
 }
 
 std::string decl_name_text(const sema::Db& db, sema::DeclId d) {
+    if (db.version == sema::VhdlVersion::Vhdl1993) return std::string(db.text(db.decls[d].name));
     return decl_signature_text(db, d);
 }
 

@@ -17,7 +17,8 @@ namespace vexa::sim {
 // natural return unresolved_signed]", "p[]".
 std::string decl_signature_text(const sema::Db& db, sema::DeclId d);
 
-// The text of one declaration in a path name: `decl_signature_text`, in every VHDL version.
+// The text of one declaration in a path name: `decl_signature_text` from VHDL-2002 on, the name
+// alone in VHDL-1993.
 std::string decl_name_text(const sema::Db& db, sema::DeclId d);
 
 }  // namespace vexa::sim

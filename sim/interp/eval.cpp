@@ -71,8 +71,7 @@ EvalResult eval_string_literal(ExecCtx& ctx, const Lx& e, Frame& frame,
             const int64_t high = r.dir == Dir::To ? r.right : r.left;
             if (low >= high)
                 return fail(
-                    "a null string literal needs an index type with at least two values (LRM "
-                    "9.3.2)");
+                    "a null string literal needs an index type with at least two values");
             if (dir == Dir::To && left == low) left = low + 1;
             if (dir == Dir::Downto && left == high) left = high - 1;
         }

@@ -165,7 +165,7 @@ std::optional<std::string> class_mismatch(const Db& db, std::string_view display
     const ObjectClass declared = db.decls[f.decl].as<sema::ObjectData>().cls;
     const bool is_signal = f.value.is_signal();
     if (same_class(cls, declared) && (cls == ObjectClass::Signal) == is_signal) return std::nullopt;
-    return fmt::format("{}: `{}` is {}, not a {} (LRM 8.7)", display, name,
+    return fmt::format("{}: `{}` is {}, not a {}", display, name,
                        is_signal ? std::string("a signal") : object_kind_text(declared),
                        class_word(cls));
 }
@@ -182,12 +182,12 @@ std::expected<ExternalObject, std::string> resolve_package_object(ExecCtx& ctx, 
         start = dot + 1;
     }
     if (pieces.size() < 2)
-        return fail(fmt::format("{}: a package path needs a package and a name (LRM 8.7)", display));
+        return fail(fmt::format("{}: a package path needs a package and a name", display));
     const std::string_view name = pieces.back();
     const std::string_view package = pieces[pieces.size() - 2];
     const std::string_view library = pieces.size() >= 3 ? pieces.front() : std::string_view();
     const auto missing = [&] {
-        return fail(fmt::format("{}: no object `{}` in package `{}` (LRM 8.7)", display, name,
+        return fail(fmt::format("{}: no object `{}` in package `{}`", display, name,
                                 package));
     };
 
@@ -223,7 +223,7 @@ std::expected<ExternalObject, std::string> resolve_instance_object(
     const std::string_view name =
         last_dot == std::string_view::npos ? rest : rest.substr(last_dot + 1);
     if (name.empty())
-        return fail(fmt::format("{}: the path does not end in a name (LRM 8.7)", display));
+        return fail(fmt::format("{}: the path does not end in a name", display));
     if (last_dot != std::string_view::npos) {
         const std::string_view regions = rest.substr(0, last_dot);
         for (size_t start = 0;;) {
@@ -233,7 +233,7 @@ std::expected<ExternalObject, std::string> resolve_instance_object(
             if (piece == "^") {
                 const size_t slash = current.rfind('/');
                 if (slash == std::string::npos)
-                    return fail(fmt::format("{}: `^` goes above the top (LRM 8.7)", display));
+                    return fail(fmt::format("{}: `^` goes above the top", display));
                 current.resize(slash);
             } else {
                 current += '/';
@@ -246,11 +246,11 @@ std::expected<ExternalObject, std::string> resolve_instance_object(
     Rc<DeclScope> scope = registered_unit(ctx.interp, current);
     if (!scope)
         return fail(fmt::format(
-            "{}: there is no instance, block or generate `{}` (LRM 8.7); is it elaborated yet?",
+            "{}: there is no instance, block or generate `{}`; is it elaborated yet?",
             display, dots_for_slashes(current)));
     std::optional<Found> f = find_in_scope(db, *scope, name);
     if (!f)
-        return fail(fmt::format("{}: no object `{}` in {} (LRM 8.7)", display, name,
+        return fail(fmt::format("{}: no object `{}` in {}", display, name,
                                 dots_for_slashes(current)));
     if (auto wrong = class_mismatch(db, display, name, cls, *f)) return fail(std::move(*wrong));
     return cached_object(db, *f, std::move(scope));

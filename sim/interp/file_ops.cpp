@@ -105,7 +105,7 @@ EvalResult call_endfile(ExecCtx& ctx, std::span<Value> args) {
     if (!e) return fail(std::string(kNotAFile));
     switch (e->state) {
         case FileState::Closed:
-            return fail(fmt::format("ENDFILE: file \"{}\" is not open (LRM 5.5.2)", e->name));
+            return fail(fmt::format("ENDFILE: file \"{}\" is not open", e->name));
         case FileState::Loaded:
             if (write_only(*e)) return Value::of_int(1);
             if (e->record_rest != 0) return Value::of_int(0);
@@ -161,12 +161,12 @@ EvalResult call_read(ExecCtx& ctx, std::span<Value> args, std::span<const TypeId
     FileEntry* e = file_entry(ctx.interp, args[0]);
     if (!e) return fail(std::string(kNotAFile));
     if (e->state != FileState::Loaded)
-        return fail(fmt::format("READ: file \"{}\" is not open for reading (LRM 5.5.2)", e->name));
+        return fail(fmt::format("READ: file \"{}\" is not open for reading", e->name));
     if (write_only(*e))
-        return fail(fmt::format("READ: file \"{}\" is open for writing only (LRM 5.5.2)", e->name));
+        return fail(fmt::format("READ: file \"{}\" is open for writing only", e->name));
     if (e->record_rest == 0 && e->position >= e->content.size())
         return fail(fmt::format(
-            "READ past the end of file \"{}\" (LRM 5.5.2): ENDFILE tells when it is reached",
+            "READ past the end of file \"{}\": ENDFILE tells when it is reached",
             e->name));
     const TypeId value_type = types[1];
     const Value& value = args[1];
@@ -423,12 +423,12 @@ EvalResult position_operation(ExecCtx& ctx, const PosOpName& op, std::span<Value
                                                       ? FileOpenState::StateClosed
                                                       : FileOpenState::StateOpen));
     if (e->state == FileState::Closed)
-        return fail(fmt::format("{}: file \"{}\" is not open (LRM 5.5.2)", prefix, e->name));
+        return fail(fmt::format("{}: file \"{}\" is not open", prefix, e->name));
     if (op.op == PosOp::Mode) return Value::of_int(static_cast<int64_t>(e->open_kind));
     if (op.op == PosOp::CanSeek)
         return Value::of_int(e->state == FileState::Writing || e->origin == FileOrigin::Ordinary);
     if (e->state == FileState::StandardOutput)
-        return fail(fmt::format("{}: the standard output cannot seek (LRM 5.5.2)", prefix));
+        return fail(fmt::format("{}: the standard output cannot seek", prefix));
     const bool moves = op.op == PosOp::Seek || op.op == PosOp::Rewind || op.op == PosOp::Truncate;
     if (moves && e->descriptor && e->state == FileState::Writing) {
         if (auto r = load_written_file(prefix, *e); !r) return fail(std::move(r.error()));
@@ -451,8 +451,7 @@ EvalResult position_operation(ExecCtx& ctx, const PosOpName& op, std::span<Value
                 const int64_t target = clamp_add(args.size() > 1 ? as_int(args[1]) : 0,
                                                  origin_base(args, 2, sp));
                 if (target < 0 || static_cast<uint64_t>(target) > sp.size)
-                    return fail(fmt::format("{}: position {} is outside file \"{}\" (0 to {}, LRM "
-                                            "5.5.2)",
+                    return fail(fmt::format("{}: position {} is outside file \"{}\" (0 to {})",
                                             prefix, target, e->name, sp.size));
                 const ElementOffset o =
                     typed_element_offset(layout, e->content, static_cast<uint64_t>(target));
@@ -462,7 +461,7 @@ EvalResult position_operation(ExecCtx& ctx, const PosOpName& op, std::span<Value
             }
             case PosOp::Truncate: {
                 if (e->open_kind == FileOpenKind::ReadMode)
-                    return fail(fmt::format("{}: file \"{}\" is open for reading only (LRM 5.5.2)",
+                    return fail(fmt::format("{}: file \"{}\" is open for reading only",
                                             prefix, e->name));
                 const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(
                     clamp_add(args.size() > 1 ? as_int(args[1]) : 0, origin_base(args, 2, sp)),
@@ -532,7 +531,7 @@ EvalResult position_operation(ExecCtx& ctx, const PosOpName& op, std::span<Value
                 clamp_add(args.size() > 1 ? as_int(args[1]) : 0, origin_base(args, 2, *sp));
             if (target < 0 || static_cast<uint64_t>(target) > sp->size)
                 return fail(fmt::format(
-                    "{}: position {} is outside file \"{}\" (0 to {}, LRM 5.5.2)", prefix, target,
+                    "{}: position {} is outside file \"{}\" (0 to {})", prefix, target,
                     e->name, sp->size));
             auto r = e->writer->seek(static_cast<uint64_t>(target));
             if (!r) return fail(system_error(prefix, *e, r.error()));

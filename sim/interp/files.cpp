@@ -326,7 +326,7 @@ std::expected<void, std::string> write_file_bytes(kernel::KernelState& kernel, I
         }
     }
     return std::unexpected(
-        fmt::format("file \"{}\" is not open for writing (LRM 5.5.2)", e->name));
+        fmt::format("file \"{}\" is not open for writing", e->name));
 }
 
 // ---------------------------------------------------------------------------------------------

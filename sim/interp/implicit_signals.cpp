@@ -48,7 +48,7 @@ std::expected<Rc<SignalRef>, std::string> implicit_signal(ExecCtx& ctx, sema::At
         param = as_int(*v);
     }
     if (param < 0)
-        return fail(fmt::format("`'{}` of a negative time (LRM 16.2.4)", attr_kind_name(kind)));
+        return fail(fmt::format("`'{}` of a negative time", attr_kind_name(kind)));
     const auto n = static_cast<unsigned>(kind);
     if (n < kFirstImplicit || n >= kFirstImplicit + std::size(kImplicitKinds))
         return fail("not an implicit signal");

@@ -408,6 +408,16 @@ Rc<DeclScope> new_child_scope(Rc<DeclScope> parent, std::string_view segment) {
     return s;
 }
 
+Rc<DeclScope> new_same_path_scope(Rc<DeclScope> parent) {
+    if (!parent->names) return new_instance_scope(parent, parent->path());
+    Rc<DeclScope> s = Rc<DeclScope>::make();
+    s->names = parent->names;
+    s->path_id = parent->path_id;
+    s->name_id = parent->name_id;
+    s->parent = std::move(parent);
+    return s;
+}
+
 bool decl_scope_assign(DeclScope& scope, DeclId decl, Value v) {
     for (DeclScope* s = &scope; s; s = s->parent.get()) {
         if (Value* slot = s->values.find(decl)) {

@@ -144,6 +144,8 @@ Rc<DeclScope> new_instance_scope(Rc<DeclScope> parent, std::string path);
 // A new empty scope for the path `segment` below the parent's; its name is the parent's and the
 // segment, with every '/' made ':'.
 Rc<DeclScope> new_child_scope(Rc<DeclScope> parent, std::string_view segment);
+// A scope under `parent` with the parent's own path and name, made without their texts.
+Rc<DeclScope> new_same_path_scope(Rc<DeclScope> parent);
 // A scope below `parent` of the parent's own path and name.
 Rc<DeclScope> new_inner_scope(Rc<DeclScope> parent);
 // Replaces the entry in the first scope of the chain that has it; false when none has it.

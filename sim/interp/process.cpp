@@ -185,14 +185,12 @@ inline void no_wait_trigger(kernel::KernelState& k) {
     kernel::KernelState& k = ctx.kernel;
     VEXA_CHECK(!p.frames.empty(), "a running process has a frame");
     if (p.info.sensitivity_written) [[unlikely]] {
-        error = "a process with a sensitivity list cannot wait, not even in a procedure it calls "
-                "(LRM 10.2)";
+        error = "a process with a sensitivity list cannot wait, not even in a procedure it calls";
         return std::nullopt;
     }
     for (const Frame& f : p.frames) {
         if (f.decl_scope && f.decl_scope->protected_type) [[unlikely]] {
-            error = "a method of a protected type cannot wait, not even in a procedure it calls "
-                    "(LRM 10.2)";
+            error = "a method of a protected type cannot wait, not even in a procedure it calls";
             return std::nullopt;
         }
     }

@@ -48,7 +48,7 @@ EvalResult driver_attribute(ExecCtx& ctx, AttrKind kind, const SignalRef& r) {
             substituted = true;
         }
     if (!driver)
-        return fail(fmt::format("`'{}` of a signal this process does not drive (LRM 16.2.4)",
+        return fail(fmt::format("`'{}` of a signal this process does not drive",
                                 attr_kind_name(kind)));
     const kernel::KernelState& k = ctx.kernel;
     VEXA_CHECK_INDEX(*driver, k.drivers.size(), "driver");
@@ -61,7 +61,7 @@ EvalResult driver_attribute(ExecCtx& ctx, AttrKind kind, const SignalRef& r) {
     // Off anywhere in the part named: a null transaction turned off that driver there.
     const bool off = kernel::driver_off_in(k, kernel::DriverId{*driver}, lo, hi);
     if (kind == AttrKind::DrivingValue) {
-        if (off) return fail("`'driving_value` of a driver that is off (LRM 16.2.4)");
+        if (off) return fail("`'driving_value` of a driver that is off");
         VEXA_CHECK(proc.signal_layouts && proc.signal_layouts->contains(d.signal),
                    "no entry found for key");
         // The driver keeps its window's bytes only: place them into the signal's value.

@@ -392,10 +392,8 @@ EvalResult read_signal_alt_buffer(ExecCtx& ctx, const SignalRef& r) {
     if (r.parts) return read_parts(ctx, r, read_signal_alt_buffer);
     const kernel::KernelSignal& s = kernel_signal(ctx, r.id);
     std::span<const uint8_t> image = kernel::signal_previous(ctx.kernel, s).bytes();
-    if (r.view) {
-        if (const kernel::ElementHistory* h = kernel::signal_history(ctx.kernel, s))
-            image = h->previous;
-    }
+    // Each element's value before its own last change, where the signal keeps them.
+    if (const kernel::ElementHistory* h = kernel::signal_history(ctx.kernel, s)) image = h->previous;
     return decode_signal_value(ctx.interp, r, s.repr, image);
 }
 
@@ -973,8 +971,8 @@ std::expected<void, std::string> drive_signal(ExecCtx& ctx, const SignalRef& r,
         for (const WaveValue& w : waveform) {
             if (!w.value.is_array()) return fail("an array value for a slice was expected");
             if (w.value.array().length() != n)
-                return fail(fmt::format("a value of {} elements for a slice of {} (LRM 10.5.2.2)",
-                                        w.value.array().length(), n));
+                return fail(fmt::format("a value of {} for a slice of {}",
+                                        elements_text(w.value.array().length()), n));
         }
         for (uint64_t i = 0; i < n; ++i) {
             const int64_t index = first.dir == Dir::To ? first.left + static_cast<int64_t>(i)
@@ -1009,7 +1007,7 @@ std::expected<void, std::string> drive_signal_after(ExecCtx& ctx, const SignalRe
                                                     kernel::DelayMechanism mechanism,
                                                     Frame& frame) {
     if (delay < 0)
-        return fail(fmt::format("negative delay {} in a signal assignment (LRM 10.5.2.2)",
+        return fail(fmt::format("negative delay {} in a signal assignment",
                                 format_delay(delay)));
     const WaveValue w{std::move(value), delay};
     return drive_signal(ctx, r, path, ty, std::span(&w, 1), mechanism, frame);
@@ -1095,11 +1093,11 @@ std::expected<void, std::string> eval_waveform_values(
             }
         }
         if (delay < 0)
-            return fail(fmt::format("negative delay {} in a signal assignment (LRM 10.5.2.2)",
+            return fail(fmt::format("negative delay {} in a signal assignment",
                                     format_delay(delay)));
         if (k > 0 && delay <= previous)
             return fail(fmt::format(
-                "the delays of a waveform's elements must ascend: {} after {} (LRM 10.5.2.2)",
+                "the delays of a waveform's elements must ascend: {} after {}",
                 format_delay(delay), format_delay(previous)));
         previous = delay;
         out.push({std::move(value), delay});
@@ -1327,7 +1325,7 @@ std::expected<void, std::string> drive_one_value(ExecCtx& ctx, const op::SigAssi
         delay = c->value.int_value();
     }
     if (delay < 0)
-        return fail(fmt::format("negative delay {} in a signal assignment (LRM 10.5.2.2)", format_delay(delay)));
+        return fail(fmt::format("negative delay {} in a signal assignment", format_delay(delay)));
     Waveform values;
     values.push({std::move(value), delay});
     auto mechanism = delay_mechanism(ctx, a.delay, a.reject, delay, frame);

@@ -402,7 +402,7 @@ std::expected<bool, std::string> case_value_matches(const Value& value, const Va
         if (value.is_array() && choice.is_array() &&
             value.array().length() != choice.array().length()) {
             return fail(fmt::format(
-                "the case expression's length {} does not match the length {} of its choices (LRM 10.9)",
+                "the case expression's length {} does not match the length {} of its choices",
                 value.array().length(), choice.array().length()));
         }
         return value_eq(value, choice);
@@ -485,7 +485,7 @@ Status fill_wait_request(ExecCtx& ctx, Frame& frame, const op::Wait& w, std::opt
     r.forever = w.forever;
     if (fs) {
         if (*fs < 0)
-            return fail(fmt::format("the timeout of a wait statement is negative: {} (LRM 10.2)",
+            return fail(fmt::format("the timeout of a wait statement is negative: {}",
                                     time_text(*fs)));
         r.timeout = static_cast<uint64_t>(*fs);
         r.has_timeout = true;

@@ -307,7 +307,7 @@ EvalResult assert_setting(Interp& interp, std::string_view name, std::span<Value
             args[2] = boolean(ok);
         } else if (!ok) {
             return fail(fmt::format(
-                "SetVhdlAssertFormat: \"{}\" is not a valid format string (LRM 16.5.9)", format));
+                "SetVhdlAssertFormat: \"{}\" is not a valid format string", format));
         }
         return Value();
     }

@@ -48,7 +48,7 @@ std::string no_body_message(const sema::Db& db, DeclId subprogram, std::string_v
     const std::string_view name = db.text(db.decls[subprogram].name);
     if (has_foreign_attribute(db, subprogram)) {
         return fmt::format(
-            "{} `{}` is foreign (attribute 'FOREIGN, LRM 20.2.4) and has no VHDL body: foreign "
+            "{} `{}` is foreign (attribute 'FOREIGN) and has no VHDL body: foreign "
             "code (VHPI) is not supported yet; give it a VHDL body, which Vexara runs",
             kind, name);
     }

@@ -479,7 +479,7 @@ std::string call_location(const Interp& interp, const Frame& frame) {
 // severity after which the call goes on with VALUE and L unchanged.
 EvalResult read_failure(StdCall& call, sema::TypeId type, std::string_view line) {
     const sema::Db& db = *call.ctx.interp.db;
-    std::string message = fmt::format("READ of a {} value failed: the line holds \"{}\" (LRM 16.4)",
+    std::string message = fmt::format("READ of a {} value failed: the line holds \"{}\"",
                                       sema::type_display_name(db, type),
                                       utf8_lossy_text(line.substr(0, 40)));
     if (!call.ctx.interp.vhdl2019) return std::unexpected(std::move(message));

@@ -40,7 +40,7 @@ bool small_enumeration(const sema::Db& db, TypeId t) {
 }
 
 std::string cannot_hold(const sema::Db& db, TypeId t) {
-    return fmt::format("a file cannot hold values of type {} (LRM 5.5.1)",
+    return fmt::format("a file cannot hold values of type {}",
                        sema::type_display_name(db, t));
 }
 
@@ -391,7 +391,7 @@ std::string typed_read_error(const sema::Db& db, std::string_view file_name, Typ
                 file_name, e.position, name_of(db, e.type));
         case TypedDecodeError::Kind::Unsupported: break;
     }
-    return fmt::format("READ of a value of type {} from a file is not supported (LRM 5.5.1)",
+    return fmt::format("READ of a value of type {} from a file is not supported",
                        name_of(db, e.type));
 }
 

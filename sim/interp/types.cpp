@@ -798,7 +798,7 @@ CheckResult check_range_in_type(ExecCtx& ctx, const RangeValue& r, TypeId t,
     const int64_t low = range_low(**tr), high = range_high(**tr);
     for (int64_t b : {r.left, r.right})
         if (b < low || b > high)
-            return fail(fmt::format("value {} of the {} is outside {}'s range {} to {} (LRM 5.2.1)",
+            return fail(fmt::format("value {} of the {} is outside {}'s range {} to {}",
                                     b, what, subtype_display_name(ctx, t), low, high));
     return {};
 }

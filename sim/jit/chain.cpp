@@ -91,7 +91,7 @@ extern "C" uint64_t vexa_rt_chain_wait(RtContext* ctx, uint64_t timeout, uint64_
         const auto fs = static_cast<int64_t>(timeout);
         if ((flags & 1) && fs < 0) {
             st.failed = true;
-            st.error = fmt::format("the timeout of a wait statement is negative: {} (LRM 10.2)", time_text(fs));
+            st.error = fmt::format("the timeout of a wait statement is negative: {}", time_text(fs));
             ctx->bail_out = 1;
             return 0;
         }

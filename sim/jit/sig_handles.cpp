@@ -151,11 +151,11 @@ uint64_t drive_waveform(jit::RtContext* ctx, uint64_t h, std::span<const Place> 
         // The interpreter's checks of the delays, in its words.
         for (size_t k = 0; k < w.size(); ++k) {
             if (w[k].delay < 0)
-                return fail(ctx, *st, fmt::format("negative delay {} in a signal assignment (LRM 10.5.2.2)",
+                return fail(ctx, *st, fmt::format("negative delay {} in a signal assignment",
                                                   format_delay(w[k].delay)));
             if (k > 0 && w[k].delay <= w[k - 1].delay)
                 return fail(ctx, *st,
-                            fmt::format("the delays of a waveform's elements must ascend: {} after {} (LRM 10.5.2.2)",
+                            fmt::format("the delays of a waveform's elements must ascend: {} after {}",
                                         format_delay(w[k].delay), format_delay(w[k - 1].delay)));
         }
         if (places.empty() && drive_scalar_wave(*st, *handle_ref(h), ty, w, transport)) return 0;

@@ -9,6 +9,7 @@
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/expr/calls.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/interface_lists.h"
@@ -140,12 +141,32 @@ std::optional<DeclId> analyze_subprogram_instantiation(Analyzer& a, const NodeRe
                 if (found == 1) generic = only;
             }
     } else if (generic_name->kind() == NodeKind::SimpleName) {
+        // Overloaded generic subprograms: the one whose generic list takes the generic map (as
+        // many actuals at most, each named formal one of its generics), else the first.
+        const std::vector<AssociationRecord> records =
+            generic_map_records(a, first_child_of_kind(decl, NodeKind::GenericMap));
+        auto takes_map = [&](DeclId d) {
+            const auto* s = db.generic_subprograms.get(resolve_aliases(db, d));
+            if (!s || !*s) return false;
+            const std::vector<DeclId>& formals = (*s)->generics;
+            if (records.size() > formals.size()) return false;
+            for (const AssociationRecord& r : records) {
+                if (!r.named) continue;
+                bool known = false;
+                for (DeclId f : formals) known = known || db.decls[f].name == r.formal;
+                if (!known) return false;
+            }
+            return true;
+        };
+        std::optional<DeclId> first, taking;
+        size_t fits = 0;
         if (auto t = own_identifier_token(*generic_name))
-            for (DeclId d : visible_decls(a, intern_identifier(db, generic_name->token_text(*t))))
-                if (is_generic(d)) {
-                    generic = d;
-                    break;
-                }
+            for (DeclId d : visible_decls(a, intern_identifier(db, generic_name->token_text(*t)))) {
+                if (!is_generic(d)) continue;
+                if (!first) first = d;
+                if (takes_map(d) && fits++ == 0) taking = d;
+            }
+        generic = fits == 1 ? taking : first;
     }
     if (!generic || !is_generic(*generic)) generic = resolve_selected_name(a, *generic_name);
     diag_cut_back(a, mark);

@@ -56,6 +56,28 @@ void collect_range_bounds(Analyzer& a, RangeId r, SignalSet& set) {
     }
 }
 
+// The signals read by the index expressions and slice bounds of a selected name: of `id`
+// alone, or of every level of its prefix chain with `chain`.
+void collect_selection_signals(Analyzer& a, ExprId id, SignalSet& set, bool chain) {
+    const Db& db = a.db;
+    for (uint32_t steps = 0; steps < 4096; ++steps) {
+        const AnalyzedExpr& x = db.exprs[id];
+        if (x.kind == K::Index) {
+            for (ExprId i : db.exprs.indexes(id)) collect_expr_signals(a, i, set);
+        } else if (x.kind == K::Slice) {
+            const AnalyzedRange& r = db.exprs[x.range()];
+            if (r.kind == RangeKind::Explicit) {
+                collect_expr_signals(a, r.left(), set);
+                collect_expr_signals(a, r.right(), set);
+            }
+        } else if (x.kind != K::Field) {
+            return;
+        }
+        if (!chain) return;
+        id = x.prefix();
+    }
+}
+
 }  // namespace
 
 void collect_expr_signals(Analyzer& a, ExprId id, SignalSet& set) {
@@ -81,29 +103,17 @@ void collect_expr_signals(Analyzer& a, ExprId id, SignalSet& set) {
         break;
     }
     case K::Index:
-        if (chain_ends_in_signal(db, id))
-            set.add(id);
-        else
-            collect_expr_signals(a, e.prefix(), set);
-        for (ExprId i : db.exprs.indexes(id)) collect_expr_signals(a, i, set);
-        break;
-    case K::Slice: {
-        if (chain_ends_in_signal(db, id))
-            set.add(id);
-        else
-            collect_expr_signals(a, e.prefix(), set);
-        const AnalyzedRange& r = db.exprs[e.range()];
-        if (r.kind == RangeKind::Explicit) {
-            collect_expr_signals(a, r.left(), set);
-            collect_expr_signals(a, r.right(), set);
-        }
-        break;
-    }
+    case K::Slice:
     case K::Field:
-        if (chain_ends_in_signal(db, id))
+        // A name of a signal: the name itself (its longest static prefix at elaboration) and
+        // the signals of the indexes and bounds at every level of it.
+        if (chain_ends_in_signal(db, id)) {
             set.add(id);
-        else
+            collect_selection_signals(a, id, set, true);
+        } else {
             collect_expr_signals(a, e.prefix(), set);
+            collect_selection_signals(a, id, set, false);
+        }
         break;
     case K::Call:
         for (ExprId arg : db.exprs.args(id))

@@ -355,6 +355,43 @@ std::optional<TypeId> resolve_name_quietly(Analyzer& a, const NodeRef& node) {
     return out;
 }
 
+namespace {
+
+// The element constraint the nearest subtype of `z` with an index constraint gives, if any.
+const Constraint* inherited_element_constraint(const Db& db, TypeId z) {
+    for (TypeId t = z;;) {
+        const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
+        if (!s) return nullptr;
+        if (s->constraint.kind == ConstraintKind::Index && s->constraint.element)
+            return &*s->constraint.element;
+        t = s->parent;
+    }
+}
+
+// Fills the open index ranges of `c`, at every level of elements, from `had`.
+void fill_open_parts(Constraint& c, const Constraint& had) {
+    Constraint* to = &c;
+    const Constraint* from = &had;
+    for (uint32_t depth = 0; depth < 4096; ++depth) {
+        if (to->kind == ConstraintKind::None && from->kind == ConstraintKind::Index) {
+            *to = *from;
+            return;
+        }
+        if (to->kind != ConstraintKind::Index || from->kind != ConstraintKind::Index) return;
+        for (size_t i = 0; i < to->indexes.size() && i < from->indexes.size(); ++i)
+            if (!to->indexes[i]) to->indexes[i] = from->indexes[i];
+        if (!from->element) return;
+        if (!to->element) {
+            to->element = from->element;
+            return;
+        }
+        to = &*to->element;
+        from = &*from->element;
+    }
+}
+
+}  // namespace
+
 std::optional<Constraint> analyze_index_constraint(Analyzer& a, const NodeRef& at, TypeId type,
                                                    std::span<const NodeRef> suffixes) {
     if (suffixes.empty()) return Constraint::none();
@@ -484,6 +521,8 @@ std::optional<Constraint> analyze_index_constraint(Analyzer& a, const NodeRef& a
         }
         auto c = analyze_index_constraint(a, at, arr->element, suffixes.subspan(1));
         if (!c) return std::nullopt;
+        // What the new element constraint leaves open, the one `z` has already gives.
+        if (const Constraint* had = inherited_element_constraint(db, z)) fill_open_parts(*c, *had);
         if (c->kind != ConstraintKind::None) element = std::move(*c);
     }
     return Constraint::of_index(std::move(ranges), std::move(element));

@@ -374,7 +374,8 @@ void check_value_length(Analyzer& a, const NodeRef& at, TypeId target_type, Expr
     auto len = static_array_length(a, value);
     if (!len || *len == n) return;
     diag_at_node(a, at, Rule::TypeMismatch,
-                 fmt::format("a value of {} elements for a subtype of {}", *len, n), std::nullopt, lrm);
+                 fmt::format("a value of {} element{} for a subtype of {}", *len, *len == 1 ? "" : "s", n),
+                 std::nullopt, lrm);
 }
 
 std::optional<Waveform> analyze_waveform(Analyzer& a, const NodeRef& waveform,

@@ -151,12 +151,15 @@ TEST(SignalHistory, LastValueRecordsHistoryAndSubelementUse) {
     p.object("port_in", "bv8", ObjectClass::Signal, InterfaceKind::Port, Mode::In);
     Db& db = p.db();
     EXPECT_FALSE(db.signal_history_used);
-    EXPECT_TRUE(p.analyze("whole'last_value", "bit_vector").expr);
+    EXPECT_TRUE(p.analyze("whole'last_event", "time").expr);
     EXPECT_TRUE(db.signal_history_used);
     EXPECT_TRUE(db.subelement_signals.empty());
     EXPECT_TRUE(p.analyze("part(1)'last_event", "time").expr);
     EXPECT_EQ(db.subelement_signals.count(part), 1u);
     EXPECT_EQ(db.subelement_signals.count(whole), 0u);
+    // A composite's last value is made of its elements' own.
+    EXPECT_TRUE(p.analyze("whole'last_value", "bit_vector").expr);
+    EXPECT_EQ(db.subelement_signals.count(whole), 1u);
     EXPECT_FALSE(db.interface_signal_subelement);
     EXPECT_TRUE(p.analyze("port_in(0 to 1)'last_value", "bit_vector").expr);
     EXPECT_TRUE(db.interface_signal_subelement);

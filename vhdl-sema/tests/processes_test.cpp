@@ -34,6 +34,16 @@ std::string name_text(const Db& db, ExprId e) {
         }
         return s + ")";
     }
+    case AnalyzedExprKind::Slice: {
+        const AnalyzedRange& r = db.exprs[x.range()];
+        if (r.kind != RangeKind::Explicit) return name_text(db, x.prefix()) + "(range)";
+        return name_text(db, x.prefix()) + "(" + name_text(db, r.left()) + " : " +
+               name_text(db, r.right()) + ")";
+    }
+    case AnalyzedExprKind::Field:
+        return name_text(db, x.prefix()) + ".#" + std::to_string(x.field());
+    case AnalyzedExprKind::Literal:
+        return "lit";
     case AnalyzedExprKind::Attr:
         return name_text(db, x.attr_prefix().value()) + "'attr";
     case AnalyzedExprKind::External:
@@ -75,6 +85,12 @@ TEST_P(Sensitivity, OfTheOneProcess) {
     EXPECT_EQ(sensitivity_of(h.db(), *p), c.sensitivity);
 }
 
+constexpr const char* kNested =
+    "  type arr is array (0 to 3) of bit_vector(3 downto 0);\n"
+    "  type rec is record f : bit_vector(3 downto 0); end record;\n"
+    "  type rarr is array (0 to 3) of rec;\n"
+    "  signal m : arr;\n  signal r : rarr;\n  signal j : integer range 0 to 2;\n";
+
 const SensitivityCase kSensitivityCases[] = {
     {"AssignmentReadsBothOperands", "", "  s <= a and b;", {"a", "b"}},
     {"ConditionalAssignmentInOrder", "", "  s <= a when c = '1' else b;", {"c", "a", "b"}},
@@ -107,6 +123,18 @@ const SensitivityCase kSensitivityCases[] = {
      "  assert a = '1' report \"b is \" & bit'image(b) severity note;", {"a"}},
     {"AllAssertionReadsItsMessage", "",
      "  process (all) begin assert a = '1' report bit'image(b); end process;", {"a", "b"}},
+    // The whole name (its static prefix is taken at elaboration) and the signals of the
+    // indexes and bounds at every level of it.
+    {"NestedIndexReadsInnerIndex", kNested, "  s <= m(i)(2);", {"m(i)(lit)", "i"}},
+    {"NestedIndexInCondition", kNested, "  s <= a when m(i)(j) = '1' else b;",
+     {"m(i)(j)", "j", "i", "a", "b"}},
+    {"NestedIndexSelector", kNested, "  with m(i)(2) select s <= a when '1', b when others;",
+     {"m(i)(lit)", "i", "a", "b"}},
+    {"NestedSliceOfIndex", kNested, "  process (all) begin sv(0 to 1) <= m(i)(j + 1 downto j); end process;",
+     {"m(i)(? : j)", "j", "i"}},
+    {"FieldBetweenIndexes", kNested, "  s <= r(i).f(j);", {"r(i).#0(j)", "j", "i"}},
+    {"AllNestedIndex", kNested, "  process (all) begin s <= m(i)(j); end process;",
+     {"m(i)(j)", "j", "i"}},
     {"OutParameterIsNotRead",
      "  procedure get(signal x : in bit; signal y : out bit) is begin y <= x; end;\n",
      "  get(a, s);", {"a"}},
@@ -322,16 +350,18 @@ TEST(Processes, WaitUntilWaitsOnTheConditionsSignals) {
     AnalysisHarness h;
     h.add("t.vhd",
           "library ieee;\nuse ieee.std_logic_1164.all;\nentity e is end;\n"
-          "architecture a of e is\n  signal clk, en, b : std_logic;\nbegin\n"
+          "architecture a of e is\n  signal clk, en, b : std_logic;\n"
+          "  type arr is array (0 to 3) of std_logic_vector(3 downto 0);\n"
+          "  signal m : arr;\n  signal i : integer range 0 to 3;\nbegin\n"
           "  process begin\n    wait until rising_edge(clk) and en = '1';\n"
-          "    wait on en until b = '1';\n  end process;\nend;\n");
+          "    wait on en until b = '1';\n    wait until m(i)(2) = '1';\n  end process;\nend;\n");
     expect_lines(h.rendered(), {});
     const ConcurrentPart* part = last_architecture(h);
     ASSERT_NE(part, nullptr);
     ASSERT_FALSE(part->statements.empty());
     const ConcProcess* p = part->statements[0].get_if<ConcProcess>();
     ASSERT_NE(p, nullptr);
-    ASSERT_EQ(p->body->statements.size(), 2u);
+    ASSERT_EQ(p->body->statements.size(), 3u);
     std::vector<std::vector<std::string>> lists;
     for (const SeqStmt& st : p->body->statements) {
         const WaitStmt* w = st.get_if<WaitStmt>();
@@ -341,7 +371,7 @@ TEST(Processes, WaitUntilWaitsOnTheConditionsSignals) {
         lists.push_back(names);
     }
     using V = std::vector<std::vector<std::string>>;
-    EXPECT_EQ(lists, (V{{"clk", "en"}, {"en"}}));
+    EXPECT_EQ(lists, (V{{"clk", "en"}, {"en"}, {"m(i)(lit)", "i"}}));
 }
 
 TEST(Processes, ReadOutPortsAreRecorded) {

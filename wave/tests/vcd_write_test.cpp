@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "wave/reader.h"
+#include "wave/vcd.h"
 #include "wave/wave_model.h"
 
 namespace vexa::wave {
@@ -117,8 +119,8 @@ TEST(VcdWrite, WholeDocument) {
         "$upscope $end\n"
         "$enddefinitions $end\n"
         "#0\n"
-        "bx10z !\n"
-        "1\"\n"
+        "bU1Lz !\n"
+        "H\"\n"
         "#5\n"
         "0\"\n"
         "sa_b #\n"
@@ -187,7 +189,11 @@ TEST(VcdWrite, LogicDigits) {
     const uint8_t bad[] = {0xF2};
     Trace& odd = m.traces[add_trace(m, TraceKind::Logic, 2)];
     push_change(odd, 1, bad);
-    EXPECT_EQ(changes_of(m), "#1\nbxx01zx01x !\nb \"\nbx0 #\n");
+    // Each code its own letter by default; folded onto the four states of 1364 on request.
+    EXPECT_EQ(changes_of(m), "#1\nbUx01zWLH- !\nb \"\nbx0 #\n");
+    std::string four;
+    write_vcd_text(m, four, VcdStates::Four);
+    EXPECT_EQ(four.substr(four.find("#1\n")), "#1\nbxx01zx01x !\nb \"\nbx0 #\n");
 }
 
 TEST(VcdWrite, RealForms) {
@@ -293,6 +299,53 @@ TEST(VcdWrite, File) {
     ASSERT_FALSE(err.has_value());
     EXPECT_EQ(err.error().message,
               "cannot access /nonexistent-dir/out.vcd: No such file or directory");
+}
+
+// The nine states come back from our import as they were written; the four-state form keeps
+// what 1364 has (x for U, W and -, 0 for L, 1 for H).
+TEST(VcdWrite, NineStatesRoundTripThroughTheImport) {
+    WaveModel m = new_wave_model();
+    const uint32_t bus = add_trace(m, TraceKind::Logic, 9);
+    const uint32_t bit = add_trace(m, TraceKind::Logic, 1);
+    add_var(m, 0, "bus", "signal", bus);
+    add_var(m, 0, "bit", "signal", bit);
+    const std::vector<uint8_t> all = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    push_logic(m.traces[bus], 0, all);
+    for (uint8_t c = 0; c < 9; ++c) push_logic(m.traces[bit], c, {c});
+    m.end_time = 10;
+    const std::string db_path =
+        ::testing::TempDir() + "vexa_vcd_nine_" + std::to_string(::getpid()) + ".zvw";
+    const std::pair<VcdStates, std::vector<uint8_t>> cases[] = {
+        {VcdStates::Nine, all},
+        {VcdStates::Four, {1, 1, 2, 3, 4, 1, 2, 3, 1}},
+    };
+    for (const auto& [states, want] : cases) {
+        std::string text;
+        write_vcd_text(m, text, states);
+        VcdReader r = vcd_reader_of_text(text, std::make_shared<LoadProgress>());
+        auto imported = import_vcd(r, db_path);
+        ASSERT_TRUE(imported.has_value()) << imported.error().message;
+        auto db = open_wave_db(db_path);
+        ASSERT_TRUE(db.has_value()) << db.error().message;
+        std::vector<uint8_t> vector_codes, bit_codes;
+        for (const WaveVar& v : db->model.vars) {
+            const Trace& t = db->model.traces[v.trace];
+            if (v.name == "bus") {
+                ASSERT_EQ(trace_len(t), 1u);
+                const TraceValue value = trace_value_at(t, 0);
+                for (uint32_t i = 0; i < value.width; ++i) vector_codes.push_back(logic_code_at(value.bytes, i));
+            } else {
+                for (uint64_t i = 0; i < trace_len(t); ++i)
+                    bit_codes.push_back(logic_code_at(trace_value_at(t, i).bytes, 0));
+            }
+        }
+        EXPECT_EQ(vector_codes, want);
+        // Changes to the same letter are no changes once folded.
+        std::vector<uint8_t> bits = want;
+        bits.erase(std::unique(bits.begin(), bits.end()), bits.end());
+        EXPECT_EQ(bit_codes, bits);
+        std::remove(db_path.c_str());
+    }
 }
 
 // A recording written as it goes gives the text of the whole model, wherever the writes fall:

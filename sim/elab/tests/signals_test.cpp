@@ -494,11 +494,12 @@ TEST(ElabSignals, ElementHistoryWhereElementsAreAskedForTheirLastValue) {
     const char* text = R"(
 entity t is end entity;
 architecture a of t is
-  signal v, w : bit_vector(0 to 3);
+  signal v, w, x : bit_vector(0 to 3);
   signal b : bit;
 begin
   process begin
-    report bit'image(v(1)'last_value) & bit'image(b'last_value) & bit'image(w'last_value(0));
+    report bit'image(v(1)'last_value) & bit'image(b'last_value) & bit'image(w'last_value(0)) &
+      time'image(x'last_event);
     wait;
   end process;
 end architecture;
@@ -511,7 +512,8 @@ end architecture;
                nullptr;
     };
     EXPECT_TRUE(history("/t/v"));
-    EXPECT_FALSE(history("/t/w"));  // asked as a whole, then indexed
+    EXPECT_TRUE(history("/t/w"));   // a whole composite's last value is its elements'
+    EXPECT_FALSE(history("/t/x"));  // the last event of the whole is the latest of any element
     EXPECT_FALSE(history("/t/b"));  // one element
 }
 

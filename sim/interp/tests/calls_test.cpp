@@ -461,7 +461,7 @@ end architecture;
     Lines got = run();
     ASSERT_EQ(got.size(), 2u) << fmt::format("{}", fmt::join(got, "\n"));
     EXPECT_NE(got[0].find("note: 11"), std::string::npos) << got[0];
-    EXPECT_NE(got[1].find("a function cannot wait (LRM 10.2) (in process p)"), std::string::npos)
+    EXPECT_NE(got[1].find("a function cannot wait (in process p)"), std::string::npos)
         << got[1];
 }
 

@@ -21,6 +21,18 @@ protected:
                 out.push_back(decl_signature_text(db(), sema::DeclId(i)));
         return out;
     }
+    // In a path name, a subprogram has its signature from VHDL-2002 on; VHDL-1993 has the name
+    // alone.
+    void expect_name_text(sema::VhdlVersion version, const char* want) {
+        use_version(version);
+        analyse(
+            "package p is\n"
+            "  function Mixed(A : Bit_Vector; b : natural) return Boolean;\n"
+            "end package;\n");
+        const sema::DeclId mixed = decl_named("mixed", sema::DeclKind::Subprogram);
+        EXPECT_EQ(decl_name_text(db(), mixed), want);
+        EXPECT_EQ(decl_signature_text(db(), mixed), "mixed[bit_vector,natural return boolean]");
+    }
     static constexpr std::string_view kText =
         "library ieee; use ieee.std_logic_1164.all; use ieee.numeric_std.all;\n"
         "package p is\n"
@@ -50,15 +62,12 @@ TEST_F(DeclTexts, SignatureTexts) {
     EXPECT_EQ(decl_name_text(db(), mixed), "mixed[bit_vector,natural return boolean]");
 }
 
-TEST_F(DeclTexts, NameTextBefore2008HasTheSignatureToo) {
-    use_version(sema::VhdlVersion::Vhdl1993);
-    analyse(
-        "package p is\n"
-        "  function Mixed(A : Bit_Vector; b : natural) return Boolean;\n"
-        "end package;\n");
-    const sema::DeclId mixed = decl_named("mixed", sema::DeclKind::Subprogram);
-    EXPECT_EQ(decl_name_text(db(), mixed), "mixed[bit_vector,natural return boolean]");
-    EXPECT_EQ(decl_signature_text(db(), mixed), "mixed[bit_vector,natural return boolean]");
+TEST_F(DeclTexts, NameTextIn1993IsTheNameAlone) {
+    expect_name_text(sema::VhdlVersion::Vhdl1993, "mixed");
+}
+
+TEST_F(DeclTexts, NameTextFrom2002HasTheSignature) {
+    expect_name_text(sema::VhdlVersion::Vhdl2002, "mixed[bit_vector,natural return boolean]");
 }
 
 }  // namespace

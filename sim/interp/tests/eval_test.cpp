@@ -230,8 +230,7 @@ TEST_F(EvalTest, NullStringLiteralsMoveOffTheFirstIndex) {
         "report idx'image(e1'left) & integer'image(e1'length);"));
     EXPECT_EQ(run_process(),
               (std::vector<std::string>{
-                  "error: a null string literal needs an index type with at least two values (LRM "
-                  "9.3.2)",
+                  "error: a null string literal needs an index type with at least two values",
                   "10", "i10"}));
 }
 

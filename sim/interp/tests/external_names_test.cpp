@@ -153,32 +153,32 @@ TEST_F(ExternalNames, FailuresSayWhatIsWrong) {
     };
     const Case cases[] = {
         {"/t", C::Signal, ".t.u1.", integer,
-         "<< signal .t.u1. >>: the path does not end in a name (LRM 8.7)"},
+         "<< signal .t.u1. >>: the path does not end in a name"},
         {"/t/u1", C::Signal, "^.^.s", integer,
-         "<< signal ^.^.s >>: there is no instance, block or generate `` (LRM 8.7); is it "
+         "<< signal ^.^.s >>: there is no instance, block or generate ``; is it "
          "elaborated yet?"},
         {"/t/u1", C::Signal, "^.^.^.s", integer,
-         "<< signal ^.^.^.s >>: `^` goes above the top (LRM 8.7)"},
+         "<< signal ^.^.^.s >>: `^` goes above the top"},
         {"/t", C::Signal, ".t..s", integer,
-         "<< signal .t..s >>: there is no instance, block or generate `.t.` (LRM 8.7); is it "
+         "<< signal .t..s >>: there is no instance, block or generate `.t.`; is it "
          "elaborated yet?"},
         {"/t", C::Signal, ".T.Nope.s", integer,
-         "<< signal .t.nope.s >>: there is no instance, block or generate `.t.nope` (LRM 8.7); "
+         "<< signal .t.nope.s >>: there is no instance, block or generate `.t.nope`; "
          "is it elaborated yet?"},
         {"/t", C::Signal, ".t.u1.zz", integer,
-         "<< signal .t.u1.zz >>: no object `zz` in .t.u1 (LRM 8.7)"},
+         "<< signal .t.u1.zz >>: no object `zz` in .t.u1"},
         {"/t", C::Constant, ".t.u1.s", integer,
-         "<< constant .t.u1.s >>: `s` is a signal, not a constant (LRM 8.7)"},
+         "<< constant .t.u1.s >>: `s` is a signal, not a constant"},
         {"/t", C::Signal, ".t.u1.k", integer,
-         "<< signal .t.u1.k >>: `k` is a constant, not a signal (LRM 8.7)"},
+         "<< signal .t.u1.k >>: `k` is a constant, not a signal"},
         {"/t", C::Variable, ".t.u1.k", integer,
-         "<< variable .t.u1.k >>: `k` is a constant, not a variable (LRM 8.7)"},
+         "<< variable .t.u1.k >>: `k` is a constant, not a variable"},
         {"/t", C::Constant, "@p", integer,
-         "<< constant @p >>: a package path needs a package and a name (LRM 8.7)"},
+         "<< constant @p >>: a package path needs a package and a name"},
         {"/t", C::Constant, "@p.nope", integer,
-         "<< constant @p.nope >>: no object `nope` in package `p` (LRM 8.7)"},
+         "<< constant @p.nope >>: no object `nope` in package `p`"},
         {"/t", C::Constant, "@nowhere.c", integer,
-         "<< constant @nowhere.c >>: no object `c` in package `nowhere` (LRM 8.7)"},
+         "<< constant @nowhere.c >>: no object `c` in package `nowhere`"},
         {"/t", C::Signal, ".t.u1.l", type_named("bit"),
          "the signal .t.u1.l is of type STD_ULOGIC, but the external name has BIT"},
         {"/t", C::Constant, ".t.U1.k", type_named("real"),

@@ -239,7 +239,7 @@ TEST_F(FilesTest, IntegerFileHoldsHeaderAndBigEndianValues) {
     EXPECT_EQ(b->int_value(), -1);
     EXPECT_EQ(query("endfile", f), 1);
     EXPECT_EQ(read(f, "int_file", Value::of_int(0), *db().standard_types.integer).error(),
-              "READ past the end of file \"ints.bin\" (LRM 5.5.2): ENDFILE tells when it is "
+              "READ past the end of file \"ints.bin\": ENDFILE tells when it is "
               "reached");
 }
 
@@ -390,13 +390,13 @@ TEST_F(FilesTest, CanSeekFollowsTheOriginNotTheName) {
     EXPECT_EQ(query("file_canseek", c), 0);
     EXPECT_EQ(query("endfile", b), 1);
     EXPECT_EQ(query("file_size", a), 3);
-    EXPECT_EQ(call_error("file_size", c), "FILE_SIZE: the standard output cannot seek (LRM 5.5.2)");
+    EXPECT_EQ(call_error("file_size", c), "FILE_SIZE: the standard output cannot seek");
 }
 
 TEST_F(FilesTest, StateAndModeOfAFileNeverOpened) {
     const uint64_t f = new_entry();
     EXPECT_EQ(query("file_state", f), static_cast<int64_t>(FileOpenState::StateClosed));
-    EXPECT_EQ(call_error("file_mode", f), "FILE_MODE: file \"\" is not open (LRM 5.5.2)");
+    EXPECT_EQ(call_error("file_mode", f), "FILE_MODE: file \"\" is not open");
     EXPECT_EQ(call_error("file_state", 99), "not a file object");
 }
 
@@ -456,9 +456,9 @@ TEST_F(FilesTest, ArraysOfAnyLengthAndTheirPositions) {
     EXPECT_EQ(query("endfile", f), 0);
     EXPECT_EQ(query("file_position", f, {Value::of_int(2)}), -1);  // from the end
     EXPECT_EQ(call_error("file_seek", f, {Value::of_int(6)}),
-              "FILE_SEEK: position 6 is outside file \"iv.bin\" (0 to 5, LRM 5.5.2)");
+              "FILE_SEEK: position 6 is outside file \"iv.bin\" (0 to 5)");
     EXPECT_EQ(call_error("file_truncate", f, {Value::of_int(4)}),
-              "FILE_TRUNCATE: file \"iv.bin\" is open for reading only (LRM 5.5.2)");
+              "FILE_TRUNCATE: file \"iv.bin\" is open for reading only");
     close(f);
 
     ASSERT_TRUE(open(f, "iv.bin", FileOpenKind::ReadWriteMode, "iv_file").opened());
@@ -505,7 +505,7 @@ TEST_F(FilesTest, WritesToAFileOpenForReadingFail) {
     const uint64_t f = new_entry();
     ASSERT_TRUE(open(f, "r.txt", FileOpenKind::ReadMode, "ch_file").opened());
     EXPECT_EQ(write(f, "ch_file", Value::of_int('x')).error(),
-              "file \"r.txt\" is not open for writing (LRM 5.5.2)");
+              "file \"r.txt\" is not open for writing");
     EXPECT_EQ(write(99, "ch_file", Value::of_int('x')).error(), "not a file object");
 }
 

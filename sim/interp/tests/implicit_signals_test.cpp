@@ -71,9 +71,9 @@ TEST_F(ImplicitSignals, ViewReadsOnlyItsElements) {
 
 TEST_F(ImplicitSignals, ParameterAndKindChecks) {
     const Lx a = signal_name(a_ref());
-    EXPECT_EQ(implicit_error(AttrKind::Delayed, a, -1000000), "`'delayed` of a negative time (LRM 16.2.4)");
+    EXPECT_EQ(implicit_error(AttrKind::Delayed, a, -1000000), "`'delayed` of a negative time");
     // The parameter is checked before the kind.
-    EXPECT_EQ(implicit_error(AttrKind::Event, a, -1), "`'event` of a negative time (LRM 16.2.4)");
+    EXPECT_EQ(implicit_error(AttrKind::Event, a, -1), "`'event` of a negative time");
     EXPECT_EQ(implicit_error(AttrKind::Event, a, 0), "not an implicit signal");
 }
 

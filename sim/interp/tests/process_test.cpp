@@ -226,9 +226,9 @@ TEST_F(ProcessRun, NegativeTimeouts) {
           {"p", "q"});
     EXPECT_EQ(run(), (Lines{
                          "0 (delta 0): failure: the timeout of a wait statement is negative: "
-                         "-1 ns (LRM 10.2) (in process p)",
+                         "-1 ns (in process p)",
                          "0 (delta 0): failure: the timeout of a wait statement is negative: "
-                         "-1500 fs (LRM 10.2) (in process q)",
+                         "-1500 fs (in process q)",
                      }));
 }
 

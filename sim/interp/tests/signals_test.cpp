@@ -113,8 +113,8 @@ TEST_F(SignalRun, WaveformChecks) {
     };
     const Case cases[] = {
         {"a <= 1 after 5 ns, 2 after 5 ns;",
-         "the delays of a waveform's elements must ascend: 5 ns after 5 ns (LRM 10.5.2.2)"},
-        {"a <= 1 after -1 ns;", "negative delay -1 ns in a signal assignment (LRM 10.5.2.2)"},
+         "the delays of a waveform's elements must ascend: 5 ns after 5 ns"},
+        {"a <= 1 after -1 ns;", "negative delay -1 ns in a signal assignment"},
         {"a <= reject 6 ns inertial 1 after 5 ns;",
          "the pulse rejection limit 6 ns is greater than the delay 5 ns of the first waveform "
          "element"},

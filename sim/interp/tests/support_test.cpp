@@ -109,7 +109,7 @@ TEST_F(NoBody, MessagesForPlainAndForeignSubprograms) {
     EXPECT_EQ(no_body_message(db(), f, "subprogram"),
               "subprogram `f` has no body (is its package body analyzed?)");
     EXPECT_EQ(no_body_message(db(), g, "procedure"),
-              "procedure `g` is foreign (attribute 'FOREIGN, LRM 20.2.4) and has no VHDL body: "
+              "procedure `g` is foreign (attribute 'FOREIGN) and has no VHDL body: "
               "foreign code (VHPI) is not supported yet; give it a VHDL body, which Vexara runs");
 }
 

@@ -340,7 +340,7 @@ TEST(TextioLines, WritesAndReadsOnLines) {
     l := new string'("01x1"); read(l, b); wait;
   end process;)",
          {"failure: [t.vhd:6:31] READ of a BIT_VECTOR value failed: the line holds \"01x1\" "
-          "(LRM 16.4) (in process /t/p)"}},
+          "(in process /t/p)"}},
     };
     for (const RunCase& c : cases) EXPECT_EQ(run_messages(c.arch), c.expected) << c.name;
 }

@@ -69,7 +69,7 @@ TEST(CallChainWait, ANegativeTimeoutFailsWithoutAWait) {
     EXPECT_EQ(vexa_rt_chain_wait(&rc, static_cast<uint64_t>(int64_t{-5'000'000}), static_cast<uint64_t>(-1), 1), 0u);
     EXPECT_EQ(rc.bail_out, 1);
     EXPECT_TRUE(st.failed);
-    EXPECT_EQ(st.error, "the timeout of a wait statement is negative: -5 ns (LRM 10.2)");
+    EXPECT_EQ(st.error, "the timeout of a wait statement is negative: -5 ns");
     EXPECT_FALSE(st.effect);
     EXPECT_EQ(vexa_rt_body_suspend(&rc, 1), 0u);
     EXPECT_FALSE(st.waiting);

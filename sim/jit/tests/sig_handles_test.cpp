@@ -290,10 +290,10 @@ TEST_F(SignalHandles, WaveformsDriveOnceAndStartEmpty) {
         {"three elements", {{1, 0}, {2, 1'000'000}, {3, 2'000'000}}, h, 1, true,
          "this process has no driver for signal a (assignments through procedures are not supported yet)"},
         {"a negative first delay", {{1, -1'000'000}, {2, 1'000'000}}, h, 1, true,
-         "negative delay -1 ns in a signal assignment (LRM 10.5.2.2)"},
+         "negative delay -1 ns in a signal assignment"},
         {"delays that do not ascend", {{1, 0}, {2, 2'000'000}, {3, 2'000'000}}, h, 1, true,
-         "the delays of a waveform's elements must ascend: 2 ns after 2 ns (LRM 10.5.2.2)"},
-        {"then two elements again", {{1, 0}, {2, -5}}, h, 1, true, "negative delay -5 fs in a signal assignment (LRM 10.5.2.2)"},
+         "the delays of a waveform's elements must ascend: 2 ns after 2 ns"},
+        {"then two elements again", {{1, 0}, {2, -5}}, h, 1, true, "negative delay -5 fs in a signal assignment"},
         {"no handle", {{1, 0}, {2, 5}}, 0, 1, false, ""},
         {"nothing collected", {}, h, 1, false, ""},
     };
@@ -320,9 +320,9 @@ TEST_F(SignalHandles, NegativeDelaysFailTheDrive) {
         const char* error;
     };
     const Row rows[] = {
-        {-1, false, "negative delay -1 fs in a signal assignment (LRM 10.5.2.2)"},
-        {-2000, false, "negative delay -2 ps in a signal assignment (LRM 10.5.2.2)"},
-        {-5'000'000, true, "negative delay -5 ns in a signal assignment (LRM 10.5.2.2)"},
+        {-1, false, "negative delay -1 fs in a signal assignment"},
+        {-2000, false, "negative delay -2 ps in a signal assignment"},
+        {-5'000'000, true, "negative delay -5 ns in a signal assignment"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.delay);

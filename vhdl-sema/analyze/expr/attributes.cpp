@@ -303,8 +303,10 @@ std::optional<ExprId> range_attribute_bound(Analyzer& a, const NodeRef& node, co
 
 }  // namespace
 
-void mark_signal_subelement_use(Db& db, ExprId name) {
-    bool through_part = false;
+void mark_signal_subelement_use(Db& db, ExprId name, bool whole_composite) {
+    // A composite's 'LAST_VALUE is made of each element's own last value.
+    const TypeKind kind = base_kind(db, db.exprs[name].ty);
+    bool through_part = whole_composite && (kind == TypeKind::Array || kind == TypeKind::Record);
     ExprId e = name;
     for (int guard = 0; guard < 4096; ++guard) {
         const AnalyzedExpr& x = db.exprs[e];
@@ -526,7 +528,7 @@ std::optional<ExprId> analyze_attribute_name(Analyzer& a, const NodeRef& node, E
                          "name a constrained subtype, or the index subtype itself", "16.2");
         if (value) {
             if (k == AttrKind::LastValue || k == AttrKind::LastEvent)
-                mark_signal_subelement_use(db, *value);
+                mark_signal_subelement_use(db, *value, k == AttrKind::LastValue);
             ExprId e = *value;
             for (int guard = 0; guard < 4096; ++guard) {
                 const AnalyzedExpr& x = db.exprs[e];

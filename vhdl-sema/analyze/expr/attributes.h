@@ -19,7 +19,8 @@ std::optional<ExprId> element_prefix_value(Analyzer& a, const NodeRef& prefix);
 
 // Records a signal named through an element, index or slice (object aliases followed): the
 // database's flag for ports, signal parameters and external signals, else the signal itself.
-void mark_signal_subelement_use(Db& db, ExprId name);
+// With `whole_composite`, a whole composite signal counts too.
+void mark_signal_subelement_use(Db& db, ExprId name, bool whole_composite = false);
 
 // The type `'reflect` gives: std.reflection's SUBTYPE_MIRROR for a type prefix, VALUE_MIRROR
 // otherwise; none before VHDL-2019 or without that package.

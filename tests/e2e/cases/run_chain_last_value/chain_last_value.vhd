@@ -1,5 +1,5 @@
--- 'LAST_VALUE of vector signal parameters in waiting procedures: the value before the signal's
--- last event (its current value before any event), whole, of a record field and of slices.
+-- 'LAST_VALUE of vector signal parameters in waiting procedures: each element's value before
+-- its own last event (its current value before any), whole, of a record field and of slices.
 library ieee;
 use ieee.std_logic_1164.all;
 use ieee.numeric_std.all;
