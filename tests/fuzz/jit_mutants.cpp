@@ -5,7 +5,9 @@
 //
 //   vexa_jit_mutants --vexa PATH --cases DIR [--count N] [--seed S] [--first K] [--jobs J]
 //                    [--keep DIR] [--timeout SECONDS] [--stop-time TIME] [--max-steps N]
+//                    [--small-literals]
 //
+// --small-literals leaves out the literals near INTEGER'HIGH (2**30, 2**31-1) as mutations.
 // Each run stops at the stop time (default 100us) or after the step budget (default 2000000
 // operations), which both modes must meet alike; an interpreted run over the timeout (default 5 s)
 // is killed and not compared, a compiled one over four times the timeout is a difference.
@@ -118,7 +120,7 @@ std::string lower(std::string s) {
 
 // The mutation sites of a design, outside comments, strings and character literals, from its
 // first `begin` on (declarations keep their meaning, but for integer subtypes).
-std::vector<Site> sites_of(const std::string& t) {
+std::vector<Site> sites_of(const std::string& t, bool small_literals) {
     std::vector<Site> out;
     bool body = false;
     auto word_site = [&](size_t at, const std::string& w) {
@@ -176,7 +178,7 @@ std::vector<Site> sites_of(const std::string& t) {
                 const long long v = std::stoll(digits);
                 Site site{i, j - i, {}};
                 for (long long x : {v + 1, v > 0 ? v - 1 : 1, 0LL, v * 1000, 2147483647LL, 1073741824LL})
-                    if (x != v && std::find(site.choices.begin(), site.choices.end(), std::to_string(x)) == site.choices.end())
+                    if ((!small_literals || x < 1000000) && x != v && std::find(site.choices.begin(), site.choices.end(), std::to_string(x)) == site.choices.end())
                         site.choices.push_back(std::to_string(x));
                 out.push_back(std::move(site));
             }
@@ -300,6 +302,7 @@ int main(int argc, char** argv) {
     unsigned jobs = 2;
     int timeout_s = 5;
     std::string stop_time = "100us", max_steps = "2000000";
+    bool small_literals = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -319,9 +322,11 @@ int main(int argc, char** argv) {
         else if (a == "--timeout") timeout_s = std::stoi(value());
         else if (a == "--stop-time") stop_time = value();
         else if (a == "--max-steps") max_steps = value();
+        else if (a == "--small-literals") small_literals = true;
         else {
             std::fprintf(stderr, "usage: vexa_jit_mutants --vexa PATH --cases DIR [--count N] [--seed S] [--first K] "
-                                 "[--jobs J] [--keep DIR] [--timeout SECONDS] [--stop-time TIME] [--max-steps N]\n");
+                                 "[--jobs J] [--keep DIR] [--timeout SECONDS] [--stop-time TIME] [--max-steps N] "
+                                 "[--small-literals]\n");
             return 2;
         }
     }
@@ -339,7 +344,7 @@ int main(int argc, char** argv) {
             if (std::optional<Seed> s = seed_of(d)) seeds.push_back(std::move(*s));
     }
     std::vector<std::vector<Site>> sites;
-    for (const Seed& s : seeds) sites.push_back(sites_of(s.text));
+    for (const Seed& s : seeds) sites.push_back(sites_of(s.text, small_literals));
     if (seeds.empty()) {
         std::fprintf(stderr, "vexa_jit_mutants: no seed designs found\n");
         return 2;
