@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test demo bench configure clean sanitize
+.PHONY: deps build test demo bench configure clean sanitize mutants
 
 deps:
 	bash scripts/install-deps.sh
@@ -23,6 +23,14 @@ demo: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target vexa
 	$(BUILD_DIR)/bin/vexa --vcd $(BUILD_DIR)/counter.vcd -f examples/counter/files.f
 	@echo "the signals of the run are in $(BUILD_DIR)/counter.vcd"
+
+# The JIT's long differential campaign: mutants of the end-to-end designs run interpreted and
+# compiled at once (MUTANTS and MUTANT_SEED choose the run; differences are kept in build/mutants).
+MUTANTS ?= 5000
+MUTANT_SEED ?= 7
+mutants: build
+	$(BUILD_DIR)/bin/vexa_jit_mutants --vexa $(BUILD_DIR)/bin/vexa --cases tests/e2e/cases \
+	  --count $(MUTANTS) --seed $(MUTANT_SEED) --jobs $(JOBS) --keep $(BUILD_DIR)/mutants
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/vexa_bench_*; do echo "== $$b"; $$b; done

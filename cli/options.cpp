@@ -89,6 +89,9 @@ options:
   --jit on|off       compile what qualifies to native code (default on;
                      anything not compiled, and anything compiled code
                      cannot decide, runs in the interpreter)
+  --max-steps N      stop a process that runs N operations without waiting
+                     (a loop without a `wait`; default 2000000000, each
+                     function call half as many; 0 = no limit)
   --max-memory SIZE  stop with an error when the process uses more memory
                      than SIZE (such as 4G or 512M; default 4G, 0 = no
                      limit), so one runaway test cannot exhaust the machine
@@ -340,6 +343,11 @@ CommandLine parse_command_line(std::span<const std::string> args, RunOptions opt
             std::optional<uint64_t> seed = v ? parse_count(*v) : std::nullopt;
             if (!seed) return fail(console, "--order-seed takes a number");
             options.order_seed = seed;
+        } else if (arg == "--max-steps") {
+            std::optional<std::string> v = value();
+            std::optional<uint64_t> steps = v ? parse_count(*v) : std::nullopt;
+            if (!steps) return fail(console, "--max-steps takes a number of operations (0 = no limit)");
+            options.max_steps = steps;
         } else if (arg == "--max-memory") {
             std::optional<std::string> v = value();
             std::optional<uint64_t> size = v ? parse_size(*v) : std::nullopt;

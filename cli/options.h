@@ -60,6 +60,7 @@ struct RunOptions {
     bool quiet = false;
     bool summary = true;
     uint64_t max_memory = uint64_t{1} << 32;  // bytes; 0 = no limit
+    std::optional<uint64_t> max_steps;        // operations of an activation without waiting; 0 = no limit
     Severity stop_level = Severity::Failure;
     Severity exit_level = Severity::Error;
     bool ieee_warnings = true;

@@ -108,6 +108,8 @@ api::RunSettings run_settings(const RunOptions& options) {
     s.order_seed = options.order_seed;
     s.stats = kernel::kernel_stats_setting(platform::env_switch("VEXA_KSTATS"));
     s.engine = api::engine_switches_from(&platform::env_switch);
+    // An activation may run twice a call's budget: N rounds up to an even count.
+    if (options.max_steps) s.engine.step_budget = *options.max_steps / 2 + *options.max_steps % 2;
     // Read afresh at each run, so that a later run sees a changed environment.
     s.jit = jit::parse_jit_settings(&platform::env_switch_now);
     if (options.jit) s.jit.enabled = *options.jit;

@@ -513,7 +513,12 @@ void recorders_ran(KernelState& st, std::span<const ProcessId> processes) {
         if (!st.processes[p].immediate && st.waits[p].postponed) list.push_back(ProcessId{p});
     }
     if (st.record_deltas) recorders_ran(st, list);
-    for (ProcessId p : list) run_process(st, k.bodies, p);
+    // A failure or a stop made by a process ends the initialisation there, as it ends a cycle.
+    for (ProcessId p : list) {
+        if (st.stop_requested) [[unlikely]]
+            break;
+        run_process(st, k.bodies, p);
+    }
     return {};
 }
 
@@ -852,8 +857,11 @@ std::expected<void, KernelError> run_postponed(Kernel& k) {
     std::vector<ProcessId>& list = k.resumed;  // empty between cycles
     list.clear();
     std::swap(list, st.postponed_ready);
+    const bool stopped_before = st.stop_requested;
     for (size_t i = 0; i < list.size(); ++i) {
         const ProcessId p = list[i];
+        if (st.stop_requested && !stopped_before) [[unlikely]]
+            break;
         if (st.record_deltas) recorders_ran(st, std::span<const ProcessId>(&list[i], 1));
         run_process(st, k.bodies, p);
         if (next_time(st) == st.now) {
@@ -1062,8 +1070,19 @@ KernelError delta_limit_error(const Kernel& k) {
     uint64_t skipped = 0;
     std::unique_ptr<KernelProcess>* bodies = k.bodies.data();
     st.unchanged_listing = k.options.skip_unchanged;
+    // A failure or a stop made by a process ends the cycle there: the processes after it do not
+    // run. One made before them (in a resolution function) lets the cycle end.
+    const bool stopped_before = st.stop_requested;
+    auto stop_rest = [&](size_t from) {
+        for (size_t i = from; i < count; ++i) woken[i] = kNoProcess;
+        skipped += count - from;
+    };
     if (st.process_times) [[unlikely]] {
         for (size_t i = 0; i < count; ++i) {
+            if (st.stop_requested && !stopped_before) [[unlikely]] {
+                stop_rest(i);
+                break;
+            }
             if (!st.waits[idx(woken[i])].waiting) {
                 woken[i] = kNoProcess;
                 skipped += 1;
@@ -1075,6 +1094,10 @@ KernelError delta_limit_error(const Kernel& k) {
         ProcessWait* const waits = st.waits.data();
         // Few values live across the body's call: the position, the end and the bases.
         for (ProcessId *it = woken, *end = woken + count; it != end; ++it) {
+            if (st.stop_requested && !stopped_before) [[unlikely]] {
+                stop_rest(static_cast<size_t>(it - woken));
+                break;
+            }
             const uint32_t pi = idx(*it);
             ProcessWait& w = waits[pi];
             if (wait_flags(w) != kWaitingOnly) [[unlikely]] {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "platform/hash_map.h"
@@ -168,15 +169,13 @@ void set_psl_levels(Elaborator& el,
 }  // namespace
 
 std::vector<uint32_t> unit_key_ranks(std::span<const UnitKey> keys) {
-    std::vector<UnitKey> sorted(keys.begin(), keys.end());
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    // A key's rank is the place of its first process in elaboration order.
+    std::map<UnitKey, uint32_t> first;
     std::vector<uint32_t> ranks;
     ranks.reserve(keys.size());
     for (const UnitKey& key : keys) {
-        auto at = std::lower_bound(sorted.begin(), sorted.end(), key);
-        VEXA_CHECK(at != sorted.end() && *at == key, "a key of its own");
-        ranks.push_back(static_cast<uint32_t>(at - sorted.begin()));
+        auto [at, fresh] = first.try_emplace(key, static_cast<uint32_t>(first.size()));
+        ranks.push_back(at->second);
     }
     return ranks;
 }

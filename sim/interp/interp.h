@@ -56,7 +56,7 @@ struct PslTable;
 // The collector's mode (`VEXA_GC`): on by default, "off" or "check" (compared exactly).
 enum class GcMode : uint8_t { On = 0, Off = 1, Check = 2 };
 
-inline constexpr uint64_t kDefaultStepBudget = 50'000'000;
+inline constexpr uint64_t kDefaultStepBudget = 1'000'000'000;
 
 namespace detail {
 // This thread's step budget, kept equal to its switches' (read on every activation).

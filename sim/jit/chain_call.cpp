@@ -458,6 +458,10 @@ std::optional<ChainCall> translate_chain_call(ProcCallHost& h, uint32_t b, uint6
         // it; the formal's values must all fit an out or inout actual.
         std::optional<std::pair<int64_t, int64_t>> actual = h.proc_range(p.actual->ty);
         if (!actual) return no(fmt::format("argument {}", i));
+        // A literal takes the formal's subtype as its type: its value is what must fit.
+        if (const auto* c = p.actual->get_if<lx::Const>();
+            c && c->value.is_int() && (c->value.int_value() < range->first || c->value.int_value() > range->second))
+            return no(fmt::format("argument {}", i));
         if (!within(*actual, *range)) p.check = *range;
         if (o->mode == sema::Mode::In) continue;
         const auto* l = p.actual->get_if<lx::Local>();

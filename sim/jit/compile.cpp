@@ -877,6 +877,20 @@ private:
         return en && en->literals.size() == 2;
     }
     void go(uint32_t b, uint64_t to, uint64_t from);
+    // Ends block `b` with a branch to `yes` or `no` on condition `e`, the operands of its `and`
+    // and `or` each tested in a block of its own; false when an operand cannot be computed.
+    bool condition_branch(uint32_t b, const Lx& e, uint32_t yes, uint32_t no) {
+        if (const auto* x = e.get_if<lx::ShortCircuit>(); x && (x->op == PredefOp::And || x->op == PredefOp::Or)) {
+            const uint32_t mid = new_block();
+            const bool left = x->op == PredefOp::And ? condition_branch(b, *x->a, mid, no)
+                                                      : condition_branch(b, *x->a, yes, mid);
+            return left && condition_branch(mid, *x->b, yes, no);
+        }
+        std::optional<uint32_t> c = expr(b, e);
+        if (!c) return false;
+        f_.blocks[b].term = term::Branch{truth(b, *c), yes, no};
+        return true;
+    }
     // A case statement on a word whose choices are static values, ranges and others: a test per
     // choice in order.
     bool case_block(uint32_t b, uint64_t k, const op::Case& c);
@@ -1184,6 +1198,14 @@ private:
     void for_layout_words(F&& add) const;
     std::optional<uint32_t> budget_;
     std::optional<uint32_t> leave_;  // the block that gives up (budget spent)
+    int64_t budget_limit_ = 0;
+    std::map<uint64_t, uint32_t> chain_budget_leaves_;  // loop target -> its leave block
+    // Values of the operation being translated made before it (by branches).
+    std::map<const Lx*, uint32_t> precomputed_;
+    // A chain form about to wait: the next activation's budget.
+    void chain_budget_refill(uint32_t b);
+    // Whether the operations of a loop, from its target `to` to its back edge `from`, may wait.
+    bool loop_may_wait(uint64_t to, uint64_t from) const;
     std::map<uint32_t, uint32_t> slots_;
     std::map<std::pair<uint32_t, uint8_t>, uint32_t> loops_;  // loop state, 0 last 1 step
     uint32_t pos_ = 0;  // source position of the operation being translated, plus one
@@ -2822,6 +2844,8 @@ void FunctionTranslator::store_fields(uint32_t b) {
 }
 
 std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
+    if (!precomputed_.empty())
+        if (auto it = precomputed_.find(&e); it != precomputed_.end()) return it->second;
     if (reals_) {
         bool done = false;
         std::optional<uint32_t> v = real_value(b, e, done);
@@ -2907,9 +2931,11 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         return bytes_scalar(b, e);
     }
     if (const auto* x = e.get_if<lx::ShortCircuit>()) {
-        // Both operands are computed; they have no effects.
+        // Both operands are computed; they have no effects (a call on the right may report or fail
+        // where the left decides, and is left to the interpreter).
         if (x->op != PredefOp::And && x->op != PredefOp::Or && x->op != PredefOp::Nand && x->op != PredefOp::Nor)
             return std::nullopt;
+        if (calls_subprogram(db_, *x->b)) return std::nullopt;
         std::optional<uint32_t> l = expr(b, *x->a);
         std::optional<uint32_t> r = l ? expr(b, *x->b) : std::nullopt;
         if (!r) return std::nullopt;
@@ -4310,8 +4336,17 @@ bool FunctionTranslator::frame_record_field(const Lx& e) const {
     return l && !word_type(db_, e.ty) && !arrays_.contains(l->slot) && !slots_.contains(l->slot);
 }
 
+bool FunctionTranslator::loop_may_wait(uint64_t to, uint64_t from) const {
+    for (uint64_t k = to; k <= from && k < code_.ops.size(); ++k) {
+        const CodeOpTag tag = code_.ops[k].tag();
+        if (tag == CodeOpTag::Wait || tag == CodeOpTag::Call) return true;
+    }
+    return false;
+}
+
 void FunctionTranslator::go(uint32_t b, uint64_t to, uint64_t from) {
-    if (to > from || !budget_) {
+    // A chain form's loop that waits or calls is no runaway: it needs no budget.
+    if (to > from || !budget_ || (chain_ && loop_may_wait(to, from))) {
         f_.blocks[b].term = term::Jump{op_blk(to)};
         return;
     }
@@ -4319,7 +4354,22 @@ void FunctionTranslator::go(uint32_t b, uint64_t to, uint64_t from) {
     // interpreter runs the call again and reports it.
     const uint32_t spent = new_var();
     emit(b, inst::Bin{JitBinOp::Le, spent, *budget_, constant(b, 0)});
+    if (!leave_) {
+        // A chain form leaves at the loop's target: the interpreter makes the next pass.
+        auto [at, fresh] = chain_budget_leaves_.try_emplace(to, 0);
+        if (fresh) {
+            at->second = new_block();
+            emit(at->second, inst::Pos{static_cast<uint32_t>(to + 1)});
+            f_.blocks[at->second].term = term::GiveUp{};
+        }
+        f_.blocks[b].term = term::Branch{spent, at->second, op_blk(to)};
+        return;
+    }
     f_.blocks[b].term = term::Branch{spent, *leave_, op_blk(to)};
+}
+
+void FunctionTranslator::chain_budget_refill(uint32_t b) {
+    if (chain_ && budget_) emit(b, inst::Const{*budget_, budget_limit_});
 }
 
 bool FunctionTranslator::byte_case_block(uint32_t b, uint64_t k, const op::Case& c) {
@@ -4619,10 +4669,29 @@ std::optional<ProcCallHost::ByteCopy> FunctionTranslator::proc_bytes_copy(uint32
 }
 
 bool FunctionTranslator::op_block(uint64_t k) {
-    const uint32_t b = op_blk(k);
+    uint32_t b = op_blk(k);
     const CodeOp& op = code_.ops[k];
     op_ = k;
     if (std::optional<uint32_t> pos = statement_position(op)) pos_ = *pos + 1;
+    // A returned or assigned `and` / `or` with a call on the right: its value is made by
+    // branches first (the right operand only where the left does not decide), and the operation
+    // goes on in the block they join in.
+    precomputed_.clear();
+    const Lx* whole = nullptr;
+    if (const auto* r = op.get_if<op::Return>(); r && r->value) whole = &*r->value;
+    if (const auto* a = op.get_if<op::VarAssign>()) whole = &a->value;
+    if (const auto* sc = whole ? whole->get_if<lx::ShortCircuit>() : nullptr;
+        sc && (sc->op == PredefOp::And || sc->op == PredefOp::Or) && word_type(db_, whole->ty) &&
+        calls_subprogram(db_, *sc->b)) {
+        const uint32_t yes = new_block(), no = new_block(), join = new_block(), v = new_var();
+        if (!condition_branch(b, *whole, yes, no)) return false;
+        emit(yes, inst::Const{v, 1});
+        f_.blocks[yes].term = term::Jump{join};
+        emit(no, inst::Const{v, 0});
+        f_.blocks[no].term = term::Jump{join};
+        precomputed_.emplace(whole, v);
+        b = join;
+    }
     auto next = [&] { go(b, k + 1, k); };
     auto store = [&](uint32_t slot, TypeId ty, const Lx& value) {
         const bool ranged = static_range(ty) || array_bound_range(ty);
@@ -4788,6 +4857,17 @@ bool FunctionTranslator::op_block(uint64_t k) {
         case CodeOpTag::JumpIfNot: {
             const auto& j = *op.get_if<op::JumpIfNot>();
             const size_t mark = f_.blocks[b].insts.size();
+            // `and` / `or` with a call on the right: a branch for each operand, the right one
+            // evaluated only where the left does not decide.
+            if (const auto* sc = j.cond.get_if<lx::ShortCircuit>(); sc && calls_subprogram(db_, *sc->b)) {
+                const uint32_t yes = new_block(), no = new_block();
+                if (condition_branch(b, j.cond, yes, no)) {
+                    go(yes, k + 1, k);
+                    go(no, j.to, k);
+                    return true;
+                }
+                f_.blocks[b].insts.resize(mark);
+            }
             std::optional<uint32_t> c = expr(b, j.cond);
             if (!c) {
                 f_.blocks[b].insts.resize(mark);
@@ -6795,15 +6875,32 @@ std::optional<JitFunc> FunctionTranslator::run() {
             }
         }
     }
-    // A chain form's loops wait: no budget, which would leave after effects.
-    const uint64_t limit = chain_ ? 0 : step_budget();
+    // A chain form's loops spend the budget of the activation they run in (set again at each
+    // wait) and leave at the loop's target, where the interpreter goes on; one that cannot
+    // leave has no budget.
+    if (chain_) chain_leaves_ = chain_leaves_possible();
+    if (chain_ && loops) {
+        loops = false;
+        for (uint64_t k = 0; k < n && !loops; ++k) {
+            const CodeOp& op = code_.ops[k];
+            uint64_t to = k + 1;
+            if (const auto* j = op.get_if<op::Jump>()) to = j->to;
+            else if (const auto* j = op.get_if<op::JumpIfNot>()) to = j->to;
+            else if (const auto* fn = op.get_if<op::ForNext>()) to = fn->body;
+            if (to <= k && !loop_may_wait(to, k)) loops = true;
+        }
+    }
+    const uint64_t limit = chain_ && !chain_leaves_ ? 0 : step_budget();
     const uint32_t entry = new_block();
     f_.entry = entry;
     if (loops && limit != 0) {
         budget_ = new_var();
-        leave_ = new_block();
-        f_.blocks[*leave_].term = term::GiveUp{};
-        emit(entry, inst::Const{*budget_, static_cast<int64_t>(std::min<uint64_t>(limit, INT64_MAX))});
+        budget_limit_ = static_cast<int64_t>(std::min<uint64_t>(chain_ ? limit * 2 : limit, INT64_MAX));
+        if (!chain_) {
+            leave_ = new_block();
+            f_.blocks[*leave_].term = term::GiveUp{};
+        }
+        emit(entry, inst::Const{*budget_, budget_limit_});
     }
     // No depth left: the interpreter makes this call.
     const uint32_t none = new_var(), out = new_block();
@@ -6821,7 +6918,6 @@ std::optional<JitFunc> FunctionTranslator::run() {
             }
     };
     if (chain_) {
-        chain_leaves_ = chain_leaves_possible();
         // A give-up before the first operation leaves nothing: the interpreter makes the call.
         if (chain_leaves_) f_.blocks[entry].insts.insert(f_.blocks[entry].insts.begin(), inst::Pos{0});
     }
@@ -8349,6 +8445,7 @@ bool FunctionTranslator::chain_nested_call(uint32_t b, uint64_t k, const op::Cal
     emit(b, inst::DCall{site, cell, first, count, ret, 0, pos, suspend});
     f_.blocks[b].term = term::Jump{cont};
     // Suspended inside the callee: this code's words go on the chain after the callee's.
+    chain_budget_refill(suspend);
     f_.blocks[suspend].term = term::Suspend{std::nullopt, resume, 0};
     emit(resume, inst::DResume{site, cell, first, form.words, count, ret, 0, pos, suspend});
     f_.blocks[resume].term = term::Jump{cont};
@@ -8785,6 +8882,7 @@ bool FunctionTranslator::chain_wait(uint32_t b, uint64_t k, const op::Wait& w) {
         emit(b, inst::Bin{JitBinOp::Or, with, flags, *param_trigger});
         flags = with;
     }
+    chain_budget_refill(b);
     if (!w.until || w.forever) {
         f_.blocks[b].term =
             term::Suspend{std::array<uint32_t, 3>{*t, set, flags}, next, chain_leaves_ ? int64_t{kChainLeaves} : 0};

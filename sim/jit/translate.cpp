@@ -1505,6 +1505,8 @@ std::optional<uint32_t> Translator::expr_by_kind(uint32_t b, const Lx& e) {
         // interpreter, which skips the second operand as the operator says.
         if (x->op != PredefOp::And && x->op != PredefOp::Or && x->op != PredefOp::Nand && x->op != PredefOp::Nor)
             return std::nullopt;
+        // A call on the right may report or fail where the left decides: the interpreter skips it.
+        if (calls_subprogram(real_db(), *x->b)) return std::nullopt;
         std::optional<uint32_t> l = expr(b, *x->a);
         // The second operand runs whatever the first gives: it may not make an effect.
         ++guarded_;

@@ -281,6 +281,19 @@ bool object_root_is_local(const Lx& name) {
 
 }  // namespace
 
+bool calls_subprogram(const sema::Db& db, const Lx& root) {
+    bool found = false;
+    walk_expr(root, [&](const Lx& e) {
+        if (const auto* c = e.get_if<lx::Call>()) {
+            const auto* sub = c->func.valid() ? db.decls[c->func].get_if<sema::SubprogramData>() : nullptr;
+            if (!sub || !sub->is_predefined() || c->object) found = true;
+        } else if (e.get_if<lx::Allocator>()) {
+            found = true;
+        }
+    });
+    return found;
+}
+
 ExprReach expression_reach(const sema::Db& db, const Lx& root, std::optional<RegionId> own) {
     ExprReach r;
     platform::SmallVec<uint32_t, 4> objects;  // local protected variables whose methods are called

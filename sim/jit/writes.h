@@ -51,6 +51,9 @@ struct ExprReach {
     bool unknown = false;
 };
 ExprReach expression_reach(const sema::Db& db, const Lx& e, std::optional<RegionId> own);
+// Whether evaluating `e` calls a subprogram that is not predefined or allocates: an operand VHDL may
+// skip (the right one of `and`, `or`) that compiled code must not compute ahead.
+bool calls_subprogram(const sema::Db& db, const Lx& e);
 // The subexpression of operation `op` met `ordinal`-th when its expressions are walked in their
 // fixed order, and the ordinal of `e` in that walk; none when there is no such expression.
 const Lx* operation_expr(const CodeOp& op, uint32_t ordinal);

@@ -562,7 +562,9 @@ TEST(ProcessPass, ProcessesOfOneStatementShareTheirUnitKey) {
     const std::vector<UnitKey> same{{"t", "a", 5}, {"t", "a", 5}};
     EXPECT_EQ(unit_key_ranks(same), (std::vector<uint32_t>{0, 0}));
     const std::vector<UnitKey> keys{{"tb", "a", 1}, {"t", "b", 9}, {"t", "", 9}, {"t", "b", 2}};
-    EXPECT_EQ(unit_key_ranks(keys), (std::vector<uint32_t>{3, 2, 0, 1}));
+    EXPECT_EQ(unit_key_ranks(keys), (std::vector<uint32_t>{0, 1, 2, 3}));
+    const std::vector<UnitKey> again{{"z", "a", 1}, {"t", "a", 4}, {"z", "a", 1}};
+    EXPECT_EQ(unit_key_ranks(again), (std::vector<uint32_t>{0, 1, 0}));
 }
 
 const char* kGuarded = R"(
