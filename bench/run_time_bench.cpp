@@ -3,7 +3,8 @@
 // an integer array signal (per hop: one event), and a pipeline of 256 numeric_std adder stages on
 // unsigned(31 downto 0) signals (per stage-cycle: one stage's work in one clock cycle), both
 // interpreted and compiled. Then numeric_std "+" itself, per call: the native kernel on 32 and
-// 256 elements against a byte loop in C++, and the same sums called from an interpreted loop.
+// 256 elements against a byte loop in C++, and the same sums called from an interpreted loop
+// (natively and through the package body).
 // Under callgrind (`--collect-atstart=no`) only the measured slices are collected, and stderr
 // gets "collected <items>: N": instructions per item.
 
@@ -25,6 +26,7 @@
 #include "jit/switches.h"
 #include "kernel/kernel.h"
 #include "sim/interp/native.h"
+#include "sim/interp/switches.h"
 #include "sim/jit/runtime.h"
 #include "vhdl-sema/design.h"
 
@@ -263,10 +265,19 @@ void BM_NativeAddReference(benchmark::State& state) {
 }
 BENCHMARK(BM_NativeAddReference)->Arg(32)->Arg(256);
 
-// The sums called from an interpreted loop of 1,000 iterations a slice: the whole call.
+// The sums called from an interpreted loop of 1,000 iterations a slice: the whole call; with a
+// second argument 1, through the package's VHDL body (as under VEXA_NO_NATIVE).
 void BM_InterpretedAdd(benchmark::State& state) {
     JitMode mode(false);
     const int64_t n = state.range(0);
+    const sim::EngineSwitches before = sim::engine_switches();
+    sim::EngineSwitches switches = before;
+    switches.no_native = state.range(1) != 0;
+    sim::set_engine_switches(switches);
+    struct Restore {
+        sim::EngineSwitches s;
+        ~Restore() { sim::set_engine_switches(s); }
+    } restore{before};
     const std::string text = fmt::format(R"(library ieee;
 use ieee.std_logic_1164.all, ieee.numeric_std.all;
 entity adds is end entity;
@@ -299,6 +310,6 @@ end architecture;
     report_collected("calls", calls);
     set_rate(state, double(calls), "calls");
 }
-BENCHMARK(BM_InterpretedAdd)->Arg(32)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InterpretedAdd)->Args({32, 0})->Args({256, 0})->Args({32, 1})->Args({256, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -230,7 +230,32 @@ constexpr LogicBytes kLogicBytes;
 
 }  // namespace
 
+namespace {
+
+// pack_logic_bits on at most 64 elements, in a 64-bit word.
+std::optional<PackedBits> pack_logic_bits64(std::span<const uint8_t> v, bool is_signed) {
+    uint64_t value = 0;
+    size_t i = 0;
+    for (; i + 8 <= v.size(); i += 8) {
+        const int bits = gather_bits8(v.data() + i);
+        if (bits < 0) return std::nullopt;
+        value = value << 8 | unsigned(bits);
+    }
+    for (; i < v.size(); ++i) {
+        const uint8_t b = v[i];
+        if (!is_01(b)) return std::nullopt;
+        value = value << 1 | (b & 1);
+    }
+    const uint64_t n = v.size();
+    __int128 x = value;
+    if (is_signed && n >= 1 && (v[0] & 1)) x -= __int128(1) << n;
+    return PackedBits{x, n};
+}
+
+}  // namespace
+
 std::optional<PackedBits> pack_logic_bits(std::span<const uint8_t> v, bool is_signed) {
+    if (v.size() <= 64) return pack_logic_bits64(v, is_signed);
     if (v.size() > kMaxPacked) return std::nullopt;
     __int128 value = 0;
     size_t i = 0;
@@ -251,6 +276,13 @@ std::optional<PackedBits> pack_logic_bits(std::span<const uint8_t> v, bool is_si
 
 void write_logic_bits(__int128 x, uint64_t n, uint8_t* out) {
     VEXA_CHECK(n <= kMaxPacked, "a packed length");
+    if (n <= 64) {
+        const auto u = static_cast<uint64_t>(x);
+        uint64_t j = 0;
+        for (; j < n % 8; ++j) out[j] = ((u >> (n - 1 - j)) & 1) ? L1 : L0;
+        for (; j < n; j += 8) std::memcpy(out + j, &kLogicBytes.of[uint8_t(u >> (n - 8 - j))], 8);
+        return;
+    }
     const unsigned __int128 u = static_cast<unsigned __int128>(x);
     // The leading n % 8 elements one by one, then eight at a time.
     uint64_t j = 0;
@@ -322,14 +354,32 @@ inline int byte_group(const ByteOperand& x, uint64_t g) {
     return bits;
 }
 
+// The bits of group g of an operand whose elements cover it (an integer's or a full group).
+inline int full_group(const ByteOperand& x, uint64_t g) {
+    if (x.is_int) return g >= 8 ? x.extension : int((uint64_t(x.i) >> (8 * g)) & 0xff);
+    return gather_bits8(x.v.data() + (x.v.size() - 8 * g - 8));
+}
+
 // x + y or x - y over n elements, written to `out` group by group from the right (so `out` may
 // be an operand of length n); false at the first element that is not '0', '1', 'L' or 'H'.
 bool add_groups(const ByteOperand& x, const ByteOperand& y, bool sub, uint64_t n, uint8_t* out) {
     unsigned carry = sub ? 1 : 0;
-    for (uint64_t g = 0; 8 * g < n; ++g) {
+    const unsigned invert = sub ? 0xff : 0;
+    // The groups both operands cover, then the rest with extensions and a short leading group.
+    const auto covered = [&](const ByteOperand& o) { return o.is_int ? n / 8 : o.v.size() / 8; };
+    const uint64_t fast = std::min({n / 8, covered(x), covered(y)});
+    uint64_t g = 0;
+    for (; g < fast; ++g) {
+        const int gx = full_group(x, g), gy = full_group(y, g);
+        if ((gx | gy) < 0) return false;
+        const unsigned sum = unsigned(gx) + (unsigned(gy) ^ invert) + carry;
+        carry = sum >> 8;
+        std::memcpy(out + n - 8 * g - 8, &kLogicBytes.of[sum & 0xff], 8);
+    }
+    for (; 8 * g < n; ++g) {
         const int gx = byte_group(x, g), gy = byte_group(y, g);
         if ((gx | gy) < 0) return false;
-        const unsigned sum = unsigned(gx) + (sub ? unsigned(~gy & 0xff) : unsigned(gy)) + carry;
+        const unsigned sum = unsigned(gx) + (unsigned(gy) ^ invert) + carry;
         carry = sum >> 8;
         const uint64_t end = n - 8 * g;  // the group's elements end before out[end]
         if (end >= 8) {
