@@ -354,10 +354,25 @@ inline int byte_group(const ByteOperand& x, uint64_t g) {
     return bits;
 }
 
-// The bits of group g of an operand whose elements cover it (an integer's or a full group).
-inline int full_group(const ByteOperand& x, uint64_t g) {
-    if (x.is_int) return g >= 8 ? x.extension : int((uint64_t(x.i) >> (8 * g)) & 0xff);
-    return gather_bits8(x.v.data() + (x.v.size() - 8 * g - 8));
+// The groups 0 to count - 1 of x + y (y already inverted for a difference), each operand an
+// integer (XInt, YInt) or a vector that covers them; false at an element that does not pack.
+template <bool XInt, bool YInt>
+bool add_covered(const ByteOperand& x, const ByteOperand& y, unsigned invert, unsigned& carry,
+                 uint64_t count, uint8_t* out_end) {
+    const uint8_t* px = XInt ? nullptr : x.v.data() + x.v.size();
+    const uint8_t* py = YInt ? nullptr : y.v.data() + y.v.size();
+    for (uint64_t g = 0; g < count; ++g) {
+        int gx, gy;
+        if constexpr (XInt) gx = g >= 8 ? x.extension : int((uint64_t(x.i) >> (8 * g)) & 0xff);
+        else gx = gather_bits8(px -= 8);
+        if constexpr (YInt) gy = g >= 8 ? y.extension : int((uint64_t(y.i) >> (8 * g)) & 0xff);
+        else gy = gather_bits8(py -= 8);
+        if ((gx | gy) < 0) return false;
+        const unsigned sum = unsigned(gx) + (unsigned(gy) ^ invert) + carry;
+        carry = sum >> 8;
+        std::memcpy(out_end -= 8, &kLogicBytes.of[sum & 0xff], 8);
+    }
+    return true;
 }
 
 // x + y or x - y over n elements, written to `out` group by group from the right (so `out` may
@@ -366,16 +381,15 @@ bool add_groups(const ByteOperand& x, const ByteOperand& y, bool sub, uint64_t n
     unsigned carry = sub ? 1 : 0;
     const unsigned invert = sub ? 0xff : 0;
     // The groups both operands cover, then the rest with extensions and a short leading group.
-    const auto covered = [&](const ByteOperand& o) { return o.is_int ? n / 8 : o.v.size() / 8; };
-    const uint64_t fast = std::min({n / 8, covered(x), covered(y)});
-    uint64_t g = 0;
-    for (; g < fast; ++g) {
-        const int gx = full_group(x, g), gy = full_group(y, g);
-        if ((gx | gy) < 0) return false;
-        const unsigned sum = unsigned(gx) + (unsigned(gy) ^ invert) + carry;
-        carry = sum >> 8;
-        std::memcpy(out + n - 8 * g - 8, &kLogicBytes.of[sum & 0xff], 8);
-    }
+    uint64_t g = n / 8;
+    if (!x.is_int) g = std::min<uint64_t>(g, x.v.size() / 8);
+    if (!y.is_int) g = std::min<uint64_t>(g, y.v.size() / 8);
+    bool ok;
+    if (x.is_int) ok = y.is_int ? add_covered<true, true>(x, y, invert, carry, g, out + n)
+                                : add_covered<true, false>(x, y, invert, carry, g, out + n);
+    else ok = y.is_int ? add_covered<false, true>(x, y, invert, carry, g, out + n)
+                       : add_covered<false, false>(x, y, invert, carry, g, out + n);
+    if (!ok) return false;
     for (; 8 * g < n; ++g) {
         const int gx = byte_group(x, g), gy = byte_group(y, g);
         if ((gx | gy) < 0) return false;
