@@ -152,32 +152,6 @@ std::optional<Value> resize(const Value& arg, const Value& size, bool is_signed)
     return array_from_bytes(std::move(out), int64_t(n) - 1, Dir::Downto);
 }
 
-std::optional<Value> compare(NativeKind k, std::span<const Value> args) {
-    const bool is_signed = k.tag == NativeKind::CompareS;
-    __int128 x[2];
-    for (uint32_t i = 0; i < 2; ++i) {
-        if (k.b1 && k.b2 == i) {
-            if (!args[i].is_int()) return std::nullopt;
-            // Outside the formal's subtype: the body's range error.
-            if (!native_int_formal(args[i].int_value(), !is_signed)) return std::nullopt;
-            x[i] = args[i].int_value();
-            continue;
-        }
-        const auto p = packed_operand(args[i], is_signed);
-        if (!p) return std::nullopt;
-        x[i] = p->value;
-    }
-    switch (static_cast<Rel>(k.b3)) {
-        case Rel::Eq: return bool_value(x[0] == x[1]);
-        case Rel::Ne: return bool_value(x[0] != x[1]);
-        case Rel::Lt: return bool_value(x[0] < x[1]);
-        case Rel::Le: return bool_value(x[0] <= x[1]);
-        case Rel::Gt: return bool_value(x[0] > x[1]);
-        case Rel::Ge: return bool_value(x[0] >= x[1]);
-    }
-    return std::nullopt;
-}
-
 std::optional<Value> edge(ExecCtx& ctx, const Value& arg, bool rising) {
     if (!arg.is_signal()) return std::nullopt;
     const SignalRef& s = arg.signal();
@@ -256,7 +230,32 @@ constexpr LogicBytes kLogicBytes;
 
 }  // namespace
 
+namespace {
+
+// pack_logic_bits on at most 64 elements, in a 64-bit word.
+std::optional<PackedBits> pack_logic_bits64(std::span<const uint8_t> v, bool is_signed) {
+    uint64_t value = 0;
+    size_t i = 0;
+    for (; i + 8 <= v.size(); i += 8) {
+        const int bits = gather_bits8(v.data() + i);
+        if (bits < 0) return std::nullopt;
+        value = value << 8 | unsigned(bits);
+    }
+    for (; i < v.size(); ++i) {
+        const uint8_t b = v[i];
+        if (!is_01(b)) return std::nullopt;
+        value = value << 1 | (b & 1);
+    }
+    const uint64_t n = v.size();
+    __int128 x = value;
+    if (is_signed && n >= 1 && (v[0] & 1)) x -= __int128(1) << n;
+    return PackedBits{x, n};
+}
+
+}  // namespace
+
 std::optional<PackedBits> pack_logic_bits(std::span<const uint8_t> v, bool is_signed) {
+    if (v.size() <= 64) return pack_logic_bits64(v, is_signed);
     if (v.size() > kMaxPacked) return std::nullopt;
     __int128 value = 0;
     size_t i = 0;
@@ -277,6 +276,13 @@ std::optional<PackedBits> pack_logic_bits(std::span<const uint8_t> v, bool is_si
 
 void write_logic_bits(__int128 x, uint64_t n, uint8_t* out) {
     VEXA_CHECK(n <= kMaxPacked, "a packed length");
+    if (n <= 64) {
+        const auto u = static_cast<uint64_t>(x);
+        uint64_t j = 0;
+        for (; j < n % 8; ++j) out[j] = ((u >> (n - 1 - j)) & 1) ? L1 : L0;
+        for (; j < n; j += 8) std::memcpy(out + j, &kLogicBytes.of[uint8_t(u >> (n - 8 - j))], 8);
+        return;
+    }
     const unsigned __int128 u = static_cast<unsigned __int128>(x);
     // The leading n % 8 elements one by one, then eight at a time.
     uint64_t j = 0;
@@ -313,6 +319,165 @@ std::optional<std::pair<__int128, uint64_t>> add_logic_vectors(bool is_signed, b
     if (!sub) r = p->value + i;
     else r = int_left ? __int128(i) - p->value : p->value - i;
     return std::pair{r, p->len};
+}
+
+namespace {
+
+// An operand of the byte kernels: a logic vector, or an integer taken as a vector of any length.
+struct ByteOperand {
+    std::span<const uint8_t> v;
+    int64_t i = 0;
+    bool is_int = false;
+    uint8_t extension = 0;  // the bits of a group past the vector's left end: 0 or 0xff
+};
+
+ByteOperand vector_operand(std::span<const uint8_t> v, bool is_signed) {
+    return {v, 0, false, uint8_t(is_signed && (v[0] & 1) ? 0xff : 0)};
+}
+ByteOperand int_operand(int64_t i) {
+    return {{}, i, true, uint8_t(i < 0 ? 0xff : 0)};
+}
+
+// The bits of elements 8g to 8g + 7 counted from the right (the highest bit the leftmost), past
+// the left end the extension; -1 when one is not '0', '1', 'L' or 'H'.
+inline int byte_group(const ByteOperand& x, uint64_t g) {
+    if (x.is_int) return g >= 8 ? x.extension : int((uint64_t(x.i) >> (8 * g)) & 0xff);
+    const uint64_t len = x.v.size(), lo = 8 * g;
+    if (lo + 8 <= len) return gather_bits8(x.v.data() + (len - lo - 8));
+    if (lo >= len) return x.extension;
+    int bits = x.extension & ~((1 << (len - lo)) - 1);
+    for (uint64_t k = lo; k < len; ++k) {
+        const uint8_t e = x.v[len - 1 - k];
+        if (!is_01(e)) return -1;
+        bits |= (e & 1) << (k - lo);
+    }
+    return bits;
+}
+
+// The groups 0 to count - 1 of x + y (y already inverted for a difference), each operand an
+// integer (XInt, YInt) or a vector that covers them; false at an element that does not pack.
+template <bool XInt, bool YInt>
+bool add_covered(const ByteOperand& x, const ByteOperand& y, unsigned invert, unsigned& carry,
+                 uint64_t count, uint8_t* out_end) {
+    const uint8_t* px = XInt ? nullptr : x.v.data() + x.v.size();
+    const uint8_t* py = YInt ? nullptr : y.v.data() + y.v.size();
+    for (uint64_t g = 0; g < count; ++g) {
+        int gx, gy;
+        if constexpr (XInt) gx = g >= 8 ? x.extension : int((uint64_t(x.i) >> (8 * g)) & 0xff);
+        else gx = gather_bits8(px -= 8);
+        if constexpr (YInt) gy = g >= 8 ? y.extension : int((uint64_t(y.i) >> (8 * g)) & 0xff);
+        else gy = gather_bits8(py -= 8);
+        if ((gx | gy) < 0) return false;
+        const unsigned sum = unsigned(gx) + (unsigned(gy) ^ invert) + carry;
+        carry = sum >> 8;
+        std::memcpy(out_end -= 8, &kLogicBytes.of[sum & 0xff], 8);
+    }
+    return true;
+}
+
+// x + y or x - y over n elements, written to `out` group by group from the right (so `out` may
+// be an operand of length n); false at the first element that is not '0', '1', 'L' or 'H'.
+bool add_groups(const ByteOperand& x, const ByteOperand& y, bool sub, uint64_t n, uint8_t* out) {
+    unsigned carry = sub ? 1 : 0;
+    const unsigned invert = sub ? 0xff : 0;
+    // The groups both operands cover, then the rest with extensions and a short leading group.
+    uint64_t g = n / 8;
+    if (!x.is_int) g = std::min<uint64_t>(g, x.v.size() / 8);
+    if (!y.is_int) g = std::min<uint64_t>(g, y.v.size() / 8);
+    bool ok;
+    if (x.is_int) ok = y.is_int ? add_covered<true, true>(x, y, invert, carry, g, out + n)
+                                : add_covered<true, false>(x, y, invert, carry, g, out + n);
+    else ok = y.is_int ? add_covered<false, true>(x, y, invert, carry, g, out + n)
+                       : add_covered<false, false>(x, y, invert, carry, g, out + n);
+    if (!ok) return false;
+    for (; 8 * g < n; ++g) {
+        const int gx = byte_group(x, g), gy = byte_group(y, g);
+        if ((gx | gy) < 0) return false;
+        const unsigned sum = unsigned(gx) + (unsigned(gy) ^ invert) + carry;
+        carry = sum >> 8;
+        const uint64_t end = n - 8 * g;  // the group's elements end before out[end]
+        if (end >= 8) {
+            std::memcpy(out + end - 8, &kLogicBytes.of[sum & 0xff], 8);
+        } else {
+            for (uint64_t k = 0; k < end; ++k) out[end - 1 - k] = ((sum >> k) & 1) ? L1 : L0;
+        }
+    }
+    return true;
+}
+
+// The order of x and y as n-element numbers (-1, 0, 1); none for an element that is not '0',
+// '1', 'L' or 'H' anywhere in either.
+std::optional<int> compare_groups(const ByteOperand& x, const ByteOperand& y, bool is_signed, uint64_t n) {
+    int order = 0;
+    const uint64_t top = (n - 1) / 8;
+    // The sign bit flipped turns two's complement into an order of unsigned groups.
+    const int flip = is_signed ? 1 << ((n - 1) % 8) : 0;
+    const int mask = int((1u << (n - 8 * top)) - 1);
+    for (uint64_t g = top + 1; g-- > 0;) {
+        int gx = byte_group(x, g), gy = byte_group(y, g);
+        if ((gx | gy) < 0) return std::nullopt;
+        if (g == top) {
+            gx = (gx ^ flip) & mask;
+            gy = (gy ^ flip) & mask;
+        }
+        if (order == 0 && gx != gy) order = gx < gy ? -1 : 1;
+    }
+    return order;
+}
+
+// Whether `i` is a value of `n` elements (unsigned or two's complement).
+bool int_fits(int64_t i, uint64_t n, bool is_signed) {
+    return n >= 64 || fits_bits(i, n, is_signed);
+}
+
+// A relation of two vectors, or of a vector and an integer (compared as numbers: the vector
+// extended to 64 elements).
+std::optional<Value> compare(NativeKind k, std::span<const Value> args) {
+    const bool is_signed = k.tag == NativeKind::CompareS;
+    ByteOperand x[2];
+    uint64_t n = 0;
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (k.b1 && k.b2 == i) {
+            if (!args[i].is_int()) return std::nullopt;
+            // Outside the formal's subtype: the body's range error.
+            if (!native_int_formal(args[i].int_value(), !is_signed)) return std::nullopt;
+            x[i] = int_operand(args[i].int_value());
+            n = std::max<uint64_t>(n, 64);
+            continue;
+        }
+        const auto v = byte_elements(args[i]);
+        if (!v || v->empty()) return std::nullopt;
+        x[i] = vector_operand(*v, is_signed);
+        n = std::max<uint64_t>(n, v->size());
+    }
+    const std::optional<int> order = compare_groups(x[0], x[1], is_signed, n);
+    if (!order) return std::nullopt;
+    switch (static_cast<Rel>(k.b3)) {
+        case Rel::Eq: return bool_value(*order == 0);
+        case Rel::Ne: return bool_value(*order != 0);
+        case Rel::Lt: return bool_value(*order < 0);
+        case Rel::Le: return bool_value(*order <= 0);
+        case Rel::Gt: return bool_value(*order > 0);
+        case Rel::Ge: return bool_value(*order >= 0);
+    }
+    return std::nullopt;
+}
+
+// A sum or difference as a new vector of n elements, n - 1 downto 0; none when one declines.
+std::optional<Value> sum_value(const ByteOperand& x, const ByteOperand& y, bool sub, uint64_t n) {
+    uint8_t* out;
+    Value v = new_byte_array(n, int64_t(n) - 1, Dir::Downto, out);
+    if (!add_groups(x, y, sub, n, out)) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+bool add_logic_bytes(bool is_signed, bool sub, std::span<const uint8_t> a, std::span<const uint8_t> b,
+                     uint8_t* out) {
+    if (a.empty() || b.empty()) return false;
+    return add_groups(vector_operand(a, is_signed), vector_operand(b, is_signed), sub,
+                      std::max(a.size(), b.size()), out);
 }
 
 std::optional<double> call_math_real(RealFn fn, double x, bool has_y, double y) {
@@ -399,11 +564,11 @@ std::optional<Value> call_native(ExecCtx& ctx, NativeKind k, std::span<const Val
             need(2);
             if (!args[0].is_int() || !args[1].is_int()) return std::nullopt;
             const int64_t value = args[0].int_value(), size = args[1].int_value();
-            if (size < 1 || size > int64_t(kMaxPacked)) return std::nullopt;
+            if (size < 1 || size > kMaxResize) return std::nullopt;
             if (!native_int_formal(value, k.tag == NativeKind::ToUnsigned)) return std::nullopt;
-            if (!fits_bits(value, uint64_t(size), k.tag == NativeKind::ToSigned))
+            if (!int_fits(value, uint64_t(size), k.tag == NativeKind::ToSigned))
                 return std::nullopt;
-            return int_to_logic_vector(value, uint64_t(size));
+            return sum_value(int_operand(value), int_operand(0), false, uint64_t(size));
         }
         case NativeKind::ResizeU:
         case NativeKind::ResizeS:
@@ -413,20 +578,22 @@ std::optional<Value> call_native(ExecCtx& ctx, NativeKind k, std::span<const Val
             need(2);
             // Packing refuses every element but '0', '1', 'L' and 'H' itself.
             const auto a = byte_elements(args[0]), b = byte_elements(args[1]);
-            if (!a || !b) return std::nullopt;
-            const auto r = add_logic_vectors(k.b1, k.b2, *a, *b);
-            if (!r) return std::nullopt;
-            return int_to_logic_vector(r->first, r->second);
+            if (!a || !b || a->empty() || b->empty()) return std::nullopt;
+            return sum_value(vector_operand(*a, k.b1), vector_operand(*b, k.b1), k.b2,
+                             std::max(a->size(), b->size()));
         }
         case NativeKind::AddI: {
             need(2);
             const bool int_left = k.b3;
             const Value& i = args[int_left ? 0 : 1];
             const auto v = byte_elements(args[int_left ? 1 : 0]);
-            if (!i.is_int() || !v) return std::nullopt;
-            const auto r = add_logic_vectors(k.b1, k.b2, *v, i.int_value(), int_left);
-            if (!r) return std::nullopt;
-            return int_to_logic_vector(r->first, r->second);
+            if (!i.is_int() || !v || v->empty()) return std::nullopt;
+            const bool is_signed = k.b1;
+            const int64_t n = i.int_value();
+            if (!native_int_formal(n, !is_signed) || !int_fits(n, v->size(), is_signed))
+                return std::nullopt;
+            const ByteOperand vec = vector_operand(*v, is_signed), num = int_operand(n);
+            return sum_value(int_left ? num : vec, int_left ? vec : num, k.b2, v->size());
         }
         case NativeKind::CompareU:
         case NativeKind::CompareS:

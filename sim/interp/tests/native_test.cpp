@@ -264,7 +264,11 @@ TEST_F(Native, KernelEdgeCases) {
     EXPECT_EQ(text(call(to_u, {Value::of_int(15), Value::of_int(4)})), "3downto0:1111");
     EXPECT_EQ(text(call(to_s, {Value::of_int(-8), Value::of_int(4)})), "3downto0:1000");
     EXPECT_EQ(text(call(to_s, {Value::of_int(0), Value::of_int(0)})), "declined");
-    EXPECT_EQ(text(call(to_s, {Value::of_int(0), Value::of_int(121)})), "declined");
+    // Past 120 elements: the same kernels, no packing.
+    EXPECT_EQ(text(call(to_s, {Value::of_int(-3), Value::of_int(130)})),
+              "129downto0:" + std::string(128, '1') + "01");
+    EXPECT_EQ(text(call(add_u, {vec(std::string(200, '1')), vec("1")})),
+              "199downto0:" + std::string(200, '0'));
     const NativeKind lt_iu{NativeKind::CompareU, 1, 0, uint8_t(Rel::Lt)};
     const NativeKind eq_si{NativeKind::CompareS, 1, 1, uint8_t(Rel::Eq)};
     const NativeKind eq_uu{NativeKind::CompareU, 0, 0, uint8_t(Rel::Eq)};
@@ -569,6 +573,127 @@ TEST_F(Native, IntegerActualsOutsideTheFormalsSubtype) {
         }
         EXPECT_NE(body.error().find(fmt::format("out of the range of subtype {}", c.subtype)), std::string::npos)
             << what << ": " << body.error();
+    }
+}
+
+}  // namespace
+}  // namespace vexa::sim
+
+namespace vexa::sim {
+namespace {
+
+// The byte kernels of "+", "-", the relations, RESIZE and TO_UNSIGNED/TO_SIGNED against the
+// package bodies over widths 1 to 300, every element value and both signednesses. Where an
+// operand holds a metavalue the kernel declines and the body's rule holds: a sum of all 'X', a
+// relation FALSE ("/=" TRUE) with its "metavalue detected" warning.
+TEST_F(Native, ByteKernelsMatchTheBodiesAtEveryWidth) {
+    build_ieee();
+    Frame f = scratch_frame(*interp_, Rc<DeclScope>::make());
+    std::mt19937_64 rng(102);
+    const auto pick = [&](uint64_t n) { return std::uniform_int_distribution<uint64_t>(0, n - 1)(rng); };
+    const auto width = [&] { return pick(4) == 0 ? 1 + pick(8) : 1 + pick(300); };
+    // '0'/'1' with some 'L'/'H'; a quarter of them with one to three elements of any value.
+    const auto vector = [&](uint64_t n, bool& meta) {
+        std::vector<uint8_t> out(n);
+        for (uint8_t& b : out) b = static_cast<uint8_t>(L0 + pick(2) + (pick(5) == 0 ? 4 : 0));
+        if (pick(8) == 0)
+            for (uint8_t& b : out) b = pick(2) ? L1 : L0;  // all ones, all zeros, as signs go
+        meta = false;
+        if (pick(4) == 0)
+            for (uint64_t k = 1 + pick(3); k-- > 0;) {
+                constexpr uint8_t metas[] = {U, X, Z, W, D};
+                out[pick(n)] = metas[pick(std::size(metas))];
+                meta = true;
+            }
+        if (pick(2)) return array_from_bytes(std::move(out), int64_t(n) - 1, Dir::Downto);
+        return array_from_bytes(std::move(out), 0, Dir::To);
+    };
+    const auto integer = [&](bool natural) {
+        const int64_t r = static_cast<int64_t>(rng() >> (33 + pick(31)));
+        return natural || pick(2) ? r : -r - 1;
+    };
+    enum class Args { VV, VI, IV, Resize, ToVec };
+    struct Fn {
+        std::string sig;
+        Args args;
+        bool is_signed;
+        bool relation;
+    };
+    std::vector<Fn> fns;
+    for (const bool sgn : {false, true}) {
+        const std::string_view t = sgn ? "unresolved_signed" : "unresolved_unsigned";
+        const std::string_view i = sgn ? "integer" : "natural";
+        for (std::string_view op : {"+", "-", "=", "/=", "<", "<=", ">", ">="}) {
+            const bool rel = op != "+" && op != "-";
+            const std::string_view r = rel ? "boolean" : t;
+            fns.push_back({fmt::format("\"{0}\"[{1},{1} return {2}]", op, t, r), Args::VV, sgn, rel});
+            fns.push_back({fmt::format("\"{0}\"[{1},{2} return {3}]", op, t, i, r), Args::VI, sgn, rel});
+            fns.push_back({fmt::format("\"{0}\"[{2},{1} return {3}]", op, t, i, r), Args::IV, sgn, rel});
+        }
+        fns.push_back({fmt::format("resize[{0},natural return {0}]", t), Args::Resize, sgn, false});
+        fns.push_back({sgn ? fmt::format("to_signed[integer,natural return {}]", t)
+                           : fmt::format("to_unsigned[natural,natural return {}]", t),
+                       Args::ToVec, sgn, false});
+    }
+    auto& kinds = interp_->call_caches.native_kinds;
+    for (const Fn& fn : fns) {
+        const std::optional<sema::DeclId> d = ieee_decl("numeric_std", fn.sig);
+        ASSERT_TRUE(d) << fn.sig;
+        const std::optional<NativeKind> kind = select_native(db(), "numeric_std", *d);
+        ASSERT_TRUE(kind) << fn.sig;
+        if (kinds.size() <= d->value) kinds.resize(d->value + 1, kNativeUnknown);
+        kinds[d->value] = uint32_t(kNativeNone);  // call_function runs the body
+        const sema::TypeId ret = *db().decls[*d].as<sema::SubprogramData>().return_type;
+        uint64_t natively = 0, wide = 0;
+        for (int round = 0; round < 40; ++round) {
+            std::vector<Value> args;
+            bool meta = false, meta2 = false;
+            const uint64_t n = width();
+            switch (fn.args) {
+                case Args::VV: args = {vector(n, meta), vector(pick(2) ? n : width(), meta2)}; break;
+                case Args::VI: args = {vector(n, meta), Value::of_int(integer(!fn.is_signed))}; break;
+                case Args::IV: args = {Value::of_int(integer(!fn.is_signed)), vector(n, meta)}; break;
+                case Args::Resize: args = {vector(n, meta), Value::of_int(int64_t(width()))}; break;
+                case Args::ToVec: args = {Value::of_int(integer(!fn.is_signed)), Value::of_int(int64_t(n))}; break;
+            }
+            meta = meta || meta2;
+            const std::string what = fmt::format("{} on {}", fn.sig, fmt::join([&] {
+                std::vector<std::string> t;
+                for (const Value& a : args) t.push_back(debug_text(a));
+                return t;
+            }(), ", "));
+            const std::optional<Value> native = call_native(*ctx_, *kind, args, ret, f);
+            const size_t reports = kernel_->state.reports.size();
+            ArgValues body_args(args.begin(), args.end());
+            EvalResult body = call_function(*ctx_, *d, body_args, f.decl_scope, f, ret);
+            ASSERT_TRUE(body.has_value()) << what << ": " << body.error();
+            const bool warned = kernel_->state.reports.size() > reports;
+            if (meta && fn.args != Args::Resize) {
+                EXPECT_FALSE(native) << what;
+                if (fn.relation) {
+                    EXPECT_TRUE(warned) << what;
+                    if (warned)
+                        EXPECT_NE(kernel_->state.reports.back().message.find("metavalue detected"),
+                                  std::string::npos) << what;
+                    EXPECT_EQ(body->int_value(), fn.sig.starts_with("\"/=\"") ? 1 : 0) << what;
+                } else {
+                    const auto& e = body->array().elems.bytes;
+                    EXPECT_TRUE(std::all_of(e.begin(), e.end(), [](uint8_t b) { return b == X; })) << what;
+                }
+                continue;
+            }
+            if (!native) continue;  // the body's route, warnings and all
+            ++natively;
+            if (n > 120) ++wide;
+            EXPECT_FALSE(warned) << what;
+            EXPECT_TRUE(value_eq(*native, *body)) << what << ": " << debug_text(*native) << " vs " << debug_text(*body);
+            if (native->is_array() && body->is_array()) {
+                EXPECT_EQ(native->array().left, body->array().left) << what;
+                EXPECT_EQ(native->array().dir, body->array().dir) << what;
+            }
+        }
+        EXPECT_GT(natively, 0u) << fn.sig;
+        EXPECT_GT(wide, 0u) << fn.sig << ": no operand past 120 elements taken";
     }
 }
 
