@@ -2,6 +2,7 @@
 # -DEXTRA_ENV=NAME=VALUE[,NAME=VALUE...] sets more variables for the run (switches that must not
 # change the output; the count line of VEXA_GC=check is dropped). -DREFERENCE_DIR=... names the
 # work folder of the plain run, whose waveform and VCD files this run's must equal byte by byte.
+# A variant run (one with EXTRA_ENV) removes its work folder when it passes.
 foreach(var VEXA CASE_DIR WORK_DIR SOURCE_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_case.cmake needs -D${var}=...")
@@ -196,4 +197,9 @@ endif()
 
 if(NOT failures STREQUAL "")
   message(FATAL_ERROR "${failures}")
+endif()
+
+# A passing variant's folder keeps nothing that the plain run's does not (the variants' reference).
+if(DEFINED EXTRA_ENV AND NOT EXTRA_ENV STREQUAL "")
+  file(REMOVE_RECURSE ${WORK_DIR})
 endif()
