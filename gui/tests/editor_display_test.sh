@@ -87,27 +87,33 @@ for layout in lf crlf-bom; do
 done
 
 # The X clipboard: a click in the gutter selects line 2 and Ctrl+C copies it with its line feed;
-# the program keeps running while xclip reads it.
+# the program keeps running while xclip reads it. Nothing here is timed: the program stays up
+# until the line has arrived (each read retried until a deadline far beyond a loaded machine's
+# pace), and is then ended.
 if command -v xclip >/dev/null 2>&1; then
   printf '%s' "$text" >"$dir/demo.vhd"
   gx=$((ox - 30))
-  ( run clip "$(steps "command 14" "dialog $dir/demo.vhd" "click $gx $(y_at 1)" "keys Ctrl+C")
-wait 4000
+  printf '%s' "$(steps "command 14" "dialog $dir/demo.vhd" "click $gx $(y_at 1)" "keys Ctrl+C")
+wait 120000
 quit
-" ) &
+" >"$dir/clip.script"
+  VEXA_GUI_TRACE="$dir/clip.trace" VEXA_GUI_SCRIPT="$dir/clip.script" \
+    timeout 130 "$vexaw" >"$dir/clip.out" 2>"$dir/clip.err" &
   pid=$!
-  # Read until the line arrives or the program has quit (a loaded machine is slow to get there).
   want_clip="library ieee;
 ."
   got=""
-  while kill -0 $pid 2>/dev/null; do
-    got="$(xclip -o -selection clipboard 2>/dev/null; printf .)"
+  deadline=$((SECONDS + 60))
+  while [ $SECONDS -lt $deadline ] && kill -0 $pid 2>/dev/null; do
+    # A read that the owner does not answer is given up and tried again.
+    got="$(timeout 20 xclip -o -selection clipboard 2>/dev/null; printf .)"
     [ "$got" = "$want_clip" ] && break
-    sleep 0.25
+    # Before the copy there is no owner and xclip answers at once: poll again shortly.
+    sleep 0.2
   done
-  wait $pid
-  check "the gutter line is on the clipboard (got '$got')" test "$got" = "library ieee;
-."
+  kill $pid 2>/dev/null
+  wait $pid 2>/dev/null
+  check "the gutter line is on the clipboard (got '$got')" test "$got" = "$want_clip"
 else
   echo "FAILED: xclip is not installed (scripts/install-deps.sh installs it)"
   fail=1

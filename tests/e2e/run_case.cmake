@@ -2,6 +2,7 @@
 # -DEXTRA_ENV=NAME=VALUE[,NAME=VALUE...] sets more variables for the run (switches that must not
 # change the output; the count line of VEXA_GC=check is dropped). -DREFERENCE_DIR=... names the
 # work folder of the plain run, whose waveform and VCD files this run's must equal byte by byte.
+# A variant run (one with EXTRA_ENV) removes its work folder when it passes.
 foreach(var VEXA CASE_DIR WORK_DIR SOURCE_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_case.cmake needs -D${var}=...")
@@ -58,6 +59,26 @@ if(DEFINED EXTRA_ENV AND NOT EXTRA_ENV STREQUAL "")
   string(REPLACE "," ";" extra_env "${EXTRA_ENV}")
   list(APPEND env_args ${extra_env})
 endif()
+# Set here for every command of the case: a `cmake -E env` process per command costs as much as a
+# small case's run. CMake cannot set a variable to the empty value, so those few go through `env`.
+set(env_prefix "")
+foreach(arg ${env_args})
+  if(arg MATCHES "^--unset=(.*)$")
+    unset(ENV{${CMAKE_MATCH_1}})
+    list(REMOVE_ITEM env_prefix "${CMAKE_MATCH_1}=")
+  elseif(arg MATCHES "^([^=]+)=$")
+    if(NOT env_prefix)
+      find_program(env_program env REQUIRED)
+      set(env_prefix ${env_program})
+    endif()
+    list(APPEND env_prefix "${arg}")
+  elseif(arg MATCHES "^([^=]+)=(.*)$")
+    set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
+    list(REMOVE_ITEM env_prefix "${CMAKE_MATCH_1}=")
+  else()
+    message(FATAL_ERROR "env: not NAME=VALUE: ${arg}")
+  endif()
+endforeach()
 
 set(failures "")
 
@@ -95,7 +116,7 @@ function(run_step suffix)
   else()
     string(REPLACE "\n" ";" args "${args_text}")
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env_args} ${VEXA} ${args}
+  execute_process(COMMAND ${env_prefix} ${VEXA} ${args}
                   WORKING_DIRECTORY ${WORK_DIR}
                   OUTPUT_VARIABLE out
                   ERROR_VARIABLE err
@@ -165,9 +186,9 @@ if(DEFINED REFERENCE_DIR AND NOT REFERENCE_DIR STREQUAL "")
   file(GLOB_RECURSE recorded RELATIVE ${WORK_DIR} ${WORK_DIR}/*.vcd ${WORK_DIR}/*.zvw)
   foreach(f ${recorded})
     if(EXISTS ${REFERENCE_DIR}/${f} AND NOT EXISTS ${CASE_DIR}/${f})
-      execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/${f} ${REFERENCE_DIR}/${f}
-                      RESULT_VARIABLE differ)
-      if(NOT differ EQUAL 0)
+      file(SHA256 ${WORK_DIR}/${f} ours)
+      file(SHA256 ${REFERENCE_DIR}/${f} theirs)
+      if(NOT ours STREQUAL theirs)
         string(APPEND failures "${f} differs from the plain run's (${REFERENCE_DIR}/${f})\n")
       endif()
     endif()
@@ -176,4 +197,9 @@ endif()
 
 if(NOT failures STREQUAL "")
   message(FATAL_ERROR "${failures}")
+endif()
+
+# A passing variant's folder keeps nothing that the plain run's does not (the variants' reference).
+if(DEFINED EXTRA_ENV AND NOT EXTRA_ENV STREQUAL "")
+  file(REMOVE_RECURSE ${WORK_DIR})
 endif()
