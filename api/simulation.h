@@ -74,6 +74,12 @@ struct RunSettings {
 // programs pass their cached environment accessor.
 sim::EngineSwitches engine_switches_from(sim::SwitchLookup lookup);
 
+// The settings a run takes from its environment: the kernel statistics (`VEXA_KSTATS`) and the
+// engine's switches through `lookup`, the JIT's switches through `jit_lookup` (read afresh for each
+// run, so that a later run sees a changed environment). The levels and recordings keep their
+// defaults.
+RunSettings run_settings_from(sim::SwitchLookup lookup, jit::JitLookup jit_lookup);
+
 // Why a run was asked to stop from outside.
 enum class StopReason : uint8_t { None = 0, Request = 1, Interrupt = 2, MemoryLimit = 3, Terminate = 4 };
 
@@ -181,6 +187,10 @@ inline constexpr uint64_t kSliceSteps = 1000;
 // reason than its budget, or the stop token asks for a pause or a stop; the reports each slice
 // made go to `reports` before the next slice. May be called again after a pause.
 RunEnd run(Simulation& sim, uint64_t stop_time, const ReportSink& reports);
+
+// Told the kernel's time after each slice that ended on its budget, before the next one.
+using SliceObserver = std::function<void(uint64_t time)>;
+RunEnd run(Simulation& sim, uint64_t stop_time, const ReportSink& reports, const SliceObserver& on_slice);
 
 // The errors that ended processes so far, in order, as data; each one's report carries its text.
 std::span<const sim::SimError> run_errors(const Simulation& sim);

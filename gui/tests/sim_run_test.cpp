@@ -1,0 +1,319 @@
+// Runs on the simulation thread, on the real engine, driven over their channels.
+#include "gui/sim_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+namespace vexa::gui {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = SimPhase::Kind;
+
+constexpr uint64_t kNs = 1'000'000;
+
+struct Folder {
+    fs::path dir;
+    explicit Folder(std::string_view name) {
+        dir = fs::temp_directory_path() / fmt::format("vexaw-sim-run-{}-{}", name, ::getpid());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~Folder() { fs::remove_all(dir); }
+    std::string write(const std::string& name, std::string_view text) const {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    }
+};
+
+// What a run said, up to the phase or the end waited for.
+struct Seen {
+    std::vector<sim_event::Line> lines;
+    std::optional<sim_event::Finished> finished;
+    std::optional<sim_event::Failed> failed;
+    SimPhase phase;
+    uint64_t time = 0;
+
+    bool has_line(std::string_view text) const {
+        for (const auto& l : lines)
+            if (l.text == text) return true;
+        return false;
+    }
+};
+
+// Takes events until `until` holds for the newest phase or the thread has ended.
+Seen wait_for(SimRun& run, std::function<bool(const SimPhase&)> until) {
+    Seen seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        auto event = run.events.recv_for(std::chrono::milliseconds(100));
+        if (!event) {
+            if (event.error() == platform::RecvError::Closed) break;
+            continue;
+        }
+        if (auto* line = std::get_if<sim_event::Line>(&*event)) seen.lines.push_back(*line);
+        if (auto* time = std::get_if<sim_event::Time>(&*event)) seen.time = time->time;
+        if (auto* finished = std::get_if<sim_event::Finished>(&*event)) seen.finished = std::move(*finished);
+        if (auto* failed = std::get_if<sim_event::Failed>(&*event)) {
+            seen.failed = *failed;
+            break;
+        }
+        if (auto* phase = std::get_if<sim_event::Phase>(&*event)) {
+            seen.phase = phase->phase;
+            if (until(seen.phase)) break;
+        }
+    }
+    return seen;
+}
+bool is_paused(const SimPhase& p) { return p.kind == Kind::Paused; }
+bool is_finished(const SimPhase& p) { return p.kind == Kind::Finished; }
+bool never(const SimPhase&) { return false; }
+
+SimRun start(const std::string& path, std::optional<SimCommand> initial, std::optional<std::string> stop = {}) {
+    Job job;
+    job.path = path;
+    job.stop = stop;
+    auto run = start_simulation(job, initial);
+    EXPECT_TRUE(run.has_value()) << run.error();
+    return std::move(*run);
+}
+
+SimCommand run_for(uint64_t fs) { return {SimCommand::Kind::RunFor, fs}; }
+const SimCommand kContinue{SimCommand::Kind::Continue};
+
+constexpr std::string_view kSteps = R"(
+entity tb is end;
+architecture a of tb is
+begin
+  process begin
+    wait for 8 ns;
+    report "at 8";
+    wait for 7 ns;
+    wait for 100 ns;
+    wait;
+  end process;
+end;
+)";
+
+constexpr std::string_view kClock = R"(
+entity tb is end;
+architecture a of tb is
+  signal clk : bit := '0';
+begin
+  clk <= not clk after 5 ns;
+end;
+)";
+
+TEST(SimRun, RunForPausesAtItsTargetBetweenEvents) {
+    Folder f("run-for");
+    SimRun run = start(f.write("tb.vhd", kSteps), run_for(10 * kNs));
+    Seen first = wait_for(run, is_paused);
+    ASSERT_FALSE(first.failed) << first.failed->message;
+    EXPECT_EQ(first.phase, (SimPhase{Kind::Paused, 10 * kNs}));
+    EXPECT_EQ(first.time, 10 * kNs);
+    EXPECT_TRUE(first.has_line("Analyzing 1 files…"));
+    ASSERT_FALSE(first.lines.empty());
+    EXPECT_EQ(first.lines.back().text, "8 ns (delta 0) " + (f.dir / "tb.vhd").string() + ":7:12: note: at 8");
+    EXPECT_EQ(first.lines.back().kind, TerminalKind::Note);
+    send_sim_command(run, run_for(10 * kNs));
+    EXPECT_EQ(wait_for(run, is_paused).phase, (SimPhase{Kind::Paused, 20 * kNs}));
+    // To the end: the last event is at 115 ns.
+    send_sim_command(run, kContinue);
+    Seen end = wait_for(run, is_finished);
+    ASSERT_TRUE(end.finished);
+    EXPECT_TRUE(std::regex_match(end.finished->text,
+                                 std::regex(R"(Simulation of work\.tb ended at 115 ns \(nothing left to simulate\) after \d+\.\d\d s)")))
+        << end.finished->text;
+    EXPECT_FALSE(end.finished->failed);
+    EXPECT_TRUE(end.finished->waveform.has_value());
+    // After the end, Continue does nothing; Restart runs again from 0.
+    send_sim_command(run, kContinue);
+    send_sim_command(run, {SimCommand::Kind::Restart});
+    Seen restarted = wait_for(run, is_paused);
+    EXPECT_TRUE(restarted.has_line("Restarted work.tb at 0"));
+    EXPECT_EQ(restarted.phase, (SimPhase{Kind::Paused, 0}));
+    send_sim_command(run, run_for(10 * kNs));
+    EXPECT_EQ(wait_for(run, is_paused).phase, (SimPhase{Kind::Paused, 10 * kNs}));
+}
+
+TEST(SimRun, EndsOfARun) {
+    Folder f("ends");
+    {
+        // RunFor past the stop time ends the run there instead of pausing.
+        SimRun run = start(f.write("clock.vhd", kClock), run_for(250 * kNs), "300 ns");
+        EXPECT_EQ(wait_for(run, is_paused).phase, (SimPhase{Kind::Paused, 250 * kNs}));
+        send_sim_command(run, run_for(100 * kNs));
+        Seen end = wait_for(run, is_finished);
+        ASSERT_TRUE(end.finished);
+        EXPECT_TRUE(std::regex_match(end.finished->text,
+                                     std::regex(R"(Simulation of work\.tb ended at 300 ns \(stop time reached\) after \d+\.\d\d s)")))
+            << end.finished->text;
+        EXPECT_EQ(end.phase, (SimPhase{Kind::Finished, 0, false}));
+    }
+    struct Case {
+        const char* body;
+        const char* reason;
+        bool failed;
+    };
+    for (const Case& c : {Case{"std.env.stop(3);", "stopped with status 3", true},
+                          Case{"std.env.stop(0);", "stopped", false},
+                          Case{"report \"bad\" severity error; std.env.stop(0);", "stopped", true}}) {
+        const std::string text = fmt::format("entity tb is end;\narchitecture a of tb is\nbegin\n  process begin\n"
+                                             "    wait for 4 ns;\n    {}\n    wait;\n  end process;\nend;\n",
+                                             c.body);
+        SimRun run = start(f.write("stop.vhd", text), kContinue);
+        Seen end = wait_for(run, is_finished);
+        ASSERT_TRUE(end.finished) << c.body;
+        EXPECT_TRUE(end.finished->text.starts_with(fmt::format("Simulation of work.tb ended at 4 ns ({}) after ", c.reason)))
+            << end.finished->text;
+        EXPECT_EQ(end.finished->failed, c.failed) << c.body;
+        EXPECT_EQ(end.phase, (SimPhase{Kind::Finished, 0, c.failed}));
+    }
+}
+
+TEST(SimRun, StopsByTheUser) {
+    Folder f("stop");
+    const std::string clock = f.write("clock.vhd", kClock);
+    for (bool close : {false, true}) {
+        // With no initial command the run pauses at 0 and waits.
+        SimRun run = start(clock, std::nullopt);
+        EXPECT_EQ(wait_for(run, is_paused).phase, (SimPhase{Kind::Paused, 0}));
+        if (close) run.commands = {};
+        else stop_simulation(run);
+        Seen end = wait_for(run, never);
+        ASSERT_TRUE(end.finished) << close;
+        EXPECT_EQ(end.finished->text, "stopped by the user at 0");
+        EXPECT_FALSE(end.finished->failed);
+        ASSERT_TRUE(end.failed);
+        EXPECT_EQ(end.failed->message, "");
+        EXPECT_FALSE(end.failed->failed);
+    }
+    // An endless loop without a wait ends on Stop; a pause before it is cleared when the run goes on.
+    SimRun run = start(f.write("loop.vhd", R"(
+entity tb is end;
+architecture a of tb is
+begin
+  process
+    variable n : integer := 0;
+  begin
+    wait for 3 ns;
+    loop
+      n := (n + 1) mod 7;
+    end loop;
+  end process;
+end;
+)"), std::nullopt);
+    EXPECT_EQ(wait_for(run, is_paused).phase, (SimPhase{Kind::Paused, 0}));
+    run.flags.request_pause();
+    send_sim_command(run, kContinue);
+    EXPECT_EQ(wait_for(run, [](const SimPhase& p) { return p.kind == Kind::Running; }).phase.kind, Kind::Running);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop_simulation(run);
+    Seen end = wait_for(run, never);
+    ASSERT_TRUE(end.finished);
+    EXPECT_EQ(end.finished->text, "stopped by the user at 3 ns");
+    ASSERT_TRUE(end.failed);
+    EXPECT_EQ(end.failed->message, "");
+}
+
+TEST(SimRun, PreparationFailures) {
+    Folder f("prepare");
+    const std::string a = f.write("a.vhd", "entity a is end;\narchitecture x of a is begin end;\n");
+    const std::string c = f.write("c.vhd", "entity c is end;\narchitecture x of c is begin end;\n");
+    const std::string missing = (f.dir / "missing.vhd").string();
+    const std::string list = f.write("files.f", "a.vhd\nmissing.vhd\nc.vhd\n");
+    ASSERT_EQ(::mkfifo((f.dir / "fifo.vhd").c_str(), 0600), 0);
+    const std::string two_errors = f.write("errors.vhd", R"(
+entity tb is end;
+architecture a of tb is
+begin
+  process begin
+    nothing_1 := 1;
+    nothing_2 := 2;
+    wait;
+  end process;
+end;
+)");
+    const std::string compat = f.write("compat.vhd", R"(
+entity tb is end;
+architecture a of tb is
+  constant d : time := 10ns;
+begin
+  process begin
+    nothing_1 := 1;
+    wait;
+  end process;
+end;
+)");
+    const std::string package = f.write("pkg.vhd", "package p is\n  constant k : integer := 1;\nend package;\n");
+    const std::string generic = f.write("generic.vhd", "entity tb is\n  generic (n : integer);\nend;\narchitecture a of tb is begin end;\n");
+    struct Case {
+        std::string path;
+        std::string failure;
+        std::vector<std::string> lines;  // among the lines before it
+    };
+    for (const Case& c : {Case{list, "cannot access " + missing + ": No such file or directory", {"Analyzing 3 files…"}},
+                          Case{(f.dir / "fifo.vhd").string(), "cannot access " + (f.dir / "fifo.vhd").string() + ": not a regular file", {}},
+                          Case{two_errors, "analysis failed with 2 errors", {}},
+                          Case{compat,
+                               "analysis failed with 2 errors, 1 of them of code the LRM forbids whose meaning is "
+                               "clear (missing-separator), which compatibility mode accepts (the Run dialog's "
+                               "Compatibility mode, or vexaw --run ... --compat)",
+                               {}},
+                          Case{package, "no entity was analyzed", {}},
+                          Case{generic, "elaboration of work.tb failed", {}}}) {
+        SimRun run = start(c.path, kContinue);
+        Seen end = wait_for(run, never);
+        ASSERT_TRUE(end.failed) << c.path;
+        EXPECT_EQ(end.failed->message, c.failure);
+        EXPECT_TRUE(end.failed->failed);
+        EXPECT_FALSE(end.finished);
+        for (const std::string& line : c.lines) EXPECT_TRUE(end.has_line(line)) << line;
+        if (c.path == generic) {
+            ASSERT_FALSE(end.lines.empty());
+            EXPECT_TRUE(end.lines.back().text.starts_with("error: ")) << end.lines.back().text;
+            EXPECT_EQ(end.lines.back().kind, TerminalKind::Error);
+        }
+        if (c.path == two_errors) {
+            size_t errors = 0;
+            for (const auto& l : end.lines) errors += l.kind == TerminalKind::Error && l.text.starts_with("error");
+            EXPECT_EQ(errors, 2u);
+        }
+    }
+    (void)a;
+    (void)c;
+    // In compatibility mode the separator is accepted, as a warning.
+    Job job;
+    job.path = f.write("lenient.vhd", "entity tb is end;\narchitecture a of tb is\n  constant d : time := 10ns;\nbegin\nend;\n");
+    job.compat = true;
+    auto run = start_simulation(job, kContinue);
+    ASSERT_TRUE(run);
+    Seen end = wait_for(*run, is_finished);
+    ASSERT_TRUE(end.finished) << (end.failed ? end.failed->message : "");
+    EXPECT_FALSE(end.finished->failed);
+    bool warned = false;
+    for (const auto& l : end.lines) warned |= l.kind == TerminalKind::Warning && l.text.starts_with("warning");
+    EXPECT_TRUE(warned);
+}
+
+TEST(SimRun, StopTimes) {
+    EXPECT_EQ(parse_stop_time("10 \xC2\xB5s"), parse_stop_time("10 us"));
+    EXPECT_EQ(parse_stop_time("250 ns"), 250 * kNs);
+    EXPECT_EQ(parse_stop_time("ten").error(), "`ten` is not a time (such as 10 us or 250 ns)");
+    Job job;
+    job.path = "/nowhere/tb.vhd";
+    job.stop = "ten";
+    auto refused = start_simulation(job, kContinue);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "`ten` is not a time (such as 10 us or 250 ns)");
+}
+
+}  // namespace
+}  // namespace vexa::gui
