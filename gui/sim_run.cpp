@@ -4,6 +4,8 @@
 #include <atomic>
 #include <new>
 
+#include <sys/stat.h>
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -136,6 +138,28 @@ std::string analysis_failure(const DiagnosticCounts& counts) {
                        head, counts.compat, fmt::join(counts.compat_names, ", "));
 }
 
+// What tells a file's contents apart without reading it: a file restored with an older time
+// (`cp -p`) or replaced by another differs too.
+struct SourceStamp {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t sec = 0, nsec = 0;
+    friend bool operator==(const SourceStamp&, const SourceStamp&) = default;
+};
+using Stamps = std::vector<std::pair<std::string, std::optional<SourceStamp>>>;
+
+std::optional<SourceStamp> source_stamp(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return SourceStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size), int64_t(st.st_mtim.tv_sec),
+                       int64_t(st.st_mtim.tv_nsec)};
+}
+
+bool sources_changed(const Stamps& stamps) {
+    for (const auto& [path, stamp] : stamps)
+        if (source_stamp(path) != stamp) return true;
+    return false;
+}
+
 // The largest source file a run reads.
 constexpr uint64_t kMaxSourceBytes = uint64_t{256} << 20;
 
@@ -149,6 +173,7 @@ struct RunState {
     uint64_t now = 0;
     uint64_t stop_time = ~uint64_t{0};
     bool finished = false;
+    Stamps stamps;  // the job's file and every source, as they were read
 };
 
 api::RunSettings settings_for(const std::optional<api::Project>& project) {
@@ -173,6 +198,7 @@ std::expected<RunState, std::string> analyze_and_elaborate(const Job& job, const
         if (!parsed) return std::unexpected(parsed.error());
         stop_time = *parsed;
     }
+    Stamps stamps{{job.path, source_stamp(job.path)}};
     auto input = load_run_input(job);
     if (!input) return std::unexpected(input.error());
     for (const std::string& warning : input->warnings) sink.line(fmt::format("warning: {}", warning), TerminalKind::Warning);
@@ -200,6 +226,7 @@ std::expected<RunState, std::string> analyze_and_elaborate(const Job& job, const
     DiagnosticCounts counts;
     for (const api::ProjectSource& source : input->sources) {
         std::string path = platform::normalize_path(source.path);
+        stamps.emplace_back(source.path, source_stamp(source.path));
         // A FIFO or a device would block the thread: only regular files are read.
         auto bytes = platform::read_regular_file(source.path, kMaxSourceBytes);
         if (!bytes) return std::unexpected(fmt::format("cannot access {}: {}", path, bytes.error().message));
@@ -239,6 +266,7 @@ std::expected<RunState, std::string> analyze_and_elaborate(const Job& job, const
     }
     state.simulation = std::move(*built);
     state.stop_time = stop_time.value_or(~uint64_t{0});
+    state.stamps = std::move(stamps);
     api::record_in_memory(state.simulation);
     sink.line(fmt::format("Elaborated {} in {:.0f} ms", state.top, ms_since(elaboration_start)), TerminalKind::Simulator);
     return state;
@@ -353,16 +381,27 @@ private:
 
     // A fresh simulation of the kept design at time 0; false when that failed (the thread ends).
     bool restart() {
-        auto built = api::build_simulation(state_.design, state_.top, state_.generics, false, state_.settings);
-        if (!built) {
-            sink_.send(sim_event::Failed{built.error().display(), true});
-            return false;
+        if (sources_changed(state_.stamps)) {
+            sink_.phase({SimPhase::Kind::Analyzing});
+            sink_.line("Sources changed; analyzing again", TerminalKind::Simulator);
+            auto state = analyze_and_elaborate(start_.job, start_.flags, sink_);
+            if (!state) {
+                sink_.send(sim_event::Failed{std::move(state.error()), true});
+                return false;
+            }
+            state_ = std::move(*state);
+        } else {
+            auto built = api::build_simulation(state_.design, state_.top, state_.generics, false, state_.settings);
+            if (!built) {
+                sink_.send(sim_event::Failed{built.error().display(), true});
+                return false;
+            }
+            state_.simulation = std::move(*built);
+            api::record_in_memory(state_.simulation);
+            state_.now = 0;
+            state_.finished = false;
         }
-        state_.simulation = std::move(*built);
         state_.simulation.stop = start_.flags;
-        api::record_in_memory(state_.simulation);
-        state_.now = 0;
-        state_.finished = false;
         sink_.line(fmt::format("Restarted {} at 0", state_.top), TerminalKind::Simulator);
         send_paused(0);
         return true;

@@ -143,6 +143,40 @@ TEST(SimRun, RunForPausesAtItsTargetBetweenEvents) {
     EXPECT_EQ(wait_for(run, is_paused).phase, (SimPhase{Kind::Paused, 10 * kNs}));
 }
 
+TEST(SimRun, RestartAnalysesAgainOnlyWhenASourceChanged) {
+    Folder f("restart");
+    const std::string tb = f.write("tb.vhd", kSteps);
+    const std::string list = f.write("files.f", "tb.vhd\n");
+    SimRun run = start(list, run_for(10 * kNs));
+    EXPECT_EQ(wait_for(run, is_paused).phase, (SimPhase{Kind::Paused, 10 * kNs}));
+    const auto restart = [&] {
+        send_sim_command(run, {SimCommand::Kind::Restart});
+        Seen seen = wait_for(run, is_paused);
+        EXPECT_EQ(seen.phase, (SimPhase{Kind::Paused, 0}));
+        EXPECT_TRUE(seen.has_line("Restarted work.tb at 0"));
+        return seen.has_line("Sources changed; analyzing again");
+    };
+    EXPECT_FALSE(restart());
+    // The same bytes written again, then the older time put back (as `cp -p` restores a file).
+    const auto old_time = fs::last_write_time(tb);
+    f.write("tb.vhd", kSteps);
+    fs::last_write_time(tb, old_time + std::chrono::seconds(1));  // past a coarse clock's tick
+    EXPECT_TRUE(restart());
+    EXPECT_FALSE(restart());
+    fs::last_write_time(tb, old_time);
+    EXPECT_TRUE(restart());
+    // The list itself counts.
+    f.write("files.f", "tb.vhd\n\n");
+    EXPECT_TRUE(restart());
+    // A restart whose analysis fails ends the thread with the reason.
+    f.write("tb.vhd", "entity tb is end;\narchitecture a of tb is begin nothing <= 1; end;\n");
+    send_sim_command(run, {SimCommand::Kind::Restart});
+    Seen failed = wait_for(run, never);
+    ASSERT_TRUE(failed.failed);
+    EXPECT_EQ(failed.failed->message, "analysis failed with 1 error");
+    EXPECT_EQ(failed.phase, (SimPhase{Kind::Analyzing}));
+}
+
 TEST(SimRun, EndsOfARun) {
     Folder f("ends");
     {
