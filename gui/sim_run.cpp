@@ -84,7 +84,9 @@ struct SimEventSink {
         (void)events.send(std::move(event));
         if (wake) wake();
     }
-    void line(std::string text, TerminalKind kind) const { send(sim_event::Line{std::move(text), kind}); }
+    void line(std::string text, TerminalKind kind) const {
+        send(sim_event::Line{terminal_text(text), kind});
+    }
     void phase(SimPhase phase) const { send(sim_event::Phase{phase}); }
 };
 

@@ -13,6 +13,7 @@
 
 #include "api/simulation.h"
 #include "gui/look/settings.h"
+#include "gui/terminal.h"
 #include "platform/channel.h"
 #include "platform/thread.h"
 #include "wave/wave_model.h"
@@ -27,8 +28,6 @@ std::expected<std::string, std::string> temp_recording_folder();
 // n counts up over the process's life.
 std::expected<std::string, std::string> temp_recording_path(std::string_view prefix);
 
-// The kind of a terminal line: a report's is its severity + 1, a plain report's Output.
-enum class TerminalKind : uint8_t { Output = 0, Note = 1, Warning = 2, Error = 3, Failure = 4, Simulator = 5 };
 
 // What the window asks of a run's thread. Pause and stop are the run's `StopToken`.
 struct SimCommand {
