@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -39,6 +40,7 @@ struct SimStart {
     Job job;
     std::function<void()> wake;
     api::StopToken flags;
+    std::shared_ptr<std::atomic<uint64_t>> lines_in_flight;
 };
 
 std::expected<std::string, std::string> temp_recording_folder() {
@@ -80,11 +82,20 @@ using namespace std::chrono;
 struct SimEventSink {
     platform::Sender<SimEvent>& events;
     const std::function<void()>& wake;
+    const api::StopToken& flags;
+    std::atomic<uint64_t>& lines_in_flight;
     void send(SimEvent event) const {
         (void)events.send(std::move(event));
         if (wake) wake();
     }
+    // While the window lags this many lines behind, the run waits; after a stop request the
+    // lines past the bound are left out.
     void line(std::string text, TerminalKind kind) const {
+        while (lines_in_flight.load(std::memory_order_acquire) >= kMaxLinesInFlight) {
+            if (flags.stop_reason() != api::StopReason::None) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        lines_in_flight.fetch_add(1, std::memory_order_acq_rel);
         send(sim_event::Line{terminal_text(text), kind});
     }
     void phase(SimPhase phase) const { send(sim_event::Phase{phase}); }
@@ -427,7 +438,7 @@ private:
 };
 
 void simulation_thread(SimStart& start) {
-    const SimEventSink sink{start.events, start.wake};
+    const SimEventSink sink{start.events, start.wake, start.flags, *start.lines_in_flight};
     // Last out: the back end (and its compile thread) goes after the simulation.
     struct ReleaseJit {
         ~ReleaseJit() { api::release_thread_jit(); }
@@ -470,6 +481,46 @@ std::expected<uint64_t, std::string> parse_stop_time(std::string_view text) {
     return std::unexpected(fmt::format("`{}` is not a time (such as 10 us or 250 ns)", text));
 }
 
+SimDrain drain_sim_events(SimRun& run, Terminal& terminal, size_t max_events) {
+    SimDrain out;
+    for (size_t taken = 0; taken < max_events && !out.ended; ++taken) {
+        auto event = run.events.try_recv();
+        if (!event) {
+            // A thread that ended without its last message ends the run too.
+            out.ended = event.error() == platform::RecvError::Closed;
+            return out;
+        }
+        std::visit(
+            [&](auto& e) {
+                using E = std::decay_t<decltype(e)>;
+                if constexpr (std::is_same_v<E, sim_event::Line>) {
+                    run.lines_in_flight->fetch_sub(1, std::memory_order_acq_rel);
+                    push_terminal_line(terminal, {std::move(e.text), e.kind});
+                } else if constexpr (std::is_same_v<E, sim_event::Time>) {
+                    run.time = e.time;
+                } else if constexpr (std::is_same_v<E, sim_event::Phase>) {
+                    run.phase = e.phase;
+                    if (e.phase.kind == SimPhase::Kind::Paused) out.paused_at = e.phase.time;
+                } else if constexpr (std::is_same_v<E, sim_event::RecordingReady>) {
+                    out.recordings.push_back(std::move(e.path));
+                } else if constexpr (std::is_same_v<E, sim_event::Finished>) {
+                    push_terminal_line(terminal, {e.text, e.failed ? TerminalKind::Failure : TerminalKind::Simulator});
+                    out.status = std::pair(std::move(e.text), e.failed);
+                    if (e.waveform) out.waveform = std::move(e.waveform);
+                } else {
+                    if (!e.message.empty()) {
+                        push_terminal_line(terminal, {e.message, TerminalKind::Failure});
+                        out.status = std::pair(std::move(e.message), e.failed);
+                    }
+                    out.ended = true;
+                }
+            },
+            *event);
+    }
+    out.more = !out.ended;
+    return out;
+}
+
 SimRun::~SimRun() {
     if (!thread.joinable()) return;
     stop_simulation(*this);
@@ -497,7 +548,7 @@ std::expected<SimRun, std::string> start_simulation(const Job& job, std::optiona
     run.commands = std::move(command_sender);
     run.events = std::move(event_receiver);
     auto start = std::make_shared<SimStart>(SimStart{std::move(event_sender), std::move(command_receiver), initial,
-                                                     job, std::move(wake), run.flags});
+                                                     job, std::move(wake), run.flags, run.lines_in_flight});
     auto thread = platform::spawn_thread("simulation", kSimThreadStack, [start] { simulation_thread(*start); });
     if (!thread) return std::unexpected(fmt::format("failed to start the simulation thread: {}", thread.error().message));
     run.thread = std::move(*thread);

@@ -2,7 +2,9 @@
 // window's handle of a run, the thread's preparation and run loop, and temporary recordings.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -10,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "api/simulation.h"
 #include "gui/look/settings.h"
@@ -83,6 +86,8 @@ struct SimRun {
     SimPhase phase;
     api::StopToken flags;  // pause and stop, shared with the thread
     uint64_t time = 0;     // the last time the thread told
+    // Lines sent and not yet drained; the thread waits while there are kMaxLinesInFlight.
+    std::shared_ptr<std::atomic<uint64_t>> lines_in_flight = std::make_shared<std::atomic<uint64_t>>(0);
     platform::Thread thread;
 
     SimRun() = default;
@@ -90,6 +95,25 @@ struct SimRun {
     SimRun& operator=(SimRun&&) noexcept = default;
     ~SimRun();
 };
+
+inline constexpr uint64_t kMaxLinesInFlight = 200'000;
+// Events a frame takes at most.
+inline constexpr size_t kMaxEventsPerFrame = 50'000;
+
+// What a frame's drain leaves for the window besides the terminal's lines and the run's time
+// and phase.
+struct SimDrain {
+    bool ended = false;       // the thread sent its last message: drop the run
+    bool more = false;        // events are still waiting: ask for another frame
+    std::optional<std::pair<std::string, bool>> status;  // the run's status text and whether it failed
+    std::optional<wave::WaveModel> waveform;  // a run recorded in memory has ended
+    std::vector<std::string> recordings;      // recordings announced, in order
+    std::optional<uint64_t> paused_at;        // the newest pause: followed waves grow to it
+};
+
+// Takes at most `max_events` waiting events without blocking: lines (and the texts of the end)
+// go to the terminal; the newest time and phase become the run's.
+SimDrain drain_sim_events(SimRun& run, Terminal& terminal, size_t max_events = kMaxEventsPerFrame);
 
 // A command to the thread; dropped when the thread has ended.
 void send_sim_command(SimRun& run, SimCommand command);

@@ -337,6 +337,87 @@ end;
     EXPECT_TRUE(warned);
 }
 
+TEST(SimRun, DrainTakesABoundedShareAndKeepsTheNewestTimeAndPhase) {
+    SimRun run;
+    auto [sender, receiver] = platform::make_channel<SimEvent>();
+    run.events = std::move(receiver);
+    for (uint64_t i = 1; i <= 1000; ++i) {
+        (void)sender.send(sim_event::Time{i});
+        if (i % 400 == 0) (void)sender.send(sim_event::Phase{{Kind::Paused, i}});
+    }
+    (void)sender.send(sim_event::Phase{{Kind::Running}});
+    for (int i = 0; i < 3; ++i) {
+        run.lines_in_flight->fetch_add(1);
+        (void)sender.send(sim_event::Line{fmt::format("line {}", i), TerminalKind::Output});
+    }
+    Terminal t;
+    SimDrain first = drain_sim_events(run, t, 1002);
+    EXPECT_TRUE(first.more);
+    EXPECT_EQ(run.time, 1000u);
+    EXPECT_EQ(run.phase, (SimPhase{Kind::Paused, 800}));
+    EXPECT_EQ(first.paused_at, 800u);
+    EXPECT_TRUE(t.lines.empty());
+    SimDrain second = drain_sim_events(run, t);
+    EXPECT_FALSE(second.ended);
+    EXPECT_EQ(run.phase, (SimPhase{Kind::Running}));
+    EXPECT_EQ(t.lines.size(), 3u);
+    EXPECT_EQ(*run.lines_in_flight, 0u);
+    // The end: the status text as a line of its kind; an empty Failed adds nothing.
+    (void)sender.send(sim_event::Finished{"Simulation of work.tb ended", std::nullopt, true});
+    (void)sender.send(sim_event::Failed{});
+    SimDrain end = drain_sim_events(run, t);
+    EXPECT_TRUE(end.ended);
+    EXPECT_EQ(end.status, (std::pair<std::string, bool>("Simulation of work.tb ended", true)));
+    EXPECT_EQ(t.lines.size(), 4u);
+    EXPECT_EQ(t.lines.back().kind, TerminalKind::Failure);
+    // A thread gone without its last message ends the run as well.
+    sender = {};
+    EXPECT_TRUE(drain_sim_events(run, t).ended);
+}
+
+TEST(SimRun, ARunWaitsWhileTheWindowLags) {
+    Folder f("lag");
+    SimRun run = start(f.write("many.vhd", R"(
+entity tb is end;
+architecture a of tb is
+begin
+  process begin
+    for i in 1 to 210000 loop
+      report "line";
+    end loop;
+    wait;
+  end process;
+end;
+)"), kContinue);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (*run.lines_in_flight < kMaxLinesInFlight && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(*run.lines_in_flight, kMaxLinesInFlight);
+    Terminal t;
+    std::optional<std::pair<std::string, bool>> status;
+    while (!status && std::chrono::steady_clock::now() < deadline) {
+        SimDrain d = drain_sim_events(run, t);
+        if (d.status) status = d.status;
+        EXPECT_FALSE(d.ended);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->first.starts_with("Simulation of work.tb ended at 0 (nothing left to simulate)")) << status->first;
+    EXPECT_EQ(t.lines.size(), kTerminalMaxLines);
+    EXPECT_EQ(t.lines.back().text, status->first);
+    EXPECT_EQ(dropped_note(t), "10004 earlier lines dropped (the terminal keeps the last 200000)");
+    // Stop ends the wait.
+    SimRun again = start((f.dir / "many.vhd").string(), kContinue);
+    while (*again.lines_in_flight < kMaxLinesInFlight && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stop_simulation(again);
+    Seen end = wait_for(again, never);
+    ASSERT_TRUE(end.finished);
+    EXPECT_EQ(end.finished->text, "stopped by the user at 0");
+    EXPECT_TRUE(end.failed);
+}
+
 TEST(SimRun, StopTimes) {
     EXPECT_EQ(parse_stop_time("10 \xC2\xB5s"), parse_stop_time("10 us"));
     EXPECT_EQ(parse_stop_time("250 ns"), 250 * kNs);
