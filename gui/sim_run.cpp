@@ -189,6 +189,34 @@ struct RunState {
     Stamps stamps;  // the job's file and every source, as they were read
 };
 
+// Records the run into a new temporary waveform database that the window follows, else in
+// memory (the waves then come with the run's end).
+void prepare_run_recording(api::Simulation& sim, const SimEventSink& sink) {
+    auto path = temp_recording_path("run");
+    if (path) {
+        auto started = api::record_to_wave_file(sim, *path);
+        if (started) {
+            sink.send(sim_event::RecordingReady{*path});
+            return;
+        }
+        (void)platform::remove_file(*path);
+        sink.line(fmt::format("{}; recording in memory instead", started.error().display()), TerminalKind::Simulator);
+    } else {
+        sink.line(fmt::format("{}; recording in memory instead", path.error()), TerminalKind::Simulator);
+    }
+    api::record_in_memory(sim);
+}
+
+// Completes the run's recording: a file is finished (its failures become lines), a recording in
+// memory is given back.
+std::optional<wave::WaveModel> finish_run_recording(api::Simulation& sim, const SimEventSink& sink) {
+    if (!sim.wave_path) return kernel::take_memory_recording(sim.kernel());
+    for (const std::string& message : api::complete_recordings(sim))
+        sink.line(fmt::format("error: {}", message), TerminalKind::Error);
+    sim.wave_path.reset();
+    return std::nullopt;
+}
+
 api::RunSettings settings_for(const std::optional<api::Project>& project) {
     api::RunSettings s = api::run_settings_from(&platform::env_switch, &platform::env_switch_now);
     if (project) {
@@ -280,7 +308,7 @@ std::expected<RunState, std::string> analyze_and_elaborate(const Job& job, const
     state.simulation = std::move(*built);
     state.stop_time = stop_time.value_or(~uint64_t{0});
     state.stamps = std::move(stamps);
-    api::record_in_memory(state.simulation);
+    prepare_run_recording(state.simulation, sink);
     sink.line(fmt::format("Elaborated {} in {:.0f} ms", state.top, ms_since(elaboration_start)), TerminalKind::Simulator);
     return state;
 }
@@ -328,7 +356,7 @@ private:
         sink_.phase({SimPhase::Kind::Paused, t, false});
     }
 
-    std::optional<wave::WaveModel> take_waveform() { return kernel::take_memory_recording(kernel()); }
+    std::optional<wave::WaveModel> take_waveform() { return finish_run_recording(state_.simulation, sink_); }
 
     // False when the run was stopped.
     bool run_to(uint64_t target, bool pause_at_target) {
@@ -394,6 +422,7 @@ private:
 
     // A fresh simulation of the kept design at time 0; false when that failed (the thread ends).
     bool restart() {
+        if (!state_.finished) (void)take_waveform();
         if (sources_changed(state_.stamps)) {
             sink_.phase({SimPhase::Kind::Analyzing});
             sink_.line("Sources changed; analyzing again", TerminalKind::Simulator);
@@ -410,7 +439,7 @@ private:
                 return false;
             }
             state_.simulation = std::move(*built);
-            api::record_in_memory(state_.simulation);
+            prepare_run_recording(state_.simulation, sink_);
             state_.now = 0;
             state_.finished = false;
         }

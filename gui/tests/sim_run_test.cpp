@@ -11,6 +11,8 @@
 #include <regex>
 #include <thread>
 
+#include "wave/wave_file.h"
+
 namespace vexa::gui {
 namespace {
 
@@ -19,14 +21,22 @@ using Kind = SimPhase::Kind;
 
 constexpr uint64_t kNs = 1'000'000;
 
+// A scratch folder that also holds the runs' recordings (in its "rt" folder).
 struct Folder {
     fs::path dir;
+    std::optional<std::string> kept_runtime;
     explicit Folder(std::string_view name) {
         dir = fs::temp_directory_path() / fmt::format("vexaw-sim-run-{}-{}", name, ::getpid());
         fs::remove_all(dir);
-        fs::create_directories(dir);
+        fs::create_directories(dir / "rt");
+        if (const char* v = std::getenv("XDG_RUNTIME_DIR")) kept_runtime = v;
+        ::setenv("XDG_RUNTIME_DIR", (dir / "rt").c_str(), 1);
     }
-    ~Folder() { fs::remove_all(dir); }
+    ~Folder() {
+        if (kept_runtime) ::setenv("XDG_RUNTIME_DIR", kept_runtime->c_str(), 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
+        fs::remove_all(dir);
+    }
     std::string write(const std::string& name, std::string_view text) const {
         std::ofstream(dir / name) << text;
         return (dir / name).string();
@@ -38,6 +48,7 @@ struct Seen {
     std::vector<sim_event::Line> lines;
     std::optional<sim_event::Finished> finished;
     std::optional<sim_event::Failed> failed;
+    std::vector<std::string> recordings;
     SimPhase phase;
     uint64_t time = 0;
 
@@ -60,6 +71,7 @@ Seen wait_for(SimRun& run, std::function<bool(const SimPhase&)> until) {
         }
         if (auto* line = std::get_if<sim_event::Line>(&*event)) seen.lines.push_back(*line);
         if (auto* time = std::get_if<sim_event::Time>(&*event)) seen.time = time->time;
+        if (auto* ready = std::get_if<sim_event::RecordingReady>(&*event)) seen.recordings.push_back(ready->path);
         if (auto* finished = std::get_if<sim_event::Finished>(&*event)) seen.finished = std::move(*finished);
         if (auto* failed = std::get_if<sim_event::Failed>(&*event)) {
             seen.failed = *failed;
@@ -132,12 +144,23 @@ TEST(SimRun, RunForPausesAtItsTargetBetweenEvents) {
                                  std::regex(R"(Simulation of work\.tb ended at 115 ns \(nothing left to simulate\) after \d+\.\d\d s)")))
         << end.finished->text;
     EXPECT_FALSE(end.finished->failed);
-    EXPECT_TRUE(end.finished->waveform.has_value());
+    // The waves went to the file the run announced, complete now.
+    EXPECT_FALSE(end.finished->waveform.has_value());
+    ASSERT_EQ(first.recordings.size(), 1u);
+    EXPECT_TRUE(std::regex_match(first.recordings[0],
+                                 std::regex(fmt::format("{}/rt/vexara/run-{}-[0-9]+\\.zvw", f.dir.string(), ::getpid()))))
+        << first.recordings[0];
+    auto db = wave::open_wave_file(first.recordings[0]);
+    ASSERT_TRUE(db) << db.error().message;
+    EXPECT_TRUE(db->complete);
     // After the end, Continue does nothing; Restart runs again from 0.
     send_sim_command(run, kContinue);
     send_sim_command(run, {SimCommand::Kind::Restart});
     Seen restarted = wait_for(run, is_paused);
     EXPECT_TRUE(restarted.has_line("Restarted work.tb at 0"));
+    // A restart records into a new file.
+    ASSERT_EQ(restarted.recordings.size(), 1u);
+    EXPECT_NE(restarted.recordings[0], first.recordings[0]);
     EXPECT_EQ(restarted.phase, (SimPhase{Kind::Paused, 0}));
     send_sim_command(run, run_for(10 * kNs));
     EXPECT_EQ(wait_for(run, is_paused).phase, (SimPhase{Kind::Paused, 10 * kNs}));
@@ -175,6 +198,20 @@ TEST(SimRun, RestartAnalysesAgainOnlyWhenASourceChanged) {
     ASSERT_TRUE(failed.failed);
     EXPECT_EQ(failed.failed->message, "analysis failed with 1 error");
     EXPECT_EQ(failed.phase, (SimPhase{Kind::Analyzing}));
+}
+
+TEST(SimRun, RecordsInMemoryWhenNoFileCanBeMade) {
+    Folder f("memory");
+    f.write("rt/vexara", "not a folder");
+    SimRun run = start(f.write("clock.vhd", kClock), kContinue, "100 ns");
+    Seen end = wait_for(run, is_finished);
+    ASSERT_TRUE(end.finished);
+    EXPECT_TRUE(end.recordings.empty());
+    bool told = false;
+    for (const auto& l : end.lines) told |= l.text.ends_with("; recording in memory instead") && l.kind == TerminalKind::Simulator;
+    EXPECT_TRUE(told);
+    ASSERT_TRUE(end.finished->waveform);
+    EXPECT_FALSE(end.finished->waveform->traces.empty());
 }
 
 TEST(SimRun, EndsOfARun) {
