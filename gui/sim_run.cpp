@@ -5,7 +5,12 @@
 #include <new>
 #include <thread>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -73,6 +78,33 @@ std::expected<std::string, std::string> temp_recording_path(std::string_view pre
     return std::unexpected(fmt::format("no temporary file can be created in {}: {}", *folder, last_error));
 }
 
+
+size_t clean_temp_recordings(const std::string& folder, int64_t now) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return 0;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return 0;
+    }
+    size_t removed = 0;
+    while (const dirent* d = ::readdir(dir)) {
+        const std::string_view name = d->d_name;
+        if (!name.ends_with(".zvw") || !(name.starts_with("run-") || name.starts_with("import-"))) continue;
+        struct stat st {};
+        if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now < st.st_mtim.tv_sec || now - st.st_mtim.tv_sec < kTempRecordingMaxAge) continue;
+        if (::unlinkat(fd, d->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+size_t clean_temp_recordings() {
+    auto folder = temp_recording_folder();
+    if (!folder) return 0;
+    return clean_temp_recordings(*folder, int64_t(::time(nullptr)));
+}
 
 namespace {
 

@@ -30,6 +30,13 @@ std::expected<std::string, std::string> temp_recording_folder();
 // A new empty file "{prefix}-{pid}-{n}.zvw" there, created exclusively (never through a link);
 // n counts up over the process's life.
 std::expected<std::string, std::string> temp_recording_path(std::string_view prefix);
+// Recordings left behind by earlier starts: regular files named run-*.zvw or import-*.zvw (exact
+// case) last changed at least this long before `now` (seconds since 1970) are deleted; links and
+// everything else stay. Silent; gives how many went.
+inline constexpr int64_t kTempRecordingMaxAge = 24 * 3600;
+size_t clean_temp_recordings(const std::string& folder, int64_t now);
+// The same in the temporary folder, now.
+size_t clean_temp_recordings();
 
 
 // What the window asks of a run's thread. Pause and stop are the run's `StopToken`.

@@ -2,6 +2,7 @@
 #include "gui/sim_run.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -453,6 +454,33 @@ end;
     ASSERT_TRUE(end.finished);
     EXPECT_EQ(end.finished->text, "stopped by the user at 0");
     EXPECT_TRUE(end.failed);
+}
+
+TEST(SimRun, CleansOldRecordingsOnly) {
+    Folder f("clean");
+    const fs::path d = f.dir / "rt";
+    const int64_t now = 2'000'000'000;
+    struct Case {
+        const char* name;
+        int64_t age_hours;  // negative: in the future
+        bool deleted;
+    };
+    const Case cases[] = {{"run-1-0.zvw", 25, true},   {"import-1-1.zvw", 25, true}, {"run-1-2.zvw", 23, false},
+                          {"run-1-3.zvw", -2, false},  {"Run-1-0.zvw", 25, false},   {"run-1-0.vcd", 25, false},
+                          {"other.zvw", 25, false}};
+    for (const Case& c : cases) {
+        f.write(fmt::format("rt/{}", c.name), "x");
+        const timespec times[2] = {{now - c.age_hours * 3600, 0}, {now - c.age_hours * 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (d / c.name).c_str(), times, 0), 0);
+    }
+    // A link keeps its target and stays itself.
+    fs::create_symlink(d / "other.zvw", d / "run-9-9.zvw");
+    const timespec old[2] = {{now - 30 * 3600, 0}, {now - 30 * 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (d / "run-9-9.zvw").c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_EQ(clean_temp_recordings(d.string(), now), 2u);
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(d / c.name), !c.deleted) << c.name;
+    EXPECT_TRUE(fs::is_symlink(d / "run-9-9.zvw"));
+    EXPECT_EQ(clean_temp_recordings((d / "none").string(), now), 0u);
 }
 
 TEST(SimRun, StopTimes) {
