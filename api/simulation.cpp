@@ -516,6 +516,13 @@ std::vector<std::string> close_run(Simulation& sim, bool run_failed, std::option
     return file_errors;
 }
 
+void flush_recording(Simulation& sim) {
+    kernel::KernelState& st = sim.kernel().state;
+    const uint64_t point = sim.finished && st.now != ~uint64_t{0} ? st.now + 1 : st.now;
+    for (kernel::RecorderSlot& slot : st.recorders)
+        if (slot.recorder) slot.recorder->flush(point);
+}
+
 std::vector<std::string> complete_recordings(Simulation& sim) {
     kernel::Kernel& k = sim.kernel();
     std::vector<std::string> failures;

@@ -213,6 +213,10 @@ void release_thread_jit();
 std::vector<std::string> close_run(Simulation& sim, bool run_failed,
                                    std::optional<uint64_t> end_time = std::nullopt);
 
+// Hands what the recorders hold to their files up to the flush point, so that a reader sees the
+// run so far: the kernel's time, or just past it when the last slice ended its time step.
+void flush_recording(Simulation& sim);
+
 // Completes the waveform database and the VCD file. Gives the messages of what failed, in order.
 std::vector<std::string> complete_recordings(Simulation& sim);
 

@@ -384,6 +384,7 @@ private:
     kernel::Kernel& kernel() { return state_.simulation.kernel(); }
 
     void send_paused(uint64_t t) {
+        api::flush_recording(state_.simulation);
         sink_.send(sim_event::Time{t});
         sink_.phase({SimPhase::Kind::Paused, t, false});
     }

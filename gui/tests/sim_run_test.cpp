@@ -220,7 +220,24 @@ TEST(SimRun, EndsOfARun) {
     {
         // RunFor past the stop time ends the run there instead of pausing.
         SimRun run = start(f.write("clock.vhd", kClock), run_for(250 * kNs), "300 ns");
-        EXPECT_EQ(wait_for(run, is_paused).phase, (SimPhase{Kind::Paused, 250 * kNs}));
+        Seen paused = wait_for(run, is_paused);
+        EXPECT_EQ(paused.phase, (SimPhase{Kind::Paused, 250 * kNs}));
+        // The waves so far are in the file while the run pauses.
+        ASSERT_EQ(paused.recordings.size(), 1u);
+        auto db = wave::open_wave_file(paused.recordings[0]);
+        ASSERT_TRUE(db) << db.error().message;
+        EXPECT_FALSE(db->complete);
+        // The 250 ns step ran whole: the file comes to hold it, up to just past it (the writer
+        // has its own thread).
+        const uint64_t unit = std::max<uint64_t>(db->model.time_unit, 1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((!db->synced_until || *db->synced_until * unit < 250 * kNs + 1) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_TRUE(wave::refresh_wave_file(*db));
+        }
+        ASSERT_TRUE(db->synced_until);
+        EXPECT_EQ(*db->synced_until * unit, 250 * kNs + 1);
         send_sim_command(run, run_for(100 * kNs));
         Seen end = wait_for(run, is_finished);
         ASSERT_TRUE(end.finished);
