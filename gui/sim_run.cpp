@@ -284,6 +284,12 @@ std::expected<RunState, std::string> analyze_and_elaborate(const Job& job, const
     if (project) {
         design->db.psl_comments = project->psl;
         for (const auto& [name, value] : project->defines) api::replace_named_entry(design->db.defines, name, value);
+        for (const auto& [name, level] : project->rule_levels) {
+            std::optional<syntax::Rule> rule = syntax::rule_from_name(name);
+            if (!rule) return std::unexpected(fmt::format("there is no diagnostic rule `{}` (`vexa --rules` lists them)", name));
+            if (auto refused = syntax::set_rule_override(design->overrides, *rule, syntax::RuleAction(level)))
+                return std::unexpected(*refused);
+        }
     }
     std::optional<std::string> top = job.top;
     std::vector<std::pair<std::string, std::string>> generics = job.generics;

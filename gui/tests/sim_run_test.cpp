@@ -500,6 +500,37 @@ TEST(SimRun, CleansOldRecordingsOnly) {
     EXPECT_EQ(clean_temp_recordings((d / "none").string(), now), 0u);
 }
 
+TEST(SimRun, ProjectSettings) {
+    Folder f("project");
+    f.write("tb.vhd", R"(
+entity tb is
+  generic (n : integer := 1);
+end;
+architecture a of tb is
+  constant d : time := 10ns;
+begin
+  process begin
+    wait for d;
+    report "n is " & integer'image(n) severity warning;
+    wait;
+  end process;
+end;
+entity other is end;
+architecture a of other is begin end;
+)");
+    const std::string project = f.write("p.vexaproj",
+                                        "vexa-project 1\nsource tb.vhd\ntop work.tb\ngeneric n=5\nstop-time 20 ns\n"
+                                        "warn missing-separator\nexit-level warning\nnative-code off\n");
+    SimRun run = start(project, kContinue);
+    Seen end = wait_for(run, is_finished);
+    ASSERT_TRUE(end.finished) << (end.failed ? end.failed->message : "");
+    EXPECT_TRUE(end.has_line("10 ns (delta 0) " + (f.dir / "tb.vhd").string() + ":10:12: warning: n is 5"));
+    EXPECT_TRUE(end.finished->text.starts_with("Simulation of work.tb ended at 10 ns (nothing left to simulate)"))
+        << end.finished->text;
+    // A warning fails the run at the project's exit level.
+    EXPECT_TRUE(end.finished->failed);
+}
+
 TEST(SimRun, StopTimes) {
     EXPECT_EQ(parse_stop_time("10 \xC2\xB5s"), parse_stop_time("10 us"));
     EXPECT_EQ(parse_stop_time("250 ns"), 250 * kNs);
