@@ -500,6 +500,34 @@ TEST(SimRun, CleansOldRecordingsOnly) {
     EXPECT_EQ(clean_temp_recordings((d / "none").string(), now), 0u);
 }
 
+TEST(SimRun, AnErrorInTheRunFailsIt) {
+    Folder f("error");
+    SimRun run = start(f.write("tb.vhd", R"(
+entity tb is end;
+architecture a of tb is
+  type arr is array (0 to 3) of integer;
+begin
+  process
+    variable v : arr := (others => 0);
+    variable i : integer := 2;
+  begin
+    wait for 6 ns;
+    i := i + 5;
+    v(i) := 1;
+    wait;
+  end process;
+end;
+)"), kContinue);
+    Seen end = wait_for(run, is_finished);
+    ASSERT_TRUE(end.finished) << (end.failed ? end.failed->message : "");
+    ASSERT_FALSE(end.lines.empty());
+    EXPECT_EQ(end.lines.back().kind, TerminalKind::Failure);
+    EXPECT_TRUE(end.lines.back().text.starts_with("6 ns (delta 0): failure: [")) << end.lines.back().text;
+    EXPECT_TRUE(end.finished->text.starts_with("Simulation of work.tb ended at 6 ns (stopped) after ")) << end.finished->text;
+    EXPECT_TRUE(end.finished->failed);
+    EXPECT_EQ(end.phase, (SimPhase{Kind::Finished, 0, true}));
+}
+
 TEST(SimRun, ProjectSettings) {
     Folder f("project");
     f.write("tb.vhd", R"(
