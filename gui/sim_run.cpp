@@ -392,7 +392,8 @@ private:
     void send_paused(uint64_t t) {
         api::flush_recording(state_.simulation);
         sink_.send(sim_event::Time{t});
-        sink_.phase({SimPhase::Kind::Paused, t, false});
+        phase_ = {SimPhase::Kind::Paused, t, false};
+        sink_.phase(phase_);
     }
 
     std::optional<wave::WaveModel> take_waveform() { return finish_run_recording(state_.simulation, sink_); }
@@ -424,7 +425,8 @@ private:
             sink_.send(sim_event::Finished{fmt::format("Simulation of {} failed at {}", state_.top,
                                                        wave::format_time(kernel().state.now)),
                                            take_waveform(), true});
-            sink_.phase({SimPhase::Kind::Finished, 0, true});
+            phase_ = {SimPhase::Kind::Finished, 0, true};
+            sink_.phase(phase_);
             return true;
         }
         const kernel::RunOutcome outcome = *end.outcome;
@@ -455,33 +457,49 @@ private:
         sink_.send(sim_event::Finished{fmt::format("Simulation of {} ended at {} ({}) after {:.2f} s", state_.top,
                                                    wave::format_time(end_time), reason, seconds),
                                        take_waveform(), failed});
-        sink_.phase({SimPhase::Kind::Finished, 0, failed});
+        phase_ = {SimPhase::Kind::Finished, 0, failed};
+        sink_.phase(phase_);
         return true;
     }
 
-    // A fresh simulation of the kept design at time 0; false when that failed (the thread ends).
+    // A fresh simulation at time 0, of the kept design or, when a source changed, of a new
+    // analysis. One that fails leaves the run as it stood, with its reason as a line; a stop
+    // during it ends the run (false).
     bool restart() {
-        if (!state_.finished) (void)take_waveform();
+        std::optional<RunState> fresh;
+        std::string failure;
         if (sources_changed(state_.stamps)) {
             sink_.phase({SimPhase::Kind::Analyzing});
             sink_.line("Sources changed; analyzing again", TerminalKind::Simulator);
             auto state = analyze_and_elaborate(start_.job, start_.flags, sink_);
-            if (!state) {
-                sink_.send(sim_event::Failed{std::move(state.error()), true});
-                return false;
-            }
-            state_ = std::move(*state);
+            if (state) fresh = std::move(*state);
+            else failure = std::move(state.error());
         } else {
             auto built = api::build_simulation(state_.design, state_.top, state_.generics, false, state_.settings);
-            if (!built) {
-                sink_.send(sim_event::Failed{built.error().display(), true});
-                return false;
+            if (built) {
+                fresh = RunState{.design = state_.design,
+                                 .simulation = std::move(*built),
+                                 .top = state_.top,
+                                 .generics = state_.generics,
+                                 .settings = state_.settings,
+                                 .stop_time = state_.stop_time,
+                                 .stamps = state_.stamps};
+                prepare_run_recording(fresh->simulation, sink_);
+            } else {
+                failure = built.error().display();
             }
-            state_.simulation = std::move(*built);
-            prepare_run_recording(state_.simulation, sink_);
-            state_.now = 0;
-            state_.finished = false;
         }
+        if (start_.flags.stop_reason() != api::StopReason::None) {
+            stop_path();
+            return false;
+        }
+        if (!fresh) {
+            sink_.line(fmt::format("the run was not restarted: {}", failure), TerminalKind::Failure);
+            sink_.phase(phase_);
+            return true;
+        }
+        if (!state_.finished) (void)take_waveform();
+        state_ = std::move(*fresh);
         state_.simulation.stop = start_.flags;
         sink_.line(fmt::format("Restarted {} at 0", state_.top), TerminalKind::Simulator);
         send_paused(0);
@@ -503,6 +521,7 @@ private:
     SimStart& start_;
     const SimEventSink& sink_;
     RunState state_;
+    SimPhase phase_;  // the last phase the run stood in while waiting
 };
 
 void simulation_thread(SimStart& start) {

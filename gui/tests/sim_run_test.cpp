@@ -192,13 +192,22 @@ TEST(SimRun, RestartAnalysesAgainOnlyWhenASourceChanged) {
     // The list itself counts.
     f.write("files.f", "tb.vhd\n\n");
     EXPECT_TRUE(restart());
-    // A restart whose analysis fails ends the thread with the reason.
+    // A restart whose analysis fails leaves the run where it stood, and says why.
+    send_sim_command(run, run_for(10 * kNs));
+    EXPECT_EQ(wait_for(run, is_paused).phase, (SimPhase{Kind::Paused, 10 * kNs}));
     f.write("tb.vhd", "entity tb is end;\narchitecture a of tb is begin nothing <= 1; end;\n");
     send_sim_command(run, {SimCommand::Kind::Restart});
-    Seen failed = wait_for(run, never);
-    ASSERT_TRUE(failed.failed);
-    EXPECT_EQ(failed.failed->message, "analysis failed with 1 error");
-    EXPECT_EQ(failed.phase, (SimPhase{Kind::Analyzing}));
+    Seen failed = wait_for(run, is_paused);
+    EXPECT_FALSE(failed.failed);
+    EXPECT_EQ(failed.phase, (SimPhase{Kind::Paused, 10 * kNs}));
+    ASSERT_FALSE(failed.lines.empty());
+    EXPECT_EQ(failed.lines.back().text, "the run was not restarted: analysis failed with 1 error");
+    EXPECT_EQ(failed.lines.back().kind, TerminalKind::Failure);
+    send_sim_command(run, run_for(10 * kNs));
+    EXPECT_EQ(wait_for(run, is_paused).phase, (SimPhase{Kind::Paused, 20 * kNs}));
+    // Mended, it restarts.
+    f.write("tb.vhd", kSteps);
+    EXPECT_TRUE(restart());
 }
 
 TEST(SimRun, RecordsInMemoryWhenNoFileCanBeMade) {
