@@ -328,6 +328,8 @@ TEST(SimRun, PreparationFailures) {
     const std::string missing = (f.dir / "missing.vhd").string();
     const std::string list = f.write("files.f", "a.vhd\nmissing.vhd\nc.vhd\n");
     ASSERT_EQ(::mkfifo((f.dir / "fifo.vhd").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((f.dir / "fifo.vexaproj").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((f.dir / "fifo.f").c_str(), 0600), 0);
     const std::string two_errors = f.write("errors.vhd", R"(
 entity tb is end;
 architecture a of tb is
@@ -359,6 +361,8 @@ end;
     };
     for (const Case& c : {Case{list, "cannot access " + missing + ": No such file or directory", {"Analyzing 3 files…"}},
                           Case{(f.dir / "fifo.vhd").string(), "cannot access " + (f.dir / "fifo.vhd").string() + ": not a regular file", {}},
+                          Case{(f.dir / "fifo.vexaproj").string(), "cannot access " + (f.dir / "fifo.vexaproj").string() + ": not a regular file", {}},
+                          Case{(f.dir / "fifo.f").string(), (f.dir / "fifo.f").string() + " is a FIFO, not a file", {}},
                           Case{two_errors, "analysis failed with 2 errors", {}},
                           Case{compat,
                                "analysis failed with 2 errors, 1 of them of code the LRM forbids whose meaning is "
