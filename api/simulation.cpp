@@ -296,6 +296,14 @@ sim::EngineSwitches engine_switches_from(sim::SwitchLookup lookup) {
     return sim::parse_engine_switches(lookup);
 }
 
+RunSettings run_settings_from(sim::SwitchLookup lookup, jit::JitLookup jit_lookup) {
+    RunSettings s;
+    s.stats = kernel::kernel_stats_setting(lookup("VEXA_KSTATS"));
+    s.engine = engine_switches_from(lookup);
+    s.jit = jit::parse_jit_settings(jit_lookup);
+    return s;
+}
+
 StopToken::StopToken() : state_(std::make_shared<std::atomic<uint32_t>>(0)) {}
 
 void StopToken::request_stop(StopReason reason) const {
@@ -449,6 +457,10 @@ struct ReportHook {
 }  // namespace
 
 RunEnd run(Simulation& sim, uint64_t stop_time, const ReportSink& reports) {
+    return run(sim, stop_time, reports, SliceObserver());
+}
+
+RunEnd run(Simulation& sim, uint64_t stop_time, const ReportSink& reports, const SliceObserver& on_slice) {
     kernel::Kernel& k = sim.kernel();
     StopHook hook(k.state, sim.stop.request_word());
     ReportHook report_hook(sim, reports);
@@ -475,6 +487,7 @@ RunEnd run(Simulation& sim, uint64_t stop_time, const ReportSink& reports) {
                 end.stopped_by = sim.stop.stop_reason();
             return end;
         }
+        if (on_slice) on_slice(k.state.now);
     }
 }
 
@@ -501,6 +514,13 @@ std::vector<std::string> close_run(Simulation& sim, bool run_failed, std::option
     if (sim.core.interp) file_errors = sim::finish_run_files(k.state, *sim.core.interp);
     if (!run_failed) kernel::finish_kernel_stats(k);
     return file_errors;
+}
+
+void flush_recording(Simulation& sim) {
+    kernel::KernelState& st = sim.kernel().state;
+    const uint64_t point = sim.finished && st.now != ~uint64_t{0} ? st.now + 1 : st.now;
+    for (kernel::RecorderSlot& slot : st.recorders)
+        if (slot.recorder) slot.recorder->flush(point);
 }
 
 std::vector<std::string> complete_recordings(Simulation& sim) {

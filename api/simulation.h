@@ -76,6 +76,12 @@ struct RunSettings {
 // programs pass their cached environment accessor.
 sim::EngineSwitches engine_switches_from(sim::SwitchLookup lookup);
 
+// The settings a run takes from its environment: the kernel statistics (`VEXA_KSTATS`) and the
+// engine's switches through `lookup`, the JIT's switches through `jit_lookup` (read afresh for each
+// run, so that a later run sees a changed environment). The levels and recordings keep their
+// defaults.
+RunSettings run_settings_from(sim::SwitchLookup lookup, jit::JitLookup jit_lookup);
+
 // Why a run was asked to stop from outside.
 enum class StopReason : uint8_t { None = 0, Request = 1, Interrupt = 2, MemoryLimit = 3, Terminate = 4 };
 
@@ -184,6 +190,10 @@ inline constexpr uint64_t kSliceSteps = 1000;
 // made go to `reports` before the next slice. May be called again after a pause.
 RunEnd run(Simulation& sim, uint64_t stop_time, const ReportSink& reports);
 
+// Told the kernel's time after each slice that ended on its budget, before the next one.
+using SliceObserver = std::function<void(uint64_t time)>;
+RunEnd run(Simulation& sim, uint64_t stop_time, const ReportSink& reports, const SliceObserver& on_slice);
+
 // The errors that ended processes so far, in order, as data; each one's report carries its text.
 std::span<const sim::SimError> run_errors(const Simulation& sim);
 
@@ -204,6 +214,10 @@ void release_thread_jit();
 // be written.
 std::vector<std::string> close_run(Simulation& sim, bool run_failed,
                                    std::optional<uint64_t> end_time = std::nullopt);
+
+// Hands what the recorders hold to their files up to the flush point, so that a reader sees the
+// run so far: the kernel's time, or just past it when the last slice ended its time step.
+void flush_recording(Simulation& sim);
 
 // Completes the waveform database and the VCD file. Gives the messages of what failed, in order.
 std::vector<std::string> complete_recordings(Simulation& sim);

@@ -101,17 +101,13 @@ void print_elaboration_error(const api::ApiError& error, std::string_view top, b
 
 // What the run takes from the options and from the environment.
 api::RunSettings run_settings(const RunOptions& options) {
-    api::RunSettings s;
+    api::RunSettings s = api::run_settings_from(&platform::env_switch, &platform::env_switch_now);
     s.stop_level = options.stop_level;
     s.exit_level = options.exit_level;
     s.ieee_warnings = options.ieee_warnings;
     s.order_seed = options.order_seed;
-    s.stats = kernel::kernel_stats_setting(platform::env_switch("VEXA_KSTATS"));
-    s.engine = api::engine_switches_from(&platform::env_switch);
     // An activation may run twice a call's budget: N rounds up to an even count.
     if (options.max_steps) s.engine.step_budget = *options.max_steps / 2 + *options.max_steps % 2;
-    // Read afresh at each run, so that a later run sees a changed environment.
-    s.jit = jit::parse_jit_settings(&platform::env_switch_now);
     if (options.jit) s.jit.enabled = *options.jit;
     s.wave_path = options.wave_path;
     s.vcd_path = options.vcd_path;

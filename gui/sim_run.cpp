@@ -1,10 +1,33 @@
 #include "gui/sim_run.h"
 
+#include <algorithm>
 #include <atomic>
+#include <new>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include "api/design_setup.h"
+#include "api/diagnostics.h"
+#include "api/lib.h"
+#include "api/project.h"
+#include "gui/editor/run_input.h"
+#include "kernel/recording.h"
+#include "platform/check.h"
 #include "platform/env.h"
+#include "platform/file.h"
+#include "platform/path.h"
+#include "vhdl-sema/design.h"
+#include "vhdl-syntax/diag.h"
+#include "wave/time_text.h"
 #include "platform/folders.h"
 #include "platform/process.h"
 
@@ -13,6 +36,17 @@ namespace vexa::gui {
 namespace {
 std::atomic<uint32_t> g_recording_counter{0};
 }
+
+// What moves into the simulation thread.
+struct SimStart {
+    platform::Sender<SimEvent> events;
+    platform::Receiver<SimCommand> commands;
+    std::optional<SimCommand> initial;
+    Job job;
+    std::function<void()> wake;
+    api::StopToken flags;
+    std::shared_ptr<std::atomic<uint64_t>> lines_in_flight;
+};
 
 std::expected<std::string, std::string> temp_recording_folder() {
     std::string folder;
@@ -42,6 +76,571 @@ std::expected<std::string, std::string> temp_recording_path(std::string_view pre
         last_error = made.error();
     }
     return std::unexpected(fmt::format("no temporary file can be created in {}: {}", *folder, last_error));
+}
+
+
+size_t clean_temp_recordings(const std::string& folder, int64_t now) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return 0;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return 0;
+    }
+    size_t removed = 0;
+    while (const dirent* d = ::readdir(dir)) {
+        const std::string_view name = d->d_name;
+        if (!name.ends_with(".zvw") || !(name.starts_with("run-") || name.starts_with("import-"))) continue;
+        struct stat st {};
+        if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now < st.st_mtim.tv_sec || now - st.st_mtim.tv_sec < kTempRecordingMaxAge) continue;
+        if (::unlinkat(fd, d->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+size_t clean_temp_recordings() {
+    auto folder = temp_recording_folder();
+    if (!folder) return 0;
+    return clean_temp_recordings(*folder, int64_t(::time(nullptr)));
+}
+
+namespace {
+
+using namespace std::chrono;
+
+// Where the thread sends: the event channel and the window's wake-up.
+struct SimEventSink {
+    platform::Sender<SimEvent>& events;
+    const std::function<void()>& wake;
+    const api::StopToken& flags;
+    std::atomic<uint64_t>& lines_in_flight;
+    void send(SimEvent event) const {
+        (void)events.send(std::move(event));
+        if (wake) wake();
+    }
+    // While the window lags this many lines behind, the run waits; after a stop request the
+    // lines past the bound are left out.
+    void line(std::string text, TerminalKind kind) const {
+        while (lines_in_flight.load(std::memory_order_acquire) >= kMaxLinesInFlight) {
+            if (flags.stop_reason() != api::StopReason::None) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        lines_in_flight.fetch_add(1, std::memory_order_acq_rel);
+        send(sim_event::Line{terminal_text(text), kind});
+    }
+    void phase(SimPhase phase) const { send(sim_event::Phase{phase}); }
+};
+
+double ms_since(steady_clock::time_point start) {
+    return duration<double, std::milli>(steady_clock::now() - start).count();
+}
+
+// A rule that compatibility mode lowers to a warning.
+bool is_compat_rule(syntax::Rule rule) {
+    const syntax::RuleInfo& info = syntax::rule_info(rule);
+    return info.lowerable && info.level == syntax::DiagLevel::Error;
+}
+
+// Sends the diagnostics recorded from `from` on as lines; counts the errors, and those that
+// compatibility mode accepts with their rules' names.
+struct DiagnosticCounts {
+    size_t errors = 0;
+    size_t compat = 0;
+    std::vector<std::string_view> compat_names;
+};
+void send_diagnostics(const SimEventSink& sink, const sema::Design& design, size_t from, DiagnosticCounts& counts) {
+    for (size_t i = from; i < design.diagnostics.size(); ++i) {
+        const sema::RecordedDiagnostic& d = design.diagnostics[i];
+        const bool error = d.diagnostic.level == syntax::DiagLevel::Error;
+        const std::string text = sema::format_diagnostic(design, d);
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            std::string_view line(text.data() + at, end - at);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            sink.line(std::string(line), error ? TerminalKind::Error : TerminalKind::Warning);
+            at = end + 1;
+        }
+        if (!error) continue;
+        ++counts.errors;
+        if (!is_compat_rule(d.diagnostic.rule)) continue;
+        ++counts.compat;
+        std::string_view name = syntax::rule_info(d.diagnostic.rule).name;
+        if (std::find(counts.compat_names.begin(), counts.compat_names.end(), name) == counts.compat_names.end())
+            counts.compat_names.push_back(name);
+    }
+}
+
+std::string analysis_failure(const DiagnosticCounts& counts) {
+    const std::string head =
+        fmt::format("analysis failed with {} error{}", counts.errors, counts.errors == 1 ? "" : "s");
+    if (counts.compat == 0) return head;
+    return fmt::format("{}, {} of them of code the LRM forbids whose meaning is clear ({}), which compatibility "
+                       "mode accepts (the Run dialog's Compatibility mode, or vexaw --run ... --compat)",
+                       head, counts.compat, fmt::join(counts.compat_names, ", "));
+}
+
+// What tells a file's contents apart without reading it: a file restored with an older time
+// (`cp -p`) or replaced by another differs too.
+struct SourceStamp {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t sec = 0, nsec = 0;
+    friend bool operator==(const SourceStamp&, const SourceStamp&) = default;
+};
+using Stamps = std::vector<std::pair<std::string, std::optional<SourceStamp>>>;
+
+std::optional<SourceStamp> source_stamp(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return SourceStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size), int64_t(st.st_mtim.tv_sec),
+                       int64_t(st.st_mtim.tv_nsec)};
+}
+
+bool sources_changed(const Stamps& stamps) {
+    for (const auto& [path, stamp] : stamps)
+        if (source_stamp(path) != stamp) return true;
+    return false;
+}
+
+// The largest source file a run reads.
+constexpr uint64_t kMaxSourceBytes = uint64_t{256} << 20;
+
+// A prepared run: the simulation and what a restart needs again.
+struct RunState {
+    std::shared_ptr<const sema::Design> design;
+    api::Simulation simulation;
+    std::string top;
+    std::vector<std::pair<std::string, std::string>> generics;
+    api::RunSettings settings;
+    uint64_t now = 0;
+    uint64_t stop_time = ~uint64_t{0};
+    bool finished = false;
+    Stamps stamps;  // the job's file and every source, as they were read
+};
+
+// Records the run into a new temporary waveform database that the window follows, else in
+// memory (the waves then come with the run's end).
+void prepare_run_recording(api::Simulation& sim, const SimEventSink& sink) {
+    auto path = temp_recording_path("run");
+    if (path) {
+        auto started = api::record_to_wave_file(sim, *path);
+        if (started) {
+            sink.send(sim_event::RecordingReady{*path});
+            return;
+        }
+        (void)platform::remove_file(*path);
+        sink.line(fmt::format("{}; recording in memory instead", started.error().display()), TerminalKind::Simulator);
+    } else {
+        sink.line(fmt::format("{}; recording in memory instead", path.error()), TerminalKind::Simulator);
+    }
+    api::record_in_memory(sim);
+}
+
+// Completes the run's recording: a file is finished (its failures become lines), a recording in
+// memory is given back.
+std::optional<wave::WaveModel> finish_run_recording(api::Simulation& sim, const SimEventSink& sink) {
+    if (!sim.wave_path) return kernel::take_memory_recording(sim.kernel());
+    for (const std::string& message : api::complete_recordings(sim))
+        sink.line(fmt::format("error: {}", message), TerminalKind::Error);
+    sim.wave_path.reset();
+    return std::nullopt;
+}
+
+api::RunSettings settings_for(const std::optional<api::Project>& project) {
+    api::RunSettings s = api::run_settings_from(&platform::env_switch, &platform::env_switch_now);
+    if (project) {
+        s.ieee_warnings = project->ieee_warnings;
+        s.stop_level = kernel::Severity(std::min<uint8_t>(project->stop_level, 3));
+        s.exit_level = kernel::Severity(std::min<uint8_t>(project->exit_level, 3));
+        s.order_seed = project->order_seed;
+        if (!project->native_code) s.jit.enabled = false;
+    }
+    return s;
+}
+
+// The job's input analysed and elaborated, with its recording attached; the error is the
+// text of the run's `Failed`.
+std::expected<RunState, std::string> analyze_and_elaborate(const Job& job, const api::StopToken& flags,
+                                                          const SimEventSink& sink) {
+    std::optional<uint64_t> stop_time;
+    if (job.stop) {
+        auto parsed = parse_stop_time(*job.stop);
+        if (!parsed) return std::unexpected(parsed.error());
+        stop_time = *parsed;
+    }
+    Stamps stamps{{job.path, source_stamp(job.path)}};
+    auto input = load_run_input(job);
+    if (!input) return std::unexpected(input.error());
+    for (const std::string& warning : input->warnings) sink.line(fmt::format("warning: {}", warning), TerminalKind::Warning);
+
+    const std::optional<api::Project>& project = input->project;
+    auto design = std::make_unique<sema::Design>(sema::new_design(project ? project->std : job_version(job.std)));
+    // The compiled UVVM and OSVVM copies: a unit of their libraries is loaded when named.
+    design->db.library_records = api::compiled_library_sources();
+    design->overrides.compat = job.compat || (project && project->compat);
+    if (project) {
+        design->db.psl_comments = project->psl;
+        for (const auto& [name, value] : project->defines) api::replace_named_entry(design->db.defines, name, value);
+        for (const auto& [name, level] : project->rule_levels) {
+            std::optional<syntax::Rule> rule = syntax::rule_from_name(name);
+            if (!rule) return std::unexpected(fmt::format("there is no diagnostic rule `{}` (`vexa --rules` lists them)", name));
+            if (auto refused = syntax::set_rule_override(design->overrides, *rule, syntax::RuleAction(level)))
+                return std::unexpected(*refused);
+        }
+    }
+    std::optional<std::string> top = job.top;
+    std::vector<std::pair<std::string, std::string>> generics = job.generics;
+    if (project) {
+        if (!top) top = project->top;
+        generics.clear();
+        for (const auto& [name, value] : project->generics) generics.emplace_back(name, value);
+        if (!stop_time && project->stop_time) stop_time = api::parse_time(*project->stop_time);
+    }
+
+    const auto analysis_start = steady_clock::now();
+    sink.line(fmt::format("Analyzing {} files…", input->sources.size()), TerminalKind::Simulator);
+    DiagnosticCounts counts;
+    for (const api::ProjectSource& source : input->sources) {
+        std::string path = platform::normalize_path(source.path);
+        stamps.emplace_back(source.path, source_stamp(source.path));
+        // A FIFO or a device would block the thread: only regular files are read.
+        auto bytes = platform::read_regular_file(source.path, kMaxSourceBytes);
+        if (!bytes) return std::unexpected(fmt::format("cannot access {}: {}", path, bytes.error().message));
+        const size_t from = design->diagnostics.size();
+        sema::add_source_file(*design, source.library, path, std::move(*bytes), false, source.version);
+        send_diagnostics(sink, *design, from, counts);
+        if (flags.stop_reason() != api::StopReason::None) return std::unexpected(std::string("stopped during analysis"));
+    }
+    if (counts.errors > 0) return std::unexpected(analysis_failure(counts));
+    sink.line(fmt::format("Analysis done in {:.0f} ms", ms_since(analysis_start)), TerminalKind::Simulator);
+    if (!top) top = api::default_top(design->db);
+    if (!top) return std::unexpected(std::string("no entity was analyzed"));
+    // The entities of components that only a compiled library holds, for the default binding.
+    if (const size_t from = design->diagnostics.size(); api::load_component_entities(*design) > 0) {
+        send_diagnostics(sink, *design, from, counts);
+        if (counts.errors > 0) return std::unexpected(analysis_failure(counts));
+    }
+
+    const auto elaboration_start = steady_clock::now();
+    RunState state{.design = std::shared_ptr<const sema::Design>(std::move(design)),
+                   .simulation = {},
+                   .top = *top,
+                   .generics = std::move(generics),
+                   .settings = settings_for(project)};
+    auto built = api::build_simulation(state.design, state.top, state.generics, false, state.settings);
+    if (!built) {
+        if (const auto* elab = std::get_if<api::ApiError::Elaboration>(&built.error().detail)) {
+            for (const kernel::ReportEntry& entry : elab->reports) {
+                sim_event::Line line = report_line(entry);
+                sink.line(std::move(line.text), line.kind);
+            }
+            for (const std::string& message : elab->messages) sink.line(fmt::format("error: {}", message), TerminalKind::Error);
+        } else {
+            sink.line(fmt::format("error: {}", built.error().display()), TerminalKind::Error);
+        }
+        return std::unexpected(fmt::format("elaboration of {} failed", state.top));
+    }
+    state.simulation = std::move(*built);
+    state.stop_time = stop_time.value_or(~uint64_t{0});
+    state.stamps = std::move(stamps);
+    prepare_run_recording(state.simulation, sink);
+    sink.line(fmt::format("Elaborated {} in {:.0f} ms", state.top, ms_since(elaboration_start)), TerminalKind::Simulator);
+    return state;
+}
+
+// The thread's run loop over a prepared run; returns when the run is stopped.
+class RunLoop {
+public:
+    RunLoop(SimStart& start, const SimEventSink& sink, RunState state)
+        : start_(start), sink_(sink), state_(std::move(state)) {
+        state_.simulation.stop = start_.flags;
+    }
+
+    void loop(std::optional<SimCommand> pending) {
+        if (!pending) send_paused(0);
+        for (;;) {
+            if (!pending) {
+                auto received = start_.commands.recv();
+                if (!received) return stop_path();
+                pending = *received;
+            }
+            if (start_.flags.stop_reason() != api::StopReason::None) return stop_path();
+            const SimCommand command = *pending;
+            pending.reset();
+            if (command.kind == SimCommand::Kind::Restart) {
+                if (!restart()) return;
+                continue;
+            }
+            if (state_.finished) continue;
+            uint64_t target = state_.stop_time;
+            bool pause_at_target = false;
+            if (command.kind == SimCommand::Kind::RunFor) {
+                const uint64_t end = state_.now + std::min(command.duration, ~uint64_t{0} - state_.now);
+                target = std::min(end, state_.stop_time);
+                pause_at_target = state_.stop_time > end;
+            }
+            if (!run_to(target, pause_at_target)) return;
+        }
+    }
+
+private:
+    kernel::Kernel& kernel() { return state_.simulation.kernel(); }
+
+    void send_paused(uint64_t t) {
+        api::flush_recording(state_.simulation);
+        sink_.send(sim_event::Time{t});
+        phase_ = {SimPhase::Kind::Paused, t, false};
+        sink_.phase(phase_);
+    }
+
+    std::optional<wave::WaveModel> take_waveform() { return finish_run_recording(state_.simulation, sink_); }
+
+    // False when the run was stopped.
+    bool run_to(uint64_t target, bool pause_at_target) {
+        start_.flags.clear_pause();
+        sink_.phase({SimPhase::Kind::Running});
+        const auto stretch_started = steady_clock::now();
+        const api::ReportSink reports = [this](const kernel::ReportEntry& entry) {
+            sim_event::Line line = report_line(entry);
+            sink_.line(std::move(line.text), line.kind);
+        };
+        const api::SliceObserver on_slice = [this](uint64_t time) { sink_.send(sim_event::Time{time}); };
+        api::RunEnd end = api::run(state_.simulation, target, reports, on_slice);
+        state_.now = std::max(state_.now, kernel().state.now);
+        if (end.stopped_by != api::StopReason::None) {
+            stop_path();
+            return false;
+        }
+        if (end.paused) {
+            send_paused(state_.now);
+            return true;
+        }
+        if (!end.outcome) {
+            sink_.line(fmt::format("error: {}", end.outcome.error().display()), TerminalKind::Failure);
+            api::close_run(state_.simulation, true);
+            state_.finished = true;
+            sink_.send(sim_event::Finished{fmt::format("Simulation of {} failed at {}", state_.top,
+                                                       wave::format_time(kernel().state.now)),
+                                           take_waveform(), true});
+            phase_ = {SimPhase::Kind::Finished, 0, true};
+            sink_.phase(phase_);
+            return true;
+        }
+        const kernel::RunOutcome outcome = *end.outcome;
+        if (outcome == kernel::RunOutcome::StopTime && pause_at_target) {
+            state_.now = target;
+            send_paused(target);
+            return true;
+        }
+        const uint64_t end_time =
+            outcome == kernel::RunOutcome::StopTime ? std::max(target, kernel().state.now) : kernel().state.now;
+        const auto file_errors = api::close_run(
+            state_.simulation, false,
+            outcome == kernel::RunOutcome::StopTime ? std::optional<uint64_t>(end_time) : std::nullopt);
+        api::drain_reports(state_.simulation, reports);
+        for (const std::string& e : file_errors) sink_.line(fmt::format("error: {}", e), TerminalKind::Error);
+        const api::RunSummary summary = api::run_summary(state_.simulation, outcome, end_time);
+        std::string reason;
+        switch (outcome) {
+            case kernel::RunOutcome::StopTime: reason = "stop time reached"; break;
+            case kernel::RunOutcome::Finished: reason = "nothing left to simulate"; break;
+            default:
+                reason = summary.stop_status != 0 ? fmt::format("stopped with status {}", summary.stop_status)
+                                                  : std::string("stopped");
+        }
+        const bool failed = summary.exit_level_reached || summary.stop_status != 0 || !file_errors.empty();
+        const double seconds = duration<double>(steady_clock::now() - stretch_started).count();
+        state_.finished = true;
+        sink_.send(sim_event::Finished{fmt::format("Simulation of {} ended at {} ({}) after {:.2f} s", state_.top,
+                                                   wave::format_time(end_time), reason, seconds),
+                                       take_waveform(), failed});
+        phase_ = {SimPhase::Kind::Finished, 0, failed};
+        sink_.phase(phase_);
+        return true;
+    }
+
+    // A fresh simulation at time 0, of the kept design or, when a source changed, of a new
+    // analysis. One that fails leaves the run as it stood, with its reason as a line; a stop
+    // during it ends the run (false).
+    bool restart() {
+        std::optional<RunState> fresh;
+        std::string failure;
+        if (sources_changed(state_.stamps)) {
+            sink_.phase({SimPhase::Kind::Analyzing});
+            sink_.line("Sources changed; analyzing again", TerminalKind::Simulator);
+            auto state = analyze_and_elaborate(start_.job, start_.flags, sink_);
+            if (state) fresh = std::move(*state);
+            else failure = std::move(state.error());
+        } else {
+            auto built = api::build_simulation(state_.design, state_.top, state_.generics, false, state_.settings);
+            if (built) {
+                fresh = RunState{.design = state_.design,
+                                 .simulation = std::move(*built),
+                                 .top = state_.top,
+                                 .generics = state_.generics,
+                                 .settings = state_.settings,
+                                 .stop_time = state_.stop_time,
+                                 .stamps = state_.stamps};
+                prepare_run_recording(fresh->simulation, sink_);
+            } else {
+                failure = built.error().display();
+            }
+        }
+        if (start_.flags.stop_reason() != api::StopReason::None) {
+            stop_path();
+            return false;
+        }
+        if (!fresh) {
+            sink_.line(fmt::format("the run was not restarted: {}", failure), TerminalKind::Failure);
+            sink_.phase(phase_);
+            return true;
+        }
+        if (!state_.finished) (void)take_waveform();
+        state_ = std::move(*fresh);
+        state_.simulation.stop = start_.flags;
+        sink_.line(fmt::format("Restarted {} at 0", state_.top), TerminalKind::Simulator);
+        send_paused(0);
+        return true;
+    }
+
+    void stop_path() {
+        if (!state_.finished) {
+            api::close_run(state_.simulation, false);
+            state_.finished = true;
+            sink_.send(sim_event::Finished{
+                fmt::format("stopped by the user at {}", wave::format_time(kernel().state.now)), take_waveform(),
+                false});
+            sink_.phase({SimPhase::Kind::Finished, 0, false});
+        }
+        sink_.send(sim_event::Failed{});
+    }
+
+    SimStart& start_;
+    const SimEventSink& sink_;
+    RunState state_;
+    SimPhase phase_;  // the last phase the run stood in while waiting
+};
+
+void simulation_thread(SimStart& start) {
+    const SimEventSink sink{start.events, start.wake, start.flags, *start.lines_in_flight};
+    // Last out: the back end (and its compile thread) goes after the simulation.
+    struct ReleaseJit {
+        ~ReleaseJit() { api::release_thread_jit(); }
+    } release_jit;
+    try {
+        sink.phase({SimPhase::Kind::Analyzing});
+        auto state = analyze_and_elaborate(start.job, start.flags, sink);
+        if (!state) {
+            sink.send(sim_event::Failed{std::move(state.error()), true});
+            return;
+        }
+        RunLoop loop(start, sink, std::move(*state));
+        loop.loop(start.initial);
+    } catch (const InternalError& e) {
+        sink.send(sim_event::Failed{fmt::format("error: internal error in the simulation: {}", e.what()), true});
+    } catch (const std::bad_alloc& e) {
+        sink.send(sim_event::Failed{fmt::format("error: internal error in the simulation: {}", e.what()), true});
+    }
+}
+
+}  // namespace
+
+sim_event::Line report_line(const kernel::ReportEntry& entry) {
+    if (entry.plain) return {kernel::format_report_entry(entry), TerminalKind::Output};
+    return {kernel::format_report_entry(entry), TerminalKind(uint8_t(entry.severity) + 1)};
+}
+
+std::expected<uint64_t, std::string> parse_stop_time(std::string_view text) {
+    std::string plain;
+    plain.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\xC2\xB5") == 0) {
+            plain += 'u';
+            ++i;
+        } else {
+            plain += text[i];
+        }
+    }
+    if (auto t = api::parse_time(plain)) return *t;
+    return std::unexpected(fmt::format("`{}` is not a time (such as 10 us or 250 ns)", text));
+}
+
+SimDrain drain_sim_events(SimRun& run, Terminal& terminal, size_t max_events) {
+    SimDrain out;
+    for (size_t taken = 0; taken < max_events && !out.ended; ++taken) {
+        auto event = run.events.try_recv();
+        if (!event) {
+            // A thread that ended without its last message ends the run too.
+            out.ended = event.error() == platform::RecvError::Closed;
+            return out;
+        }
+        std::visit(
+            [&](auto& e) {
+                using E = std::decay_t<decltype(e)>;
+                if constexpr (std::is_same_v<E, sim_event::Line>) {
+                    run.lines_in_flight->fetch_sub(1, std::memory_order_acq_rel);
+                    push_terminal_line(terminal, {std::move(e.text), e.kind});
+                } else if constexpr (std::is_same_v<E, sim_event::Time>) {
+                    run.time = e.time;
+                } else if constexpr (std::is_same_v<E, sim_event::Phase>) {
+                    run.phase = e.phase;
+                    if (e.phase.kind == SimPhase::Kind::Paused) out.paused_at = e.phase.time;
+                } else if constexpr (std::is_same_v<E, sim_event::RecordingReady>) {
+                    out.recordings.push_back(std::move(e.path));
+                } else if constexpr (std::is_same_v<E, sim_event::Finished>) {
+                    push_terminal_line(terminal, {e.text, e.failed ? TerminalKind::Failure : TerminalKind::Simulator});
+                    out.status = std::pair(std::move(e.text), e.failed);
+                    if (e.waveform) out.waveform = std::move(e.waveform);
+                } else {
+                    if (!e.message.empty()) {
+                        push_terminal_line(terminal, {e.message, TerminalKind::Failure});
+                        out.status = std::pair(std::move(e.message), e.failed);
+                    }
+                    out.ended = true;
+                }
+            },
+            *event);
+    }
+    out.more = !out.ended;
+    return out;
+}
+
+SimRun::~SimRun() {
+    if (!thread.joinable()) return;
+    stop_simulation(*this);
+    events = {};
+    commands = {};
+    (void)thread.join();
+}
+
+void send_sim_command(SimRun& run, SimCommand command) { (void)run.commands.send(command); }
+
+void stop_simulation(SimRun& run) {
+    run.flags.request_stop();
+    send_sim_command(run, SimCommand{SimCommand::Kind::Continue});
+}
+
+std::expected<SimRun, std::string> start_simulation(const Job& job, std::optional<SimCommand> initial,
+                                                    std::function<void()> wake) {
+    if (job.stop) {
+        if (auto parsed = parse_stop_time(*job.stop); !parsed) return std::unexpected(parsed.error());
+    }
+    auto [command_sender, command_receiver] = platform::make_channel<SimCommand>();
+    auto [event_sender, event_receiver] = platform::make_channel<SimEvent>();
+    SimRun run;
+    run.job = job;
+    run.commands = std::move(command_sender);
+    run.events = std::move(event_receiver);
+    auto start = std::make_shared<SimStart>(SimStart{std::move(event_sender), std::move(command_receiver), initial,
+                                                     job, std::move(wake), run.flags, run.lines_in_flight});
+    auto thread = platform::spawn_thread("simulation", kSimThreadStack, [start] { simulation_thread(*start); });
+    if (!thread) return std::unexpected(fmt::format("failed to start the simulation thread: {}", thread.error().message));
+    run.thread = std::move(*thread);
+    run.started = std::chrono::steady_clock::now();
+    return run;
 }
 
 }  // namespace vexa::gui

@@ -27,7 +27,8 @@ std::expected<RunInput, std::string> load_run_input(const Job& job) {
     const std::string shown = lossy_utf8(job.path);
     RunInput in;
     if (api::is_project_file(job.path)) {
-        auto text = platform::read_file(job.path);
+        // Only a regular file: a FIFO would block the thread that reads it.
+        auto text = platform::read_regular_file(job.path, uint64_t{64} << 20);
         if (!text) return std::unexpected(fmt::format("cannot access {}: {}", shown, text.error().message));
         if (!is_valid_utf8(*text))
             return std::unexpected(fmt::format("cannot access {}: the file is not UTF-8 text", shown));

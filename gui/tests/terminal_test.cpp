@@ -1,0 +1,79 @@
+// The Terminal's store and the source locations found in its lines.
+#include "gui/terminal.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::gui {
+namespace {
+
+TEST(Terminal, SourceLinks) {
+    struct Case {
+        std::string_view text;
+        std::optional<SourceLink> link;
+    };
+    const std::string long_column = "tb.vhd:4:" + std::string(21, '9') + " x";
+    for (const Case& c : {
+             Case{"/home/u/tb.vhd:12:5: error: x", SourceLink{"/home/u/tb.vhd", 12, 5, 0, 19}},
+             Case{"C:\\work\\tb.vhd:12:5: error", SourceLink{"C:\\work\\tb.vhd", 12, 5, 0, 19}},
+             Case{"see (top.VHDL:7)", SourceLink{"top.VHDL", 7, 1, 5, 15}},
+             Case{"at 'b.vht:3:1'", SourceLink{"b.vht", 3, 1, 4, 13}},
+             Case{".vhd:3", std::nullopt},
+             Case{"tb.vhd:x", std::nullopt},
+             Case{"tb.vhd:12:x", SourceLink{"tb.vhd", 12, 1, 0, 9}},
+             Case{"a.txt:1 then b.vhd:2 and c.vhd:3", SourceLink{"b.vhd", 2, 1, 13, 20}},
+             Case{"x.vhd:" + std::string(21, '1') + " y.vhd:9", SourceLink{"y.vhd", 9, 1, 28, 35}},
+             Case{long_column, SourceLink{"tb.vhd", 4, 1, 0, 30}},
+             Case{"no colon here", std::nullopt},
+         })
+        EXPECT_EQ(find_source_link(c.text), c.link) << c.text;
+}
+
+TEST(Terminal, KeepsTheLastLinesWithTheirCounts) {
+    Terminal t;
+    push_terminal_line(t, {"first warning", TerminalKind::Warning});
+    push_terminal_line(t, {"a failure", TerminalKind::Failure});
+    for (size_t i = 2; i < kTerminalMaxLines; ++i) push_terminal_line(t, {"out", TerminalKind::Output});
+    EXPECT_EQ(dropped_note(t), std::nullopt);
+    // The error filter's list is built now and then follows the pushes.
+    t.show_output = false;
+    t.visible.reset();
+    EXPECT_EQ(visible_lines(t), (std::deque<uint64_t>{0, 1}));
+    push_terminal_line(t, {"last", TerminalKind::Simulator});
+    EXPECT_EQ(t.lines.size(), kTerminalMaxLines);
+    EXPECT_EQ(t.dropped, 1u);
+    EXPECT_EQ(t.warnings, 0u);
+    EXPECT_EQ(t.errors, 1u);
+    EXPECT_EQ(visible_lines(t), (std::deque<uint64_t>{1, 200'000}));
+    push_terminal_line(t, {"out", TerminalKind::Output});
+    EXPECT_EQ(t.errors, 0u);
+    EXPECT_EQ(visible_lines(t), (std::deque<uint64_t>{200'000}));
+    for (size_t i = t.dropped + t.lines.size(); i < 250'000; ++i) push_terminal_line(t, {"out", TerminalKind::Output});
+    EXPECT_EQ(dropped_note(t), "50000 earlier lines dropped (the terminal keeps the last 200000)");
+    EXPECT_EQ(t.lines.front().text, "out");
+    // Clear keeps what the user chose to see.
+    t.filter = "WARN";
+    t.follow = false;
+    clear(t);
+    EXPECT_TRUE(t.lines.empty());
+    EXPECT_EQ(t.dropped, 0u);
+    EXPECT_TRUE(t.follow);
+    EXPECT_EQ(t.filter, "WARN");
+    EXPECT_FALSE(t.show_output);
+    for (std::string_view text : {"a Warning here", "prewarned", "no", "ÄWARN"})
+        push_terminal_line(t, {std::string(text), TerminalKind::Simulator});
+    EXPECT_EQ(visible_lines(t), (std::deque<uint64_t>{0, 1, 3}));
+    t.show_simulator = false;
+    t.visible.reset();
+    EXPECT_TRUE(visible_lines(t).empty());
+}
+
+TEST(Terminal, LineTexts) {
+    EXPECT_EQ(terminal_text("plain"), "plain");
+    EXPECT_EQ(terminal_text("a\xff" "b"), "a\xEF\xBF\xBD" "b");
+    const std::string wide = std::string(kTerminalMaxLineBytes - 1, 'x') + "é" + std::string(10, 'y');
+    const std::string cut = terminal_text(wide);
+    EXPECT_EQ(cut, std::string(kTerminalMaxLineBytes - 1, 'x') + " … (12 more bytes)");
+}
+
+}  // namespace
+}  // namespace vexa::gui
