@@ -215,6 +215,7 @@ TEST_F(ProcessRun, DisabledSeverityIsNeitherReportedNorCounted) {
     EXPECT_EQ(interp_->asserts.counts[0], 1u);
 }
 
+// The first failure ends its cycle: q, woken in the same cycle after p, does not run.
 TEST_F(ProcessRun, NegativeTimeouts) {
     build_top(R"(  p: process begin
     wait for -1 ns;
@@ -227,6 +228,16 @@ TEST_F(ProcessRun, NegativeTimeouts) {
     EXPECT_EQ(run(), (Lines{
                          "0 (delta 0): failure: the timeout of a wait statement is negative: "
                          "-1 ns (in process p)",
+                     }));
+}
+
+TEST_F(ProcessRun, NegativeTimeoutBelowANanosecond) {
+    build_top(R"(  q: process begin
+    wait for -1500 fs;
+  end process;
+)",
+          {"q"});
+    EXPECT_EQ(run(), (Lines{
                          "0 (delta 0): failure: the timeout of a wait statement is negative: "
                          "-1500 fs (in process q)",
                      }));

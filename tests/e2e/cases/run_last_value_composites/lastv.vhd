@@ -1,6 +1,5 @@
--- 'LAST_VALUE of a composite signal is its whole value before the update of the last cycle in
--- which it had an event, not each element's own last value: of the signal, of a part of it,
--- through a signal parameter and through a port.
+-- 'LAST_VALUE of a composite signal is made of each element's own last value: of the signal, of a
+-- part of it, through a signal parameter and through a port.
 entity watch is
   port (p : in bit_vector(3 downto 0));
 end entity;
