@@ -49,6 +49,10 @@ public:
         return *new (data_ + size_++) T(std::forward<Args>(args)...);
     }
     void pop_back() { data_[--size_].~T(); }
+    void resize(std::size_t n) {
+        while (size_ > n) pop_back();
+        while (size_ < n) emplace_back();
+    }
     void clear() {
         while (size_ != 0) pop_back();
     }

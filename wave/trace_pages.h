@@ -103,6 +103,9 @@ struct ValueSummary {
     bool operator==(const ValueSummary&) const = default;
 };
 
+// Values of a paged trace: one page's or a few gap entries' in place.
+using PagedBytes = InlineVec<std::uint8_t, 16>;
+
 // The changes of a database file held as pages; per-page data answers many lookups without
 // decoding. Built by the viewer's reader with make_paged_trace and add_paged_page.
 struct PagedTrace {
@@ -114,12 +117,16 @@ struct PagedTrace {
     InlineVec<std::uint64_t, 1> first_times;
     InlineVec<std::uint64_t, 1> last_times;
     InlineVec<PageLocation, 1> page_infos;
-    std::vector<std::uint8_t> last_values;  // value_size bytes per page
-    StringTable last_texts;                 // Text: one per page
+    PagedBytes last_values;                 // value_size bytes per page
     std::vector<GapEntry> gaps;
     InlineVec<std::uint32_t, 2> gap_offsets{0};  // P + 1 positions into gaps
-    std::vector<std::uint8_t> gap_values;       // value_size bytes per gap entry
-    StringTable gap_texts;                      // Text: one per gap entry
+    PagedBytes gap_values;                      // value_size bytes per gap entry
+    // Text traces only: the last text of each page and the text of each gap entry.
+    struct Texts {
+        StringTable last_texts;
+        StringTable gap_texts;
+    };
+    std::unique_ptr<Texts> texts;
     InlineVec<std::uint8_t, 8> flags;           // per page: bit 0 of the header flags
     InlineVec<ValueSummary, 1> summaries;       // per page
     // Per page: the longest gap between two changes that no gap entry lists (the maximum when
