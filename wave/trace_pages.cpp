@@ -237,7 +237,6 @@ void add_paged_page(PagedTrace& paged, const PageLocation& location, std::uint64
     paged.gap_offsets.push_back(paged.gap_offsets.back());
     paged.slots.emplace_back();
     paged.flags.push_back(0);
-    paged.summaries.emplace_back();
     paged.gap_floors.push_back(std::numeric_limits<std::uint64_t>::max());
 }
 
@@ -245,7 +244,11 @@ void set_last_page_summary(PagedTrace& paged, std::uint8_t flag, const ValueSumm
                            std::uint64_t gap_floor) {
     VEXA_CHECK(!paged.flags.empty(), "a page summary needs a page");
     paged.flags.back() = flag;
-    paged.summaries.back() = summary;
+    const std::size_t pages = paged.page_infos.size();
+    if (summary.kind != ValueSummary::Kind::None || paged.summaries.size() == pages) {
+        paged.summaries.resize(pages);
+        paged.summaries.back() = summary;
+    }
     paged.gap_floors.back() = gap_floor;
 }
 
@@ -454,7 +457,7 @@ void drop_last_paged_page(PagedTrace& paged) {
     }
     paged.gap_offsets.pop_back();
     paged.flags.pop_back();
-    paged.summaries.pop_back();
+    if (paged.summaries.size() > paged.page_infos.size()) paged.summaries.pop_back();
     paged.gap_floors.pop_back();
     paged.last_page_trim.reset();
 }

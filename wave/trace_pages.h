@@ -128,7 +128,8 @@ struct PagedTrace {
     };
     std::unique_ptr<Texts> texts;
     InlineVec<std::uint8_t, 8> flags;           // per page: bit 0 of the header flags
-    InlineVec<ValueSummary, 1> summaries;       // per page
+    // Per page up to the last page that has one; pages past its end have none.
+    std::vector<ValueSummary> summaries;
     // Per page: the longest gap between two changes that no gap entry lists (the maximum when
     // the header tells none).
     InlineVec<std::uint64_t, 1> gap_floors;
