@@ -30,6 +30,7 @@
 #include "platform/open_file.h"
 #include "wave/vcd.h"
 #include "wave/vcd_write.h"
+#include "wave/wave_file.h"
 
 namespace {
 
@@ -179,13 +180,19 @@ struct ChildRun {
 };
 
 // Imports in a child process: its wall time, CPU time (all its threads) and peak RSS in MB.
-ChildRun import_in_child(const std::string& path, const std::string& db) {
+// With `read_back`, the child then opens the database as the viewer does.
+ChildRun import_in_child(const std::string& path, const std::string& db, bool read_back = false) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid < 0) std::abort();
     if (pid == 0) {
         auto r = open_waveform_file(path, db, std::make_shared<LoadProgress>());
         if (!r) std::fprintf(stderr, "%s\n", fmt_load_error(r.error()).c_str());
+        if (r && read_back) {
+            auto opened = open_wave_file(db, false);
+            if (!opened) std::fprintf(stderr, "%s\n", opened.error().message.c_str());
+            std::_Exit(opened ? 0 : 1);
+        }
         std::_Exit(r ? 0 : 1);
     }
     int status = 0;
@@ -197,13 +204,13 @@ ChildRun import_in_child(const std::string& path, const std::string& db) {
     return {secs, seconds(u.ru_utime) + seconds(u.ru_stime), static_cast<double>(u.ru_maxrss) / 1024};
 }
 
-void import_shape(benchmark::State& state, const Shape& shape) {
+void import_shape(benchmark::State& state, const Shape& shape, bool read_back = false) {
     const std::string& path = shape_path(shape);
     const std::string db = vexa::bench::temp_path("shape.zvw");
     const auto size = std::filesystem::file_size(path);
     double peak = 0, cpu = 0;
     for (auto _ : state) {
-        const ChildRun run = import_in_child(path, db);
+        const ChildRun run = import_in_child(path, db, read_back);
         state.SetIterationTime(run.seconds);
         peak = std::max(peak, run.peak_mb);
         cpu += run.cpu_seconds;
@@ -262,6 +269,8 @@ void BM_TokenSplitWideVcd(benchmark::State& s) { split_path(s, shape_path(kWide)
 void BM_ImportWideVcd(benchmark::State& s) { import_shape(s, kWide); }
 void BM_TokenSplitMillionVcd(benchmark::State& s) { split_path(s, shape_path(kMillion)); }
 void BM_ImportMillionVcd(benchmark::State& s) { import_shape(s, kMillion); }
+void BM_LoadWideVcd(benchmark::State& s) { import_shape(s, kWide, true); }
+void BM_LoadMillionVcd(benchmark::State& s) { import_shape(s, kMillion, true); }
 
 BENCHMARK(BM_TokenSplitWriterVcd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_ImportWriterVcd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
@@ -271,6 +280,9 @@ BENCHMARK(BM_TokenSplitWideVcd)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 BENCHMARK(BM_ImportWideVcd)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_TokenSplitMillionVcd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_ImportMillionVcd)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+// Import and read back, as the viewer loads a VCD file.
+BENCHMARK(BM_LoadWideVcd)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_LoadMillionVcd)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 struct Cleanup {
     ~Cleanup() {

@@ -81,7 +81,7 @@ void BM_OpenLazy(benchmark::State& state) {
         if (!db) std::abort();
         heap = heap_in_use() - before;
         pages = 0;
-        for (const Trace& t : db->model.traces) pages += t.paged->slots.size();
+        for (const Trace& t : db->model.traces) pages += t.paged ? t.paged->slots.size() : 0;
         benchmark::DoNotOptimize(db->model.traces.data());
     }
     report(state, heap);

@@ -34,17 +34,17 @@ double read_real(const std::uint8_t* at) {
 }
 
 // Appends a fixed-size value (not Text) as stored in a trace.
-void append_fixed_value(const TraceValue& value, std::uint32_t size,
-                        std::vector<std::uint8_t>& out) {
+template <class Bytes>
+void append_fixed_value(const TraceValue& value, std::uint32_t size, Bytes& out) {
     switch (value.kind) {
         case TraceValueKind::Bytes:
             VEXA_CHECK(value.bytes.size() == size, "page value of the wrong size");
-            out.insert(out.end(), value.bytes.begin(), value.bytes.end());
+            for (std::uint8_t b : value.bytes) out.push_back(b);
             break;
         case TraceValueKind::Real: {
             VEXA_CHECK(size == 8, "a real value in a trace of another kind");
             auto bits = std::bit_cast<std::array<std::uint8_t, 8>>(value.real);
-            out.insert(out.end(), bits.begin(), bits.end());
+            for (std::uint8_t b : bits) out.push_back(b);
             break;
         }
         case TraceValueKind::None:
@@ -214,6 +214,7 @@ std::unique_ptr<PagedTrace> make_paged_trace(TraceKind kind, std::uint32_t width
     paged->kind = kind;
     paged->width = width;
     paged->value_size = value_size(kind, width);
+    if (kind == TraceKind::Text) paged->texts = std::make_unique<PagedTrace::Texts>();
     paged->source = std::move(source);
     return paged;
 }
@@ -229,14 +230,13 @@ void add_paged_page(PagedTrace& paged, const PageLocation& location, std::uint64
     paged.page_infos.push_back(location);
     if (paged.kind == TraceKind::Text) {
         VEXA_CHECK(last_value.kind == TraceValueKind::Text, "a text page needs a text value");
-        paged.last_texts.push_back(last_value.text);
+        paged.texts->last_texts.push_back(last_value.text);
     } else {
         append_fixed_value(last_value, paged.value_size, paged.last_values);
     }
     paged.gap_offsets.push_back(paged.gap_offsets.back());
     paged.slots.emplace_back();
     paged.flags.push_back(0);
-    paged.summaries.emplace_back();
     paged.gap_floors.push_back(std::numeric_limits<std::uint64_t>::max());
 }
 
@@ -244,7 +244,11 @@ void set_last_page_summary(PagedTrace& paged, std::uint8_t flag, const ValueSumm
                            std::uint64_t gap_floor) {
     VEXA_CHECK(!paged.flags.empty(), "a page summary needs a page");
     paged.flags.back() = flag;
-    paged.summaries.back() = summary;
+    const std::size_t pages = paged.page_infos.size();
+    if (summary.kind != ValueSummary::Kind::None || paged.summaries.size() == pages) {
+        paged.summaries.resize(pages);
+        paged.summaries.back() = summary;
+    }
     paged.gap_floors.back() = gap_floor;
 }
 
@@ -257,7 +261,7 @@ void add_paged_gap(PagedTrace& paged, const GapEntry& gap, const TraceValue& val
     paged.gap_offsets.back() += 1;
     if (paged.kind == TraceKind::Text) {
         VEXA_CHECK(value.kind == TraceValueKind::Text, "a text page needs a text value");
-        paged.gap_texts.push_back(value.text);
+        paged.texts->gap_texts.push_back(value.text);
     } else {
         append_fixed_value(value, paged.value_size, paged.gap_values);
     }
@@ -274,8 +278,7 @@ std::pair<std::size_t, std::uint64_t> locate(const PagedTrace& paged, std::uint6
     return {p, i - paged.starts[p]};
 }
 
-TraceValue fixed_value(const PagedTrace& paged, const std::vector<std::uint8_t>& values,
-                       std::size_t at) {
+TraceValue fixed_value(const PagedTrace& paged, const PagedBytes& values, std::size_t at) {
     const std::size_t s = paged.value_size;
     VEXA_CHECK((at + 1) * s <= values.size(), "paged value past the end");
     switch (paged.kind) {
@@ -312,11 +315,11 @@ std::uint64_t paged_time_at(const PagedTrace& paged, std::uint64_t i) {
 TraceValue paged_value_at(const PagedTrace& paged, std::uint64_t i) {
     auto [p, k] = locate(paged, i);
     if (i + 1 == paged.starts[p + 1]) {
-        if (paged.kind == TraceKind::Text) return TraceValue::of_text(paged.last_texts[p]);
+        if (paged.kind == TraceKind::Text) return TraceValue::of_text(paged.texts->last_texts[p]);
         return fixed_value(paged, paged.last_values, p);
     }
     if (auto [found, pos] = find_gap_entry(paged, p, static_cast<std::uint32_t>(k)); found) {
-        if (paged.kind == TraceKind::Text) return TraceValue::of_text(paged.gap_texts[pos]);
+        if (paged.kind == TraceKind::Text) return TraceValue::of_text(paged.texts->gap_texts[pos]);
         return fixed_value(paged, paged.gap_values, pos);
     }
     return page_value(paged.kind, paged.width, paged.value_size, touch_page(paged, p), k);
@@ -411,8 +414,8 @@ void cut_last_paged_page(PagedTrace& paged, std::uint64_t time) {
     paged.starts[p + 1] = paged.starts[p] + keep;
     paged.last_times[p] = last_time;
     if (paged.kind == TraceKind::Text) {
-        paged.last_texts.pop_back();
-        paged.last_texts.push_back(last_text);
+        paged.texts->last_texts.pop_back();
+        paged.texts->last_texts.push_back(last_text);
     } else {
         std::copy(last_value.begin(), last_value.end(),
                   paged.last_values.end() - static_cast<std::ptrdiff_t>(paged.value_size));
@@ -424,7 +427,7 @@ void cut_last_paged_page(PagedTrace& paged, std::uint64_t time) {
     while (paged.gaps.size() > gaps_kept) {
         paged.gaps.pop_back();
         if (paged.kind == TraceKind::Text)
-            paged.gap_texts.pop_back();
+            paged.texts->gap_texts.pop_back();
         else
             paged.gap_values.resize(paged.gap_values.size() - paged.value_size);
     }
@@ -441,20 +444,20 @@ void drop_last_paged_page(PagedTrace& paged) {
     paged.last_times.pop_back();
     paged.page_infos.pop_back();
     if (paged.kind == TraceKind::Text)
-        paged.last_texts.pop_back();
+        paged.texts->last_texts.pop_back();
     else
         paged.last_values.resize(paged.last_values.size() - paged.value_size);
     const std::size_t gaps_kept = paged.gap_offsets[p];
     while (paged.gaps.size() > gaps_kept) {
         paged.gaps.pop_back();
         if (paged.kind == TraceKind::Text)
-            paged.gap_texts.pop_back();
+            paged.texts->gap_texts.pop_back();
         else
             paged.gap_values.resize(paged.gap_values.size() - paged.value_size);
     }
     paged.gap_offsets.pop_back();
     paged.flags.pop_back();
-    paged.summaries.pop_back();
+    if (paged.summaries.size() > paged.page_infos.size()) paged.summaries.pop_back();
     paged.gap_floors.pop_back();
     paged.last_page_trim.reset();
 }

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "wave/inline_vec.h"
 #include "wave/wave_model.h"
 
 namespace vexa::wave {
@@ -102,30 +103,39 @@ struct ValueSummary {
     bool operator==(const ValueSummary&) const = default;
 };
 
+// Values of a paged trace: one page's or a few gap entries' in place.
+using PagedBytes = InlineVec<std::uint8_t, 16>;
+
 // The changes of a database file held as pages; per-page data answers many lookups without
 // decoding. Built by the viewer's reader with make_paged_trace and add_paged_page.
 struct PagedTrace {
     TraceKind kind = TraceKind::Logic;
     std::uint32_t width = 0;
     std::uint32_t value_size = 0;
-    std::vector<std::uint64_t> starts{0};  // P + 1 change indexes
-    std::vector<std::uint64_t> first_times;
-    std::vector<std::uint64_t> last_times;
-    std::vector<PageLocation> page_infos;
-    std::vector<std::uint8_t> last_values;  // value_size bytes per page
-    StringTable last_texts;                 // Text: one per page
+    // Per page, held in place for the first page or two: most traces of a large design have one.
+    InlineVec<std::uint64_t, 2> starts{0};  // P + 1 change indexes
+    InlineVec<std::uint64_t, 1> first_times;
+    InlineVec<std::uint64_t, 1> last_times;
+    InlineVec<PageLocation, 1> page_infos;
+    PagedBytes last_values;                 // value_size bytes per page
     std::vector<GapEntry> gaps;
-    std::vector<std::uint32_t> gap_offsets{0};  // P + 1 positions into gaps
-    std::vector<std::uint8_t> gap_values;       // value_size bytes per gap entry
-    StringTable gap_texts;                      // Text: one per gap entry
-    std::vector<std::uint8_t> flags;            // per page: bit 0 of the header flags
-    std::vector<ValueSummary> summaries;        // per page
+    InlineVec<std::uint32_t, 2> gap_offsets{0};  // P + 1 positions into gaps
+    PagedBytes gap_values;                      // value_size bytes per gap entry
+    // Text traces only: the last text of each page and the text of each gap entry.
+    struct Texts {
+        StringTable last_texts;
+        StringTable gap_texts;
+    };
+    std::unique_ptr<Texts> texts;
+    InlineVec<std::uint8_t, 8> flags;           // per page: bit 0 of the header flags
+    // Per page up to the last page that has one; pages past its end have none.
+    std::vector<ValueSummary> summaries;
     // Per page: the longest gap between two changes that no gap entry lists (the maximum when
     // the header tells none).
-    std::vector<std::uint64_t> gap_floors;
+    InlineVec<std::uint64_t, 1> gap_floors;
     // Per page: the decoded page while it is loaded. Loads take load_mutex, so a page is
     // decoded once however many threads need it; unloading needs exclusive access.
-    mutable std::vector<std::unique_ptr<PageSlot>> slots;
+    mutable InlineVec<std::unique_ptr<PageSlot>, 1> slots;
     mutable std::mutex load_mutex;
     std::shared_ptr<PageSource> source;
     mutable std::atomic<std::uint32_t> loaded_pages{0};

@@ -136,7 +136,6 @@ struct Opening {
 
 std::expected<void, WaveError> start_traces(Opening& o) {
     WaveModel& model = o.db.model;
-    for (Trace& t : model.traces) t.paged = make_paged_trace(t.kind, t.width, o.db.source);
     o.s.last_page_time.assign(model.traces.size(), 0);
     o.s.has_page.assign(model.traces.size(), false);
     o.s.cut.assign(model.traces.size(), std::nullopt);
@@ -157,7 +156,7 @@ std::expected<void, WaveError> add_page(Opening& o, const PageHeader& h, ByteSpa
         h.raw_length > std::numeric_limits<uint32_t>::max())
         return bad();
     WaveModel& model = o.db.model;
-    if (h.trace >= model.traces.size() || !model.traces[h.trace].paged) return bad();
+    if (h.trace >= model.traces.size() || h.trace >= o.s.has_page.size()) return bad();
     if (o.s.has_page[h.trace] && h.first_time <= o.s.last_page_time[h.trace])
         return std::unexpected(trace_order_error(model, h.trace));
     o.s.has_page[h.trace] = true;
@@ -168,7 +167,10 @@ std::expected<void, WaveError> add_page(Opening& o, const PageHeader& h, ByteSpa
         header_value(shape, prefix.subspan(h.last_value_begin, h.last_value_end - h.last_value_begin));
     PageLocation at{block_offset, static_cast<uint32_t>(block_length),
                     static_cast<uint32_t>(h.raw_length), h.codec};
-    PagedTrace& paged = *model.traces[h.trace].paged;
+    // A trace gets its paged part with its first page: many signals never change.
+    Trace& trace = model.traces[h.trace];
+    if (!trace.paged) trace.paged = make_paged_trace(trace.kind, trace.width, o.db.source);
+    PagedTrace& paged = *trace.paged;
     add_paged_page(paged, at, h.first_time, h.last_time, h.count, last);
     for (const PageHeader::Gap& g : h.gaps)
         add_paged_gap(paged, GapEntry{g.time, g.next_time, g.index},

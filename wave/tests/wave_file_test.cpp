@@ -107,7 +107,8 @@ TEST(WaveFile, OpensWithSummariesOnlyAndReadsPagesOnDemand) {
     // Everything can be dropped and read again.
     trim_page_cache(db->model, 0);
     EXPECT_EQ(source->decoded_size.load(), 0u);
-    for (const Trace& t : db->model.traces) EXPECT_EQ(t.paged->loaded_pages.load(), 0u);
+    for (const Trace& t : db->model.traces)
+        if (t.paged) EXPECT_EQ(t.paged->loaded_pages.load(), 0u);
     expect_same_model(whole->model, db->model);
 }
 
