@@ -1,5 +1,6 @@
--- 'LAST_VALUE of a composite signal is made of each element's own last value: of the signal, of a
--- part of it, through a signal parameter and through a port.
+-- 'LAST_VALUE of a composite signal is made of each element's own last value (an element without
+-- an event gives its current value): of the signal, of a part of it, through a signal parameter
+-- and through a port.
 entity watch is
   port (p : in bit_vector(3 downto 0));
 end entity;
