@@ -303,6 +303,9 @@ int main(int argc, char** argv) {
     int timeout_s = 5;
     std::string stop_time = "100us", max_steps = "2000000";
     bool small_literals = false;
+    // With a list of case names, only those cases are seeds: a replay then draws the same mutants
+    // whatever cases are added later.
+    std::string seeds_file;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -323,10 +326,11 @@ int main(int argc, char** argv) {
         else if (a == "--stop-time") stop_time = value();
         else if (a == "--max-steps") max_steps = value();
         else if (a == "--small-literals") small_literals = true;
+        else if (a == "--seeds") seeds_file = value();
         else {
             std::fprintf(stderr, "usage: vexa_jit_mutants --vexa PATH --cases DIR [--count N] [--seed S] [--first K] "
                                  "[--jobs J] [--keep DIR] [--timeout SECONDS] [--stop-time TIME] [--max-steps N] "
-                                 "[--small-literals]\n");
+                                 "[--small-literals] [--seeds FILE]\n");
             return 2;
         }
     }
@@ -334,11 +338,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vexa_jit_mutants: --vexa and --cases are needed\n");
         return 2;
     }
+    std::vector<std::string> listed;
+    if (!seeds_file.empty()) {
+        std::ifstream in(seeds_file);
+        if (!in) {
+            std::fprintf(stderr, "vexa_jit_mutants: cannot read %s\n", seeds_file.c_str());
+            return 2;
+        }
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) listed.push_back(line);
+        std::sort(listed.begin(), listed.end());
+    }
     std::vector<Seed> seeds;
     for (const fs::path& root : case_dirs) {
         std::vector<fs::path> dirs;
         for (const auto& e : fs::directory_iterator(root))
-            if (e.is_directory()) dirs.push_back(e.path());
+            if (e.is_directory() && (seeds_file.empty() ||
+                                     std::binary_search(listed.begin(), listed.end(), e.path().filename().string())))
+                dirs.push_back(e.path());
         std::sort(dirs.begin(), dirs.end());
         for (const fs::path& d : dirs)
             if (std::optional<Seed> s = seed_of(d)) seeds.push_back(std::move(*s));
