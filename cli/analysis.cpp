@@ -23,11 +23,6 @@ namespace vexa::cli {
 
 namespace {
 
-bool is_compat_rule(syntax::Rule rule) {
-    const syntax::RuleInfo& info = syntax::rule_info(rule);
-    return info.lowerable && info.level == syntax::DiagLevel::Error;
-}
-
 // What the printed diagnostics add up to: errors, and errors of the rules --compat lowers with
 // those rules' names in order of first occurrence.
 struct DiagnosticCounts {
@@ -52,7 +47,7 @@ void print_new_diagnostics(const Console& console, sema::Design& design, Diagnos
             continue;
         }
         ++counts.errors;
-        if (is_compat_rule(d.diagnostic.rule)) {
+        if (syntax::compat_lowers(d.diagnostic.rule)) {
             ++counts.compat;
             std::string_view name = syntax::rule_info(d.diagnostic.rule).name;
             if (std::find(counts.compat_names.begin(), counts.compat_names.end(), name) ==

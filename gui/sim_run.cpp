@@ -137,12 +137,6 @@ double ms_since(steady_clock::time_point start) {
     return duration<double, std::milli>(steady_clock::now() - start).count();
 }
 
-// A rule that compatibility mode lowers to a warning.
-bool is_compat_rule(syntax::Rule rule) {
-    const syntax::RuleInfo& info = syntax::rule_info(rule);
-    return info.lowerable && info.level == syntax::DiagLevel::Error;
-}
-
 // Sends the diagnostics recorded from `from` on as lines; counts the errors, and those that
 // compatibility mode accepts with their rules' names.
 struct DiagnosticCounts {
@@ -166,7 +160,7 @@ void send_diagnostics(const SimEventSink& sink, const sema::Design& design, size
         }
         if (!error) continue;
         ++counts.errors;
-        if (!is_compat_rule(d.diagnostic.rule)) continue;
+        if (!syntax::compat_lowers(d.diagnostic.rule)) continue;
         ++counts.compat;
         std::string_view name = syntax::rule_info(d.diagnostic.rule).name;
         if (std::find(counts.compat_names.begin(), counts.compat_names.end(), name) == counts.compat_names.end())

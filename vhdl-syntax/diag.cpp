@@ -86,11 +86,6 @@ constexpr std::array<RuleInfo, kRuleCount> kRules = {{
 constexpr std::string_view kCompatHelp = "accepted in compatibility mode (--compat) and simulated as written";
 constexpr std::string_view kNoCompatHelp = "or run with --compat, which accepts it and simulates it as written";
 
-bool compat_lowers(Rule r) {
-    const RuleInfo& info = kRules[static_cast<uint8_t>(r)];
-    return info.lowerable && info.level == E;
-}
-
 // Length of the valid UTF-8 sequence at s[i], or 0.
 size_t utf8_len(std::string_view s, size_t i) {
     auto b0 = static_cast<unsigned char>(s[i]);
@@ -121,6 +116,11 @@ size_t utf8_len(std::string_view s, size_t i) {
 }
 
 }  // namespace
+
+bool compat_lowers(Rule r) {
+    const RuleInfo& info = kRules[static_cast<uint8_t>(r)];
+    return info.lowerable && info.level == E;
+}
 
 Diagnostic make_diagnostic(std::string message, Span span, std::optional<std::string> help, const char* lrm,
                            DiagLevel level, Rule rule) {

@@ -85,6 +85,8 @@ struct RuleInfo {
 };
 
 const RuleInfo& rule_info(Rule rule);
+// Whether --compat lowers the rule's errors to warnings.
+bool compat_lowers(Rule rule);
 std::span<const RuleInfo> rule_table();
 std::optional<Rule> rule_from_name(std::string_view name);
 
