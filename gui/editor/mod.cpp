@@ -84,6 +84,9 @@ std::string file_name_of(std::string_view path) {
 std::expected<Document, std::string> load_document(uint64_t id, const std::string& path, uint64_t indent_width) {
     auto bytes = read_whole_file(path);
     if (!bytes) return std::unexpected(fmt::format("Could not open {}: {}", path, bytes.error()));
+    // No text of a design holds a NUL byte: such a file is binary, whatever its name.
+    if (bytes->find('\0') != std::string::npos)
+        return std::unexpected(fmt::format("Could not open {}: not a text file (it holds NUL bytes)", path));
     DecodedText t = decode_document(*bytes);
     Document d = open_document(id, path, t.text, t.line_ending, t.encoding, indent_width);
     d.disk_stamp = read_file_stamp(path);

@@ -703,11 +703,14 @@ TEST(EditorFiles, OpenRefusalsAndSaveFailures) {
     std::filesystem::resize_file(big, (uint64_t(256) << 20) + 1);  // sparse
     EXPECT_FALSE(open_file_in_editor(e, big));
     EXPECT_EQ(e.messages.back(), "Could not open " + big + ": the file is larger than 256 MiB");
+    std::string binary = t.write("binary.vhd", std::string("entity\0\x01\xff", 9));
+    EXPECT_FALSE(open_file_in_editor(e, binary));
+    EXPECT_EQ(e.messages.back(), "Could not open " + binary + ": not a text file (it holds NUL bytes)");
     e.messages.resize(2);
     std::string p = t.write("s.vhd", "\xE9");
     auto id = open_file_in_editor(e, p);
     ASSERT_TRUE(id);
-    EXPECT_EQ(*id, 5u);  // every refused open used up an id
+    EXPECT_EQ(*id, 6u);  // every refused open used up an id
     Document& d = e.documents[0];
     carets(d, {P(0, 2)});
     insert_text(d, "\xE2\x82\xAC", 0);

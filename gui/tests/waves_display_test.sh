@@ -129,6 +129,13 @@ quit
 done
 check "the damaged database's reason" grep -qF "notice Could not open $dir/damaged.zvw: not a valid waveform database" "$dir/damaged.zvw.trace"
 check "the junk VCD's reason" grep -qF "notice Could not open $dir/junk.vcd: line 1: " "$dir/junk.vcd.trace"
+# A binary file named .vhd goes to the editor, which refuses it with its reason.
+head -c 4096 /dev/urandom >"$dir/binary.vhd"
+printf 'wait idle\nopen %s\nwait 1000\nquit\n' "$dir/binary.vhd" >"$dir/binary.vhd.script"
+rm -f "$VEXA_GUI_STATE"
+VEXA_GUI_TRACE="$dir/binary.vhd.trace" VEXA_GUI_SCRIPT="$dir/binary.vhd.script" timeout 60 "$vexaw" >/dev/null 2>&1
+check "binary.vhd: the editor's notice" grep -qF "notice Could not open $dir/binary.vhd: not a text file" "$dir/binary.vhd.trace"
+check "binary.vhd: no editor tab" bash -c "! grep -q '^editor open ' '$dir/binary.vhd.trace'"
 
 [ "$fail" = 0 ] && echo "waves display: all checks passed"
 exit "$fail"
