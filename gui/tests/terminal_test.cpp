@@ -8,7 +8,7 @@ namespace {
 
 TEST(Terminal, SourceLinks) {
     struct Case {
-        std::string_view text;
+        std::string text;
         std::optional<SourceLink> link;
     };
     const std::string long_column = "tb.vhd:4:" + std::string(21, '9') + " x";
