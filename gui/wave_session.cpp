@@ -50,6 +50,7 @@ WaveLoadEvents take_loaded(WaveSession& s, wave::WaveFileDb db, const WaveSource
     ev.trace_line = fmt::format("loaded {} {} {} {}", title, m.traces.size(), wave::total_change_count(m),
                                 m.end_time * m.time_unit);
     s.wave = std::move(w);
+    ++s.model_generation;
     return ev;
 }
 

@@ -25,6 +25,9 @@ struct WaveSession {
     WavesTabState tab;  // the Waves tab's widgets between frames
     HierarchyState hierarchy;
     bool keep_view_on_load = false;
+    // Bumped on every install of a model (a first load, another file, a reload): caches that hold
+    // indexes into the model compare it and start over when it changed.
+    uint64_t model_generation = 0;
     std::optional<std::string> failed_load;  // the last load's "Could not open ..." until the next load
 };
 

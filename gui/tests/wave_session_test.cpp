@@ -95,10 +95,12 @@ TEST(WaveSession, ReloadKeepsTheRowsAndAnotherSourceResetsThem) {
     EXPECT_EQ(s.view.rows[0].label, "/tb/dut/clk");  // /tb is left out, not the shared traces
     EXPECT_EQ(s.view.focus_row, std::nullopt);
     EXPECT_EQ(s.view.cursor, 200000000u / 200 * 7);
+    EXPECT_EQ(s.model_generation, 1u);
     s.view.rows.resize(2);
     s.view.name_width = 300;
     start_wave_load(s, LoadDemo{false});
     until_loaded(s, now);
+    EXPECT_EQ(s.model_generation, 2u);  // a reload installs a new model too
     EXPECT_EQ(s.view.rows.size(), 2u);
     EXPECT_EQ(s.view.rows[1].var, 3u);
     start_wave_load(s, LoadVhdlDemo{});
@@ -111,6 +113,7 @@ TEST(WaveSession, ReloadKeepsTheRowsAndAnotherSourceResetsThem) {
     EXPECT_EQ(ev.notice, "a simulation is run, not loaded");
     ASSERT_TRUE(s.wave.has_value());
     EXPECT_TRUE(std::holds_alternative<LoadVhdlDemo>(s.wave->source));
+    EXPECT_EQ(s.model_generation, 3u);
     EXPECT_EQ(grouped_number(1234567), "1,234,567");
     EXPECT_EQ(grouped_number(12), "12");
 }
