@@ -95,17 +95,22 @@ ElabResult elaborate_design(std::shared_ptr<const sema::Design> design,
 
     auto processes = elaborate_processes(el);
     if (!processes) {
-        if (errors) {
-            const std::vector<std::string>& texts = processes.error();
-            for (uint32_t i = 0; i < texts.size(); ++i) {
+        // An evaluation that a stopping report ended has no message of its own: the report
+        // said why.
+        std::vector<std::string> kept;
+        const std::vector<std::string>& texts = processes.error();
+        for (uint32_t i = 0; i < texts.size(); ++i) {
+            if (stopped_by_report(texts[i])) continue;
+            if (errors) {
                 auto known = std::find_if(el.error_data.begin(), el.error_data.end(),
                                           [&](const auto& d) { return d.first == i; });
                 errors->push_back(known != el.error_data.end() ? known->second
                                                                : elaboration_error_text(texts[i]));
             }
+            kept.push_back(texts[i]);
         }
         if (reports) *reports = take_pending_reports(*interp);
-        return std::unexpected(std::move(processes.error()));
+        return std::unexpected(std::move(kept));
     }
     auto built = kernel::build_kernel(std::move(processes->design));
     if (!built) {

@@ -38,6 +38,8 @@ void add_error(Elaborator& el, std::string path, std::string message) {
     error.kind = SimErrorKind::Elaboration;
     error.path = std::move(path);
     error.message = std::move(message);
+    // A report that stops the run ended the evaluation: the rest is not elaborated.
+    if (stopped_by_report(error.message)) el.stopped = true;
     el.error_data.emplace_back(static_cast<uint32_t>(el.errors.size()), error);
     el.errors.push_back(render_sim_error(error));
 }

@@ -679,10 +679,9 @@ namespace {
 
 namespace {
 
-// A report asked the run to stop: it ends the function, save in the evaluations of elaboration.
-inline bool report_stopped(const ExecCtx& ctx) {
-    return ctx.kernel.stop_requested && (!ctx.process.elaborating || ctx.process.resolving);
-}
+// A report asked the run to stop: it ends the function where it stands (at elaboration too:
+// the elaboration then fails after the report, with no second message).
+inline bool report_stopped(const ExecCtx& ctx) { return ctx.kernel.stop_requested; }
 
 // A procedure frame of a function's loop entered in its compiled code (when it has some): the
 // error that ends the function (the code waited, failed, or a report of it stopped the run), or
@@ -837,8 +836,13 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee, bool handed_over) {
                         if (std::optional<std::string> e = enter_called_procedure(ctx, current)) return fail(std::move(*e));
                     continue;
                 }
-                if (out.kind == StepOutcome::Kind::End)
-                    return fail("the end of a function was reached without a return statement");
+                if (out.kind == StepOutcome::Kind::End) {
+                    // A second fault, after any the body reported: the function ends with no value.
+                    if (!current.code->subprogram)
+                        return fail("the end of a function was reached without a return statement");
+                    return fail(fmt::format("the end of function `{}` was reached without a return statement",
+                                            interp.db->text(interp.db->decls[*current.code->subprogram].name)));
+                }
                 if (auto closed = close_frame_files(ctx, current); !closed)
                     return fail(std::move(closed.error()));
                 if (!out.value) return fail("a function returned without a value");

@@ -230,7 +230,7 @@ TEST_F(FunctionCalls, EndWithoutReturn) {
     wait;)");
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[1],
-              "0 (delta 0): failure: [t.vhd:12:12] the end of a function was reached without a "
+              "0 (delta 0): failure: [t.vhd:12:12] the end of function `f` was reached without a "
               "return statement (in process p)");
 }
 

@@ -1,4 +1,4 @@
--- A failing assertion while elaborating: the reports before it stay, and no process runs.
+-- A failing assertion while elaborating: the reports before it stay, the elaboration ends there, no process runs.
 package checks is
   function sized(n : integer) return integer;
   function native(n : integer) return integer;
