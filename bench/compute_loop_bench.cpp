@@ -17,12 +17,9 @@
 
 #include <fmt/format.h>
 
-#include "api/simulation.h"
 #include "bench/compute_loop_reference.h"
-#include "jit/switches.h"
+#include "bench/sim_bench.h"
 #include "kernel/kernel.h"
-#include "sim/jit/runtime.h"
-#include "vhdl-sema/design.h"
 
 namespace {
 
@@ -31,20 +28,14 @@ using namespace vexa::bench::compute;
 
 std::optional<api::Simulation> simulate(benchmark::State& state, const char* text,
                                         std::string_view top, bool compiled = false) {
+    // Left set for the run: the benchmark's processes compile (or not) at their first check.
     jit::JitSettings s;
     s.enabled = compiled;
     s.hot = 0;
     s.background = false;
     jit::set_jit_settings(s);
     sim::reset_thread_jit();
-    auto design = std::make_unique<sema::Design>(sema::new_design(syntax::VhdlVersion::Vhdl2008));
-    sema::add_source_file(*design, "work", "bench.vhd", text, false, syntax::VhdlVersion::Vhdl2008);
-    auto sim = api::build_simulation(std::move(design), fmt::format("work.{}", top), {});
-    if (!sim) {
-        state.SkipWithError(sim.error().display().c_str());
-        return std::nullopt;
-    }
-    return std::move(*sim);
+    return bench::simulate_text(state, text, top);
 }
 
 // Reports the loop iterations run as items and as the rate "iterations".

@@ -19,51 +19,18 @@
 
 #include <fmt/format.h>
 
-#include "api/simulation.h"
-#include "jit/backend.h"
-#include "jit/switches.h"
+#include "bench/sim_bench.h"
 #include "kernel/kernel.h"
-#include "sim/jit/runtime.h"
-#include "vhdl-sema/design.h"
 
 namespace {
 
 using namespace vexa;
 
-// The simulation of `text` (one file, top `work.{top}`), or none after reporting why.
-std::optional<api::Simulation> simulate(benchmark::State& state, const std::string& text, std::string_view top) {
-    auto design = std::make_unique<sema::Design>(sema::new_design(syntax::VhdlVersion::Vhdl2008));
-    sema::add_source_file(*design, "work", "bench.vhd", text, false, syntax::VhdlVersion::Vhdl2008);
-    std::string top_name = fmt::format("work.{}", top);
-    auto sim = api::build_simulation(std::move(design), top_name, {});
-    if (!sim) {
-        // The first message is enough: a design of 10,000 processes can give 10,000 more.
-        std::string why = sim.error().display();
-        why = why.substr(0, why.find("; "));
-        state.SkipWithError(why.c_str());
-        return std::nullopt;
-    }
-    return std::move(*sim);
-}
+using bench::JitMode;
 
-// Compiling at each process's first check, on this thread, or nothing compiled at all, while it
-// lives; the settings before come back after.
-struct JitMode {
-    jit::JitSettings before = jit::jit_settings();
-    explicit JitMode(bool compiled) {
-        jit::reset_compile_stats();
-        jit::JitSettings s;
-        s.enabled = compiled;
-        s.hot = 0;
-        s.background = false;
-        jit::set_jit_settings(s);
-        sim::reset_thread_jit();
-    }
-    ~JitMode() {
-        jit::set_jit_settings(before);
-        sim::reset_thread_jit();
-    }
-};
+std::optional<api::Simulation> simulate(benchmark::State& state, const std::string& text, std::string_view top) {
+    return bench::simulate_text(state, text, top);
+}
 
 // Runs the initialisation, then one slice of `steps` steps per iteration; the activations (or
 // the events) of the slices. Only the slices are collected under callgrind (client requests;

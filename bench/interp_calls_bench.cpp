@@ -19,12 +19,9 @@
 #include <fmt/format.h>
 #include <valgrind/callgrind.h>
 
-#include "api/simulation.h"
 #include "bench/bench_util.h"
-#include "jit/switches.h"
+#include "bench/sim_bench.h"
 #include "kernel/kernel.h"
-#include "sim/jit/runtime.h"
-#include "vhdl-sema/design.h"
 
 #include "bench/counting_new.h"
 
@@ -247,13 +244,8 @@ void run_calls(benchmark::State& state, std::string_view statement, int64_t call
     s.background = false;
     jit::set_jit_settings(s);
     sim::reset_thread_jit();
-    auto design = std::make_unique<sema::Design>(sema::new_design(version));
-    sema::add_source_file(*design, "work", "bench.vhd", calls_design(statement), false, version);
-    auto sim = api::build_simulation(std::move(design), "work.calls_bench", {});
-    if (!sim) {
-        state.SkipWithError(sim.error().display().c_str());
-        return;
-    }
+    std::optional<api::Simulation> sim = bench::simulate_text(state, calls_design(statement), "calls_bench", version);
+    if (!sim) return;
     kernel::Kernel& k = sim->kernel();
     // The initialisation and a few activations fill the caches and pools.
     for (int i = 0; i < 4; ++i) (void)kernel::run_until(k, kernel::kNever, 1);

@@ -21,14 +21,11 @@
 
 #include <fmt/format.h>
 
-#include "api/simulation.h"
 #include "bench/bench_util.h"
-#include "jit/switches.h"
+#include "bench/sim_bench.h"
 #include "kernel/kernel.h"
 #include "sim/interp/native.h"
 #include "sim/interp/switches.h"
-#include "sim/jit/runtime.h"
-#include "vhdl-sema/design.h"
 
 namespace {
 
@@ -36,35 +33,11 @@ using namespace vexa;
 
 const bool kWarmHeap = vexa::bench::warm_heap();
 
-std::optional<api::Simulation> simulate(benchmark::State& state, const std::string& text, std::string_view top) {
-    auto design = std::make_unique<sema::Design>(sema::new_design(syntax::VhdlVersion::Vhdl2008));
-    sema::add_source_file(*design, "work", "bench.vhd", text, false, syntax::VhdlVersion::Vhdl2008);
-    auto sim = api::build_simulation(std::move(design), fmt::format("work.{}", top), {});
-    if (!sim) {
-        std::string why = sim.error().display();
-        why = why.substr(0, why.find("; "));
-        state.SkipWithError(why.c_str());
-        return std::nullopt;
-    }
-    return std::move(*sim);
-}
+using bench::JitMode;
 
-// Compiling every process at its first check on this thread, or nothing, while it lives.
-struct JitMode {
-    jit::JitSettings before = jit::jit_settings();
-    explicit JitMode(bool compiled) {
-        jit::JitSettings s;
-        s.enabled = compiled;
-        s.hot = 0;
-        s.background = false;
-        jit::set_jit_settings(s);
-        sim::reset_thread_jit();
-    }
-    ~JitMode() {
-        jit::set_jit_settings(before);
-        sim::reset_thread_jit();
-    }
-};
+std::optional<api::Simulation> simulate(benchmark::State& state, const std::string& text, std::string_view top) {
+    return bench::simulate_text(state, text, top);
+}
 
 void report_collected(const char* what, uint64_t n) {
     std::fprintf(stderr, "collected %s: %llu\n", what, static_cast<unsigned long long>(n));
