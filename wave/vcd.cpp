@@ -891,11 +891,8 @@ std::expected<WaveModel, LoadError> import_vcd(VcdReader& reader, const std::str
     if (auto r = p.end_header(db_path); !r) return std::unexpected(std::move(r.error()));
     if (auto r = p.changes(); !r) return std::unexpected(std::move(r.error()));
     p.model.end_time = p.time;
-    // The last changes go a few pages at a time, so that the queue stays short.
-    for (std::uint32_t t = 0; t < p.model.traces.size(); ++t) {
-        send_trace_changes(*p.writer, p.model, t);
-        if (t % 1024 == 1023) p.wait_for_writer(VcdParser::kMaxQueuedPages);
-    }
+    // The last changes go in one batch, which the writer codes on the cores left free.
+    send_all_trace_changes(*p.writer, p.model);
     auto done = finish_wave_writer(*p.writer, p.model, p.time);
     if (!done) return std::unexpected(LoadError::io(done.error().message));
     return std::move(p.model);

@@ -773,17 +773,6 @@ void handle_changes(WriterCore& c, WriterChangesMsg& m) {
     c.give_back(std::move(m.bytes));
 }
 
-// A page cut off a streamed trace.
-struct CutPage {
-    uint32_t trace = 0;
-    TracePage page;
-};
-
-PageView view_of(const WaveModel& model, const CutPage& cut) {
-    const Trace& t = model.traces[cut.trace];
-    return PageView{cut.page.times, cut.page.values, &cut.page.strings, t.kind, t.width, cut.trace};
-}
-
 // Coder threads the machine has room for beside the writer.
 size_t finish_helpers() {
     const unsigned cores = std::thread::hardware_concurrency();
@@ -801,13 +790,13 @@ struct CodedRun {
 // Writes pages cut at one time, in order. From kParallelCodingPages on, the pages are coded in
 // runs that the writer and `helpers` coder threads take in turn; the writer appends the coded
 // runs in order as they are done.
-void write_cut_pages(WriterCore& c, std::vector<CutPage>& pages, size_t helpers) {
-    const WaveModel& model = c.stream->model;
+void write_cut_pages(WriterCore& c, std::vector<WriterPageMsg>& pages, size_t helpers) {
     if (pages.size() < kParallelCodingPages || helpers == 0) {
-        for (const CutPage& page : pages) {
+        for (WriterPageMsg& page : pages) {
             c.payload.clear();
-            const size_t prefix = encode_page(c.encoder, view_of(model, page), c.payload);
+            const size_t prefix = encode_page(c.encoder, view_of(page), c.payload);
             append_page(c, c.payload, prefix);
+            page.page = TracePage{};  // coded: its changes are freed at once
         }
         return;
     }
@@ -820,8 +809,9 @@ void write_cut_pages(WriterCore& c, std::vector<CutPage>& pages, size_t helpers)
             const size_t end = std::min(pages.size(), (r + 1) * kCodingRun);
             for (size_t i = r * kCodingRun; i < end; ++i) {
                 const size_t at = run.bytes.size();
-                run.prefixes.push_back(encode_page(e, view_of(model, pages[i]), run.bytes) - at);
+                run.prefixes.push_back(encode_page(e, view_of(pages[i]), run.bytes) - at);
                 run.ends.push_back(run.bytes.size());
+                pages[i].page = TracePage{};
             }
             run.done.store(true, std::memory_order_release);
             if (writer) return;  // the writer appends what is done before it takes the next run
@@ -875,10 +865,11 @@ void write_cut_pages(WriterCore& c, std::vector<CutPage>& pages, size_t helpers)
 void handle_flush(WriterCore& c, uint64_t now) {
     if (c.stream) {
         std::vector<Trace>& traces = c.stream->model.traces;
-        std::vector<CutPage> pages;
+        std::vector<WriterPageMsg> pages;
         pages.reserve(traces.size());
         for (uint32_t i = 0; i < traces.size(); ++i)
-            if (auto page = cut_page_before(traces[i], now)) pages.push_back({i, std::move(*page)});
+            if (auto page = cut_page_before(traces[i], now))
+                pages.push_back({std::move(*page), traces[i].kind, traces[i].width, i});
         write_cut_pages(c, pages, kRunningCoders);
     }
     handle_sync(c, WriterSyncMsg{now});
@@ -888,12 +879,12 @@ void handle_flush(WriterCore& c, uint64_t now) {
 void write_last_pages(WriterCore& c) {
     if (!c.stream) return;
     std::vector<Trace>& traces = c.stream->model.traces;
-    std::vector<CutPage> pages;
+    std::vector<WriterPageMsg> pages;
     pages.reserve(traces.size());
     for (uint32_t i = 0; i < traces.size(); ++i) {
         if (traces[i].times.empty()) continue;
         if (auto page = take_page(traces[i], traces[i].times.size()))
-            pages.push_back({i, std::move(*page)});
+            pages.push_back({std::move(*page), traces[i].kind, traces[i].width, i});
     }
     write_cut_pages(c, pages, std::min<size_t>(kFinishCoders, finish_helpers()));
 }
@@ -904,6 +895,10 @@ std::expected<Handled, WaveError> handle(WriterCore& c, WriterMsg& msg) {
     if (auto* page = std::get_if<WriterPageMsg>(&msg)) {
         handle_page(c, *page);
         c.queued_pages.fetch_sub(1, std::memory_order_relaxed);
+    } else if (auto* batch = std::get_if<WriterPagesMsg>(&msg)) {
+        write_cut_pages(c, batch->pages, std::min<size_t>(kFinishCoders, finish_helpers()));
+        c.queued_pages.fetch_sub(static_cast<int64_t>(batch->pages.size()), std::memory_order_relaxed);
+        batch->pages = {};
     } else if (auto* changes = std::get_if<WriterChangesMsg>(&msg)) {
         handle_changes(c, *changes);
     } else if (auto* deltas = std::get_if<WriterDeltasMsg>(&msg)) {
@@ -1035,6 +1030,8 @@ void send(WaveWriter& w, WriterMsg msg) {
     if (!w.sender) return;
     if (w.core && std::holds_alternative<WriterPageMsg>(msg))
         w.core->queued_pages.fetch_add(1, std::memory_order_relaxed);
+    else if (const auto* batch = std::get_if<WriterPagesMsg>(&msg); w.core && batch)
+        w.core->queued_pages.fetch_add(static_cast<int64_t>(batch->pages.size()), std::memory_order_relaxed);
     (void)w.sender->send(std::move(msg));  // a stopped thread: dropped, reported at the finish
 }
 
@@ -1194,6 +1191,30 @@ void send_trace_changes(WaveWriter& w, WaveModel& model, uint32_t trace) {
     if (t.times.empty()) return;
     while (auto page = take_overflow_page(t)) send(w, WriterPageMsg{std::move(*page), t.kind, t.width, trace});
     if (auto page = take_page(t, t.times.size())) send(w, WriterPageMsg{std::move(*page), t.kind, t.width, trace});
+}
+
+void send_all_trace_changes(WaveWriter& w, WaveModel& model) {
+    if (!w.sender) return;
+    // Batches of kBatchPages, at most two queued: a million traces' page headers are not held
+    // all at once.
+    constexpr size_t kBatchPages = 8192;
+    WriterPagesMsg batch;
+    auto send_batch = [&] {
+        if (batch.pages.empty()) return;
+        while (wave_writer_queued_pages(w) > static_cast<int64_t>(kBatchPages) && !wave_writer_failure(w))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        send(w, std::move(batch));
+        batch = WriterPagesMsg{};
+    };
+    for (uint32_t i = 0; i < model.traces.size(); ++i) {
+        Trace& t = model.traces[i];
+        if (t.times.empty()) continue;
+        if (batch.pages.empty()) batch.pages.reserve(kBatchPages + 8);
+        while (auto page = take_overflow_page(t)) batch.pages.push_back({std::move(*page), t.kind, t.width, i});
+        if (auto page = take_page(t, t.times.size())) batch.pages.push_back({std::move(*page), t.kind, t.width, i});
+        if (batch.pages.size() >= kBatchPages) send_batch();
+    }
+    send_batch();
 }
 
 void flush_trace_pages(WaveWriter& w, WaveModel& model, uint32_t trace, uint64_t now) {

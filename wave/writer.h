@@ -33,6 +33,10 @@ struct WriterPageMsg {
     uint32_t width = 0;
     uint32_t trace = 0;
 };
+// Pages of many traces cut at one time: the writer codes them with coder threads beside it.
+struct WriterPagesMsg {
+    std::vector<WriterPageMsg> pages;
+};
 struct WriterDeltasMsg {
     DeltaBlock block;
 };
@@ -75,7 +79,7 @@ struct WriterFlushMsg {
     uint64_t time = 0;
 };
 using WriterMsg = std::variant<WriterPageMsg, WriterDeltasMsg, WriterEndMsg, WriterSyncMsg,
-                               WriterStreamMsg, WriterChangesMsg, WriterFlushMsg>;
+                               WriterStreamMsg, WriterChangesMsg, WriterFlushMsg, WriterPagesMsg>;
 inline constexpr size_t kStreamBatchHeader = 16;
 inline constexpr size_t kStreamedChangeSize = 12;
 
@@ -131,6 +135,9 @@ void cut_full_page(WaveWriter& writer, WaveModel& model, uint32_t trace);
 // Sends every change of trace `trace` as pages (what finishing does for each trace), so that a
 // producer may send them a few at a time and wait on the thread between.
 void send_trace_changes(WaveWriter& writer, WaveModel& model, uint32_t trace);
+// Sends every change of every trace at once, as finishing would, for the writer to code with
+// its coder threads (a producer at its end, such as the VCD import).
+void send_all_trace_changes(WaveWriter& writer, WaveModel& model);
 // After a change was pushed into trace `trace`: cuts a full page and a full delta block, and
 // every 4097 calls looks at the clock for the periodic flush.
 void flush_trace_pages(WaveWriter& writer, WaveModel& model, uint32_t trace, uint64_t now);

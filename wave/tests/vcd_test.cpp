@@ -410,6 +410,43 @@ TEST_F(Vcd, IdentifierForms) {
     EXPECT_NE(unknown.error().message.find("unknown identifier `!!!`"), std::string::npos);
 }
 
+// Enough signals for the last changes to go out in several batches coded by threads beside the
+// writer (and, with a small budget, in flushes along the way): every signal keeps its changes.
+TEST_F(Vcd, ManySignalsKeepTheirChanges) {
+    constexpr int kSignals = 20000;
+    auto code = [](int i) {
+        std::string c;
+        for (int n = i + 1; n > 0; n /= 94) c += static_cast<char>('!' + n % 94);
+        return c;
+    };
+    std::string text = "$scope module top $end\n";
+    for (int i = 0; i < kSignals; ++i)
+        text += fmt::format("$var wire {} {} s{} $end\n", i % 10 == 0 ? 8 : 1, code(i), i);
+    text += "$upscope $end\n$enddefinitions $end\n";
+    std::vector<std::string> want(kSignals), last(kSignals);  // a repeated value is no change
+    std::mt19937 rng(7);
+    for (int t = 0; t < 40; ++t) {
+        text += fmt::format("#{}\n", t * 10);
+        for (int i = 0; i < kSignals; ++i) {
+            if (t > 0 && rng() % 4 != 0) continue;
+            const unsigned v = rng() % 256;
+            std::string bits = i % 10 == 0 ? fmt::format("{:08b}", v) : std::string(1, "01"[v % 2]);
+            if (bits != last[i]) {
+                if (!want[i].empty()) want[i] += ' ';
+                want[i] += fmt::format("{}:{}", t * 10, bits);
+                last[i] = bits;
+            }
+            text += i % 10 == 0 ? fmt::format("b{} {}\n", bits, code(i)) : bits + code(i) + "\n";
+        }
+    }
+    for (std::size_t budget : {kVcdOpenBudget, std::size_t{1} << 18}) {
+        auto db = import(text, 0, budget);
+        ASSERT_TRUE(db.has_value()) << db.error().message;
+        for (int i = 0; i < kSignals; i += 7)
+            ASSERT_EQ(changes_of(db->model, fmt::format("/top/s{}", i)), want[i]) << i << " budget " << budget;
+    }
+}
+
 // Scopes nested 200,000 deep import, write and read back without recursion.
 TEST_F(Vcd, DeepScopes) {
     std::string text;
