@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "api/project.h"
+#include "api/script_reader.h"
 #include "platform/file.h"
 #include "platform/folders.h"
 #include "vhdl-syntax/diag.h"
@@ -49,30 +50,6 @@ std::vector<std::string> split_blanks(std::string_view text) {
         words.emplace_back(text.substr(start, i - start));
     }
     return words;
-}
-
-bool word_separator(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == ';'; }
-
-// The length of the UTF-8 sequence that begins with `lead`.
-size_t sequence_length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xe0) == 0xc0) return 2;
-    if ((lead & 0xf0) == 0xe0) return 3;
-    if ((lead & 0xf8) == 0xf0) return 4;
-    return 1;
-}
-
-// Letters and digits of any script, `_` and `:`: the characters of a `$` setting name. A
-// character beyond ASCII counts unless it is white space.
-size_t setting_name_char(std::string_view s) {
-    unsigned char c = static_cast<unsigned char>(s[0]);
-    if (c < 0x80) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                  c == ':';
-        return ok ? 1 : 0;
-    }
-    if (unicode_space_at(s)) return 0;
-    return std::min(sequence_length(c), s.size());
 }
 
 }  // namespace
@@ -122,80 +99,16 @@ std::optional<std::string> pro_script_path(const std::string& given) {
 
 std::vector<ProCommand> split_pro_commands(std::string_view text, uint32_t first_line) {
     std::vector<ProCommand> commands;
-    ProCommand current;
-    uint32_t line = first_line;
-    size_t i = 0;
-    const size_t n = text.size();
-    auto end_command = [&] {
-        if (!current.words.empty()) commands.push_back(std::move(current));
-        current = {};
-    };
-    // Counts the line feeds in text[from, to).
-    auto count_lines = [&](size_t from, size_t to) {
-        for (size_t k = from; k < to; ++k)
-            if (text[k] == '\n') ++line;
-    };
-    while (i < n) {
-        char c = text[i];
-        if (c == '\t' || c == '\r' || c == ' ') {
-            ++i;
-            continue;
+    // The lenient dialect reads every text.
+    auto read = read_script(text, ScriptDialect::Pro, first_line);
+    if (!read) return commands;
+    for (ScriptCommand& command : *read) {
+        ProCommand& out = commands.emplace_back();
+        for (ScriptWord& word : command.words) {
+            out.words.push_back(std::move(word.text));
+            out.lines.push_back(word.line);
         }
-        if (c == '\n' || c == ';') {
-            if (c == '\n') ++line;
-            end_command();
-            ++i;
-            continue;
-        }
-        if (c == '#' && current.words.empty()) {
-            while (i < n && text[i] != '\n') ++i;
-            continue;
-        }
-        if (c == '\\' && i + 1 < n && text[i + 1] == '\n') {
-            ++line;
-            i += 2;
-            continue;
-        }
-        uint32_t word_line = line;
-        std::string word;
-        if (c == '"' || c == '{' || c == '[') {
-            size_t start = i + 1;
-            size_t end;
-            if (c == '"') {
-                end = text.find('"', start);
-                if (end == std::string_view::npos) end = n;
-                word = std::string(text.substr(start, end - start));
-            } else {
-                char open = c;
-                char close = c == '{' ? '}' : ']';
-                int depth = 1;
-                end = start;
-                for (; end < n; ++end) {
-                    if (text[end] == open) ++depth;
-                    else if (text[end] == close && --depth == 0) break;
-                }
-                word = std::string(text.substr(start, end - start));
-                if (open == '[') word = "[" + word + "]";
-            }
-            count_lines(i, std::min(end, n));
-            i = end < n ? end + 1 : n;
-            while (i < n && !word_separator(text[i])) word += text[i++];
-        } else {
-            int depth = 0;
-            while (i < n) {
-                char d = text[i];
-                if (word_separator(d) && depth <= 0) break;
-                if (d == '[') ++depth;
-                else if (d == ']') --depth;
-                if (d == '\n') ++line;
-                word += d;
-                ++i;
-            }
-        }
-        current.words.push_back(std::move(word));
-        current.lines.push_back(word_line);
     }
-    end_command();
     return commands;
 }
 
@@ -210,48 +123,29 @@ bool is_folder_setting(std::string_view name) {
 
 }  // namespace
 
-std::string expand_pro_word(std::string_view word, const std::string& folder) {
-    std::string out;
-    size_t i = 0;
-    while (i < word.size()) {
-        char c = word[i];
-        if (c == '$') {
-            if (i + 1 < word.size() && word[i + 1] == '{') {
-                size_t close = word.find('}', i + 2);
-                std::string_view name =
-                    word.substr(i + 2, close == std::string_view::npos ? std::string_view::npos : close - i - 2);
-                out += is_folder_setting(name) ? folder : osvvm_setting(name);
-                i = close == std::string_view::npos ? word.size() : close + 1;
-                continue;
-            }
-            size_t end = i + 1;
-            while (end < word.size())
-                if (size_t len = setting_name_char(word.substr(end))) end += len;
-                else break;
-            std::string_view name = word.substr(i + 1, end - i - 1);
-            out += is_folder_setting(name) ? folder : osvvm_setting(name);
-            i = end;
-            continue;
-        }
-        if (c == '[') {
-            size_t close = word.find(']', i + 1);
-            std::string_view command;
-            if (close != std::string_view::npos) {
-                command = word.substr(i + 1, close - i - 1);
-                i = close + 1;
-            } else {
-                // The last character stands for the missing `]`; a `[` at the very end opens an
-                // empty command.
-                command = i + 1 < word.size() ? word.substr(i + 1, word.size() - i - 2) : std::string_view{};
-                i = word.size();
-            }
-            out += pro_bracket_command(split_blanks(command), folder);
-            continue;
-        }
-        out += c;
-        ++i;
+namespace {
+
+// OSVVM's settings, the current folder, and the bracketed commands the scripts use.
+class ProValues final : public WordValues {
+public:
+    explicit ProValues(const std::string& folder) : folder_(folder) {}
+    std::expected<std::string, std::string> variable(std::string_view name) override {
+        return is_folder_setting(name) ? folder_ : osvvm_setting(name);
     }
-    return out;
+    std::expected<std::string, std::string> command(std::string_view text) override {
+        return pro_bracket_command(split_blanks(text), folder_);
+    }
+
+private:
+    const std::string& folder_;
+};
+
+}  // namespace
+
+std::string expand_pro_word(std::string_view word, const std::string& folder) {
+    ProValues values(folder);
+    // Neither lookup fails.
+    return substitute_words(word, ScriptDialect::Pro, values).value_or(std::string());
 }
 
 void record_pro_test(ProRunner& runner, std::string name, const std::vector<std::string>& further) {
@@ -309,22 +203,9 @@ bool skipped_with_effect(std::string_view name) {
 }
 
 void run_if(ProRunner& runner, const ProCommand& command, std::string& folder, std::string_view script) {
-    const std::vector<std::string>& w = command.words;
-    size_t cond = 1;
-    for (;;) {
-        if (pro_condition_holds(expand_pro_word(w[cond], folder))) {
-            run_pro_commands(runner, w[cond + 1], folder, script, command.lines[cond + 1]);
-            return;
-        }
-        size_t next = cond + 2;
-        if (next < w.size() && w[next] == "elseif" && next + 2 < w.size()) {
-            cond = next + 1;
-            continue;
-        }
-        if (next < w.size() && w[next] == "else" && next + 1 < w.size())
-            run_pro_commands(runner, w[next + 1], folder, script, command.lines[next + 1]);
-        return;
-    }
+    const std::optional<size_t> body = if_branch(
+        command.words, [&](const std::string& condition) { return pro_condition_holds(expand_pro_word(condition, folder)); });
+    if (body) run_pro_commands(runner, command.words[*body], folder, script, command.lines[*body]);
 }
 
 }  // namespace

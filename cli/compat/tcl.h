@@ -1,7 +1,7 @@
 #pragma once
-// The slice of Tcl that simulator scripts use: commands of words, comments, braces, quotes,
-// backslash escapes, variables and `set`. Every other command goes to the caller's handler;
-// control flow, command substitution and expressions are refused with a message.
+// Simulator scripts: the Tcl dialect of the shared script reader (api/script_reader) with its
+// variables and `set`. Every other command goes to the caller's handler; control flow, command
+// substitution and expressions are refused with a message.
 
 #include <cstdint>
 #include <expected>
@@ -47,11 +47,6 @@ std::expected<std::string, std::string> substitute_word(std::string_view raw, co
 // A variable's value; `env(NAME)` reads the process environment.
 std::expected<std::string, std::string> tcl_variable(const VariableMap& variables, std::string_view name);
 
-// The commands of a script's text, as the interpreter runs them (for tests).
-std::expected<std::vector<std::string>, std::string> split_tcl_commands(std::string_view text);
-// The words of one command, substituted (for tests).
-std::expected<std::vector<std::string>, std::string> split_tcl_words(std::string_view command,
-                                                                     const VariableMap& variables);
 
 // Whether the bytes are valid UTF-8.
 bool is_utf8(std::string_view text);

@@ -77,7 +77,7 @@ int run_scripts(std::optional<LoadedDesign> design, std::span<const std::string>
     VariableMap variables;
     VsimCommands commands(session, console, driver);
     const ScriptResult result = run_tcl_script(text, variables, commands);
-    return finish_script(session, result, console, driver);
+    return finish_script(session, result, commands.console(), driver);
 }
 
 int hand_to_gui(const VsimCommand& cmd, const Console& console) {

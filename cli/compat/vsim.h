@@ -12,6 +12,7 @@
 
 #include "cli/compat/store.h"
 #include "cli/compat/tcl.h"
+#include "cli/compat/transcript.h"
 #include "cli/program.h"
 
 namespace vexa::cli {
@@ -75,12 +76,14 @@ inline constexpr int kScriptDepth = 64;
 class VsimCommands final : public CommandHandler {
 public:
     VsimCommands(ToolSession& session, const Console& console, NestedDriver& driver)
-        : session_(session), console_(console), driver_(driver) {}
+        : session_(session), transcript_(console, session.tool), driver_(driver) {}
     ScriptResult command(std::span<const std::string> words, VariableMap& variables) override;
+    // Where the script prints: the console, copied to the file of `transcript file` while one is open.
+    const Console& console() const { return transcript_.console(); }
 
 private:
     ToolSession& session_;
-    const Console& console_;
+    Transcript transcript_;
     NestedDriver& driver_;
     int depth_ = 0;
 };

@@ -195,7 +195,7 @@ ScriptResult VsimCommands::command(std::span<const std::string> words, VariableM
     }
     const std::string& name = words[0];
     std::span<const std::string> args = words.subspan(1);
-    if (name != "run") run_pending(session_, console_, driver_);
+    if (name != "run") run_pending(session_, console(), driver_);
     const auto done = [](std::optional<std::string> error) -> ScriptResult {
         if (error) return std::unexpected(std::move(*error));
         return ScriptFlow::go_on();
@@ -204,12 +204,12 @@ ScriptResult VsimCommands::command(std::span<const std::string> words, VariableM
         std::vector<std::string> left;
         for (const std::string& arg : args)
             if (arg != "-continue") left.push_back(arg);
-        if (left.empty()) return done(tcl_run(session_, "100 ns", console_));
+        if (left.empty()) return done(tcl_run(session_, "100 ns", console()));
         if (left.size() == 1) {
-            if (left[0] == "-a" || left[0] == "-all") return done(tcl_run(session_, std::nullopt, console_));
-            return done(tcl_run(session_, left[0], console_));
+            if (left[0] == "-a" || left[0] == "-all") return done(tcl_run(session_, std::nullopt, console()));
+            return done(tcl_run(session_, left[0], console()));
         }
-        if (left.size() == 2) return done(tcl_run(session_, fmt::format("{} {}", left[0], left[1]), console_));
+        if (left.size() == 2) return done(tcl_run(session_, fmt::format("{} {}", left[0], left[1]), console()));
         return std::unexpected(unexpected_arguments(left));
     }
     if (name == "restart") {
@@ -250,11 +250,11 @@ ScriptResult VsimCommands::command(std::span<const std::string> words, VariableM
     if (name == "pwd") {
         std::error_code ec;
         const std::string here = std::filesystem::current_path(ec).string();
-        fmt::print(console_.out, "{}\n", ec ? std::string() : here);
+        fmt::print(console().out, "{}\n", ec ? std::string() : here);
         return ScriptFlow::go_on();
     }
     if (name == "echo" || name == "puts") {
-        print_words(args, console_);
+        print_words(args, console());
         return ScriptFlow::go_on();
     }
     if (name == "vcd") {
@@ -269,16 +269,16 @@ ScriptResult VsimCommands::command(std::span<const std::string> words, VariableM
         return ScriptFlow::go_on();
     }
     if (name == "add" || name == "log") {
-        wave_note(session_, console_);
+        wave_note(session_, console());
         return ScriptFlow::go_on();
     }
     if (one_of(name, {"vlib", "vmap", "vdel", "vcom", "vopt"})) {
         int code = 0;
-        if (name == "vlib") code = compat_vlib(args, console_);
-        else if (name == "vmap") code = compat_vmap(args, console_);
-        else if (name == "vdel") code = compat_vdel(args, console_);
-        else if (name == "vcom") code = compat_vcom(args, console_, driver_);
-        else code = compat_vopt(args, console_);
+        if (name == "vlib") code = compat_vlib(args, console());
+        else if (name == "vmap") code = compat_vmap(args, console());
+        else if (name == "vdel") code = compat_vdel(args, console());
+        else if (name == "vcom") code = compat_vcom(args, console(), driver_);
+        else code = compat_vopt(args, console());
         if (code != 0) return std::unexpected(fmt::format("`{}` failed", name));
         return ScriptFlow::go_on();
     }
@@ -286,18 +286,17 @@ ScriptResult VsimCommands::command(std::span<const std::string> words, VariableM
     if (name == "vsim") {
         auto cmd = compat_vsim(args);
         if (!cmd) return std::unexpected(std::move(cmd.error()));
-        finish_design(session_, console_, driver_);
+        finish_design(session_, console(), driver_);
         session_.design = std::move(cmd->design);
         session_.ran = false;
         session_.pending = {};
         return ScriptFlow::go_on();
     }
-    // The transcript is this program's standard output: a file of it is not written here.
-    if (name == "transcript" && args.size() >= 2 && args[0] == "file" && !args[1].empty()) {
-        return std::unexpected(fmt::format(
-            "`transcript file {}` is not supported yet: the transcript is standard output; redirect it to the file "
-            "instead (`> {}`)",
-            args[1], args[1]));
+    // The transcript is standard output; `transcript file F` copies it to F from here on.
+    if (name == "transcript" && !args.empty() && args[0] == "file") {
+        if (args.size() < 2) return ScriptFlow::go_on();  // asks for the file's name
+        if (std::optional<std::string> error = transcript_.open(args[1])) return std::unexpected(std::move(*error));
+        return ScriptFlow::go_on();
     }
     if (one_of(name, {"env",       "view",     "wave",      "radix",       "nolog",           "noview",
                       "update",    "onerror",  "onbreak",   "history",     "quietly",         "set_wlf",

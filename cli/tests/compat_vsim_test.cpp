@@ -467,13 +467,41 @@ TEST(CompatVsim, ScriptCommands) {
         {"vcd", 1, {kElaborate}, "vsim: error: vcd: file, add, flush, on, off\n"},
         {"vcd dumpvars", 1, {kElaborate}, "vsim: error: vcd: file, add, flush, on, off\n"},
         {"vlog a.v", 1, {kElaborate}, "vsim: error: Verilog is not supported yet\n"},
-        {"transcript file ./t.log; run 5 ns", 1, {kElaborate},
-         "vsim: error: `transcript file ./t.log` is not supported yet: the transcript is standard output; redirect "
-         "it to the file instead (`> ./t.log`)\n"},
+        {"transcript file nowhere/t.log; run 5 ns", 1, {kElaborate},
+         "vsim: error: cannot write the transcript nowhere/t.log: No such file or directory\n"},
         {"transcript file \"\"; transcript off; run 5 ns", 1, {fs_time("5000000fs")}},
         {"vlib", 1, {kElaborate}, "vlib: a library directory is needed\nvsim: error: `vlib` failed\n"},
         {"restart -f; simstats; bogus", 1, {kElaborate}, "vsim: error: the command `bogus` is not supported yet\n"},
     });
+}
+
+// Prints a line on each stream, as a run does.
+struct PrintingDriver final : NestedDriver {
+    int run(std::span<const std::string>, const Console& console) override {
+        fmt::print(console.out, "run out\n");
+        fmt::print(console.err, "run err\n");
+        return 0;
+    }
+};
+
+TEST(CompatVsim, TranscriptFileCopiesTheOutput) {
+    TbStore store;
+    Captured cap;
+    PrintingDriver driver;
+    const std::string script =
+        "echo before; transcript file a.log; echo one; run 5 ns; bogus";
+    EXPECT_EQ(run_compat_vsim(Args{"-c", "work.tb", "-do", script}, cap.console, driver), 1);
+    EXPECT_EQ(cap.out(), "before\none\nrun out\n");
+    EXPECT_EQ(cap.err(), "run err\nvsim: error: the command `bogus` is not supported yet\n");
+    // The error and the run at the end of the script are in the copy too, in the order printed.
+    EXPECT_EQ(get("a.log"), "one\nrun out\nrun err\nvsim: error: the command `bogus` is not supported yet\n");
+    // A second file ends the first; an empty name ends the copy.
+    Captured again;
+    const std::string two = "transcript file a.log; echo x; transcript file b.log; echo y; transcript file {}; echo z";
+    EXPECT_EQ(run_compat_vsim(Args{"-c", "work.tb", "-do", two}, again.console, driver), 0);
+    EXPECT_EQ(again.out(), "x\ny\nz\nrun out\n");
+    EXPECT_EQ(get("a.log"), "x\n");
+    EXPECT_EQ(get("b.log"), "y\n");
 }
 
 TEST(CompatVsim, ScriptsLoadDesigns) {
