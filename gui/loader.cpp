@@ -121,6 +121,8 @@ bool WaveLoader::start(WaveSource source) {
         [src = std::move(source), progress = t->progress, done = t->done, wake = wake_,
          out = std::make_shared<platform::Sender<LoadOutcome>>(std::move(sender))]() {
             LoadOutcome outcome = load_source(src, *progress);
+            if (const auto* db = std::get_if<wave::WaveFileDb>(&outcome.result))
+                outcome.change_count = wave::total_change_count(db->model);
             (void)out->send(std::move(outcome));  // dropped when the load was superseded
             done->store(true);
             wake.wake();

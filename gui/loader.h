@@ -31,6 +31,8 @@ inline constexpr size_t kLoaderStack = size_t{64} << 20;
 // being written), or one line for the user.
 struct LoadOutcome {
     std::variant<wave::WaveFileDb, std::string> result;
+    // The waveform's changes, counted on the loader thread (a walk over every trace).
+    std::optional<uint64_t> change_count;
 };
 
 // Runs one load on the calling thread: what loader threads do.

@@ -16,7 +16,8 @@ bool start_wave_load(WaveSession& s, WaveSource source) {
 }
 
 WaveLoadEvents take_loaded(WaveSession& s, wave::WaveFileDb db, const WaveSource& source,
-                           std::chrono::nanoseconds load_time, Clock::time_point now) {
+                           std::chrono::nanoseconds load_time, Clock::time_point now,
+                           std::optional<uint64_t> change_count) {
     WaveLoadEvents ev;
     LoadedWave w;
     w.db = std::move(db);
@@ -47,7 +48,10 @@ WaveLoadEvents take_loaded(WaveSession& s, wave::WaveFileDb db, const WaveSource
     if (auto* f = std::get_if<LoadFile>(&source)) ev.recent_wave = f->path;
     const std::string title = waveform_title(source);
     ev.title = fmt::format("{} — Vexara {}", title, kVersion);
-    ev.trace_line = fmt::format("loaded {} {} {} {}", title, m.traces.size(), wave::total_change_count(m),
+    // Counted once (a walk over every trace, on the loader thread when it sends the count), for
+    // the trace line and the status line.
+    w.change_count = std::pair(m.end_time, change_count ? *change_count : wave::total_change_count(m));
+    ev.trace_line = fmt::format("loaded {} {} {} {}", title, m.traces.size(), w.change_count->second,
                                 m.end_time * m.time_unit);
     s.wave = std::move(w);
     ++s.model_generation;
@@ -70,7 +74,8 @@ WaveLoadEvents wave_frame_steps(WaveSession& s, Clock::time_point now,
             } else {
                 const auto took = now > since ? std::chrono::duration_cast<std::chrono::nanoseconds>(now - since)
                                               : std::chrono::nanoseconds(0);
-                ev = take_loaded(s, std::move(std::get<wave::WaveFileDb>(outcome->result)), source, took, now);
+                ev = take_loaded(s, std::move(std::get<wave::WaveFileDb>(outcome->result)), source, took, now,
+                                 outcome->change_count);
             }
         } else {
             ask(std::chrono::milliseconds(50));

@@ -48,7 +48,8 @@ WaveLoadEvents wave_frame_steps(WaveSession& s, Clock::time_point now,
 
 // Applies a Loaded outcome (exposed for tests).
 WaveLoadEvents take_loaded(WaveSession& s, wave::WaveFileDb db, const WaveSource& source,
-                           std::chrono::nanoseconds load_time, Clock::time_point now);
+                           std::chrono::nanoseconds load_time, Clock::time_point now,
+                           std::optional<uint64_t> change_count = std::nullopt);
 
 // The status line's waveform texts, left to right: "Loading {}…" while loading (with the
 // progress, 0 to 1, when the size is known), else the title, "{n} signals · {n} changes · end
