@@ -28,13 +28,7 @@ using namespace vexa::bench::compute;
 
 std::optional<api::Simulation> simulate(benchmark::State& state, const char* text,
                                         std::string_view top, bool compiled = false) {
-    // Left set for the run: the benchmark's processes compile (or not) at their first check.
-    jit::JitSettings s;
-    s.enabled = compiled;
-    s.hot = 0;
-    s.background = false;
-    jit::set_jit_settings(s);
-    sim::reset_thread_jit();
+    bench::set_jit_mode(compiled);
     return bench::simulate_text(state, text, top);
 }
 

@@ -238,12 +238,7 @@ end architecture;
 void run_calls(benchmark::State& state, std::string_view statement, int64_t calls_per_iteration,
                bool compiled = false,
                syntax::VhdlVersion version = syntax::VhdlVersion::Vhdl2008) {
-    jit::JitSettings s;
-    s.enabled = compiled;
-    s.hot = 0;
-    s.background = false;
-    jit::set_jit_settings(s);
-    sim::reset_thread_jit();
+    bench::set_jit_mode(compiled);
     std::optional<api::Simulation> sim = bench::simulate_text(state, calls_design(statement), "calls_bench", version);
     if (!sim) return;
     kernel::Kernel& k = sim->kernel();

@@ -36,18 +36,23 @@ inline std::optional<api::Simulation> simulate_text(benchmark::State& state, std
     return std::move(*sim);
 }
 
-// Compiling every process at its first check on this thread, or nothing compiled at all, while
-// it lives (the compile counts start from zero); the settings before come back after.
+// From now on, every process compiles at its first check on this thread, or nothing compiles.
+inline void set_jit_mode(bool compiled) {
+    jit::JitSettings s;
+    s.enabled = compiled;
+    s.hot = 0;
+    s.background = false;
+    jit::set_jit_settings(s);
+    sim::reset_thread_jit();
+}
+
+// set_jit_mode while it lives (the compile counts start from zero); the settings before come
+// back after.
 struct JitMode {
     jit::JitSettings before = jit::jit_settings();
     explicit JitMode(bool compiled) {
         jit::reset_compile_stats();
-        jit::JitSettings s;
-        s.enabled = compiled;
-        s.hot = 0;
-        s.background = false;
-        jit::set_jit_settings(s);
-        sim::reset_thread_jit();
+        set_jit_mode(compiled);
     }
     ~JitMode() {
         jit::set_jit_settings(before);
