@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The in-app file dialog on a folder of 100,000 files: the time to its first drawn list (read by
 # the listing thread, sorted, drawn) and the worst frame update while it reads and while it
-# scrolls, headless, beside `ls -f` of the same folder in the same run.
+# scrolls, headless, beside `ls -f` of the same folder in the same run: frames 60 a second as the
+# window draws them, then without a pause.
 #
 #   bench/file_dialog.sh [BENCH_BINARY] [FILES]
 set -euo pipefail
@@ -25,3 +26,5 @@ ls -f "$work/big" >/dev/null
 end=$(date +%s%N)
 echo "ls -f: $(( (end - start) / 1000000 )) ms for $files files"
 "$bench" "$work/big"
+# The same with frames that follow one another without a pause.
+"$bench" "$work/big" 300 --spin

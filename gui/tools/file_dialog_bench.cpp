@@ -1,8 +1,10 @@
 // The in-app file dialog on a big folder through the headless frame (no GL): the time from the
 // dialog's start to the first frame that draws the listed, sorted rows, the worst frame update
-// while the folder is read, and the worst while Down scrolls the list.
+// while the folder is read, and the worst while Down scrolls the list. Frames while the folder is
+// read come 60 a second, as the window draws them; with --spin they follow one another without a
+// pause (then the system's scheduling of the two busy threads shows in the worst frames).
 //
-//   build/bench/vexa_bench_file_dialog FOLDER [SCROLL_FRAMES]
+//   build/bench/vexa_bench_file_dialog FOLDER [SCROLL_FRAMES] [--spin]
 
 #include <imgui.h>
 
@@ -11,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "gui/app/file_dialog_view.h"
 #include "gui/look/fonts.h"
@@ -28,7 +32,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    const int scroll_frames = argc > 2 ? std::max(10, std::atoi(argv[2])) : 300;
+    int scroll_frames = 300;
+    bool spin = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--spin") spin = true;
+        else scroll_frames = std::max(10, std::atoi(argv[i]));
+    }
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
@@ -58,7 +67,12 @@ int main(int argc, char** argv) {
     // The first frame makes the window and its table; the last takes the listing.
     double worst_listing = 0, first_list = 0, first_frame = 0, taking = 0;
     int listing_frames = 0, over_4ms = 0;
+    auto next = Clock::now();
     for (;;) {
+        if (!spin) {
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+        }
         const double ms = frame({});
         if (listing_frames++ == 0) first_frame = ms;
         if (!dialogs.chooser()->reading) {
@@ -81,9 +95,10 @@ int main(int argc, char** argv) {
         total += ms;
     }
     std::printf("file dialog: %zu rows listed, sorted and drawn %.1f ms after the start; first frame %.2f ms, %d "
-                "frames while reading (%d above 4 ms), worst %.2f ms, the frame that takes the listing %.2f ms; scrolling %d frames "
+                "frames while reading (%s; %d above 4 ms), worst %.2f ms, the frame that takes the listing %.2f ms; scrolling %d frames "
                 "of 40 rows, mean %.2f ms, worst %.2f ms\n",
-                rows, first_list, first_frame, listing_frames, over_4ms, worst_listing, taking, scroll_frames,
+                rows, first_list, first_frame, listing_frames, spin ? "without pause" : "60 a second", over_4ms,
+                worst_listing, taking, scroll_frames,
                 total / scroll_frames, worst_scroll);
     dialogs.answer_now({});
     ImGui::DestroyContext();
