@@ -229,14 +229,26 @@ std::optional<std::vector<CycleRef>> cycles_at(const WaveModel& model, std::uint
     return out;
 }
 
-std::optional<StepDeltas> read_step_deltas(const WaveModel& model, std::uint64_t time) {
+std::optional<StepDeltas> read_step_deltas(const WaveModel& model, std::uint64_t time, std::size_t keep) {
     auto refs = cycles_at(model, time);
     if (!refs) return std::nullopt;
     platform::HashMap<std::uint32_t, std::size_t> last;  // trace -> number of its last change
     std::size_t number = 0;
     for (const CycleRef& r : *refs)
         for (const DecodedChange& c : cycle_of_ref(r).changes) last[c.trace] = number++;
-    platform::HashMap<std::uint32_t, OwnedValue> now;  // the value after the changes so far
+    // The value a change left: the trace's own at the step's end for its last change there (or
+    // one recorded without a value), else the recorded one.
+    auto after_of = [&](const DecodedChange& c, std::size_t n) {
+        std::optional<OwnedValue> after;
+        if (!c.value || *last.get(c.trace) == n) after = value_at(model, c.trace, time);
+        if (!after) after = c.value ? *c.value : OwnedValue{};
+        return std::move(*after);
+    };
+    struct Previous {
+        const DecodedChange* change = nullptr;
+        std::size_t number = 0;
+    };
+    platform::HashMap<std::uint32_t, Previous> previous;  // trace -> its change before, in this step
     StepDeltas out;
     out.time = time;
     number = 0;
@@ -244,20 +256,21 @@ std::optional<StepDeltas> read_step_deltas(const WaveModel& model, std::uint64_t
         const DecodedCycle& cycle = cycle_of_ref(r);
         StepCycle sc;
         sc.delta = cycle.delta;
-        sc.processes = cycle.processes;
-        for (const DecodedChange& c : cycle.changes) {
-            StepChange ch;
-            ch.trace = c.trace;
-            OwnedValue* seen = now.get(c.trace);
-            if (seen) ch.before = *seen;
-            else if (time > 0) ch.before = value_at(model, c.trace, time - 1);
-            const bool last_of_trace = *last.get(c.trace) == number;
-            std::optional<OwnedValue> after;
-            if (!c.value || last_of_trace) after = value_at(model, c.trace, time);
-            if (!after) after = c.value ? *c.value : OwnedValue{};
-            ch.after = *after;
-            now[c.trace] = ch.after;
-            sc.changes.push_back(std::move(ch));
+        sc.change_count = cycle.changes.size();
+        sc.process_count = cycle.processes.size();
+        sc.processes.assign(cycle.processes.begin(),
+                            cycle.processes.begin() + static_cast<std::ptrdiff_t>(std::min(keep, cycle.processes.size())));
+        for (std::size_t k = 0; k < cycle.changes.size(); ++k) {
+            const DecodedChange& c = cycle.changes[k];
+            if (k < keep) {
+                StepChange ch;
+                ch.trace = c.trace;
+                if (const Previous* p = previous.get(c.trace)) ch.before = after_of(*p->change, p->number);
+                else if (time > 0) ch.before = value_at(model, c.trace, time - 1);
+                ch.after = after_of(c, number);
+                sc.changes.push_back(std::move(ch));
+            }
+            previous[c.trace] = Previous{&c, number};
             ++number;
         }
         out.cycles.push_back(std::move(sc));

@@ -69,6 +69,15 @@ TEST(DeltaRead, StepsAndTheirValues) {
     EXPECT_EQ(last_change_delta(m, 1, 0), 1u);
     EXPECT_EQ(last_change_delta(m, 1, 10), std::nullopt);
 
+    // Kept rows only: the first change and process of each cycle, the rest counted; the kept
+    // rows' values are those of the whole read.
+    auto kept = read_step_deltas(m, 0, 1);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(step_text(*kept), "d0: 0(->0);d1: 0(0>1);d2: 0(1>0);");
+    EXPECT_EQ(kept->cycles[1].change_count, 2u);
+    EXPECT_EQ(kept->cycles[1].process_count, 2u);
+    EXPECT_EQ(kept->cycles[1].processes, (std::vector<uint32_t>{10}));
+
     struct Around {
         uint64_t t;
         std::optional<uint64_t> next, previous;
