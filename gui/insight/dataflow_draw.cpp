@@ -243,7 +243,7 @@ void header_row(const DataflowState& s, NodeKey subject, const wave::DesignStruc
         ImGui::TextUnformatted(name.data(), name.data() + name.size());
         ImGui::SameLine();
         if (ImGui::SmallButton(icon_text(kShowGlyph).c_str())) actions.push_back({DataflowAction::ShowInWaves, subject.id});
-        note_insight_item("Show it in the waves");
+        note_insight_item("Show it in the waves", false);
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("Show it in the waves");
     }
     ImGui::SameLine();

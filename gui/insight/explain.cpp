@@ -431,7 +431,7 @@ void delta_section(const wave::WaveModel& model, const TraceVarIndex& vars, uint
     ImGui::PushID(fmt::format("delta-{}-{}", step, c.delta).c_str());
     ImGui::SetNextItemOpen(delta_section_open(c), ImGuiCond_Once);
     const bool open = ImGui::CollapsingHeader(header.c_str());
-    note_insight_item(header);
+    note_insight_item(header, false);
     if (open) {
         ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(pt(6), pt(1)));
         if (!c.changes.empty() && ImGui::BeginTable("changes", 2, ImGuiTableFlags_SizingFixedFit)) {
@@ -492,13 +492,13 @@ void deltas_tab_body(InsightState& state, const wave::WaveModel& model, WaveView
         ImGui::BeginDisabled(!c.previous);
         if (ImGui::Button(icon_text(kBackGlyph).c_str()) && c.previous) view.cursor = *c.previous;
         ImGui::EndDisabled();
-        note_insight_item("The time step before");
+        note_insight_item("The time step before", false);
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("The time step before");
         ImGui::SameLine();
         ImGui::BeginDisabled(!c.next);
         if (ImGui::Button(icon_text(kNextGlyph).c_str()) && c.next) view.cursor = *c.next;
         ImGui::EndDisabled();
-        note_insight_item("The time step after");
+        note_insight_item("The time step after", false);
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("The time step after");
         ImGui::SameLine();
         strong(step_title(model, c.step));

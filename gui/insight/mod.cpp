@@ -181,10 +181,13 @@ std::string_view process_shown_name(std::string_view name) {
     return name.empty() ? std::string_view("a protected process") : name;
 }
 
-void note_insight_item(std::string_view label) {
-    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    note_labelled_item(label, a.x, a.y, b.x, b.y);
-    capture_text(label);
+void note_insight_item(std::string_view label, bool capture) {
+    // Only what the tab shows: a label scrolled away is not there to click.
+    if (ImGui::IsItemVisible()) {
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        note_labelled_item(label, a.x, a.y, b.x, b.y);
+    }
+    if (capture) capture_text(label);
 }
 
 void insight_hint(std::string_view text) {

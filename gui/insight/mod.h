@@ -145,6 +145,6 @@ void open_source_at(const std::vector<std::string>& files, uint32_t file, uint32
 // The small "Show it in the waves" button; true when clicked.
 bool show_in_waves_button(uint32_t signal);
 // Notes an item the scripts may click by its label and captures its text.
-void note_insight_item(std::string_view label);
+void note_insight_item(std::string_view label, bool capture = true);
 
 }  // namespace vexa::gui
