@@ -362,7 +362,7 @@ bool refresh_deltas(DeltasState& s, const wave::WaveModel& model, uint64_t step,
     if (s.read != DeltasState::Read::NotYet && s.step == step && s.end_time == model.end_time &&
         s.trace_count == model.traces.size() && s.generation == generation)
         return false;
-    std::optional<wave::StepDeltas> got = wave::read_step_deltas(model, step, kDeltaRowsShown);
+    std::optional<wave::StepDeltas> got = wave::read_step_deltas(model, step, kDeltaRowsShown, kOpenSectionRows);
     s.read = got ? DeltasState::Read::Cycles : DeltasState::Read::Nothing;
     s.deltas = got ? std::move(*got) : wave::StepDeltas{};
     s.step = step;
@@ -383,7 +383,7 @@ std::string delta_header(uint64_t step, const wave::StepCycle& c) {
                        c.process_count == 1 ? "process" : "processes");
 }
 
-bool delta_section_open(const wave::StepCycle& c) { return c.change_count + c.process_count <= 200; }
+bool delta_section_open(const wave::StepCycle& c) { return c.change_count + c.process_count <= kOpenSectionRows; }
 
 std::string more_rows_text(size_t count) {
     return count > kDeltaRowsShown ? fmt::format("and {} more", count - kDeltaRowsShown) : std::string();
@@ -424,14 +424,18 @@ std::string process_label(const wave::WaveModel& model, uint32_t p) {
     return fmt::format("{}  {}", icon_text(kProcessGlyph), process_shown_name(st->processes[p].name));
 }
 
-void delta_section(const wave::WaveModel& model, const TraceVarIndex& vars, uint64_t step, const wave::StepCycle& c,
+void delta_section(const wave::WaveModel& model, const TraceVarIndex& vars, wave::StepDeltas& deltas, size_t index,
                    std::optional<uint32_t>& clicked, std::vector<OpenSourceRequest>& requests) {
-    const std::string header = delta_header(step, c);
+    const uint64_t step = deltas.time;
+    const std::string header = delta_header(step, deltas.cycles[index]);
+    const wave::StepCycle& c = deltas.cycles[index];
     capture_text(header);
     ImGui::PushID(fmt::format("delta-{}-{}", step, c.delta).c_str());
     ImGui::SetNextItemOpen(delta_section_open(c), ImGuiCond_Once);
     const bool open = ImGui::CollapsingHeader(header.c_str());
     note_insight_item(header, false);
+    // A big cycle starts closed and is read when it is first opened.
+    if (open && !c.filled) wave::fill_step_cycle(model, deltas, index, kDeltaRowsShown);
     if (open) {
         ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(pt(6), pt(1)));
         if (!c.changes.empty() && ImGui::BeginTable("changes", 2, ImGuiTableFlags_SizingFixedFit)) {
@@ -518,7 +522,7 @@ void deltas_tab_body(InsightState& state, const wave::WaveModel& model, WaveView
     }
     std::optional<uint32_t> clicked;
     ImGui::BeginChild("deltas-scroll");
-    for (const wave::StepCycle& cycle : d.deltas.cycles) delta_section(model, state.vars, c.step, cycle, clicked, requests);
+    for (size_t i = 0; i < d.deltas.cycles.size(); ++i) delta_section(model, state.vars, d.deltas, i, clicked, requests);
     ImGui::EndChild();
     if (clicked) select_trace_row(view, model, state.vars, *clicked);
 }

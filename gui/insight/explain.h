@@ -63,6 +63,7 @@ void why_tab_body(InsightState& state, const wave::WaveModel& model, WaveView& v
 // ---- Deltas ----
 
 inline constexpr size_t kDeltaRowsShown = 500;
+inline constexpr size_t kOpenSectionRows = 200;  // a section with more changes and processes starts closed
 inline constexpr std::string_view kNoDeltasHint =
     "This recording has no delta cycles: it keeps only each signal's last value of a time step. Simulations run from "
     "here record them; on the command line, `vexa --wave FILE` does (unless `--wave-deltas off`). VCD files never "

@@ -2,12 +2,19 @@
 // structures built here.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <imgui.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "gui/app/gui_app.h"
 #include "gui/insight/explain.h"
 #include "gui/insight/mod.h"
 #include "platform/check.h"
 #include "gui/tests/insight_models.h"
+#include "gui/toolkit/hooks.h"
+#include "gui/wave_session.h"
 #include "wave/delta.h"
 
 namespace vexa::gui {
@@ -355,6 +362,10 @@ TEST(DeltasTab, ABigCycleKeepsItsFirstRows) {
     DeltasState d;
     ASSERT_TRUE(refresh_deltas(d, m.m, 10, 1));
     ASSERT_EQ(d.deltas.cycles.size(), 1u);
+    // Closed at first (620 + 1 rows): read when the section is opened.
+    EXPECT_FALSE(d.deltas.cycles[0].filled);
+    EXPECT_TRUE(d.deltas.cycles[0].changes.empty());
+    EXPECT_TRUE(wave::fill_step_cycle(m.m, d.deltas, 0, kDeltaRowsShown));
     EXPECT_EQ(d.deltas.cycles[0].changes.size(), 500u);
     EXPECT_EQ(d.deltas.cycles[0].change_count, 620u);
     EXPECT_EQ(more_rows_text(d.deltas.cycles[0].change_count), "and 120 more");
@@ -416,6 +427,96 @@ TEST(InsightState, AnotherModelStartsOver) {
     EXPECT_EQ(s.deltas.read, DeltasState::Read::NotYet);
     EXPECT_FALSE(s.fault[0]);
     EXPECT_EQ(s.vars.generation, 2u);
+}
+
+
+// ---- The tabs inside the application ----
+
+struct AppFrames {
+    CreationContext ctx;
+    std::unique_ptr<GuiApp> app;
+    std::string captured;
+    AppFrames() {
+        ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
+        ImGui::GetIO().DisplaySize = ImVec2(1000, 700);
+        app = std::make_unique<GuiApp>(ctx, StartRequests{}, false);
+        unsigned char* px = nullptr;
+        int w = 0, h = 0;
+        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+    }
+    ~AppFrames() {
+        app.reset();
+        ImGui::DestroyContext();
+    }
+    void install(wave::WaveModel model) {
+        wave::WaveFileDb db;
+        db.model = std::move(model);
+        db.complete = true;
+        take_loaded(app->waves(), std::move(db), LoadFile{"/nowhere/r.zvw"}, {}, Clock::now());
+    }
+    // One frame of a tab; its texts.
+    std::string draw(TabKind kind, std::vector<UiAction>& actions) {
+        captured.clear();
+        set_text_capture(&captured);
+        ImGui::NewFrame();
+        ImGui::SetNextWindowSize(ImVec2(900, 600));
+        ImGui::Begin("tab");
+        app->draw_insight_tab(kind, actions);
+        ImGui::End();
+        ImGui::Render();
+        set_text_capture(nullptr);
+        return captured;
+    }
+};
+
+// A structure index outside its lists stops the Why tab alone, with the hint and the recovery
+// files; the other tabs go on, and another model clears the fault.
+TEST(InsightTabs, AnInternalFaultStopsOnlyItsTab) {
+    namespace fs = std::filesystem;
+    const fs::path data = fs::temp_directory_path() / ("vexaw-insight-" + std::to_string(::getpid()));
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    Model m = stepped_model();
+    m.m.structure->drivers[2] = {57};  // bus_s "driven" by a process the list lacks
+    AppFrames f;
+    f.install(std::move(m.m));
+    WaveSession& w = f.app->waves();
+    add_signal_row(w.view, w.wave->db.model, 2);
+    w.view.cursor = 274;
+    std::vector<UiAction> actions;
+    std::string texts = f.draw(TabKind::Why, actions);
+    EXPECT_NE(texts.find("This view stopped on an internal error: "), std::string::npos) << texts;
+    ASSERT_TRUE(f.app->notice.has_value());
+    EXPECT_NE(f.app->notice->find("written to " + (data / "vexara/recovery").string()), std::string::npos) << *f.app->notice;
+    texts = f.draw(TabKind::Why, actions);  // stays stopped, without a second fault
+    EXPECT_NE(texts.find("This view stopped on an internal error: "), std::string::npos);
+    texts = f.draw(TabKind::Deltas, actions);
+    EXPECT_NE(texts.find("Time step 273 ns"), std::string::npos) << texts;
+    // A source link whose path the recording lacks opens nothing and says so.
+    f.app->notice.reset();
+    Model fresh = stepped_model();
+    fresh.m.structure->files.clear();
+    fresh.m.structure->processes[0].position = wave::SourcePos{3, 9};
+    f.install(std::move(fresh.m));
+    add_signal_row(w.view, w.wave->db.model, 2);
+    w.view.cursor = 274;
+    texts = f.draw(TabKind::Why, actions);
+    EXPECT_EQ(texts.find("internal error"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("/top/bus_s"), std::string::npos) << texts;
+    f.draw(TabKind::Deltas, actions);
+    end_labelled_frame();
+    const auto at = labelled_item_centre(":9");  // the process that ran, in a file the list lacks
+    ASSERT_TRUE(at.has_value());
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(at->first, at->second);
+    f.draw(TabKind::Deltas, actions);
+    io.MouseDown[0] = true;
+    f.draw(TabKind::Deltas, actions);
+    io.MouseDown[0] = false;
+    f.draw(TabKind::Deltas, actions);
+    EXPECT_TRUE(actions.empty());
+    EXPECT_EQ(f.app->notice, std::string(kMissingSourceNotice));
+    fs::remove_all(data);
 }
 
 }  // namespace
