@@ -267,9 +267,9 @@ SchematicInput canvas_input(DataflowState& s) {
     if (ImGui::IsMousePosValid()) in.pointer = Vec2{io.MousePos.x, io.MousePos.y};
     if (in.hovered) {
         if (io.KeyCtrl && io.MouseWheel != 0) in.zoom_factor = std::pow(1.25f, io.MouseWheel);
-        else if (io.KeyShift && io.MouseWheel != 0) in.scroll.x = -io.MouseWheel * 48;
-        else in.scroll.y = -io.MouseWheel * 48;
-        if (io.MouseWheelH != 0) in.scroll.x -= io.MouseWheelH * 48;
+        else if (io.KeyShift && io.MouseWheel != 0) in.scroll.x = io.MouseWheel * 48;
+        else in.scroll.y = io.MouseWheel * 48;  // the wheel up shows what lies above
+        if (io.MouseWheelH != 0) in.scroll.x += io.MouseWheelH * 48;
     }
     if (ImGui::IsItemActivated() && in.pointer) {
         s.press = std::make_pair(in.pointer->x, in.pointer->y);

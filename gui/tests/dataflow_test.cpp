@@ -185,6 +185,7 @@ TEST(DataflowNodes, TextsAndSizes) {
     const uint32_t long_name = m.signal("/top/" + std::string(41, 'n'), {l});
     const uint32_t p = m.process("/top/u_ctrl/p_next", 0, {}, {});
     const uint32_t hidden = m.process("", 2, {}, {});
+    const uint32_t wide = m.process("/top/" + std::string(40, 'p'), 0, {}, {});
     m.finish();
     DataflowGraph g;
     NodeMap map;
@@ -204,6 +205,7 @@ TEST(DataflowNodes, TextsAndSizes) {
     const DataflowNode& pn = g.nodes[make_dataflow_node(g, map, 0, 1, p, m.m, m.st(), false, 0)];
     EXPECT_EQ(pn.label, "p_next");
     EXPECT_FLOAT_EQ(pn.rect[2], 90.0f);
+    EXPECT_FLOAT_EQ(g.nodes[make_dataflow_node(g, map, 0, 1, wide, m.m, m.st(), false, 0)].rect[2], 260.0f);
     const DataflowNode& hn = g.nodes[make_dataflow_node(g, map, 0, 1, hidden, m.m, m.st(), false, 0)];
     EXPECT_EQ(hn.label, "(protected)");
     EXPECT_TRUE(hn.tooltip.starts_with("a protected process\nconcurrent assertion\n"));

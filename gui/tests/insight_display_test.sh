@@ -47,7 +47,8 @@ check "why: the bus's texts" texts_have "$dir/why1.texts" "/tb/bus_s" "X0X0X1X1"
   "concurrent assignment" "en_b" "1" "since 273 ns" "changed last" "byte_b" "00001111"
 check "why: since 273 ns with its delta" grep -q '^since 273 ns, delta [0-9]*$' "$dir/why1.texts"
 check "why: en_b is the subject" has why "insight why /tb/en_b 1"
-check "why: en_b's driver" texts_have "$dir/why2.texts" "/tb/en_b" "Driven by" "~  /tb/stimulus" "process"
+check "why: en_b's driver" texts_have "$dir/why2.texts" "/tb/en_b" "Driven by" "~  /tb/stimulus" "process" \
+  "It reads no signal: its value comes from the process itself."
 check "why: back to the bus" bash -c "grep -Ev '^(idle|frame|gl|waves) ' '$dir/why.trace' | grep '^insight why' | tail -1 | grep -qx 'insight why /tb/bus_s 2'"
 
 run deltas "$(steps "drag 900 561 900 345" "click 814 315" 'click "clk"' "command 66" "texts $dir/deltas1.texts" \
