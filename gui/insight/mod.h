@@ -79,16 +79,13 @@ struct DeltasState {
     uint64_t reads = 0;  // how many times the cache was filled (for tests)
 };
 
-// Which tab an internal fault stopped, until the next model.
-enum class InsightTab : uint8_t { Why = 0, Dataflow = 1, Deltas = 2 };
-
 struct InsightState {
     WhyState why;
     DataflowState dataflow;
     TraceVarIndex vars;
     DeltasState deltas;
     uint64_t generation = UINT64_MAX;  // the model generation the histories belong to
-    std::optional<std::string> fault[3];
+    std::optional<std::string> fault[3];  // Why, Dataflow, Deltas: the fault that stopped it, until the next model
     std::string trace_text[4];  // the last "insight ..." line of why, deltas, dataflow, schematic
     std::string trace_written[4];  // ... as last written to the trace
 };

@@ -6,7 +6,7 @@
 
 #include "gui/insight/dataflow.h"
 #include "gui/look/theme.h"
-#include "gui/tests/insight_models.h"
+#include "gui/tools/insight_models.h"
 #include "gui/toolkit/painter.h"
 #include "platform/check.h"
 

@@ -12,7 +12,7 @@
 #include "gui/insight/explain.h"
 #include "gui/insight/mod.h"
 #include "platform/check.h"
-#include "gui/tests/insight_models.h"
+#include "gui/tools/insight_models.h"
 #include "gui/toolkit/hooks.h"
 #include "gui/wave_session.h"
 #include "wave/delta.h"

@@ -20,7 +20,7 @@
 #include "gui/insight/dataflow.h"
 #include "gui/insight/explain.h"
 #include "gui/insight/mod.h"
-#include "gui/tests/insight_models.h"
+#include "gui/tools/insight_models.h"
 #include "wave/delta_read.h"
 #include "wave/wave_file.h"
 
