@@ -1,6 +1,7 @@
 // The Dataflow tab's canvas (through a Painter, so tests read what it drew) and its header row and
 // body as ImGui widgets.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -226,7 +227,7 @@ void header_row(const DataflowState& s, NodeKey subject, const wave::DesignStruc
     note_insight_item("Fit");
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Show all of it");
     ImGui::SameLine();
-    ImGui::TextUnformatted("|");
+    ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
     ImGui::SameLine();
     if (subject.kind == 1) {
         const wave::StructureProcess& p = st.processes[subject.id];
