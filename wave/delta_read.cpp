@@ -229,40 +229,121 @@ std::optional<std::vector<CycleRef>> cycles_at(const WaveModel& model, std::uint
     return out;
 }
 
-std::optional<StepDeltas> read_step_deltas(const WaveModel& model, std::uint64_t time) {
+namespace {
+
+// A 64-bit slot per trace: a flat table when the step touches many of the model's traces, a hash
+// map when it touches few of very many.
+class TraceSlots {
+public:
+    TraceSlots(std::size_t traces, std::size_t changes) : dense_(traces <= 4 * changes + 4096) {
+        if (dense_) flat_.assign(traces, kEmpty);
+    }
+    const std::uint64_t* get(std::uint32_t trace) const {
+        if (!dense_) return map_.get(trace);
+        return trace < flat_.size() && flat_[trace] != kEmpty ? &flat_[trace] : nullptr;
+    }
+    void set(std::uint32_t trace, std::uint64_t v) {
+        if (!dense_) map_[trace] = v;
+        else if (trace < flat_.size()) flat_[trace] = v;
+    }
+
+private:
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    bool dense_;
+    std::vector<std::uint64_t> flat_;
+    platform::HashMap<std::uint32_t, std::uint64_t> map_;
+};
+
+}  // namespace
+
+namespace {
+
+// The rows of the cycles that `fill` picks (their first `keep` changes, with values) into `out`,
+// whose cycles are those of `refs`. Every change of the step is walked for the values before and
+// after, but only picked rows are built.
+template <class Pick>
+void fill_cycles(const WaveModel& model, std::uint64_t time, const std::vector<CycleRef>& refs, std::size_t keep,
+                 StepDeltas& out, Pick fill) {
+    // A change's place in the step: its cycle's index in `refs` and its index in the cycle.
+    auto place = [](std::size_t r, std::size_t k) { return std::uint64_t(r) << 32 | std::uint64_t(k); };
+    bool any = false;
+    for (std::size_t r = 0; r < refs.size() && !any; ++r) any = fill(r);
+    if (!any) return;
+    std::size_t total = 0;
+    for (const CycleRef& r : refs) total += cycle_of_ref(r).changes.size();
+    TraceSlots last(model.traces.size(), total);  // trace -> the place of its last change
+    for (std::size_t r = 0; r < refs.size(); ++r) {
+        const DecodedCycle& cycle = cycle_of_ref(refs[r]);
+        for (std::size_t k = 0; k < cycle.changes.size(); ++k) last.set(cycle.changes[k].trace, place(r, k));
+    }
+    // The value a change left: the trace's own at the step's end for its last change there (or
+    // one recorded without a value), else the recorded one.
+    auto after_of = [&](const DecodedChange& c, std::uint64_t at) {
+        std::optional<OwnedValue> after;
+        if (!c.value || *last.get(c.trace) == at) after = value_at(model, c.trace, time);
+        if (!after) after = c.value ? *c.value : OwnedValue{};
+        return std::move(*after);
+    };
+    TraceSlots previous(model.traces.size(), total);  // trace -> the place of its change before
+    for (std::size_t r = 0; r < refs.size(); ++r) {
+        const DecodedCycle& cycle = cycle_of_ref(refs[r]);
+        const bool picked = fill(r);
+        StepCycle& sc = out.cycles[r];
+        if (picked) {
+            sc.changes.clear();
+            sc.changes.reserve(std::min(keep, cycle.changes.size()));
+            sc.filled = true;
+        }
+        for (std::size_t k = 0; k < cycle.changes.size(); ++k) {
+            const DecodedChange& c = cycle.changes[k];
+            if (picked && k < keep) {
+                StepChange ch;
+                ch.trace = c.trace;
+                if (const std::uint64_t* p = previous.get(c.trace)) {
+                    const DecodedChange& before = cycle_of_ref(refs[*p >> 32]).changes[*p & 0xFFFFFFFFu];
+                    ch.before = after_of(before, *p);
+                } else if (time > 0) {
+                    ch.before = value_at(model, c.trace, time - 1);
+                }
+                ch.after = after_of(c, place(r, k));
+                sc.changes.push_back(std::move(ch));
+            }
+            previous.set(c.trace, place(r, k));
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<StepDeltas> read_step_deltas(const WaveModel& model, std::uint64_t time, std::size_t keep,
+                                           std::size_t fill_up_to) {
     auto refs = cycles_at(model, time);
     if (!refs) return std::nullopt;
-    platform::HashMap<std::uint32_t, std::size_t> last;  // trace -> number of its last change
-    std::size_t number = 0;
-    for (const CycleRef& r : *refs)
-        for (const DecodedChange& c : cycle_of_ref(r).changes) last[c.trace] = number++;
-    platform::HashMap<std::uint32_t, OwnedValue> now;  // the value after the changes so far
     StepDeltas out;
     out.time = time;
-    number = 0;
     for (const CycleRef& r : *refs) {
         const DecodedCycle& cycle = cycle_of_ref(r);
         StepCycle sc;
         sc.delta = cycle.delta;
-        sc.processes = cycle.processes;
-        for (const DecodedChange& c : cycle.changes) {
-            StepChange ch;
-            ch.trace = c.trace;
-            OwnedValue* seen = now.get(c.trace);
-            if (seen) ch.before = *seen;
-            else if (time > 0) ch.before = value_at(model, c.trace, time - 1);
-            const bool last_of_trace = *last.get(c.trace) == number;
-            std::optional<OwnedValue> after;
-            if (!c.value || last_of_trace) after = value_at(model, c.trace, time);
-            if (!after) after = c.value ? *c.value : OwnedValue{};
-            ch.after = *after;
-            now[c.trace] = ch.after;
-            sc.changes.push_back(std::move(ch));
-            ++number;
-        }
+        sc.change_count = cycle.changes.size();
+        sc.process_count = cycle.processes.size();
+        sc.processes.assign(cycle.processes.begin(),
+                            cycle.processes.begin() + static_cast<std::ptrdiff_t>(std::min(keep, cycle.processes.size())));
+        sc.filled = false;
         out.cycles.push_back(std::move(sc));
     }
+    fill_cycles(model, time, *refs, keep, out, [&](std::size_t r) {
+        return out.cycles[r].change_count + out.cycles[r].process_count <= fill_up_to;
+    });
     return out;
+}
+
+bool fill_step_cycle(const WaveModel& model, StepDeltas& step, std::size_t index, std::size_t keep) {
+    if (index >= step.cycles.size() || step.cycles[index].filled) return false;
+    auto refs = cycles_at(model, step.time);
+    if (!refs || refs->size() != step.cycles.size()) return false;
+    fill_cycles(model, step.time, *refs, keep, step, [&](std::size_t r) { return r == index; });
+    return true;
 }
 
 std::optional<std::uint32_t> last_change_delta(const WaveModel& model, std::uint32_t trace, std::uint64_t time) {

@@ -66,6 +66,9 @@ struct StepCycle {
     std::uint32_t delta = 0;
     std::vector<StepChange> changes;
     std::vector<std::uint32_t> processes;
+    std::size_t change_count = 0;   // all of the cycle's, also those left out
+    std::size_t process_count = 0;
+    bool filled = true;  // false while its changes are left to fill_step_cycle
     bool operator==(const StepCycle&) const = default;
 };
 struct StepDeltas {
@@ -73,8 +76,14 @@ struct StepDeltas {
     std::vector<StepCycle> cycles;
     bool operator==(const StepDeltas&) const = default;
 };
-// The step's cycles with the value each change found and left.
-std::optional<StepDeltas> read_step_deltas(const WaveModel& model, std::uint64_t time);
+// The step's cycles with the value each change found and left; of each cycle only the first
+// `keep` changes and processes, the rest counted. The changes of a cycle with more than
+// `fill_up_to` changes and processes are left out until fill_step_cycle asks for them.
+std::optional<StepDeltas> read_step_deltas(const WaveModel& model, std::uint64_t time,
+                                           std::size_t keep = SIZE_MAX, std::size_t fill_up_to = SIZE_MAX);
+// Fills the changes of a cycle read_step_deltas left out; false when there was nothing to fill
+// or the step no longer has those cycles.
+bool fill_step_cycle(const WaveModel& model, StepDeltas& step, std::size_t index, std::size_t keep = SIZE_MAX);
 // The delta number of the step's last cycle that changed the trace.
 std::optional<std::uint32_t> last_change_delta(const WaveModel& model, std::uint32_t trace, std::uint64_t time);
 

@@ -206,6 +206,7 @@ void draw_tab_body(GuiApp& app, const Tab& t, std::vector<UiAction>& actions) {
         case TabKind::Dataflow:
         case TabKind::Deltas:
             if (!app.wave_open()) show_hint(kEmptyTabHint);
+            else app.draw_insight_tab(t.kind, actions);
             return;
         case TabKind::Editor: app.draw_editor_tab(t); return;
         default: return;

@@ -18,6 +18,7 @@
 #include "gui/editor/cursor.h"
 #include "gui/editor/fold.h"
 #include "gui/editor/view.h"
+#include "gui/insight/mod.h"
 #include "gui/look/fonts.h"
 #include "gui/look/theme.h"
 #include "gui/unicode.h"
@@ -99,6 +100,7 @@ GuiApp::GuiApp(CreationContext& ctx, StartRequests requests, bool frame_stats)
     remap_editor_tabs(dock, {});
     sync_editor_tabs(dock, all_editor_views(editor));
     dock_view = make_dock_view();
+    insight = std::make_unique<InsightState>();
     if (ctx.make_texture) logo = ctx.make_texture(logo_rgba(), 128, 128);
     if (frame_stats) frame_time = std::chrono::nanoseconds(0);
     dialogs.provider = std::make_unique<InAppDialogs>(ctx.wake);
@@ -531,6 +533,7 @@ void GuiApp::update(Frame& f) {
         trace_->line(waves_trace_);
         waves_trace_written_ = true;
     }
+    write_insight_trace(f);
 
     auto now = Clock::now();
     if (frame_time) {

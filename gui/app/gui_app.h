@@ -21,6 +21,7 @@
 namespace vexa::gui {
 
 struct WaveSession;  // gui/wave_session.h
+struct InsightState;  // gui/insight/mod.h
 
 struct StartRequests {
     std::optional<LoadSource> open;
@@ -79,6 +80,11 @@ public:
     WaveSession& waves() { return *waves_; }
     // The Signals and Hierarchy tabs' bodies while a waveform is open.
     void draw_wave_panel(TabKind kind);
+    // The Why, Dataflow and Deltas tabs (gui/app/insight_tabs.cpp): their state, their bodies
+    // while a waveform is open, and their trace lines at an idle frame.
+    std::unique_ptr<InsightState> insight;
+    void draw_insight_tab(TabKind kind, std::vector<UiAction>& actions);
+    void write_insight_trace(const Frame& f);
     bool busy() const override;
     bool project_open() const { return false; }
     bool document_open() const { return !editor.documents.empty(); }

@@ -69,6 +69,25 @@ TEST(DeltaRead, StepsAndTheirValues) {
     EXPECT_EQ(last_change_delta(m, 1, 0), 1u);
     EXPECT_EQ(last_change_delta(m, 1, 10), std::nullopt);
 
+    // Kept rows only: the first change and process of each cycle, the rest counted; the kept
+    // rows' values are those of the whole read.
+    auto kept = read_step_deltas(m, 0, 1);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(step_text(*kept), "d0: 0(->0);d1: 0(0>1);d2: 0(1>0);");
+    EXPECT_EQ(kept->cycles[1].change_count, 2u);
+    EXPECT_EQ(kept->cycles[1].process_count, 2u);
+    EXPECT_EQ(kept->cycles[1].processes, (std::vector<uint32_t>{10}));
+    // Cycles of more than two rows left out, then filled: the same rows as a whole read.
+    auto later = read_step_deltas(m, 0, SIZE_MAX, 2);
+    ASSERT_TRUE(later.has_value());
+    EXPECT_TRUE(later->cycles[0].filled);
+    EXPECT_FALSE(later->cycles[1].filled);
+    EXPECT_TRUE(later->cycles[1].changes.empty());
+    EXPECT_EQ(later->cycles[1].change_count, 2u);
+    EXPECT_TRUE(fill_step_cycle(m, *later, 1));
+    EXPECT_FALSE(fill_step_cycle(m, *later, 1));
+    EXPECT_EQ(*later, *s0);
+
     struct Around {
         uint64_t t;
         std::optional<uint64_t> next, previous;
