@@ -51,6 +51,8 @@ WaveLoadEvents take_loaded(WaveSession& s, wave::WaveFileDb db, const WaveSource
                                 m.end_time * m.time_unit);
     s.wave = std::move(w);
     ++s.model_generation;
+    ev.loaded = true;
+    forget_model_caches(s.view);
     return ev;
 }
 

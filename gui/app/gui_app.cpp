@@ -51,7 +51,6 @@ void apply_theme(ThemeChoice choice) {
 const char* missing_part(CommandId id) {
     using C = CommandId;
     switch (id) {
-        case C::OpenWaveSetup: case C::SaveWaveSetup: return "the wave setups are";
         case C::SaveImage: return "the image export is";
         case C::SimulateVhdlDemo: case C::RunSimulation: case C::RunContinue: case C::Pause:
         case C::RunForStep: case C::Restart: case C::Stop:
@@ -191,8 +190,12 @@ void GuiApp::run_command(CommandId id) {
             return;
         // With a waveform open these say what they wait for, rather than nothing.
         case C::SaveWaveSetup:
-            if (wave_open()) break;
-            set_notice("There is no wave setup to save: open a waveform first.");
+            if (wave_open()) dialogs.request = FileDialogKind::SaveWaveSetup;
+            else set_notice("There is no wave setup to save: open a waveform first.");
+            return;
+        case C::OpenWaveSetup:
+            if (wave_open()) dialogs.request = FileDialogKind::OpenWaveSetup;
+            else set_notice("Open a waveform before its wave setup.");
             return;
         case C::SaveImage:
             if (wave_open()) break;
@@ -289,7 +292,7 @@ void GuiApp::run_command(CommandId id) {
             break;
         }
         // Waiting for the parts they need: the notice says which.
-        case C::OpenWaveSetup: case C::NewProject: case C::OpenProject:
+        case C::NewProject: case C::OpenProject:
         case C::ImportFileList: case C::FindInFile: case C::ReplaceInFile: case C::FindNext:
         case C::FindPrevious: case C::FindInFiles: case C::GoToLine: case C::ShowProblems:
         case C::ToggleMinimap: case C::SplitEditorRight: case C::SplitEditorDown:
@@ -323,8 +326,11 @@ void GuiApp::open_path(const std::string& path) {
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     const char* part = nullptr;
-    if (ext == "wavesetup") part = "the wave setups are";
-    else if (lower == "vexaproj") part = "the projects are";
+    if (ext == "wavesetup") {
+        load_wave_setup(path);
+        return;
+    }
+    if (lower == "vexaproj") part = "the projects are";
     else if (lower == "f") part = "the simulation runs are";
     if (is_vhdl_file(name)) {
         open_source(path);
@@ -384,6 +390,8 @@ void GuiApp::handle_dialog_answer() {
     switch (a->kind) {
         case FileDialogKind::OpenWaveform: open_path(path); return;
         case FileDialogKind::OpenInEditor: open_source(path); return;
+        case FileDialogKind::OpenWaveSetup: load_wave_setup(path); return;
+        case FileDialogKind::SaveWaveSetup: save_wave_setup(path); return;
         default: return;  // the kinds whose commands are not built ask for no dialog
     }
 }
@@ -429,11 +437,13 @@ void GuiApp::update(Frame& f) {
         if (requests_) {
             // A VHDL file or a project named on the command line opens as a drop would.
             const auto* file = requests_->open ? std::get_if<LoadFile>(&*requests_->open) : nullptr;
-            if (file && (is_vhdl_file(file->path) || file_extension_lower(file->path) == "vexaproj"))
+            if (file && (is_vhdl_file(file->path) || file_extension_lower(file->path) == "vexaproj" ||
+                         file_extension_lower(file->path) == "wavesetup"))
                 open_path(file->path);
             else if (requests_->open)
                 start_wave_load(*waves_, *requests_->open);
-            requests_.reset();  // runs and wave setups were refused before the window
+            if (requests_->setup) pending_setup = requests_->setup;
+            requests_.reset();  // runs were refused before the window
         }
     }
     // The window's close request cancels an open file dialog, then asks about unsaved documents.
@@ -462,6 +472,12 @@ void GuiApp::update(Frame& f) {
         if (ev.title) {
             f.title = *ev.title;
             if (trace_) trace_->line(fmt::format("title {}", *ev.title));
+        }
+        // A --setup waits for the first waveform that loads.
+        if (ev.loaded && pending_setup) {
+            std::string path = std::move(*pending_setup);
+            pending_setup.reset();
+            load_wave_setup(path);
         }
         if (ev.notice) {
             std::fprintf(stderr, "vexaw: %s\n", ev.notice->c_str());

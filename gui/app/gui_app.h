@@ -57,6 +57,11 @@ public:
     void apply_action(const UiAction& action);
     void open_path(const std::string& path);
     void set_notice(std::string text);
+    // Wave setups and images (gui/app/wave_files.cpp): the dialogs' answers and `--setup`.
+    void load_wave_setup(const std::string& path);
+    void save_wave_setup(const std::string& path);
+    std::optional<std::string> pending_setup;  // waits for a loaded waveform
+    std::optional<std::string> setup_path;     // the last setup loaded or saved
 
     // State the drawing code reads.
     Settings settings;

@@ -11,6 +11,7 @@
 #include "gui/wave_view/derived.h"
 #include "gui/wave_view/lookups.h"
 #include "gui/wave_view/marks.h"
+#include "gui/wave_view/setup.h"
 #include "wave/format.h"
 #include "wave/time_text.h"
 #include "wave/trace_pages.h"
@@ -654,6 +655,10 @@ void draw_waves_frame(WaveView& view, const wave::WaveModel& model, WaveArea are
     view.last_area_frame = frame_number;
     WaveGeometry g = wave_geometry(view, area);
     view.canvas_width = std::max(g.raw_width, 1.0f);
+    if (g.raw_width > 10) {
+        view.canvas_known = true;
+        apply_pending_setup_window(view);
+    }
     bool fitted = false;
     if (view.fit_pending && g.raw_width > 10) {
         fit(view, model, g.raw_width);

@@ -104,6 +104,9 @@ struct WaveView {
     bool fit_pending = true;
     std::optional<std::pair<double, double>> fitted_view;
     float canvas_width = 800.0f;
+    bool canvas_known = false;  // a frame has laid the canvas out
+    // A setup's window (first tick, ticks across) waiting for the canvas width.
+    std::optional<std::pair<double, double>> pending_window;
     float scroll_y = 0.0f;
     float name_width = 200.0f;
     float value_width = 110.0f;
@@ -123,6 +126,9 @@ struct WaveView {
 };
 
 WaveView new_wave_view();
+// Drops what holds indexes of the model the view was drawing (derived lists, analog caches,
+// time samples, a pending search): a model was installed in its place.
+void forget_model_caches(WaveView& view);
 // A new view that keeps the two column widths.
 void reset_wave_view(WaveView& view);
 // The row showing the whole signal, appended (and focused) when there is none. Its radix is the

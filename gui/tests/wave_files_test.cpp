@@ -1,0 +1,157 @@
+// The application's wave setup files and a reload onto a smaller design.
+
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "gui/app/gui_app.h"
+#include "gui/look/theme.h"
+#include "gui/toolkit/painter.h"
+#include "gui/wave_session.h"
+#include "gui/wave_view/derived.h"
+#include "gui/wave_view/draw.h"
+#include "gui/wave_view/setup.h"
+#include "platform/file.h"
+
+namespace vexa::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+void until_loaded(WaveSession& s) {
+    for (int i = 0; i < 20000 && s.loader.pending(); ++i) {
+        std::optional<std::chrono::milliseconds> repaint;
+        (void)wave_frame_steps(s, Clock::now(), repaint);
+        if (s.loader.pending()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(s.loader.pending());
+}
+
+fs::path scratch_dir(std::string_view what) {
+    fs::path d = fs::temp_directory_path() / fmt::format("vexa-{}-{}", what, ::getpid());
+    fs::create_directories(d);
+    return d;
+}
+
+std::string vcd(int signals) {
+    std::string t = "$timescale 1 ns $end\n$scope module tb $end\n";
+    for (int i = 0; i < signals; ++i) t += fmt::format("$var wire 4 {} s{} [3:0] $end\n", char('!' + i), i);
+    t += "$upscope $end\n$enddefinitions $end\n";
+    for (int time = 0; time < 20; ++time) {
+        t += fmt::format("#{}\n", time * 10);
+        for (int i = 0; i < signals; ++i) t += fmt::format("b{:04b} {}\n", (time + i) & 15, char('!' + i));
+    }
+    return t;
+}
+
+// A reload keeps the rows; what held the old model's trace indexes starts over.
+TEST(WaveFiles, ReloadOntoASmallerDesignDropsTheOldIndexes) {
+    const fs::path dir = scratch_dir("reload");
+    const std::string path = (dir / "w.vcd").string();
+    std::ofstream(path) << vcd(6);
+    WaveSession s{WakeHandle{}};
+    start_wave_load(s, LoadFile{path});
+    until_loaded(s);
+    ASSERT_TRUE(s.wave);
+    const wave::WaveModel& m0 = s.wave->db.model;
+    add_signal_row(s.view, m0, 5);
+    WaveRow bit = s.view.rows[0];
+    bit.bit = 1;
+    s.view.rows.push_back(bit);
+    RecordingPainter p;
+    WaveFrameOut out;
+    draw_waves_frame(s.view, m0, WaveArea{0, 0, 1000, 600}, WaveInput{}, p, builtin_palette(PaletteId::Dark), 1, out);
+    ASSERT_FALSE(s.view.derived_traces.empty());
+    s.view.time_samples[5] = {1, 2};
+
+    std::ofstream(path, std::ios::trunc) << vcd(1);
+    start_wave_load(s, LoadFile{path});
+    until_loaded(s);
+    const wave::WaveModel& m1 = s.wave->db.model;
+    ASSERT_EQ(m1.traces.size(), 1u);
+    EXPECT_TRUE(s.view.derived_traces.empty());
+    EXPECT_TRUE(s.view.time_samples.empty());
+    ASSERT_EQ(s.view.rows.size(), 2u);
+    EXPECT_FALSE(s.view.rows[0].var);  // /tb/s5 is gone: a missing row
+    out = WaveFrameOut{};
+    draw_waves_frame(s.view, m1, WaveArea{0, 0, 1000, 600}, WaveInput{}, p, builtin_palette(PaletteId::Dark), 2, out);
+    fs::remove_all(dir);
+}
+
+TEST(WaveFiles, SaveAndLoadThroughTheApplication) {
+    ImGui::CreateContext();
+    const fs::path dir = scratch_dir("setups");
+    const std::string good = (dir / "s.wavesetup").string();
+    std::ofstream(good) << "vexa-wave-setup 1\nsignal /tb/dut/clk\n";
+    {
+        CreationContext ctx;
+        GuiApp app(ctx, StartRequests{}, false);
+        app.run_command(CommandId::OpenWaveSetup);
+        EXPECT_EQ(app.notice, "Open a waveform before its wave setup.");
+        EXPECT_FALSE(app.dialogs.request);
+        app.notice.reset();
+        app.open_path(good);  // a dropped setup without a waveform
+        EXPECT_EQ(app.notice, "Open a waveform before its wave setup.");
+        EXPECT_FALSE(app.setup_path);
+        app.save_wave_setup(good);
+        EXPECT_EQ(app.notice, "There is no wave setup to save: open a waveform first.");
+
+        app.run_command(CommandId::OpenDemoWaveform);
+        until_loaded(app.waves());
+        ASSERT_TRUE(app.wave_open());
+        WaveView& v = app.waves().view;
+        app.notice.reset();
+        app.run_command(CommandId::OpenWaveSetup);
+        EXPECT_EQ(app.dialogs.request, FileDialogKind::OpenWaveSetup);
+        v.markers.push_back({"m1", 1234});
+        v.cursor2 = 99;
+        v.canvas_known = true;
+        const std::string saved = (dir / "saved.wavesetup").string();
+        app.save_wave_setup(saved);
+        EXPECT_FALSE(app.notice);
+        EXPECT_EQ(app.setup_path, saved);
+        auto text = platform::read_file(saved);
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(text->starts_with("vexa-wave-setup 3\n")) << *text;
+        const std::vector<WaveRow> rows = v.rows;
+        const double start = v.view_start, tpp = v.ticks_per_pixel;
+
+        app.open_path(good);
+        EXPECT_EQ(v.rows.size(), 1u);
+        EXPECT_EQ(app.setup_path, good);
+        // A failed load changes nothing, the remembered path included.
+        const std::string empty = (dir / "e.wavesetup").string();
+        std::ofstream(empty) << "\n";
+        app.load_wave_setup(empty);
+        EXPECT_EQ(app.notice, fmt::format("Could not open {}: not a wave setup (the first line must be `vexa-wave-setup 3`)", empty));
+        EXPECT_EQ(v.rows.size(), 1u);
+        EXPECT_EQ(app.setup_path, good);
+
+        app.load_wave_setup(saved);
+        ASSERT_EQ(v.rows.size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(v.rows[i].label, rows[i].label);
+            EXPECT_EQ(v.rows[i].var, rows[i].var);
+        }
+        EXPECT_EQ(v.markers.size(), 1u);
+        EXPECT_EQ(v.cursor2, 99u);
+        EXPECT_NEAR(v.view_start, start, 1e-6 * std::max(1.0, start));
+        EXPECT_NEAR(v.ticks_per_pixel, tpp, 1e-9 * tpp);
+
+        const std::string nowhere = (dir / "no" / "x.wavesetup").string();
+        app.save_wave_setup(nowhere);
+        EXPECT_EQ(app.notice, fmt::format("Could not save {}: No such file or directory", nowhere));
+    }
+    fs::remove_all(dir);
+    ImGui::DestroyContext();
+}
+
+}  // namespace
+}  // namespace vexa::gui
