@@ -11,6 +11,7 @@
 #include "gui/wave_view/derived.h"
 #include "gui/wave_view/lookups.h"
 #include "gui/wave_view/marks.h"
+#include "gui/wave_view/search.h"
 #include "gui/wave_view/setup.h"
 #include "wave/format.h"
 #include "wave/time_text.h"
@@ -686,6 +687,10 @@ void draw_waves_frame(WaveView& view, const wave::WaveModel& model, WaveArea are
     };
     visible_rows();
     if (ensure_row_traces(view, model, g.first_row, g.end_row)) out.more_frames = true;
+    if (view.search_job) {
+        search_step(view, model);
+        out.more_frames = true;
+    }
 
     apply_wave_input(view, model, g, input, out);
     limit_view(view, model, g.raw_width);

@@ -7,6 +7,7 @@
 #include "gui/wave_view/draw.h"
 #include "gui/wave_view/group.h"
 #include "gui/wave_view/marks.h"
+#include "gui/wave_view/search.h"
 #include "wave/trace_pages.h"
 
 namespace vexa::gui {
@@ -123,11 +124,7 @@ bool run_wave_command(WaveView& view, const wave::WaveModel* model, CommandId id
             return true;
         case C::FindNextValue:
         case C::FindPrevValue:
-            // The search itself comes with the value search; an empty text opens the bar.
-            if (model) {
-                view.search_open = true;
-                view.search_focus = true;
-            }
+            if (model) search_value(view, *model, id == C::FindNextValue);
             return true;
         default: return false;
     }

@@ -14,6 +14,7 @@
 #include "gui/wave_view/draw.h"
 #include "gui/wave_view/marks.h"
 #include "gui/wave_view/menu.h"
+#include "gui/wave_view/search_bar.h"
 #include "gui/wave_view/tree.h"
 #include "wave/format.h"
 
@@ -351,6 +352,7 @@ WavesTabOut draw_waves_tab(WaveView& view, WavesTabState& tab, const wave::WaveM
     names_column(view, tab, model, out.geometry, pal);
     tab.badges = out.badges;
     marker_badges(view, tab, model, out.geometry);
+    draw_search_bar(view, model, out.geometry, pal);
     if (out.pointer == PointerShape::Hand) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (out.pointer == PointerShape::ResizeHorizontal) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
     ImGui::PopID();

@@ -14,6 +14,7 @@ void forget_model_caches(WaveView& view) {
     view.analog_range_cache.clear();
     view.analog_block_cache.clear();
     view.time_samples.clear();
+    view.search_job.reset();
 }
 
 void reset_wave_view(WaveView& view) {

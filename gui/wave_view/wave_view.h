@@ -65,6 +65,28 @@ struct DerivedTrace {
     std::optional<std::string> error;
 };
 
+// What a value search looks for.
+struct SearchQuery {
+    enum class Kind : uint8_t { Unknown, HighImpedance, Number, Pattern };
+    Kind kind = Kind::Pattern;
+    __int128 value = 0;      // Number
+    bool is_signed = false;  // Number
+    std::string text;        // Pattern, in normal form
+    bool operator==(const SearchQuery&) const = default;
+};
+
+// A search under way; the row is found again by label and bit at each step.
+struct SearchJob {
+    SearchQuery query;
+    uint64_t next_change = 0;  // forward: the next change to look at; backward: one past it
+    std::string label;
+    std::optional<uint32_t> bit;
+    wave::Radix radix;
+    bool forward = true;
+    // The cursor time, while a derived list does not reach it yet and the start waits.
+    std::optional<uint64_t> wait_from;
+};
+
 struct WaveArea {
     float x0 = std::numeric_limits<float>::infinity(), y0 = std::numeric_limits<float>::infinity();
     float x1 = -std::numeric_limits<float>::infinity(), y1 = -std::numeric_limits<float>::infinity();
@@ -117,6 +139,7 @@ struct WaveView {
     bool search_open = false;
     bool search_focus = false;
     std::optional<std::string> search_message;
+    std::optional<SearchJob> search_job;
     std::map<TraceKey, DerivedTrace> derived_traces;
     std::map<AnalogCacheKey, AnalogRangeEntry> analog_range_cache;
     std::map<AnalogCacheKey, std::vector<AnalogBlock>> analog_block_cache;
