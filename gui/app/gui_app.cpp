@@ -67,7 +67,6 @@ const char* missing_part(CommandId id) {
         case C::SplitEditorRight: case C::SplitEditorDown: case C::CloseEditorPane:
             return "the editor's panes are";
         case C::ClearTerminal: return "the terminal is";
-        case C::AddExpression: return "the expression rows are";
         default: return "this part is";
     }
 }
@@ -171,7 +170,7 @@ void GuiApp::run_command(CommandId id) {
         case C::SelectSignalAbove: case C::SelectSignalBelow: case C::CursorPrevChange:
         case C::CursorNextChange: case C::AddMarker: case C::CursorPrevMarker:
         case C::CursorNextMarker: case C::ClearMarkers: case C::FindValue: case C::FindNextValue:
-        case C::FindPrevValue:
+        case C::FindPrevValue: case C::AddExpression:
             run_wave_command(waves_->view, waves_->wave ? &waves_->wave->db.model : nullptr, id);
             return;
         case C::ShowAllCommands:
@@ -297,7 +296,7 @@ void GuiApp::run_command(CommandId id) {
         case C::FindPrevious: case C::FindInFiles: case C::GoToLine: case C::ShowProblems:
         case C::ToggleMinimap: case C::SplitEditorRight: case C::SplitEditorDown:
         case C::CloseEditorPane: case C::RunSimulation: case C::RunContinue: case C::Restart:
-        case C::ClearTerminal: case C::AddExpression:
+        case C::ClearTerminal:
             break;
     }
     set_notice(not_built_notice(id));

@@ -6,6 +6,7 @@
 #include "gui/wave_view/derived.h"
 #include "gui/wave_view/draw.h"
 #include "gui/wave_view/group.h"
+#include "gui/wave_view/expr_editor.h"
 #include "gui/wave_view/marks.h"
 #include "gui/wave_view/search.h"
 #include "wave/trace_pages.h"
@@ -121,6 +122,9 @@ bool run_wave_command(WaveView& view, const wave::WaveModel* model, CommandId id
         case C::FindValue:
             view.search_open = true;
             view.search_focus = true;
+            return true;
+        case C::AddExpression:
+            if (model) open_new_expression(view, *model);
             return true;
         case C::FindNextValue:
         case C::FindPrevValue:

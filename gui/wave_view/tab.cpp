@@ -13,6 +13,7 @@
 #include "gui/wave_view/analog.h"
 #include "gui/wave_view/draw.h"
 #include "gui/wave_view/marks.h"
+#include "gui/wave_view/expr_editor.h"
 #include "gui/wave_view/menu.h"
 #include "gui/wave_view/search_bar.h"
 #include "gui/wave_view/tree.h"
@@ -353,6 +354,7 @@ WavesTabOut draw_waves_tab(WaveView& view, WavesTabState& tab, const wave::WaveM
     tab.badges = out.badges;
     marker_badges(view, tab, model, out.geometry);
     draw_search_bar(view, model, out.geometry, pal);
+    draw_expr_editor(view, model, out.geometry, pal);
     if (out.pointer == PointerShape::Hand) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (out.pointer == PointerShape::ResizeHorizontal) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
     ImGui::PopID();

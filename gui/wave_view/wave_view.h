@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "gui/wave_view/expr.h"
 #include "wave/format.h"
 #include "wave/wave_model.h"
 
@@ -63,6 +65,10 @@ struct DerivedTrace {
     std::vector<uint32_t> sources;
     std::vector<uint64_t> consumed;
     std::optional<std::string> error;
+    // Expression rows: the bound expression, each source's current value, the last evaluation.
+    std::shared_ptr<const CompiledExpression> expression;
+    std::vector<ExprValue> source_values;
+    std::optional<uint64_t> last_time;
 };
 
 // What a value search looks for.
@@ -85,6 +91,19 @@ struct SearchJob {
     bool forward = true;
     // The cursor time, while a derived list does not reach it yet and the start waits.
     std::optional<uint64_t> wait_from;
+};
+
+// The floating editor of an expression row's text.
+struct ExprEditor {
+    enum class Check : uint8_t { Pending, Ok, Error };
+    bool open = false;
+    bool focus = false;
+    std::string text;
+    uint64_t row = 0;                     // with old_text: the row being changed
+    std::optional<std::string> old_text;  // none for a new expression
+    std::string check_text;
+    Check check = Check::Pending;
+    std::string check_message;  // Ok: "1 bit", "8 bits", "a real"; Error: the message
 };
 
 struct WaveArea {
@@ -140,6 +159,7 @@ struct WaveView {
     bool search_focus = false;
     std::optional<std::string> search_message;
     std::optional<SearchJob> search_job;
+    ExprEditor expr_editor;
     std::map<TraceKey, DerivedTrace> derived_traces;
     std::map<AnalogCacheKey, AnalogRangeEntry> analog_range_cache;
     std::map<AnalogCacheKey, std::vector<AnalogBlock>> analog_block_cache;
