@@ -131,6 +131,7 @@ WaveStatus wave_status(const WaveSession& s) {
                                    wave::format_time(static_cast<unsigned __int128>(m.end_time) * m.time_unit)));
     st.texts.push_back(fmt::format("loaded in {:.2f} s", std::chrono::duration<double>(s.wave->load_time).count()));
     if (s.wave->following()) st.texts.push_back("recording");
+    if (s.image_progress) st.texts.push_back(*s.image_progress);
     return st;
 }
 

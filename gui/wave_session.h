@@ -29,6 +29,7 @@ struct WaveSession {
     // indexes into the model compare it and start over when it changed.
     uint64_t model_generation = 0;
     std::optional<std::string> failed_load;  // the last load's "Could not open ..." until the next load
+    std::optional<std::string> image_progress;  // "Preparing the image… {} %" while an SVG waits
 };
 
 // Starts a load; the view is kept when the source is the open waveform's own.

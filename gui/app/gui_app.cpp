@@ -24,6 +24,7 @@
 #include "gui/wave_session.h"
 #include "gui/wave_view/input.h"
 #include "gui/vhdl_demo.h"
+#include "gui/wave_view/export.h"
 #include "gui/wave_view/tab.h"
 #include "platform/folders.h"
 #include "platform/check.h"
@@ -51,7 +52,6 @@ void apply_theme(ThemeChoice choice) {
 const char* missing_part(CommandId id) {
     using C = CommandId;
     switch (id) {
-        case C::SaveImage: return "the image export is";
         case C::SimulateVhdlDemo: case C::RunSimulation: case C::RunContinue: case C::Pause:
         case C::RunForStep: case C::Restart: case C::Stop:
             return "the simulation runs are";
@@ -197,8 +197,8 @@ void GuiApp::run_command(CommandId id) {
             else set_notice("Open a waveform before its wave setup.");
             return;
         case C::SaveImage:
-            if (wave_open()) break;
-            set_notice("There are no waves to save: open a waveform first.");
+            if (wave_open()) dialogs.request = FileDialogKind::SaveImage;
+            else set_notice("There are no waves to save: open a waveform first.");
             return;
         case C::ReloadWaveform:  // the open waveform's own source again
             if (waves_->wave && !std::holds_alternative<LoadRun>(waves_->wave->source))
@@ -391,6 +391,7 @@ void GuiApp::handle_dialog_answer() {
         case FileDialogKind::OpenInEditor: open_source(path); return;
         case FileDialogKind::OpenWaveSetup: load_wave_setup(path); return;
         case FileDialogKind::SaveWaveSetup: save_wave_setup(path); return;
+        case FileDialogKind::SaveImage: save_waves_image(path); return;
         default: return;  // the kinds whose commands are not built ask for no dialog
     }
 }
@@ -415,6 +416,8 @@ void GuiApp::before_frame(Frame& f) {
             run_command(id);
     }
     if (notice) m.notice_escape = consume_presses(f.events, Key::Escape, {}) > 0;
+    // Escape stops an image that is being prepared.
+    if (!notice && svg_export && consume_presses(f.events, Key::Escape, {}) > 0) svg_export.reset();
     // Escape stops a load that runs, while no dialog takes the key.
     if (!notice && !palette_open && waves_->loader.pending() && consume_presses(f.events, Key::Escape, {}) > 0)
         waves_->loader.cancel();
@@ -485,6 +488,7 @@ void GuiApp::update(Frame& f) {
         }
     }
     handle_dialog_answer();
+    step_waves_image(f);
     InAppDialogs* in_app = dynamic_cast<InAppDialogs*>(dialogs.provider.get());
     if (in_app && in_app->poll()) f.repaint_after(std::chrono::milliseconds(50));
 

@@ -21,6 +21,7 @@
 namespace vexa::gui {
 
 struct WaveSession;  // gui/wave_session.h
+struct SvgExport;    // gui/wave_view/export.h
 
 struct StartRequests {
     std::optional<LoadSource> open;
@@ -62,6 +63,13 @@ public:
     void save_wave_setup(const std::string& path);
     std::optional<std::string> pending_setup;  // waits for a loaded waveform
     std::optional<std::string> setup_path;     // the last setup loaded or saved
+    // Images of the waves (gui/app/wave_image.cpp): a PNG waits for its screenshot, an SVG for
+    // its derived lists.
+    void save_waves_image(const std::string& path);
+    void start_svg_export(const std::string& path);
+    void step_waves_image(Frame& frame);
+    std::optional<std::string> pending_png;
+    std::unique_ptr<SvgExport> svg_export;
 
     // State the drawing code reads.
     Settings settings;
