@@ -85,7 +85,10 @@ WaveLoadEvents wave_frame_steps(WaveSession& s, Clock::time_point now,
                 std::chrono::milliseconds(1));
         } else {
             w.next_refresh = now + std::chrono::milliseconds(500);
-            (void)wave::refresh_wave_file(w.db);  // an error: the next refresh tries again
+            // An error: the next refresh tries again. New changes move a fitted view's end along.
+            const auto took = wave::refresh_wave_file(w.db);
+            if (took && *took && s.view.fitted_view == std::pair(s.view.view_start, s.view.ticks_per_pixel))
+                s.view.fit_pending = true;
             if (w.db.complete) w.next_refresh.reset();
             else ask(std::chrono::milliseconds(500));
         }

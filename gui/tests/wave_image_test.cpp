@@ -14,6 +14,7 @@
 #include "gui/look/theme.h"
 #include "gui/wave_view/draw.h"
 #include "gui/wave_view/export.h"
+#include "gui/wave_view/marks.h"
 #include "gui/wave_view/setup.h"
 
 namespace vexa::gui {
@@ -201,6 +202,50 @@ TEST(WaveImage, SvgExportDrawsTheScreensTextsAndPassesXmllint) {
     e.tab.last_area = WaveArea{0, 0, 500, 80};
     EXPECT_EQ(begin_svg_export(e.tab, e.m, "z.svg").height, 120);
     fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vexa::gui
+
+namespace vexa::gui {
+namespace {
+
+// What saved images showed wrong: the Δ label over the first row, the cursor flags over each
+// other and over the axis labels, and a fit that a resize left behind.
+TEST(WaveMarks, LabelsKeepClearAndAFitFollowsTheCanvas) {
+    Demo d;
+    d.tab.markers.clear();
+    d.tab.cursor = 150;
+    d.tab.cursor2 = 152;  // a pixel or two apart
+    const WaveArea area{0, 0, 1000, 600};
+    RecordingPainter p;
+    WaveFrameOut out;
+    draw_waves_frame(d.tab, d.m, area, WaveInput{}, p, builtin_palette(PaletteId::Dark), 1, out);
+    const WaveGeometry g = out.geometry;
+    const CursorBadges b = cursor_badges(d.tab, d.m, g, p);
+    ASSERT_TRUE(b.a && b.b);
+    EXPECT_TRUE(b.b->first >= b.a->second || b.b->second <= b.a->first) << b.a->first << " " << b.b->first;
+    for (const PaintOp& op : p.ops()) {
+        if (op.kind != PaintOp::Kind::Text) continue;
+        const Vec2 at = p.points(op)[0];
+        const std::string_view t = p.text_of(op);
+        if (t.starts_with("\u0394")) {
+            EXPECT_GT(at.y, g.bottom - 40) << "the ruler's label stays off the first row";
+        } else if (at.y == g.top + 4 && at.x > g.canvas_edge) {
+            // An axis label: never under a badge.
+            const float x1 = at.x + p.text_size(kSmallFont, t).x;
+            for (const auto& s : {b.a, b.b}) EXPECT_FALSE(at.x < s->second && x1 > s->first) << t;
+        }
+    }
+    // Fitted at 1000 px, then the window widens: the fit follows; after a zoom it does not.
+    const double fitted = d.tab.ticks_per_pixel;
+    draw_waves_frame(d.tab, d.m, WaveArea{0, 0, 1400, 600}, WaveInput{}, p, builtin_palette(PaletteId::Dark), 2, out);
+    EXPECT_LT(d.tab.ticks_per_pixel, fitted);
+    EXPECT_EQ(d.tab.fitted_view, std::pair(d.tab.view_start, d.tab.ticks_per_pixel));
+    d.tab.ticks_per_pixel /= 2;
+    const double zoomed = d.tab.ticks_per_pixel;
+    draw_waves_frame(d.tab, d.m, WaveArea{0, 0, 1000, 600}, WaveInput{}, p, builtin_palette(PaletteId::Dark), 3, out);
+    EXPECT_EQ(d.tab.ticks_per_pixel, zoomed);
 }
 
 }  // namespace

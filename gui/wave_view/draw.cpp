@@ -608,7 +608,7 @@ void draw_row(RowsFrame& f, uint64_t i) {
     f.p.pop_clip();
 }
 
-void draw_axis(const RowsFrame& f) {
+void draw_axis(const RowsFrame& f, const CursorBadges& badges) {
     const WaveView& view = f.view;
     const WaveGeometry& g = f.g;
     const double unit = static_cast<double>(std::max<uint64_t>(f.model.time_unit, 1));
@@ -640,7 +640,13 @@ void draw_axis(const RowsFrame& f) {
             f.p.line({x, g.rows_top - 8}, {x, g.rows_top}, c9, 1.0f);
             f.p.line({x, g.rows_top}, {x, g.bottom}, c8, 1.0f);
             const auto fs = static_cast<unsigned __int128>(std::llround(t * unit));
-            f.p.text({x + 4, g.top + 4}, kSmallFont, c9, wave::format_time(fs));
+            const std::string label = wave::format_time(fs);
+            // A label that a cursor's badge would cut is left out rather than shown in part.
+            const float x1 = x + 4 + f.p.text_size(kSmallFont, label).x;
+            bool hidden = false;
+            for (const auto& b : {badges.a, badges.b})
+                if (b && x + 4 < b->second && x1 > b->first) hidden = true;
+            if (!hidden) f.p.text({x + 4, g.top + 4}, kSmallFont, c9, label);
         } else {
             f.p.line({x, g.rows_top - 4}, {x, g.rows_top}, c8, 1.0f);
         }
@@ -655,6 +661,9 @@ void draw_waves_frame(WaveView& view, const wave::WaveModel& model, WaveArea are
     view.last_area = area;
     view.last_area_frame = frame_number;
     WaveGeometry g = wave_geometry(view, area);
+    // A fitted view stays fitted when the canvas changes width (a resized window, a side panel).
+    const bool was_fitted = view.fitted_view && *view.fitted_view == std::pair(view.view_start, view.ticks_per_pixel);
+    if (was_fitted && view.canvas_known && std::max(g.raw_width, 1.0f) != view.canvas_width) view.fit_pending = true;
     view.canvas_width = std::max(g.raw_width, 1.0f);
     if (g.raw_width > 10) {
         view.canvas_known = true;
@@ -725,7 +734,7 @@ void draw_waves_frame(WaveView& view, const wave::WaveModel& model, WaveArea are
     painter.push_clip({g.names_edge, g.top}, {g.canvas_edge - 1, g.bottom});
     text_left(painter, kSmallFont, g.names_edge + 8, g.top + 13, dim, "Value");
     painter.pop_clip();
-    draw_axis(f);
+    draw_axis(f, cursor_badges(view, model, g, painter));
 
     for (uint64_t i = g.first_row; i < g.end_row; ++i) draw_row(f, i);
 
