@@ -117,6 +117,12 @@ void GuiApp::step_waves_image(Frame& f) {
     pending_png.reset();
     const Screenshot shot = std::move(*f.screenshot);
     f.screenshot.reset();
+    if (trace_) {
+        // Over an opaque clear every pixel keeps alpha 255, so no channel is divided.
+        uint8_t lowest = 255;
+        for (size_t i = 3; i < shot.rgba.size(); i += 4) lowest = std::min(lowest, shot.rgba[i]);
+        trace_->line(fmt::format("screenshot {} {} {} alpha {}", shot.window, shot.width, shot.height, lowest));
+    }
     const WaveView& v = waves_->view;
     std::optional<PixelCrop> crop = v.last_area_frame + 2 >= f.number ? waves_pixel_crop(v.last_area, shot) : std::nullopt;
     if (!crop) {
