@@ -119,8 +119,10 @@ struct Bus {
     uint32_t top = wave::add_scope(model, 0, "tb", "entity");
     uint32_t var = wave::add_var(model, top, "data", "", wave::add_trace(model, wave::TraceKind::Logic, 8));
     std::vector<uint8_t> scratch;
+    uint32_t odd = wave::add_var(model, top, "odd", "", wave::add_trace(model, wave::TraceKind::Logic, 5));
     void push(uint64_t t, std::string_view bits) {
         wave::push_logic_change(model.traces[model.vars[var].trace], t, codes_of(bits), scratch);
+        wave::push_logic_change(model.traces[model.vars[odd].trace], t, codes_of(bits.substr(3)), scratch);
         model.end_time = std::max(model.end_time, t);
     }
 };
@@ -132,8 +134,9 @@ std::string random_bits(std::mt19937& rng, uint64_t i) {
         for (int k = 0; k < 4; ++k) s += (rng() % 2) ? '1' : '0';
         return s;
     }
-    static const char* const kSome[] = {"00000000", "11111111", "10100101", "0000XXXX", "ZZZZZZZZ", "0101U101", "00011111"};
-    if (rng() % 4 == 0) return kSome[rng() % 7];
+    static const char* const kSome[] = {"00000000", "11111111", "10100101", "0000XXXX", "ZZZZZZZZ",
+                                        "0101U101", "00011111", "HLHLLHLH", "0000LLLL", "LLLLLLLH"};
+    if (rng() % 4 == 0) return kSome[rng() % 10];
     std::string s(8, '0');
     for (char& c : s) c = (rng() % 2) ? '1' : '0';
     return s;
@@ -153,14 +156,14 @@ std::optional<uint64_t> plain_scan(const wave::Trace& t, uint64_t cursor, bool f
 
 void check_random_searches(const wave::WaveModel& model, uint32_t var, const char* what) {
     std::mt19937 rng(11);
-    const char* queries[] = {"a5", "x", "z", "ff", "-1", "1f", "1?", "0", "zz", "0101u101", "7?"};
+    const char* queries[] = {"a5", "x", "z", "ff", "-1", "1f", "1?", "0", "zz", "0101u101", "7?", "15", "-11", "lh?"};
     const R radixes[] = {R::Hex, R::Signed, R::Unsigned, R::Binary};
     const wave::Trace& t = model.traces[model.vars[var].trace];
-    for (int k = 0; k < 40; ++k) {
+    for (int k = 0; k < 30; ++k) {
         WaveView view = new_wave_view();
         add_signal_row(view, model, var);
         view.rows[0].radix = wave::Radix::of(radixes[rng() % 4]);
-        view.search_text = queries[rng() % 11];
+        view.search_text = queries[rng() % 14];
         const uint64_t cursor = rng() % (model.end_time + 2);
         view.cursor = cursor;
         const bool forward = rng() % 2;
@@ -180,17 +183,20 @@ TEST(WaveSearch, EqualsAPlainScanInMemoryAndPaged) {
     auto w = wave::create_wave_writer(path.string(), b.model);
     ASSERT_TRUE(w.has_value());
     std::mt19937 rng(5);
-    for (uint64_t i = 0; i < 300000; ++i) {
+    for (uint64_t i = 0; i < 200000; ++i) {
         b.push(i * 3 + (rng() % 2), random_bits(rng, i));
         wave::flush_trace_pages(*w, b.model, 0, b.model.end_time);
+        wave::flush_trace_pages(*w, b.model, 1, b.model.end_time);
     }
     check_random_searches(b.model, b.var, "in memory");
+    check_random_searches(b.model, b.odd, "in memory, 5 wide");
     ASSERT_TRUE(wave::finish_wave_writer(*w, b.model, b.model.end_time).has_value());
     auto db = wave::open_wave_file(path.string(), true);
     ASSERT_TRUE(db.has_value());
     ASSERT_TRUE(db->model.traces[0].paged);
     EXPECT_GT(db->model.traces[0].paged->starts.size(), 3u);
     check_random_searches(db->model, 0, "paged");
+    check_random_searches(db->model, 1, "paged, 5 wide");
 }
 
 TEST(WaveSearch, MessagesStepsAndRows) {

@@ -90,15 +90,118 @@ bool page_skippable(const wave::PageSummary& page, const SearchQuery& q, uint32_
 
 uint64_t stored_len(const wave::Trace& t) { return t.paged ? wave::paged_len(*t.paged) : 0; }
 
+// Two packed elements as two bits (0/L 0, 1/H 1), or 0xFF when either is no bit; the second
+// table reads the high element only (the last byte of an odd width).
+struct BitTables {
+    uint8_t pair[256], high[256];
+    BitTables() {
+        auto bit = [](unsigned code) -> int {
+            if (code == wave::kLogic0 || code == wave::kLogicL) return 0;
+            if (code == wave::kLogic1 || code == wave::kLogicH) return 1;
+            return -1;
+        };
+        for (unsigned b = 0; b < 256; ++b) {
+            const int h = bit(b >> 4), l = bit(b & 15);
+            pair[b] = h < 0 || l < 0 ? 0xFF : static_cast<uint8_t>(h << 1 | l);
+            high[b] = h < 0 ? 0xFF : static_cast<uint8_t>(h);
+        }
+    }
+};
+const BitTables kBits;
+
+// A quick test of a logic change for the common queries: a Number compared two elements a byte,
+// and a Pattern in a binary, octal or hex row over a value of 0 and 1 elements. `test` gives 1
+// or 0, or -1 where the general test must decide.
+struct FastMatch {
+    enum class Mode : uint8_t { None, Number, Digits };
+    Mode mode = Mode::None;
+    uint32_t width = 0;
+    bool possible = true;          // Number: some vector of this width has the value
+    std::vector<uint8_t> target;   // Number: the two-bit chunk of each byte
+    unsigned digit_bits = 4;       // Digits
+    std::string pattern, digits;   // Digits: the pattern and a buffer
+
+    FastMatch(const SearchJob& job, const wave::Trace& t) {
+        if (t.kind != wave::TraceKind::Logic) return;
+        width = t.width;
+        using R = wave::RadixKind;
+        if (job.query.kind == SearchQuery::Kind::Number) {
+            mode = Mode::Number;
+            if (width > 127) {
+                possible = false;
+                return;
+            }
+            // The vector's unsigned reading that equals the value, if any.
+            const i128 v = job.query.value;
+            const u128 span = static_cast<u128>(1) << width;
+            if (job.query.is_signed) {
+                const i128 half = static_cast<i128>(span / 2);
+                possible = width == 0 ? v == 0 : v >= -half && v <= half - 1;
+            } else {
+                possible = v >= 0 && static_cast<u128>(v) < span;
+            }
+            const u128 n = static_cast<u128>(v) & (span - 1);
+            target.assign((width + 1) / 2, 0);
+            for (uint32_t e = 0; e < width; ++e) {
+                const uint8_t b = static_cast<uint8_t>((n >> (width - 1 - e)) & 1);
+                if (width % 2 == 1 && e == width - 1) target[e / 2] = b;  // compared by the high table
+                else target[e / 2] |= e % 2 ? b : static_cast<uint8_t>(b << 1);
+            }
+        } else if (job.query.kind == SearchQuery::Kind::Pattern &&
+                   (job.radix.kind == R::Binary || job.radix.kind == R::Octal || job.radix.kind == R::Hex)) {
+            mode = Mode::Digits;
+            digit_bits = job.radix.kind == R::Binary ? 1 : job.radix.kind == R::Octal ? 3 : 4;
+            pattern = job.query.text;
+        }
+    }
+
+    int test(std::span<const uint8_t> bytes) {
+        if (mode == Mode::Number) {
+            if (!possible || bytes.size() != target.size()) return 0;
+            const size_t full = width / 2;
+            for (size_t k = 0; k < full; ++k)
+                if (kBits.pair[bytes[k]] != target[k]) return 0;
+            if (width % 2 && kBits.high[bytes[full]] != target[full]) return 0;
+            return 1;
+        }
+        if (mode != Mode::Digits || width == 0) return -1;
+        // The digits of a value of 0 and 1 elements only, leading zeros dropped.
+        digits.clear();
+        unsigned acc = 0, have = 0;
+        for (uint32_t e = width; e-- > 0;) {
+            const uint8_t code = e % 2 ? (bytes[e / 2] & 15) : (bytes[e / 2] >> 4);
+            if (code != wave::kLogic0 && code != wave::kLogic1) return -1;
+            acc |= static_cast<unsigned>(code == wave::kLogic1) << have;
+            if (++have == digit_bits || e == 0) {
+                digits += "0123456789abcdef"[acc];
+                acc = have = 0;
+            }
+        }
+        while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+        if (digits.size() != pattern.size()) return 0;
+        for (size_t k = 0; k < pattern.size(); ++k)
+            if (pattern[k] != '?' && pattern[k] != digits[digits.size() - 1 - k]) return 0;
+        return 1;
+    }
+};
+
+bool matches(FastMatch& fast, const wave::TraceValue& v, const SearchJob& job) {
+    if (v.kind == wave::TraceValueKind::Bytes) {
+        const int r = fast.test(v.bytes);
+        if (r >= 0) return r == 1;
+    }
+    return search_matches_value(v, job.radix, job.query);
+}
+
 // The first (or last) matching change of [a, b): its index.
-std::optional<uint64_t> scan_piece(const wave::Trace& t, uint64_t a, uint64_t b, const SearchJob& job) {
+std::optional<uint64_t> scan_piece(const wave::Trace& t, uint64_t a, uint64_t b, const SearchJob& job, FastMatch& fast) {
     std::optional<uint64_t> hit;
     const uint64_t stored = stored_len(t);
     uint64_t i = a;
     if (a < stored) {
         const uint64_t e = std::min(b, stored);
         wave::for_each_change(*t.paged, a, e, [&](uint64_t, const wave::TraceValue& v) {
-            if ((job.forward && hit) || !search_matches_value(v, job.radix, job.query)) {
+            if ((job.forward && hit) || !matches(fast, v, job)) {
                 ++i;
                 return;
             }
@@ -107,8 +210,21 @@ std::optional<uint64_t> scan_piece(const wave::Trace& t, uint64_t a, uint64_t b,
         i = e;
         if (job.forward && hit) return hit;
     }
+    if (i < b && t.kind == wave::TraceKind::Logic && fast.mode == FastMatch::Mode::Number) {
+        // The open part read in place.
+        const size_t s = (t.width + 1) / 2;
+        const uint8_t* base = t.values.data();
+        for (; i < b; ++i) {
+            const int r = fast.test(std::span<const uint8_t>(base + (i - stored) * s, s));
+            if (r == 1) {
+                hit = i;
+                if (job.forward) return hit;
+            }
+        }
+        return hit;
+    }
     for (; i < b; ++i)
-        if (search_matches_value(wave::trace_value_at(t, i), job.radix, job.query)) {
+        if (matches(fast, wave::trace_value_at(t, i), job)) {
             hit = i;
             if (job.forward) return hit;
         }
@@ -250,6 +366,12 @@ bool search_step(WaveView& view, const wave::WaveModel& model) {
         }
     }
     uint64_t p = std::min(job.next_change, n), work = 0;
+    FastMatch fast(job, *t);
+    // A change costs what its test costs: a number's bytes 1 unit, a pattern's digits 8, a
+    // value's display text 32, so that a pattern step takes about as long as a number step.
+    const uint64_t weight = fast.mode == FastMatch::Mode::Number ? 1 : fast.mode == FastMatch::Mode::Digits ? 8
+                            : job.query.kind == SearchQuery::Kind::Pattern                              ? 32
+                                                                                                           : 1;
     std::optional<uint64_t> found;
     bool ended = false;
     while (!found && !ended) {
@@ -268,8 +390,8 @@ bool search_step(WaveView& view, const wave::WaveModel& model) {
                 }
                 end = page->end_index;
             }
-            found = scan_piece(*t, p, end, job);
-            work += end - p;
+            found = scan_piece(*t, p, end, job, fast);
+            work += (end - p) * weight;
             p = end;
         } else {
             if (p == 0) {
@@ -285,8 +407,8 @@ bool search_step(WaveView& view, const wave::WaveModel& model) {
                 }
                 begin = page->first_index;
             }
-            found = scan_piece(*t, begin, p, job);
-            work += p - begin;
+            found = scan_piece(*t, begin, p, job, fast);
+            work += (p - begin) * weight;
             p = begin;
         }
     }
