@@ -37,11 +37,21 @@ struct SourceChange {
 bool advance_expression(DerivedTrace& entry, const wave::WaveModel& model, const std::vector<uint64_t>& ends) {
     std::vector<SourceChange> changes;
     std::vector<uint8_t> values;
+    uint64_t total = 0, bytes = 0;
+    for (size_t s = 0; s < entry.sources.size(); ++s) {
+        const uint64_t n = ends[s] - std::min(ends[s], entry.consumed[s]);
+        total += n;
+        bytes += n * std::max<uint32_t>(model.traces[entry.sources[s]].width, 1);
+    }
+    changes.reserve(total);
+    values.reserve(bytes);
     for (size_t s = 0; s < entry.sources.size(); ++s)
         visit_changes(model.traces[entry.sources[s]], entry.consumed[s], ends[s], [&](uint64_t t, const wave::TraceValue& v) {
             SourceChange c{t, v.real, values.size(), 0, static_cast<uint32_t>(s), v.kind == wave::TraceValueKind::Real};
             if (v.kind == wave::TraceValueKind::Bytes) {
-                for (uint32_t i = 0; i < v.width; ++i) values.push_back(wave::logic_code_at(v.bytes, i));
+                const size_t at = values.size();
+                values.resize(at + v.width);
+                for (uint32_t i = 0; i < v.width; ++i) values[at + i] = i % 2 ? (v.bytes[i / 2] & 15) : (v.bytes[i / 2] >> 4);
                 c.count = v.width;
             } else if (!c.is_real) {
                 values.push_back(1);  // a text or an event reads as X
@@ -50,7 +60,8 @@ bool advance_expression(DerivedTrace& entry, const wave::WaveModel& model, const
             changes.push_back(c);
         });
     if (changes.empty()) return true;
-    std::stable_sort(changes.begin(), changes.end(), [](const SourceChange& a, const SourceChange& b) { return a.time < b.time; });
+    auto by_time = [](const SourceChange& a, const SourceChange& b) { return a.time < b.time; };
+    if (!std::is_sorted(changes.begin(), changes.end(), by_time)) std::stable_sort(changes.begin(), changes.end(), by_time);
     if (entry.last_time && changes.front().time < *entry.last_time) return false;
     const CompiledExpression& c = *entry.expression;
     ExprScratch scratch;

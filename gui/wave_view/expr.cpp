@@ -186,6 +186,8 @@ bool symbol_is(const Token& t, std::string_view s) { return t.kind == Token::Kin
 // ---------------------------------------------------------------------------------------------
 // Grammar
 
+void whole_bits(u128 v, std::vector<uint8_t>& out);
+
 struct Parser {
     const std::vector<Token>& tokens;
     size_t at = 0;
@@ -412,6 +414,7 @@ struct Parser {
             }
             n.kind = ExprNode::Kind::Whole;
             n.whole = v;
+            whole_bits(v, n.bits);  // its elements, made once
             return n;
         }
         double d = 0;
@@ -611,7 +614,10 @@ const ExprValue& evaluate_expression(const Expr& e, std::span<const ExprValue> s
                 else out.bits.assign(1, kX);
                 break;
             case ExprNode::Kind::Bits: out.bits = n.bits; break;
-            case ExprNode::Kind::Whole: whole_bits(n.whole, out.bits); break;
+            case ExprNode::Kind::Whole:
+                if (n.bits.empty()) whole_bits(n.whole, out.bits);
+                else out.bits = n.bits;
+                break;
             case ExprNode::Kind::Real:
                 out.is_real = true;
                 out.real = n.real;
