@@ -19,6 +19,8 @@
 #include "gui/wave_view/draw.h"
 #include "gui/wave_view/setup.h"
 #include "platform/file.h"
+#include "wave/trace_pages.h"
+#include "wave/writer.h"
 
 namespace vexa::gui {
 namespace {
@@ -82,6 +84,64 @@ TEST(WaveFiles, ReloadOntoASmallerDesignDropsTheOldIndexes) {
     EXPECT_FALSE(s.view.rows[0].var);  // /tb/s5 is gone: a missing row
     out = WaveFrameOut{};
     draw_waves_frame(s.view, m1, WaveArea{0, 0, 1000, 600}, WaveInput{}, p, builtin_palette(PaletteId::Dark), 2, out);
+    fs::remove_all(dir);
+}
+
+// A file still being written: each refresh that takes in changes moves a fitted view's end along;
+// after a zoom the view stays where the user put it.
+TEST(WaveFiles, AFittedViewFollowsAGrowingFile) {
+    const fs::path dir = scratch_dir("growing");
+    const std::string path = (dir / "g.zvw").string();
+    wave::WaveModel m = wave::new_wave_model();
+    const uint32_t top = wave::add_scope(m, 0, "tb", "entity");
+    wave::add_var(m, top, "clk", "", wave::add_trace(m, wave::TraceKind::Logic, 1));
+    auto w = wave::create_wave_writer(path, m);
+    ASSERT_TRUE(w.has_value());
+    uint64_t t = 0;
+    std::vector<uint8_t> scratch;
+    auto run_to = [&](uint64_t end) {
+        for (; t < end; ++t) {
+            const uint8_t c = t % 2 ? wave::kLogic1 : wave::kLogic0;
+            wave::push_logic_change(m.traces[0], t * 10, std::span(&c, 1), scratch);
+            wave::flush_trace_pages(*w, m, 0, t * 10);
+        }
+        wave::flush_all_pages(*w, m, t * 10);
+        for (int k = 0; k < 2000 && wave::wave_writer_queued_pages(*w) > 0; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    run_to(20000);
+    WaveSession s{WakeHandle{}};
+    start_wave_load(s, LoadFile{path});
+    until_loaded(s);
+    ASSERT_TRUE(s.wave && s.wave->following());
+    add_signal_row(s.view, s.wave->db.model, 0);
+    RecordingPainter p;
+    WaveFrameOut out;
+    uint64_t frame = 1;
+    auto draw = [&] {
+        out = WaveFrameOut{};
+        draw_waves_frame(s.view, s.wave->db.model, WaveArea{0, 0, 1000, 600}, WaveInput{}, p, builtin_palette(PaletteId::Dark), frame++, out);
+    };
+    auto refresh = [&] {
+        std::optional<std::chrono::milliseconds> repaint;
+        (void)wave_frame_steps(s, Clock::now() + std::chrono::seconds(1), repaint);
+    };
+    draw();
+    const double first = s.view.ticks_per_pixel;
+    run_to(40000);
+    refresh();
+    draw();
+    EXPECT_GT(s.view.ticks_per_pixel, first * 1.5);  // the end followed
+    const double followed = s.view.ticks_per_pixel;
+    s.view.ticks_per_pixel /= 4;  // a zoom
+    const double zoomed = s.view.ticks_per_pixel;
+    run_to(60000);
+    refresh();
+    draw();
+    EXPECT_EQ(s.view.ticks_per_pixel, zoomed);
+    EXPECT_NE(zoomed, followed);
+    ASSERT_TRUE(wave::finish_wave_writer(*w, m, t * 10).has_value());
     fs::remove_all(dir);
 }
 
