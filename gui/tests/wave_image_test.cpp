@@ -250,3 +250,43 @@ TEST(WaveMarks, LabelsKeepClearAndAFitFollowsTheCanvas) {
 
 }  // namespace
 }  // namespace vexa::gui
+
+namespace vexa::gui {
+namespace {
+
+// A derived row over 5,000,000 changes: the SVG waits over frames with its share done, and a
+// source that grows meanwhile does not keep it waiting.
+TEST(WaveImage, SvgWaitsForItsListsOverFrames) {
+    wave::WaveModel m = wave::new_wave_model();
+    const uint32_t top = wave::add_scope(m, 0, "tb", "entity");
+    const uint32_t t = wave::add_trace(m, wave::TraceKind::Logic, 2);
+    wave::add_var(m, top, "v", "", t);
+    std::vector<uint8_t> scratch;
+    auto push = [&](uint64_t i) {
+        const std::vector<uint8_t> codes = {i % 2 ? wave::kLogic1 : wave::kLogic0, wave::kLogic0};
+        wave::push_logic_change(m.traces[t], i, codes, scratch);
+        m.end_time = i;
+    };
+    for (uint64_t i = 0; i < 5000000; ++i) push(i);
+    WaveView tab = new_wave_view();
+    add_signal_row(tab, m, 0);
+    tab.rows[0].bit = 0;
+    SvgExport job = begin_svg_export(tab, m, "x.svg");
+    int percent = 0, calls = 1;
+    EXPECT_FALSE(advance_svg_export(job, tab, m, percent));
+    EXPECT_GT(percent, 0);
+    EXPECT_LT(percent, 100);
+    for (uint64_t i = 5000000; i < 5100000; ++i) push(i);  // the file grows meanwhile
+    while (++calls, !advance_svg_export(job, tab, m, percent)) {
+    }
+    EXPECT_EQ(calls, 3);  // 2,097,152 changes a frame; the 100,000 later ones are not waited for
+    EXPECT_EQ(percent, 100);
+    RecordingPainter measure;
+    const std::string doc = draw_svg_export(job, tab, m, builtin_palette(PaletteId::Dark), measure, [](TextFont f) { return f.size; });
+    EXPECT_TRUE(doc.ends_with("</svg>\n"));
+    // The tab keeps the lists the export made.
+    EXPECT_EQ(tab.derived_traces.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vexa::gui

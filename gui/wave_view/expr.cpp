@@ -67,25 +67,6 @@ std::string char_text(std::string_view s, size_t pos) {
     return std::string(s.substr(pos, p - pos));
 }
 
-std::string trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e) {
-        size_t p = b;
-        const uint32_t c = decode_utf8(s, p);
-        if (c == 0xFFFFFFFF || !is_white_space(c)) break;
-        b = p;
-    }
-    while (e > b) {
-        size_t start = e - 1;
-        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        size_t p = start;
-        const uint32_t c = decode_utf8(s, p);
-        if (p != e || c == 0xFFFFFFFF || !is_white_space(c)) break;
-        e = start;
-    }
-    return std::string(s.substr(b, e - b));
-}
-
 std::expected<std::vector<Token>, std::string> tokenize(std::string_view s) {
     using T = Token::Kind;
     std::vector<Token> out;
@@ -111,7 +92,7 @@ std::expected<std::vector<Token>, std::string> tokenize(std::string_view s) {
         } else if (c == '{') {
             const size_t close = s.find('}', next);
             if (close == std::string_view::npos) return std::unexpected("a `{` without its `}`");
-            out.push_back({T::Path, trimmed(s.substr(next, close - next)), 0, 1});
+            out.push_back({T::Path, std::string(trim_white_space(s.substr(next, close - next))), 0, 1});
             pos = close + 1;
             continue;
         } else if (c == '"' || ((c == 'b' || c == 'B' || c == 'o' || c == 'O' || c == 'x' || c == 'X') && peek(s, next) == '"')) {

@@ -12,25 +12,6 @@ namespace vexa::gui {
 
 namespace {
 
-std::string trim_text(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e) {
-        size_t p = b;
-        const uint32_t c = decode_utf8(s, p);
-        if (c == 0xFFFFFFFF || !is_white_space(c)) break;
-        b = p;
-    }
-    while (e > b) {
-        size_t start = e - 1;
-        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        size_t p = start;
-        const uint32_t c = decode_utf8(s, p);
-        if (p != e || c == 0xFFFFFFFF || !is_white_space(c)) break;
-        e = start;
-    }
-    return std::string(s.substr(b, e - b));
-}
-
 void open_with(ExprEditor& e, std::string text, std::optional<std::string> old_text, uint64_t row) {
     e.text = std::move(text);
     e.old_text = std::move(old_text);
@@ -83,7 +64,7 @@ void check_expr_editor(ExprEditor& e, const wave::WaveModel& model) {
 }
 
 std::string expr_editor_message(const ExprEditor& e) {
-    if (e.check == ExprEditor::Check::Pending || trim_text(e.text).empty()) return {};
+    if (e.check == ExprEditor::Check::Pending || trim_white_space(e.text).empty()) return {};
     return e.check_message;
 }
 
@@ -93,7 +74,7 @@ void accept_expr_editor(WaveView& view) {
         e.focus = true;
         return;
     }
-    const std::string text = trim_text(e.text);
+    const std::string text(trim_white_space(e.text));
     const std::optional<std::string> old = e.old_text;
     const uint64_t row = e.row;
     close(e);

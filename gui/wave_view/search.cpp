@@ -21,26 +21,6 @@ namespace {
 using i128 = __int128;
 using u128 = unsigned __int128;
 
-std::string trim_white(std::string_view s) {
-    size_t b = 0, e = s.size();
-    // Leading white space, character by character.
-    while (b < e) {
-        size_t p = b;
-        const uint32_t c = decode_utf8(s, p);
-        if (c == 0xFFFFFFFF || !is_white_space(c)) break;
-        b = p;
-    }
-    while (e > b) {
-        size_t start = e - 1;
-        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        size_t p = start;
-        const uint32_t c = decode_utf8(s, p);
-        if (p != e || c == 0xFFFFFFFF || !is_white_space(c)) break;
-        e = start;
-    }
-    return std::string(s.substr(b, e - b));
-}
-
 // An optional sign and at least one digit of the radix, fitting a signed 128-bit integer.
 std::optional<i128> read_i128(std::string_view d, unsigned radix) {
     bool negative = false;
@@ -316,7 +296,7 @@ void search_value(WaveView& view, const wave::WaveModel& model, bool forward) {
         view.search_message = "Select a signal to search in.";
         return;
     }
-    const std::string t = trim_white(view.search_text);
+    const std::string t = std::string(trim_white_space(view.search_text));
     if (t.empty()) {
         view.search_open = true;
         view.search_focus = true;
@@ -420,7 +400,7 @@ bool search_step(WaveView& view, const wave::WaveModel& model) {
         return false;
     }
     if (ended && !(growing && job.forward)) {
-        const std::string text = trim_white(view.search_text);
+        const std::string text = std::string(trim_white_space(view.search_text));
         const unsigned __int128 at = static_cast<unsigned __int128>(view.cursor.value_or(0)) * model.time_unit;
         view.search_message = fmt::format("No change to {} {} {}", text, job.forward ? "after" : "before", wave::format_time(at));
         return false;

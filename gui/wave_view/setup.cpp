@@ -28,24 +28,6 @@ size_t space_at(std::string_view s, size_t pos) {
     return c != 0xFFFFFFFF && is_white_space(c) ? p - pos : 0;
 }
 
-std::string_view trim(std::string_view s) {
-    size_t b = 0;
-    while (b < s.size()) {
-        const size_t n = space_at(s, b);
-        if (n == 0) break;
-        b += n;
-    }
-    size_t e = s.size();
-    while (e > b) {
-        // The last character's start: step back over continuation bytes.
-        size_t start = e - 1;
-        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        if (space_at(s, start) != e - start) break;
-        e = start;
-    }
-    return s.substr(b, e - b);
-}
-
 std::vector<std::string_view> split_words(std::string_view s) {
     std::vector<std::string_view> out;
     size_t i = 0, word = std::string_view::npos;
@@ -258,11 +240,11 @@ std::expected<WaveSetup, std::string> parse_wave_setup(std::string_view text) {
     for (size_t number = 1; number <= lines.size(); ++number) {
         std::string_view raw = lines[number - 1];
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-        const std::string_view line = trim(raw);
+        const std::string_view line = trim_white_space(raw);
         if (line.empty() || line.front() == '#') continue;
         if (!header) {
             constexpr std::string_view kWord = "vexa-wave-setup";
-            const std::string_view version = line.starts_with(kWord) ? trim(line.substr(kWord.size())) : std::string_view();
+            const std::string_view version = line.starts_with(kWord) ? trim_white_space(line.substr(kWord.size())) : std::string_view();
             if (version.empty())
                 return std::unexpected(fmt::format("not a wave setup (the first line must be `{} {}`)", kWord, kNewestSetupVersion));
             auto v = read_decimal<uint32_t>(version, std::numeric_limits<uint32_t>::max());
@@ -276,7 +258,7 @@ std::expected<WaveSetup, std::string> parse_wave_setup(std::string_view text) {
         const std::string_view key = words.front();
         auto fail = [&](std::string_view message) { return std::unexpected(line_error(number, message, line)); };
         // The rest after the keyword, trimmed.
-        const std::string_view rest = trim(line.substr(key.size()));
+        const std::string_view rest = trim_white_space(line.substr(key.size()));
         if (key == "signal" || key == "expr") {
             SetupRow row;
             std::vector<std::string_view> attrs;
@@ -315,7 +297,7 @@ std::expected<WaveSetup, std::string> parse_wave_setup(std::string_view text) {
                 auto depth = read_decimal<uint8_t>(d, 255);
                 if (!depth) return fail("a depth is a number");
                 row.attributes.depth = *depth;
-                row.text = space == std::string_view::npos ? std::string() : std::string(trim(rest.substr(space + 1)));
+                row.text = space == std::string_view::npos ? std::string() : std::string(trim_white_space(rest.substr(space + 1)));
             } else {
                 row.text = std::string(rest);
             }
