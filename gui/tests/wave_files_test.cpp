@@ -17,7 +17,9 @@
 #include "gui/wave_session.h"
 #include "gui/wave_view/derived.h"
 #include "gui/wave_view/draw.h"
+#include "gui/wave_view/export.h"
 #include "gui/wave_view/setup.h"
+#include "gui/toolkit/hooks.h"
 #include "platform/file.h"
 #include "wave/trace_pages.h"
 #include "wave/writer.h"
@@ -204,6 +206,15 @@ TEST(WaveFiles, SaveAndLoadThroughTheApplication) {
         EXPECT_EQ(v.cursor2, 99u);
         EXPECT_NEAR(v.view_start, start, 1e-6 * std::max(1.0, start));
         EXPECT_NEAR(v.ticks_per_pixel, tpp, 1e-9 * tpp);
+
+        // An SVG being prepared stops on Escape.
+        app.notice.reset();
+        app.svg_export = std::make_unique<SvgExport>(begin_svg_export(v, app.waves().wave->db.model, (dir / "w.svg").string()));
+        Frame f;
+        f.events = *chord_events("Escape");
+        app.before_frame(f);
+        EXPECT_FALSE(app.svg_export);
+        EXPECT_FALSE(fs::exists(dir / "w.svg"));
 
         const std::string nowhere = (dir / "no" / "x.wavesetup").string();
         app.save_wave_setup(nowhere);
