@@ -111,6 +111,13 @@ check "the setup is loaded" grep -qxF "setup loaded $dir/s.wavesetup rows 10" "$
 strip() { sed 's/ focus [0-9-]*//' <<<"$1"; }
 check "the same view again" test "$(strip "$(grep '^waves area' "$dir/b.trace" | tail -1)")" = "$(strip "$last")"
 
+# Ctrl+J hides the Terminal: the grid lines reach the Waves tab's new bottom in the next frames.
+printf 'wait idle\nkeys Ctrl+J\nwait idle\nshot %s\nquit\n' "$dir/taller.png" >"$dir/j.script"
+VEXA_GUI_TRACE="$dir/j.trace" VEXA_GUI_SCRIPT="$dir/j.script" timeout 60 "$vexaw" --demo >/dev/null 2>&1
+bottom="$(grep '^waves area' "$dir/j.trace" | tail -1 | cut -d' ' -f6)"
+check "the tab grew" test "$bottom" -gt 700
+check "a grid line to the bottom" "$probe" "$dir/taller.png" at 793 $((bottom - 15)) 2a2d33
+
 # Without a waveform the setup has nothing to go on.
 printf 'wait idle\ncommand Open wave setup…\nwait idle\nquit\n' >"$dir/c.script"
 VEXA_GUI_TRACE="$dir/c.trace" VEXA_GUI_SCRIPT="$dir/c.script" timeout 60 "$vexaw" >/dev/null 2>&1
