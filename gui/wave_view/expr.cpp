@@ -411,11 +411,9 @@ struct Parser {
 // ---------------------------------------------------------------------------------------------
 // Evaluation
 
-int bit_of(uint8_t code) {
-    if (code == k0 || code == kL) return 0;
-    if (code == k1 || code == kH) return 1;
-    return -1;
-}
+// 0 and L read 0, 1 and H read 1, the rest -1.
+constexpr int8_t kBitOf[16] = {-1, -1, 0, 1, -1, -1, 0, 1, -1, -1, -1, -1, -1, -1, -1, -1};
+int bit_of(uint8_t code) { return kBitOf[code & 15]; }
 
 std::optional<u128> number_reading(const std::vector<uint8_t>& bits) {
     if (bits.size() > 128) return std::nullopt;
@@ -582,6 +580,11 @@ const ExprValue& evaluate_expression(const Expr& e, std::span<const ExprValue> s
     VEXA_CHECK(!e.nodes.empty(), "an empty expression is evaluated");
     std::vector<ExprValue>& v = scratch.values;
     v.resize(e.nodes.size());
+    // A node's value: a bound signal's slot as it is, else the value computed for the node.
+    auto value = [&](uint32_t j) -> const ExprValue& {
+        const ExprNode& n = e.nodes[j];
+        return n.kind == ExprNode::Kind::Signal && n.slot < slots.size() ? slots[n.slot] : v[j];
+    };
     std::vector<uint8_t>& a = scratch.a;
     std::vector<uint8_t>& b = scratch.b;
     if (scratch.zero.bits.size() != 1) scratch.zero = ExprValue::of_bits({k0});
@@ -591,8 +594,7 @@ const ExprValue& evaluate_expression(const Expr& e, std::span<const ExprValue> s
         out.is_real = false;
         switch (n.kind) {
             case ExprNode::Kind::Signal:
-                if (n.slot < slots.size()) out = slots[n.slot];
-                else out.bits.assign(1, kX);
+                if (n.slot >= slots.size()) out.bits.assign(1, kX);  // a bound one is read in place
                 break;
             case ExprNode::Kind::Bits: out.bits = n.bits; break;
             case ExprNode::Kind::Whole:
@@ -604,7 +606,7 @@ const ExprValue& evaluate_expression(const Expr& e, std::span<const ExprValue> s
                 out.real = n.real;
                 break;
             case ExprNode::Kind::Not: {
-                const ExprValue& x = v[n.left];
+                const ExprValue& x = value(n.left);
                 if (x.is_real) {
                     out.bits.assign(1, kX);
                     break;
@@ -617,7 +619,7 @@ const ExprValue& evaluate_expression(const Expr& e, std::span<const ExprValue> s
                 break;
             }
             case ExprNode::Kind::Negate: {
-                const ExprValue& x = v[n.left];
+                const ExprValue& x = value(n.left);
                 if (x.is_real) {
                     out.is_real = true;
                     out.real = -x.real;
@@ -627,7 +629,7 @@ const ExprValue& evaluate_expression(const Expr& e, std::span<const ExprValue> s
                 break;
             }
             case ExprNode::Kind::Slice: {
-                as_bits(v[n.left], a);
+                as_bits(value(n.left), a);
                 const size_t count = static_cast<size_t>(n.high) - n.low + 1;
                 if (n.high < a.size()) {
                     const size_t from = a.size() - 1 - n.high;
@@ -639,8 +641,8 @@ const ExprValue& evaluate_expression(const Expr& e, std::span<const ExprValue> s
                 break;
             }
             case ExprNode::Kind::Infix: {
-                const ExprValue& l = v[n.left];
-                const ExprValue& r = v[n.right];
+                const ExprValue& l = value(n.left);
+                const ExprValue& r = value(n.right);
                 switch (n.op) {
                     case ExprOp::Add: case ExprOp::Sub: add_or_subtract_into(n.op, l, r, out); break;
                     case ExprOp::Eq: case ExprOp::Ne: case ExprOp::Lt: case ExprOp::Le: case ExprOp::Gt: case ExprOp::Ge:
@@ -668,7 +670,7 @@ const ExprValue& evaluate_expression(const Expr& e, std::span<const ExprValue> s
         }
         if (out.is_real) out.bits.clear();
     }
-    return v.back();
+    return value(e.root());
 }
 
 ExprValue evaluate_expression(const Expr& expr, std::span<const ExprValue> slots) {
