@@ -118,6 +118,13 @@ bottom="$(grep '^waves area' "$dir/j.trace" | tail -1 | cut -d' ' -f6)"
 check "the tab grew" test "$bottom" -gt 700
 check "a grid line to the bottom" "$probe" "$dir/taller.png" at 793 $((bottom - 15)) 2a2d33
 
+# A row's tooltip goes when "+" zooms under a pointer that did not move: the row's own colour
+# shows where the tooltip's box was.
+printf 'wait idle\nclick 340 267\nwait idle\nshot %s\nkeys plus\nwait idle\nshot %s\nquit\n' "$dir/tip1.png" "$dir/tip2.png" >"$dir/t.script"
+VEXA_GUI_SCRIPT="$dir/t.script" timeout 60 "$vexaw" --demo >/dev/null 2>&1
+check "the tooltip shows" bash -c "! '$probe' '$dir/tip1.png' at 380 268 243450 2>/dev/null"
+check "and goes after +" "$probe" "$dir/tip2.png" at 380 268 243450
+
 # Without a waveform the setup has nothing to go on.
 printf 'wait idle\ncommand Open wave setup…\nwait idle\nquit\n' >"$dir/c.script"
 VEXA_GUI_TRACE="$dir/c.trace" VEXA_GUI_SCRIPT="$dir/c.script" timeout 60 "$vexaw" >/dev/null 2>&1
