@@ -154,4 +154,24 @@ std::string to_lower_full(std::string_view text) {
     return out;
 }
 
+std::string_view trim_white_space(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e) {
+        size_t p = b;
+        const uint32_t c = decode_utf8(s, p);
+        if (c == 0xFFFFFFFF || !is_white_space(c)) break;
+        b = p;
+    }
+    while (e > b) {
+        // The last character's first byte: back over continuation bytes.
+        size_t start = e - 1;
+        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        size_t p = start;
+        const uint32_t c = decode_utf8(s, p);
+        if (p != e || c == 0xFFFFFFFF || !is_white_space(c)) break;
+        e = start;
+    }
+    return s.substr(b, e - b);
+}
+
 }  // namespace vexa::gui

@@ -19,6 +19,8 @@ bool is_printable(uint32_t code);
 bool is_alphabetic(uint32_t code);
 bool is_numeric(uint32_t code);
 bool is_white_space(uint32_t code);
+// The text without white space (Unicode White_Space) at either end.
+std::string_view trim_white_space(std::string_view text);
 
 // Full Unicode lower case of a UTF-8 text (ill-formed bytes are kept as they are).
 std::string to_lower_full(std::string_view text);

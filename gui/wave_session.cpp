@@ -55,6 +55,8 @@ WaveLoadEvents take_loaded(WaveSession& s, wave::WaveFileDb db, const WaveSource
                                 m.end_time * m.time_unit);
     s.wave = std::move(w);
     ++s.model_generation;
+    ev.loaded = true;
+    forget_model_caches(s.view);
     return ev;
 }
 
@@ -88,7 +90,10 @@ WaveLoadEvents wave_frame_steps(WaveSession& s, Clock::time_point now,
                 std::chrono::milliseconds(1));
         } else {
             w.next_refresh = now + std::chrono::milliseconds(500);
-            (void)wave::refresh_wave_file(w.db);  // an error: the next refresh tries again
+            // An error: the next refresh tries again. New changes move a fitted view's end along.
+            const auto took = wave::refresh_wave_file(w.db);
+            if (took && *took && s.view.fitted_view == std::pair(s.view.view_start, s.view.ticks_per_pixel))
+                s.view.fit_pending = true;
             if (w.db.complete) w.next_refresh.reset();
             else ask(std::chrono::milliseconds(500));
         }
@@ -134,6 +139,7 @@ WaveStatus wave_status(const WaveSession& s) {
                                    wave::format_time(static_cast<unsigned __int128>(m.end_time) * m.time_unit)));
     st.texts.push_back(fmt::format("loaded in {:.2f} s", std::chrono::duration<double>(s.wave->load_time).count()));
     if (s.wave->following()) st.texts.push_back("recording");
+    if (s.image_progress) st.texts.push_back(*s.image_progress);
     return st;
 }
 

@@ -29,6 +29,7 @@ struct WaveSession {
     // indexes into the model compare it and start over when it changed.
     uint64_t model_generation = 0;
     std::optional<std::string> failed_load;  // the last load's "Could not open ..." until the next load
+    std::optional<std::string> image_progress;  // "Preparing the image… {} %" while an SVG waits
 };
 
 // Starts a load; the view is kept when the source is the open waveform's own.
@@ -40,6 +41,7 @@ struct WaveLoadEvents {
     std::optional<std::string> title;       // the window's new title
     std::optional<std::string> trace_line;  // "loaded {title} {signals} {changes} {end fs}"
     std::optional<std::string> recent_wave;  // goes to the front of the recent waveforms
+    bool loaded = false;  // a model was installed
 };
 
 // One frame's loader, follow and page cache steps. `repaint` gets the delay of the next frame they need.

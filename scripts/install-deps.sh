@@ -17,6 +17,7 @@ packages=(
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri
   fonts-inter fonts-jetbrains-mono
   xvfb xauth xclip
+  libxml2-utils
   neovim
   zlib1g-dev
   nlohmann-json3-dev

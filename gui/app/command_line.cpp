@@ -118,7 +118,6 @@ StartDecision decide_start(std::span<const std::string> args, const std::optiona
     // open an empty window.
     std::string_view missing;
     if (cl->run) missing = "--run";
-    else if (cl->setup) missing = "--setup";
     if (!missing.empty()) {
         d.exit_code = 2;
         d.err = fmt::format("vexaw: {} is not supported yet\n", missing);

@@ -25,6 +25,7 @@
 #include "gui/wave_session.h"
 #include "gui/wave_view/input.h"
 #include "gui/vhdl_demo.h"
+#include "gui/wave_view/export.h"
 #include "gui/wave_view/tab.h"
 #include "platform/folders.h"
 #include "platform/check.h"
@@ -52,8 +53,6 @@ void apply_theme(ThemeChoice choice) {
 const char* missing_part(CommandId id) {
     using C = CommandId;
     switch (id) {
-        case C::OpenWaveSetup: case C::SaveWaveSetup: return "the wave setups are";
-        case C::SaveImage: return "the image export is";
         case C::SimulateVhdlDemo: case C::RunSimulation: case C::RunContinue: case C::Pause:
         case C::RunForStep: case C::Restart: case C::Stop:
             return "the simulation runs are";
@@ -69,7 +68,6 @@ const char* missing_part(CommandId id) {
         case C::SplitEditorRight: case C::SplitEditorDown: case C::CloseEditorPane:
             return "the editor's panes are";
         case C::ClearTerminal: return "the terminal is";
-        case C::AddExpression: return "the expression rows are";
         default: return "this part is";
     }
 }
@@ -174,7 +172,7 @@ void GuiApp::run_command(CommandId id) {
         case C::SelectSignalAbove: case C::SelectSignalBelow: case C::CursorPrevChange:
         case C::CursorNextChange: case C::AddMarker: case C::CursorPrevMarker:
         case C::CursorNextMarker: case C::ClearMarkers: case C::FindValue: case C::FindNextValue:
-        case C::FindPrevValue:
+        case C::FindPrevValue: case C::AddExpression:
             run_wave_command(waves_->view, waves_->wave ? &waves_->wave->db.model : nullptr, id);
             return;
         case C::ShowAllCommands:
@@ -193,12 +191,16 @@ void GuiApp::run_command(CommandId id) {
             return;
         // With a waveform open these say what they wait for, rather than nothing.
         case C::SaveWaveSetup:
-            if (wave_open()) break;
-            set_notice("There is no wave setup to save: open a waveform first.");
+            if (wave_open()) dialogs.request = FileDialogKind::SaveWaveSetup;
+            else set_notice("There is no wave setup to save: open a waveform first.");
+            return;
+        case C::OpenWaveSetup:
+            if (wave_open()) dialogs.request = FileDialogKind::OpenWaveSetup;
+            else set_notice("Open a waveform before its wave setup.");
             return;
         case C::SaveImage:
-            if (wave_open()) break;
-            set_notice("There are no waves to save: open a waveform first.");
+            if (wave_open()) dialogs.request = FileDialogKind::SaveImage;
+            else set_notice("There are no waves to save: open a waveform first.");
             return;
         case C::ReloadWaveform:  // the open waveform's own source again
             if (waves_->wave && !std::holds_alternative<LoadRun>(waves_->wave->source))
@@ -291,12 +293,12 @@ void GuiApp::run_command(CommandId id) {
             break;
         }
         // Waiting for the parts they need: the notice says which.
-        case C::OpenWaveSetup: case C::NewProject: case C::OpenProject:
+        case C::NewProject: case C::OpenProject:
         case C::ImportFileList: case C::FindInFile: case C::ReplaceInFile: case C::FindNext:
         case C::FindPrevious: case C::FindInFiles: case C::GoToLine: case C::ShowProblems:
         case C::ToggleMinimap: case C::SplitEditorRight: case C::SplitEditorDown:
         case C::CloseEditorPane: case C::RunSimulation: case C::RunContinue: case C::Restart:
-        case C::ClearTerminal: case C::AddExpression:
+        case C::ClearTerminal:
             break;
     }
     set_notice(not_built_notice(id));
@@ -325,8 +327,11 @@ void GuiApp::open_path(const std::string& path) {
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     const char* part = nullptr;
-    if (ext == "wavesetup") part = "the wave setups are";
-    else if (lower == "vexaproj") part = "the projects are";
+    if (ext == "wavesetup") {
+        load_wave_setup(path);
+        return;
+    }
+    if (lower == "vexaproj") part = "the projects are";
     else if (lower == "f") part = "the simulation runs are";
     if (is_vhdl_file(name)) {
         open_source(path);
@@ -386,6 +391,9 @@ void GuiApp::handle_dialog_answer() {
     switch (a->kind) {
         case FileDialogKind::OpenWaveform: open_path(path); return;
         case FileDialogKind::OpenInEditor: open_source(path); return;
+        case FileDialogKind::OpenWaveSetup: load_wave_setup(path); return;
+        case FileDialogKind::SaveWaveSetup: save_wave_setup(path); return;
+        case FileDialogKind::SaveImage: save_waves_image(path); return;
         default: return;  // the kinds whose commands are not built ask for no dialog
     }
 }
@@ -410,6 +418,8 @@ void GuiApp::before_frame(Frame& f) {
             run_command(id);
     }
     if (notice) m.notice_escape = consume_presses(f.events, Key::Escape, {}) > 0;
+    // Escape stops an image that is being prepared.
+    if (!notice && svg_export && consume_presses(f.events, Key::Escape, {}) > 0) svg_export.reset();
     // Escape stops a load that runs, while no dialog takes the key.
     if (!notice && !palette_open && waves_->loader.pending() && consume_presses(f.events, Key::Escape, {}) > 0)
         waves_->loader.cancel();
@@ -431,11 +441,13 @@ void GuiApp::update(Frame& f) {
         if (requests_) {
             // A VHDL file or a project named on the command line opens as a drop would.
             const auto* file = requests_->open ? std::get_if<LoadFile>(&*requests_->open) : nullptr;
-            if (file && (is_vhdl_file(file->path) || file_extension_lower(file->path) == "vexaproj"))
+            if (file && (is_vhdl_file(file->path) || file_extension_lower(file->path) == "vexaproj" ||
+                         file_extension_lower(file->path) == "wavesetup"))
                 open_path(file->path);
             else if (requests_->open)
                 start_wave_load(*waves_, *requests_->open);
-            requests_.reset();  // runs and wave setups were refused before the window
+            if (requests_->setup) pending_setup = requests_->setup;
+            requests_.reset();  // runs were refused before the window
         }
     }
     // The window's close request cancels an open file dialog, then asks about unsaved documents.
@@ -465,6 +477,12 @@ void GuiApp::update(Frame& f) {
             f.title = *ev.title;
             if (trace_) trace_->line(fmt::format("title {}", *ev.title));
         }
+        // A --setup waits for the first waveform that loads.
+        if (ev.loaded && pending_setup) {
+            std::string path = std::move(*pending_setup);
+            pending_setup.reset();
+            load_wave_setup(path);
+        }
         if (ev.notice) {
             std::fprintf(stderr, "vexaw: %s\n", ev.notice->c_str());
             std::fflush(stderr);
@@ -472,6 +490,7 @@ void GuiApp::update(Frame& f) {
         }
     }
     handle_dialog_answer();
+    step_waves_image(f);
     InAppDialogs* in_app = dynamic_cast<InAppDialogs*>(dialogs.provider.get());
     if (in_app && in_app->poll()) f.repaint_after(std::chrono::milliseconds(50));
 

@@ -22,6 +22,7 @@ namespace vexa::gui {
 
 struct WaveSession;  // gui/wave_session.h
 struct InsightState;  // gui/insight/mod.h
+struct SvgExport;    // gui/wave_view/export.h
 
 struct StartRequests {
     std::optional<LoadSource> open;
@@ -58,6 +59,18 @@ public:
     void apply_action(const UiAction& action);
     void open_path(const std::string& path);
     void set_notice(std::string text);
+    // Wave setups and images (gui/app/wave_files.cpp): the dialogs' answers and `--setup`.
+    void load_wave_setup(const std::string& path);
+    void save_wave_setup(const std::string& path);
+    std::optional<std::string> pending_setup;  // waits for a loaded waveform
+    std::optional<std::string> setup_path;     // the last setup loaded or saved
+    // Images of the waves (gui/app/wave_image.cpp): a PNG waits for its screenshot, an SVG for
+    // its derived lists.
+    void save_waves_image(const std::string& path);
+    void start_svg_export(const std::string& path);
+    void step_waves_image(Frame& frame);
+    std::optional<std::string> pending_png;
+    std::unique_ptr<SvgExport> svg_export;
 
     // State the drawing code reads.
     Settings settings;

@@ -63,6 +63,7 @@ int gui_main(int argc, char** argv) {
     else if (d.line.demo == DemoKind::Demo) requests.open = LoadDemo{false};
     else if (d.line.demo == DemoKind::Stress) requests.open = LoadDemo{true};
     else if (d.line.demo == DemoKind::VhdlDemo) requests.open = LoadVhdlDemo{};
+    if (d.line.setup) requests.setup = *d.line.setup;
     auto ran = run_window(options, [&](CreationContext& ctx) -> std::unique_ptr<Application> {
         startup_trace("window and renderer ready");
         auto app = std::make_unique<GuiApp>(ctx, requests, frame_stats);

@@ -50,8 +50,6 @@ TEST(CommandLine, ExitsBeforeAnyWindow) {
         {{"--renderer", "GPU", "-V"}, {}, 0, version, ""},
         // What later work opens is refused, after the checks.
         {{"--run", "tb.vhd", "--top", "-odd"}, {}, 2, "", "vexaw: --run is not supported yet\n"},
-        {{"--demo", "--setup", "a.wavesetup"}, {}, 2, "", "vexaw: --setup is not supported yet\n"},
-        {{"--setup", "a.wavesetup"}, {}, 2, "", "vexaw: --setup is not supported yet\n"},
         {{"--renderer", "nope", "--demo"}, {}, 2, "", "vexaw: unknown renderer 'nope' (auto, gpu or software)\n"},
     };
     for (const Case& c : cases) {
@@ -75,6 +73,10 @@ TEST(CommandLine, ValuesAndWindow) {
 
     StartDecision d = decide_start({}, std::nullopt);
     EXPECT_TRUE(d.open_window);
+    // A wave setup opens the window and waits there for the waveform.
+    d = decide_start(std::vector<std::string>{"--demo", "--setup", "a.wavesetup"}, std::nullopt);
+    EXPECT_TRUE(d.open_window);
+    EXPECT_EQ(d.line.setup, "a.wavesetup");
     EXPECT_EQ(d.renderer, RendererChoice::Auto);
     d = decide_start(std::vector<std::string>{"--renderer", "SoftWare"}, std::string("gpu"));
     EXPECT_TRUE(d.open_window);

@@ -1,6 +1,6 @@
 // Checks pixels of a PNG that our writer made (8-bit RGB, filter 0), for the display tests:
 //   vexaw_png_probe FILE.png [size W H] [at X Y RRGGBB] [print X Y] [varied X0 Y0 X1 Y1]
-//                   [near X0 Y0 X1 Y1 RRGGBB TOL] ...
+//                   [near X0 Y0 X1 Y1 RRGGBB TOL] [within OTHER.png X0 Y0] ...
 // `near` prints the first pixel of the area (row by row) whose channels are all within TOL of
 // the colour, and fails when there is none.
 // Exits 1 when a check fails, naming it.
@@ -19,6 +19,24 @@ namespace {
 
 uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
     return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+// The rows of a PNG our writer made (filter byte, RGB), or none.
+bool load_png(const char* path, uint32_t& w, uint32_t& h, std::vector<uint8_t>& raw) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (b.size() < 33) return false;
+    w = be32(b, 16), h = be32(b, 20);
+    std::vector<uint8_t> z;
+    for (size_t at = 8; at + 8 <= b.size();) {
+        uint32_t len = be32(b, at);
+        std::string type(b.begin() + at + 4, b.begin() + at + 8);
+        if (type == "IDAT") z.insert(z.end(), b.begin() + at + 8, b.begin() + at + 8 + len);
+        at += 12 + len;
+    }
+    raw.assign(size_t(h) * (w * 3 + 1), 0);
+    uLongf n = raw.size();
+    return uncompress(raw.data(), &n, z.data(), z.size()) == Z_OK && n == raw.size();
 }
 
 }  // namespace
@@ -107,6 +125,27 @@ int main(int argc, char** argv) {
                 ++failed;
             }
             i += 7;
+        } else if (what == "within" && i + 3 < argc) {
+            // This image equals OTHER's pixels from (X0, Y0) on.
+            uint32_t ow = 0, oh = 0;
+            std::vector<uint8_t> other;
+            const uint32_t x0 = num(2), y0 = num(3);
+            if (!load_png(argv[i + 1], ow, oh, other) || x0 + w > ow || y0 + h > oh) {
+                std::fprintf(stderr, "%s does not hold a %ux%u image at %u,%u\n", argv[i + 1], w, h, x0, y0);
+                ++failed;
+            } else {
+                uint64_t differ = 0;
+                for (uint32_t y = 0; y < h; ++y)
+                    for (uint32_t x = 0; x < w; ++x) {
+                        const uint8_t* q = &other[size_t(y0 + y) * (ow * 3 + 1) + 1 + (x0 + x) * 3];
+                        if (px(x, y) != ((uint32_t(q[0]) << 16) | (uint32_t(q[1]) << 8) | q[2])) ++differ;
+                    }
+                if (differ) {
+                    std::fprintf(stderr, "%llu pixels differ from %s at %u,%u\n", static_cast<unsigned long long>(differ), argv[i + 1], x0, y0);
+                    ++failed;
+                }
+            }
+            i += 4;
         } else {
             std::fprintf(stderr, "bad probe arguments at %s\n", argv[i]);
             return 2;

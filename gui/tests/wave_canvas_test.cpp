@@ -742,7 +742,7 @@ TEST(WaveCanvas, CommandsItTakes) {
                              C::SelectSignalBelow,    C::CursorPrevChange, C::CursorNextChange,
                              C::AddMarker,            C::CursorPrevMarker, C::CursorNextMarker,
                              C::ClearMarkers,         C::FindValue,        C::FindNextValue,
-                             C::FindPrevValue};
+                             C::FindPrevValue,        C::AddExpression};
     for (size_t i = 0; i < kCommandCount; ++i) {
         WaveView view;
         bool taken = std::find(std::begin(own), std::end(own), command_at(i)) != std::end(own);

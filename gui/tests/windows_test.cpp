@@ -141,7 +141,7 @@ TEST(InformationWindows, CommandsOpenThem) {
         // Opening a path by its kind; each kind names the part that is not built yet, a VHDL
         // file goes to the editor ("editor"), anything else is loaded as a waveform ("").
         const std::pair<std::string_view, std::string_view> paths[] = {
-            {"/d/a.wavesetup", "Opening a.wavesetup: the wave setups are not built yet."},
+            {"/d/a.wavesetup", "Could not open /d/a.wavesetup: No such file or directory"},
             {"/d/a.WAVESETUP", ""},
             {"/d/cpu.VexaProj", "Opening cpu.VexaProj: the projects are not built yet."},
             {"/d/TB.VHD", "editor"},
@@ -237,9 +237,10 @@ TEST(Commands, NoNoticeNamesAPartThatExists) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             ASSERT_TRUE(app.wave_open());
-            // Saving with a waveform open says what it waits for, rather than nothing.
+            // Saving with a waveform open asks for the file.
             app.run_command(CommandId::SaveWaveSetup);
-            EXPECT_EQ(app.notice, "Save wave setup…: the wave setups are not built yet.");
+            EXPECT_FALSE(app.notice.has_value());
+            EXPECT_EQ(app.dialogs.request, FileDialogKind::SaveWaveSetup);
         }
         for (const Command& c : command_table()) {
             using C = CommandId;

@@ -174,6 +174,8 @@ struct Loop {
     std::optional<Clock::time_point> wait_until;
     std::optional<std::string> shot_path;
     std::optional<std::string> texts_path;  // the next frame's texts go there
+    std::optional<std::pair<float, float>> screenshot_at;  // asked for by the frame being drawn
+    std::optional<Screenshot> screenshot;  // read, for the next frame
     bool shot_now = false;
     bool quit = false;
     std::optional<std::string> failure;
@@ -306,7 +308,7 @@ struct Loop {
 
     // When the next frame is due: now, at a time, or never (wait for input).
     std::optional<Clock::time_point> next_frame_at(const Frame& f) const {
-        if (!pending.empty() || settle > 0 || shot_path || texts_path) return Clock::now();
+        if (!pending.empty() || settle > 0 || shot_path || texts_path || screenshot) return Clock::now();
         if (script_running() && options.script[script_at].now) return Clock::now();
         std::optional<Clock::time_point> at = f.repaint_at;
         if (script_running()) {
@@ -331,6 +333,8 @@ struct Loop {
         f.headless = headless;
         f.desktop = &desktop;
         f.screen_pos = desktop.main_outer;
+        f.screenshot = std::move(screenshot);
+        screenshot.reset();
         for (const InputEvent& e : f.events)
             if (e.kind == InputEvent::Kind::CloseRequest) f.close_requested = true;
         if (!f.events.empty()) settle = std::max(settle, 2);
@@ -686,6 +690,24 @@ void render_region(const ImDrawData& all, ImVec2 origin, ImVec2 size, ImVec2 sca
 }
 
 
+// The current framebuffer as RGBA rows from the top.
+Screenshot read_screenshot(uint64_t window, float ox, float oy, ImVec2 scale, int width, int height) {
+    Screenshot s;
+    s.window = window;
+    s.origin_x = ox, s.origin_y = oy;
+    s.scale_x = scale.x, s.scale_y = scale.y;
+    s.width = static_cast<uint32_t>(std::max(width, 0));
+    s.height = static_cast<uint32_t>(std::max(height, 0));
+    std::vector<uint8_t> flipped(static_cast<size_t>(s.width) * s.height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    s.rgba.resize(flipped.size());
+    const size_t row = static_cast<size_t>(s.width) * 4;
+    for (uint32_t y = 0; y < s.height; ++y)
+        std::copy_n(flipped.data() + (s.height - 1 - y) * row, row, s.rgba.data() + y * row);
+    return s;
+}
+
 std::vector<uint8_t> read_rgb(int width, int height) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -852,6 +874,17 @@ std::expected<void, std::string> run_window(const ToolkitOptions& options, const
         }
         std::vector<uint8_t> shot;
         if (loop.shot_path) shot = read_rgb(fw, fh);
+        // The window asked for by its region, in its own pixels; the main one unless a torn-off
+        // window's region holds the point.
+        const std::optional<std::pair<float, float>> shot_at = f.screenshot_at;
+        auto holds = [&](const WindowState& st) {
+            return shot_at && shot_at->first >= st.origin_x && shot_at->first < st.origin_x + st.width &&
+                   shot_at->second >= st.origin_y && shot_at->second < st.origin_y + st.height;
+        };
+        bool shot_elsewhere = false;
+        for (auto& wp : loop.desktop.windows)
+            if (wp->native && holds(wp->state)) shot_elsewhere = true;
+        if (shot_at && !shot_elsewhere) loop.screenshot = read_screenshot(0, 0, 0, scale, fw, fh);
         for (auto& wp : loop.desktop.windows) {
             DesktopWindow& w = *wp;
             if (!w.native) continue;
@@ -864,6 +897,8 @@ std::expected<void, std::string> run_window(const ToolkitOptions& options, const
             const ImVec2 wscale(w.state.width > 0 ? static_cast<float>(nw) / w.state.width : 1.0f,
                                 w.state.height > 0 ? static_cast<float>(nh) / w.state.height : 1.0f);
             render_region(all, ImVec2(w.state.origin_x, w.state.origin_y), ImVec2(w.state.width, w.state.height), wscale, lists);
+            if (holds(w.state) && !loop.screenshot)
+                loop.screenshot = read_screenshot(w.state.id, w.state.origin_x, w.state.origin_y, wscale, nw, nh);
             if (loop.shot_path) {
                 // The screen as it shows over the main window: this window on top of what is there.
                 std::vector<uint8_t> rgb = read_rgb(nw, nh);

@@ -104,6 +104,7 @@ void RecordingPainter::text(Vec2 at, TextFont font, PackedColor color, std::stri
 }
 
 Vec2 RecordingPainter::text_size(TextFont font, std::string_view text) {
+    if (measure_) return measure_->text_size(font, text);
     const float advance = font.face == FontFace::Monospace ? 0.6f : 0.55f;
     return {static_cast<float>(count_code_points(text)) * advance * font.size, font.size};
 }

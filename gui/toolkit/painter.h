@@ -87,6 +87,8 @@ public:
     uint64_t vertex_count() const override { return vertices_; }
 
     void clear();
+    // Texts measured by another painter (the window's fonts) instead of the fixed advances.
+    void measure_with(Painter* painter) { measure_ = painter; }
     const std::vector<PaintOp>& ops() const { return ops_; }
     std::span<const Vec2> points(const PaintOp& op) const {
         return std::span<const Vec2>(points_).subspan(op.first_point, op.point_count);
@@ -99,6 +101,7 @@ private:
     std::vector<Vec2> points_;
     std::vector<std::string> texts_;
     uint64_t vertices_ = 0;
+    Painter* measure_ = nullptr;
 };
 
 // Code points of a UTF-8 text (a stray byte counts as one).

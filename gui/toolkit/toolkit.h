@@ -58,6 +58,17 @@ struct WindowState {
 
 struct Desktop;  // the toolkit's windows and the pointer's routing
 
+// The pixels of one window as a frame drew them, asked for with `Frame::screenshot_at`: the
+// window (0: the main one), its region in ImGui's coordinates, its pixels per point, and RGBA
+// rows from the top.
+struct Screenshot {
+    uint64_t window = 0;
+    float origin_x = 0, origin_y = 0;
+    float scale_x = 1, scale_y = 1;
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
 // What one frame gives the application and what it asks of the toolkit.
 struct Frame {
     uint64_t number = 0;
@@ -77,6 +88,10 @@ struct Frame {
     bool close = false;          // close the window (the app decided)
     bool cancel_close = false;   // keep the window open although close_requested
     std::optional<std::string> title;
+    // Asks for the pixels of the window whose region holds this point (ImGui's coordinates) as
+    // this frame draws them; they come with a later frame in `screenshot`. Not in headless runs.
+    std::optional<std::pair<float, float>> screenshot_at;
+    std::optional<Screenshot> screenshot;
 
     // The main window's outer top-left corner on the screen, when the platform tells it.
     std::optional<std::pair<float, float>> screen_pos;

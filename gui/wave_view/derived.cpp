@@ -1,6 +1,8 @@
 #include "gui/wave_view/derived.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include "gui/wave_view/lookups.h"
 #include "wave/trace_pages.h"
@@ -20,6 +22,80 @@ void visit_changes(const wave::Trace& t, uint64_t first, uint64_t end, F&& f) {
     for (uint64_t i = std::max(first, stored); i < end; ++i) f(wave::trace_time_at(t, i), wave::trace_value_at(t, i));
 }
 
+// One change of one source, its value in `values` from `offset`.
+struct SourceChange {
+    uint64_t time;
+    double real;
+    uint64_t offset;
+    uint32_t count;
+    uint32_t slot : 31;
+    uint32_t is_real : 1;
+};
+
+// Takes in each source's changes up to `ends`, evaluating once a distinct time; false when they
+// begin before the last evaluation (the entry is then rebuilt).
+bool advance_expression(DerivedTrace& entry, const wave::WaveModel& model, const std::vector<uint64_t>& ends) {
+    std::vector<SourceChange> changes;
+    std::vector<uint8_t> values;
+    uint64_t total = 0, bytes = 0;
+    for (size_t s = 0; s < entry.sources.size(); ++s) {
+        const uint64_t n = ends[s] - std::min(ends[s], entry.consumed[s]);
+        total += n;
+        bytes += n * std::max<uint32_t>(model.traces[entry.sources[s]].width, 1);
+    }
+    changes.reserve(total);
+    values.reserve(bytes);
+    for (size_t s = 0; s < entry.sources.size(); ++s)
+        visit_changes(model.traces[entry.sources[s]], entry.consumed[s], ends[s], [&](uint64_t t, const wave::TraceValue& v) {
+            SourceChange c{t, v.real, values.size(), 0, static_cast<uint32_t>(s), v.kind == wave::TraceValueKind::Real};
+            if (v.kind == wave::TraceValueKind::Bytes) {
+                const size_t at = values.size();
+                values.resize(at + v.width);
+                for (uint32_t i = 0; i < v.width; ++i) values[at + i] = i % 2 ? (v.bytes[i / 2] & 15) : (v.bytes[i / 2] >> 4);
+                c.count = v.width;
+            } else if (!c.is_real) {
+                values.push_back(1);  // a text or an event reads as X
+                c.count = 1;
+            }
+            changes.push_back(c);
+        });
+    if (changes.empty()) return true;
+    auto by_time = [](const SourceChange& a, const SourceChange& b) { return a.time < b.time; };
+    if (!std::is_sorted(changes.begin(), changes.end(), by_time)) std::stable_sort(changes.begin(), changes.end(), by_time);
+    if (entry.last_time && changes.front().time < *entry.last_time) return false;
+    const CompiledExpression& c = *entry.expression;
+    ExprScratch scratch;
+    std::vector<uint8_t> codes, packed;
+    for (size_t i = 0; i < changes.size();) {
+        const uint64_t time = changes[i].time;
+        for (; i < changes.size() && changes[i].time == time; ++i) {
+            const SourceChange& ch = changes[i];
+            ExprValue& v = entry.source_values[ch.slot];
+            v.is_real = ch.is_real != 0;
+            v.real = ch.real;
+            v.bits.assign(values.begin() + static_cast<std::ptrdiff_t>(ch.offset),
+                          values.begin() + static_cast<std::ptrdiff_t>(ch.offset + ch.count));
+        }
+        const ExprValue& r = evaluate_expression(c.bound, entry.source_values, scratch);
+        if (c.real_result) {
+            const double d = r.is_real ? r.real : std::numeric_limits<double>::quiet_NaN();
+            uint8_t b[8];
+            std::memcpy(b, &d, 8);
+            wave::push_change(entry.trace, time, b);
+        } else {
+            // Fitted to the row's width: the rightmost elements, or zeros on the left.
+            codes.assign(c.width, wave::kLogicX);
+            if (!r.is_real) {
+                const size_t n = r.bits.size(), w = c.width;
+                for (size_t k = 0; k < w; ++k) codes[w - 1 - k] = k < n ? r.bits[n - 1 - k] : wave::kLogic0;
+            }
+            wave::push_logic_change(entry.trace, time, codes, packed);
+        }
+        entry.last_time = time;
+    }
+    return true;
+}
+
 }  // namespace
 
 DerivedTrace expression_row_trace(const wave::WaveModel& model, const TraceKey& key) {
@@ -35,20 +111,37 @@ DerivedTrace expression_row_trace(const wave::WaveModel& model, const TraceKey& 
             d.sources.erase(std::unique(d.sources.begin(), d.sources.end()), d.sources.end());
             d.trace = wave::Trace(wave::TraceKind::Event, 0);
             break;
-        case TraceKey::Kind::Expression:
-            d.error = "expression rows are not available yet";
-            d.trace = wave::Trace(wave::TraceKind::Logic, 1);
+        case TraceKey::Kind::Expression: {
+            auto c = compile_expression_text(key.text, model);
+            if (!c) {
+                d.error = c.error();
+                d.trace = wave::Trace(wave::TraceKind::Logic, 1);
+                break;
+            }
+            d.sources = c->slots;
+            for (uint32_t t : d.sources) d.source_values.push_back(source_start_value(model.traces[t]));
+            d.trace = c->real_result ? wave::Trace(wave::TraceKind::Real, 1) : wave::Trace(wave::TraceKind::Logic, c->width);
+            d.expression = std::make_shared<const CompiledExpression>(std::move(*c));
             break;
+        }
     }
     d.consumed.assign(d.sources.size(), 0);
     return d;
+}
+
+uint64_t step_budget(const DerivedTrace& entry, const wave::WaveModel& model) {
+    if (!entry.expression) return kDerivedStepBudget;
+    // An expression step holds a copy of every value it takes in: at most 64 MiB of them.
+    uint64_t widest = 1;
+    for (uint32_t t : entry.sources) widest = std::max<uint64_t>(widest, model.traces[t].width);
+    return std::clamp<uint64_t>(kExpressionStepBytes / widest, 1, kDerivedStepBudget);
 }
 
 std::vector<uint64_t> step_ends(const DerivedTrace& entry, const wave::WaveModel& model) {
     const size_t n = entry.sources.size();
     std::vector<uint64_t> ends(n);
     if (n == 0) return ends;
-    const uint64_t budget = std::max<uint64_t>(kDerivedStepBudget / n, 1);
+    const uint64_t budget = std::max<uint64_t>(step_budget(entry, model) / n, 1);
     std::optional<uint64_t> horizon;
     for (size_t s = 0; s < n; ++s) {
         const wave::Trace& t = model.traces[entry.sources[s]];
@@ -95,8 +188,16 @@ bool advance_derived_trace(DerivedTrace& entry, const wave::WaveModel& model, co
         entry.consumed[0] = end;
         return end == counts[0];
     }
-    // Scope activity: the change times of every source up to a common horizon.
     const std::vector<uint64_t> ends = step_ends(entry, model);
+    if (key.kind == TraceKey::Kind::Expression) {
+        if (!advance_expression(entry, model, ends)) {
+            entry = expression_row_trace(model, key);
+            return advance_derived_trace(entry, model, key);
+        }
+        entry.consumed = ends;
+        return entry.consumed == counts;
+    }
+    // Scope activity: the change times of every source up to a common horizon.
     std::vector<uint64_t> times;
     for (size_t s = 0; s < n; ++s)
         visit_changes(model.traces[entry.sources[s]], entry.consumed[s], ends[s],

@@ -11,6 +11,8 @@ namespace vexa::gui {
 
 // Source changes one entry takes in per step.
 inline constexpr uint64_t kDerivedStepBudget = 2097152;
+// The bytes of source values an expression entry copies in one step.
+inline constexpr uint64_t kExpressionStepBytes = 64ull << 20;
 
 // Creates or advances the derived lists of rows first..end-1; true while one is incomplete.
 bool ensure_row_traces(WaveView& view, const wave::WaveModel& model, uint64_t first, uint64_t end);
@@ -18,6 +20,8 @@ bool ensure_row_traces(WaveView& view, const wave::WaveModel& model, uint64_t fi
 DerivedTrace expression_row_trace(const wave::WaveModel& model, const TraceKey& key);
 // One step; true when the entry has taken in every change of its sources.
 bool advance_derived_trace(DerivedTrace& entry, const wave::WaveModel& model, const TraceKey& key);
+// Source changes one step takes in: fewer for an expression over wide sources.
+uint64_t step_budget(const DerivedTrace& entry, const wave::WaveModel& model);
 // The end (exclusive) of the changes each source gives in the next step.
 std::vector<uint64_t> step_ends(const DerivedTrace& entry, const wave::WaveModel& model);
 

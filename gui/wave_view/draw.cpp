@@ -11,6 +11,8 @@
 #include "gui/wave_view/derived.h"
 #include "gui/wave_view/lookups.h"
 #include "gui/wave_view/marks.h"
+#include "gui/wave_view/search.h"
+#include "gui/wave_view/setup.h"
 #include "wave/format.h"
 #include "wave/time_text.h"
 #include "wave/trace_pages.h"
@@ -606,7 +608,7 @@ void draw_row(RowsFrame& f, uint64_t i) {
     f.p.pop_clip();
 }
 
-void draw_axis(const RowsFrame& f) {
+void draw_axis(const RowsFrame& f, const CursorBadges& badges) {
     const WaveView& view = f.view;
     const WaveGeometry& g = f.g;
     const double unit = static_cast<double>(std::max<uint64_t>(f.model.time_unit, 1));
@@ -638,7 +640,13 @@ void draw_axis(const RowsFrame& f) {
             f.p.line({x, g.rows_top - 8}, {x, g.rows_top}, c9, 1.0f);
             f.p.line({x, g.rows_top}, {x, g.bottom}, c8, 1.0f);
             const auto fs = static_cast<unsigned __int128>(std::llround(t * unit));
-            f.p.text({x + 4, g.top + 4}, kSmallFont, c9, wave::format_time(fs));
+            const std::string label = wave::format_time(fs);
+            // A label that a cursor's badge would cut is left out rather than shown in part.
+            const float x1 = x + 4 + f.p.text_size(kSmallFont, label).x;
+            bool hidden = false;
+            for (const auto& b : {badges.a, badges.b})
+                if (b && x + 4 < b->second && x1 > b->first) hidden = true;
+            if (!hidden) f.p.text({x + 4, g.top + 4}, kSmallFont, c9, label);
         } else {
             f.p.line({x, g.rows_top - 4}, {x, g.rows_top}, c8, 1.0f);
         }
@@ -653,7 +661,14 @@ void draw_waves_frame(WaveView& view, const wave::WaveModel& model, WaveArea are
     view.last_area = area;
     view.last_area_frame = frame_number;
     WaveGeometry g = wave_geometry(view, area);
+    // A fitted view stays fitted when the canvas changes width (a resized window, a side panel).
+    const bool was_fitted = view.fitted_view && *view.fitted_view == std::pair(view.view_start, view.ticks_per_pixel);
+    if (was_fitted && view.canvas_known && std::max(g.raw_width, 1.0f) != view.canvas_width) view.fit_pending = true;
     view.canvas_width = std::max(g.raw_width, 1.0f);
+    if (g.raw_width > 10) {
+        view.canvas_known = true;
+        apply_pending_setup_window(view);
+    }
     bool fitted = false;
     if (view.fit_pending && g.raw_width > 10) {
         fit(view, model, g.raw_width);
@@ -681,6 +696,10 @@ void draw_waves_frame(WaveView& view, const wave::WaveModel& model, WaveArea are
     };
     visible_rows();
     if (ensure_row_traces(view, model, g.first_row, g.end_row)) out.more_frames = true;
+    if (view.search_job) {
+        search_step(view, model);
+        out.more_frames = true;
+    }
 
     apply_wave_input(view, model, g, input, out);
     limit_view(view, model, g.raw_width);
@@ -715,7 +734,7 @@ void draw_waves_frame(WaveView& view, const wave::WaveModel& model, WaveArea are
     painter.push_clip({g.names_edge, g.top}, {g.canvas_edge - 1, g.bottom});
     text_left(painter, kSmallFont, g.names_edge + 8, g.top + 13, dim, "Value");
     painter.pop_clip();
-    draw_axis(f);
+    draw_axis(f, cursor_badges(view, model, g, painter));
 
     for (uint64_t i = g.first_row; i < g.end_row; ++i) draw_row(f, i);
 

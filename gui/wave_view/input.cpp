@@ -6,7 +6,9 @@
 #include "gui/wave_view/derived.h"
 #include "gui/wave_view/draw.h"
 #include "gui/wave_view/group.h"
+#include "gui/wave_view/expr_editor.h"
 #include "gui/wave_view/marks.h"
+#include "gui/wave_view/search.h"
 #include "wave/trace_pages.h"
 
 namespace vexa::gui {
@@ -121,13 +123,12 @@ bool run_wave_command(WaveView& view, const wave::WaveModel* model, CommandId id
             view.search_open = true;
             view.search_focus = true;
             return true;
+        case C::AddExpression:
+            if (model) open_new_expression(view, *model);
+            return true;
         case C::FindNextValue:
         case C::FindPrevValue:
-            // The search itself comes with the value search; an empty text opens the bar.
-            if (model) {
-                view.search_open = true;
-                view.search_focus = true;
-            }
+            if (model) search_value(view, *model, id == C::FindNextValue);
             return true;
         default: return false;
     }

@@ -143,17 +143,48 @@ void clear_markers(WaveView& view) {
 
 namespace {
 
-void cursor_badge(Painter& p, const WaveGeometry& g, float x, const std::string& text, PackedColor fill,
-                  PackedColor ink) {
+void cursor_badge(Painter& p, const WaveGeometry& g, float x0, const std::string& text, PackedColor fill, PackedColor ink) {
     const Vec2 sz = p.text_size(kBadgeFont, text);
     const float w = sz.x + 10;
-    // A badge wider than the canvas starts at the canvas edge.
-    const float x0 = std::max(std::min(x - w / 2, g.right - w), g.canvas_edge);
     p.rect_filled({x0, g.top + 3}, {x0 + w, g.top + 23}, fill, 3);
     p.text({x0 + 5, g.top + 3 + (20 - sz.y) / 2}, kBadgeFont, ink, text);
 }
 
+// A badge wider than the canvas starts at the canvas edge.
+float badge_x0(const WaveGeometry& g, float x, float w) { return std::max(std::min(x - w / 2, g.right - w), g.canvas_edge); }
+
 }  // namespace
+
+CursorBadges cursor_badges(const WaveView& view, const wave::WaveModel& model, const WaveGeometry& g, Painter& p) {
+    const uint64_t unit = model.time_unit;
+    CursorBadges out;
+    auto inside = [&](float x) { return x >= g.canvas_edge && x <= g.right; };
+    std::optional<float> xa, xb;
+    if (view.cursor) {
+        const float x = time_x(view, g, static_cast<double>(*view.cursor));
+        if (inside(x)) {
+            const float w = p.text_size(kBadgeFont, time_text(*view.cursor, unit)).x + 10;
+            xa = x;
+            const float x0 = badge_x0(g, x, w);
+            out.a = std::pair(x0, x0 + w);
+        }
+    }
+    if (view.cursor2) {
+        const float x = time_x(view, g, static_cast<double>(*view.cursor2));
+        if (inside(x)) {
+            const float w = p.text_size(kBadgeFont, "B " + time_text(*view.cursor2, unit)).x + 10;
+            float x0 = badge_x0(g, x, w);
+            // Close cursors: B goes beside A, on its own cursor's side, rather than under it.
+            if (out.a && x0 < out.a->second + 2 && x0 + w > out.a->first - 2) {
+                const bool right = x > *xa || (x == *xa && out.a->second + 2 + w <= g.right);
+                x0 = right ? out.a->second + 2 : out.a->first - 2 - w;
+                if (x0 + w > g.right || x0 < g.canvas_edge) x0 = right ? out.a->first - 2 - w : out.a->second + 2;
+            }
+            out.b = std::pair(x0, x0 + w);
+        }
+    }
+    return out;
+}
 
 void draw_marks(const WaveView& view, const wave::WaveModel& model, const WaveGeometry& g, Painter& p,
                 const ThemePalette& pal, WaveFrameOut& out) {
@@ -175,12 +206,14 @@ void draw_marks(const WaveView& view, const wave::WaveModel& model, const WaveGe
         out.badges.push_back({k, a, b, marker_tooltip(view, m, unit)});
         out.items.push_back({m.name, a, b});
     }
+    const CursorBadges badges = cursor_badges(view, model, g, p);
     if (view.cursor2) {
         const float x = time_x(view, g, static_cast<double>(*view.cursor2));
         if (inside(x)) {
             const float xc = pixel_centre(x);
             p.dashed_line({xc, g.rows_top}, {xc, g.bottom}, packed(pal.colors[12]), 1.0f, 6, 4);
-            cursor_badge(p, g, x, "B " + time_text(*view.cursor2, unit), packed(pal.colors[12]), packed(pal.colors[23]));
+            if (badges.b)
+                cursor_badge(p, g, badges.b->first, "B " + time_text(*view.cursor2, unit), packed(pal.colors[12]), packed(pal.colors[23]));
         }
     }
     // Rulers between neighbouring time points.
@@ -205,7 +238,8 @@ void draw_marks(const WaveView& view, const wave::WaveModel& model, const WaveGe
         if (xb <= xa) continue;
         const bool cursors = (a.kind == 0 && b.kind == 1) || (a.kind == 1 && b.kind == 0);
         const PackedColor c = cursors ? packed(pal.colors[10]) : ruler_c;
-        const float y = g.rows_top + 9;
+        // Along the canvas bottom, where it covers no row's values at the top.
+        const float y = std::floor(g.bottom - kRulerFromBottom);
         p.line({xa, y + 0.5f}, {xb, y + 0.5f}, c, 1.0f);
         for (float x : {xa0, xb0})
             if (inside(x)) p.line({pixel_centre(x), y - 4}, {pixel_centre(x), y + 4}, c, 1.0f);
@@ -213,8 +247,8 @@ void draw_marks(const WaveView& view, const wave::WaveModel& model, const WaveGe
         const Vec2 sz = p.text_size(kSmallFont, text);
         if (xb - xa > sz.x + 12) {
             const float cx = (xa + xb - sz.x) / 2;
-            p.rect_filled({cx - 4, g.rows_top + 11}, {cx + sz.x + 4, g.rows_top + 13 + sz.y}, packed(pal.colors[2]), 3);
-            p.text({cx, g.rows_top + 12}, kSmallFont, c, text);
+            p.rect_filled({cx - 4, y - 3 - sz.y}, {cx + sz.x + 4, y - 1}, packed(pal.colors[2]), 3);
+            p.text({cx, y - 2 - sz.y}, kSmallFont, c, text);
         }
     }
     if (view.cursor) {
@@ -222,7 +256,8 @@ void draw_marks(const WaveView& view, const wave::WaveModel& model, const WaveGe
         if (inside(x)) {
             const float xc = pixel_centre(x);
             p.line({xc, g.top}, {xc, g.bottom}, packed(pal.colors[22]), 1.0f);
-            cursor_badge(p, g, x, time_text(*view.cursor, unit), packed(pal.colors[22]), packed(pal.colors[23]));
+            if (badges.a)
+                cursor_badge(p, g, badges.a->first, time_text(*view.cursor, unit), packed(pal.colors[22]), packed(pal.colors[23]));
         }
     }
     p.pop_clip();

@@ -35,6 +35,15 @@ void clear_markers(WaveView& view);
 // Moves the view so that t is in it when it lies outside the canvas; the zoom stays.
 void centre_on(WaveView& view, uint64_t t);
 
+// Where the cursor's badge (A) and the second cursor's (B) lie in the header, [x0, x1], for the
+// cursors inside the canvas. B moves aside when the two would overlap.
+struct CursorBadges {
+    std::optional<std::pair<float, float>> a, b;
+};
+CursorBadges cursor_badges(const WaveView& view, const wave::WaveModel& model, const WaveGeometry& g, Painter& painter);
+// The rulers' band: its line lies this far above the canvas bottom, clear of the first row.
+inline constexpr float kRulerFromBottom = 12.0f;
+
 // Marker lines and badges, the second cursor, the rulers and the cursor, in that order.
 void draw_marks(const WaveView& view, const wave::WaveModel& model, const WaveGeometry& g, Painter& painter,
                 const ThemePalette& palette, WaveFrameOut& out);

@@ -13,7 +13,9 @@
 #include "gui/wave_view/analog.h"
 #include "gui/wave_view/draw.h"
 #include "gui/wave_view/marks.h"
+#include "gui/wave_view/expr_editor.h"
 #include "gui/wave_view/menu.h"
+#include "gui/wave_view/search_bar.h"
 #include "gui/wave_view/tree.h"
 #include "wave/format.h"
 
@@ -246,7 +248,7 @@ void names_column(WaveView& view, WavesTabState& tab, const wave::WaveModel& mod
         ImGui::PushID("row-name");
         ImGui::PushID(static_cast<int>(i));
         ImGui::InvisibleButton("row", ImVec2(std::max(std::min(g.names_edge, g.right) - g.left, 1.0f), bottom - top));
-        if (ImGui::IsItemHovered() && !view.dragged_row) ImGui::SetTooltip("%s", view.rows[i].label.c_str());
+        if (ImGui::IsItemHovered() && !view.dragged_row && tab.tips) ImGui::SetTooltip("%s", view.rows[i].label.c_str());
         const bool clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left) || ImGui::IsItemDeactivated();
         if (ImGui::IsItemActivated()) tab.row_ctrl = io.KeyCtrl, tab.row_shift = io.KeyShift;
         if (ImGui::IsItemDeactivated() && !view.dragged_row) {
@@ -301,7 +303,7 @@ void marker_badges(WaveView& view, WavesTabState& tab, const wave::WaveModel& mo
             ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
         } else if (ImGui::IsItemHovered()) {
             ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-            ImGui::SetTooltip("%s", b.tooltip.c_str());
+            if (tab.tips) ImGui::SetTooltip("%s", b.tooltip.c_str());
         }
         if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(0)) view.cursor = m.time;
         if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
@@ -342,6 +344,13 @@ WavesTabOut draw_waves_tab(WaveView& view, WavesTabState& tab, const wave::WaveM
     const ImVec2 at = ImGui::GetCursorScreenPos(), avail = ImGui::GetContentRegionAvail();
     const WaveArea area{at.x, at.y, at.x + std::max(avail.x, 1.0f), at.y + std::max(avail.y, 1.0f)};
     const ThemePalette& pal = current_palette();
+    // The area moved (a panel opened or closed): one more frame draws it settled.
+    const bool moved = area.x0 != view.last_area.x0 || area.y0 != view.last_area.y0 || area.x1 != view.last_area.x1 ||
+                       area.y1 != view.last_area.y1;
+    const ImVec2 delta = ImGui::GetIO().MouseDelta;
+    const auto now_view = std::tuple(view.view_start, view.ticks_per_pixel, view.scroll_y, static_cast<uint64_t>(view.rows.size()));
+    if (delta.x != 0 || delta.y != 0) tab.tip_view = now_view;
+    tab.tips = tab.tip_view == now_view;
     ImGui::PushID("waves");
     const WaveInput in = canvas_input(view, tab, wave_geometry(view, area));
     WaveFrameOut out;
@@ -351,12 +360,14 @@ WavesTabOut draw_waves_tab(WaveView& view, WavesTabState& tab, const wave::WaveM
     names_column(view, tab, model, out.geometry, pal);
     tab.badges = out.badges;
     marker_badges(view, tab, model, out.geometry);
+    draw_search_bar(view, model, out.geometry, pal);
+    draw_expr_editor(view, model, out.geometry, pal);
     if (out.pointer == PointerShape::Hand) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (out.pointer == PointerShape::ResizeHorizontal) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
     ImGui::PopID();
     ImGui::SetCursorScreenPos(at);
     ImGui::Dummy(ImVec2(area.x1 - area.x0, area.y1 - area.y0));
-    return {out.more_frames, area, out.geometry.canvas_edge};
+    return {out.more_frames || moved, area, out.geometry.canvas_edge};
 }
 
 }  // namespace vexa::gui

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "gui/wave_view/draw.h"
@@ -26,6 +27,10 @@ struct WavesTabState {
     bool row_ctrl = false, row_shift = false;
     uint64_t menu_row = 0;
     uint64_t marker_menu = 0;
+    // The window and rows when the pointer last moved: tooltips show only while they stay, so
+    // that a zoom or scroll by key leaves none over a row it no longer names.
+    std::tuple<double, double, float, uint64_t> tip_view{};
+    bool tips = true;
 };
 
 // Draws the tab into the current window's remaining region and handles its pointer input.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/wave_view/expr_editor.h"
 #include "wave/format.h"
 #include "wave/paths.h"
 
@@ -123,6 +124,7 @@ void apply_row_requests(WaveView& view, const wave::WaveModel& model, const RowM
     if (q.toggle_open) toggle_open_row(view, model, *q.toggle_open);
     if (q.group_picked) group_picked_rows(view);
     if (q.ungroup) ungroup_row(view, *q.ungroup);
+    if (q.edit_expression) open_expression_editor(view, *q.edit_expression);
 }
 
 }  // namespace vexa::gui

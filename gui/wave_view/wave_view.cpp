@@ -9,6 +9,14 @@ namespace vexa::gui {
 
 WaveView new_wave_view() { return WaveView{}; }
 
+void forget_model_caches(WaveView& view) {
+    view.derived_traces.clear();
+    view.analog_range_cache.clear();
+    view.analog_block_cache.clear();
+    view.time_samples.clear();
+    view.search_job.reset();
+}
+
 void reset_wave_view(WaveView& view) {
     WaveView fresh = new_wave_view();
     fresh.name_width = view.name_width;

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "gui/wave_view/expr.h"
 #include "wave/format.h"
 #include "wave/wave_model.h"
 
@@ -63,6 +65,45 @@ struct DerivedTrace {
     std::vector<uint32_t> sources;
     std::vector<uint64_t> consumed;
     std::optional<std::string> error;
+    // Expression rows: the bound expression, each source's current value, the last evaluation.
+    std::shared_ptr<const CompiledExpression> expression;
+    std::vector<ExprValue> source_values;
+    std::optional<uint64_t> last_time;
+};
+
+// What a value search looks for.
+struct SearchQuery {
+    enum class Kind : uint8_t { Unknown, HighImpedance, Number, Pattern };
+    Kind kind = Kind::Pattern;
+    __int128 value = 0;      // Number
+    bool is_signed = false;  // Number
+    std::string text;        // Pattern, in normal form
+    bool operator==(const SearchQuery&) const = default;
+};
+
+// A search under way; the row is found again by label and bit at each step.
+struct SearchJob {
+    SearchQuery query;
+    uint64_t next_change = 0;  // forward: the next change to look at; backward: one past it
+    std::string label;
+    std::optional<uint32_t> bit;
+    wave::Radix radix;
+    bool forward = true;
+    // The cursor time, while a derived list does not reach it yet and the start waits.
+    std::optional<uint64_t> wait_from;
+};
+
+// The floating editor of an expression row's text.
+struct ExprEditor {
+    enum class Check : uint8_t { Pending, Ok, Error };
+    bool open = false;
+    bool focus = false;
+    std::string text;
+    uint64_t row = 0;                     // with old_text: the row being changed
+    std::optional<std::string> old_text;  // none for a new expression
+    std::string check_text;
+    Check check = Check::Pending;
+    std::string check_message;  // Ok: "1 bit", "8 bits", "a real"; Error: the message
 };
 
 struct WaveArea {
@@ -104,6 +145,9 @@ struct WaveView {
     bool fit_pending = true;
     std::optional<std::pair<double, double>> fitted_view;
     float canvas_width = 800.0f;
+    bool canvas_known = false;  // a frame has laid the canvas out
+    // A setup's window (first tick, ticks across) waiting for the canvas width.
+    std::optional<std::pair<double, double>> pending_window;
     float scroll_y = 0.0f;
     float name_width = 200.0f;
     float value_width = 110.0f;
@@ -114,6 +158,8 @@ struct WaveView {
     bool search_open = false;
     bool search_focus = false;
     std::optional<std::string> search_message;
+    std::optional<SearchJob> search_job;
+    ExprEditor expr_editor;
     std::map<TraceKey, DerivedTrace> derived_traces;
     std::map<AnalogCacheKey, AnalogRangeEntry> analog_range_cache;
     std::map<AnalogCacheKey, std::vector<AnalogBlock>> analog_block_cache;
@@ -123,6 +169,9 @@ struct WaveView {
 };
 
 WaveView new_wave_view();
+// Drops what holds indexes of the model the view was drawing (derived lists, analog caches,
+// time samples, a pending search): a model was installed in its place.
+void forget_model_caches(WaveView& view);
 // A new view that keeps the two column widths.
 void reset_wave_view(WaveView& view);
 // The row showing the whole signal, appended (and focused) when there is none. Its radix is the
