@@ -69,6 +69,23 @@ struct LastClick {
     uint32_t count = 0;
 };
 
+struct MatchRange {
+    TextPos start, end;
+    friend bool operator==(const MatchRange&, const MatchRange&) = default;
+};
+struct MatchCache {
+    std::string query;
+    bool match_case = false, whole_word = false;
+    uint64_t revision = 0;
+    std::vector<MatchRange> matches;
+};
+
+struct GotoBar {
+    std::string text;
+    bool focus_requested = false;
+    bool had_focus = false;
+};
+
 struct FindBar {
     std::string query, replacement;
     TextPos origin;
@@ -90,7 +107,8 @@ struct ViewState {
     uint8_t split_request = 2;  // 0 right, 1 down, 2 none
     uint64_t focus_stamp = 0;
     std::optional<FindBar> find_bar;
-    std::optional<std::string> goto_bar;
+    std::optional<GotoBar> goto_bar;
+    std::optional<MatchCache> match_cache;
     DragState drag;
     LastClick last_click;
     std::string ime_preedit;

@@ -208,18 +208,7 @@ bool view_press(Document& d, const EditorGeometry& g, const PointerPress& p) {
         auto fold = std::lower_bound(d.folds.ranges.begin(), d.folds.ranges.end(), std::pair<uint64_t, uint64_t>(line, 0));
         bool starts = fold != d.folds.ranges.end() && fold->first == line;
         if (starts && p.x >= g.gutter.right - 20 * g.unit) {
-            auto c = std::find(d.folds.collapsed.begin(), d.folds.collapsed.end(), line);
-            if (c != d.folds.collapsed.end()) {
-                d.folds.collapsed.erase(c);
-                rebuild_hidden_ranges(d.folds);
-            } else {
-                d.folds.collapsed.insert(std::upper_bound(d.folds.collapsed.begin(), d.folds.collapsed.end(), line), line);
-                rebuild_hidden_ranges(d.folds);
-                for (Cursor& k : cs.cursors)
-                    if (k.head.line > fold->first && k.head.line <= fold->second)
-                        k = Cursor::caret({fold->first, d.lines[fold->first].size()});
-                normalize_cursors(cs);
-            }
+            toggle_fold(d, line);
             return false;
         }
         select_lines(d, line, line, p.alt);
