@@ -14,6 +14,8 @@
 #include "gui/app/file_dialog_view.h"
 #include "gui/app/logo.h"
 #include "gui/app/startup_trace.h"
+#include "gui/editor/bars.h"
+#include "gui/editor/command_run.h"
 #include "gui/editor/commands.h"
 #include "gui/editor/cursor.h"
 #include "gui/editor/fold.h"
@@ -59,14 +61,8 @@ const char* missing_part(CommandId id) {
         case C::NewProject: case C::OpenProject: case C::ImportFileList: case C::SaveProject:
         case C::CloseProject: case C::ProjectSettings:
             return "the projects are";
-        case C::FindInFile: case C::ReplaceInFile: case C::FindNext: case C::FindPrevious:
-            return "the editor's find bar is";
         case C::FindInFiles: return "find in files is";
-        case C::GoToLine: return "the editor's go-to bar is";
         case C::ShowProblems: return "the problems list is";
-        case C::ToggleMinimap: return "the minimap is";
-        case C::SplitEditorRight: case C::SplitEditorDown: case C::CloseEditorPane:
-            return "the editor's panes are";
         case C::ClearTerminal: return "the terminal is";
         case C::AddExpression: return "the expression rows are";
         default: return "this part is";
@@ -267,8 +263,10 @@ void GuiApp::run_command(CommandId id) {
         case C::WhyThisValue: open_tab(dock, tab(TabKind::Why), std::nullopt); return;
         case C::ShowDataflow: open_tab(dock, tab(TabKind::Dataflow), std::nullopt); return;
         case C::ShowDeltaCycles: open_tab(dock, tab(TabKind::Deltas), std::nullopt); return;
-        case C::FoldAll: case C::UnfoldAll:
-            set_notice("Open a file in the editor first (File → Open file in editor…).");
+        case C::FindInFile: case C::ReplaceInFile: case C::FindNext: case C::FindPrevious: case C::GoToLine:
+        case C::FoldAll: case C::UnfoldAll: case C::ToggleMinimap: case C::SplitEditorRight:
+        case C::SplitEditorDown: case C::CloseEditorPane:
+            run_editor_command(editor, id, ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0);
             return;
         case C::RunForStep: {
             // The micro sign may stand for u.
@@ -290,10 +288,8 @@ void GuiApp::run_command(CommandId id) {
         }
         // Waiting for the parts they need: the notice says which.
         case C::OpenWaveSetup: case C::NewProject: case C::OpenProject:
-        case C::ImportFileList: case C::FindInFile: case C::ReplaceInFile: case C::FindNext:
-        case C::FindPrevious: case C::FindInFiles: case C::GoToLine: case C::ShowProblems:
-        case C::ToggleMinimap: case C::SplitEditorRight: case C::SplitEditorDown:
-        case C::CloseEditorPane: case C::RunSimulation: case C::RunContinue: case C::Restart:
+        case C::ImportFileList: case C::FindInFiles: case C::ShowProblems:
+        case C::RunSimulation: case C::RunContinue: case C::Restart:
         case C::ClearTerminal: case C::AddExpression:
             break;
     }
@@ -403,6 +399,7 @@ void GuiApp::before_frame(Frame& f) {
     // Shortcuts, while no dialog, palette or question takes the keys.
     if (!palette_open && !notice && !dialogs.open) {
         bool focused = ImGui::GetIO().WantTextInput;
+        take_bar_keys(editor, f.events, ImGui::GetTime());
         // The editor's text area is a focused widget too: it stops the waves keys.
         for (CommandId id : pressed_commands(f.events, wave_open(), editor_has_focus(), focused || editor_has_focus()))
             run_command(id);
@@ -704,7 +701,7 @@ void GuiApp::draw_editor_tab(const Tab& t) {
         recover_from_editor_fault(fault);
         r.focused = had;
     }
-    if (r.focused) {
+    if (r.focused || r.bar_focused) {
         editor_text_focus = FocusedView{t.document, t.view};
         focus_view(editor, t.document, t.view);
     } else if (had) {

@@ -92,6 +92,7 @@ struct FindBar {
     bool show_replace = false;
     bool focus_requested = false;
     bool had_focus = false;
+    uint8_t focused_field = 0;  // at the end of the last frame: 0 none, 1 find, 2 replace
 };
 
 struct ViewState {

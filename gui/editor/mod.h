@@ -32,8 +32,10 @@ struct Editor {
     std::vector<DockRequest> events;
     std::vector<std::string> messages;
     uint64_t tab_width = 4;
-    uint64_t indent_width = 4;
+    uint64_t indent_width = 2;
     float font_size = 13;
+    bool minimap = true;
+    bool check_while_typing = true;
     bool match_case = false, whole_word = false;
     std::optional<std::string> line_copy_text;
 

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "gui/editor/bars.h"
 #include "gui/editor/cursor.h"
 #include "gui/editor/doc.h"
 #include "gui/editor/find.h"
@@ -281,6 +282,68 @@ TEST(FoldCommands, ToggleFoldAllUnfoldAll) {
     select_range(plain, 2, 1);
     fold_all(plain);
     EXPECT_EQ(plain.view.cursors.main().head, (TextPos{2, 0}));
+}
+
+TEST(FindBar, RequestsStatusAndReadOnly) {
+    Document d = doc("ab x ab\nab");
+    find_from_selection(d, true);
+    d.view.find_bar->query = "ab";
+    d.view.find_bar->replacement = "Q";
+    EXPECT_EQ(find_status(d, false, false).text, "3 found");
+    apply_find_requests(d, false, false, FindRequests{true}, 0);  // the query changed: from the origin
+    EXPECT_EQ(find_status(d, false, false).text, "1 of 3");
+    d.view.find_bar->query = "abz";
+    apply_find_requests(d, false, false, FindRequests{true}, 0);
+    FindStatus none = find_status(d, false, false);
+    EXPECT_EQ(none.text, "No results");
+    EXPECT_TRUE(none.error);
+    EXPECT_EQ(d.view.cursors.main().head, (TextPos{0, 0}));
+    d.view.find_bar->query = "ab";
+    select_range(d, 0, 3);  // off every match: Enter in the replace field only selects
+    FindRequests one;
+    one.replace_one = true;
+    apply_find_requests(d, false, false, one, 0);
+    EXPECT_EQ(d.lines[0], "ab x ab");
+    EXPECT_EQ(find_status(d, false, false).text, "2 of 3");
+    apply_find_requests(d, false, false, one, 0);
+    EXPECT_EQ(d.lines[0], "ab x Q");
+    EXPECT_EQ(find_status(d, false, false).text, "2 of 2");
+    FindRequests all;
+    all.replace_all = true;
+    apply_find_requests(d, false, false, all, 1);
+    EXPECT_EQ(d.lines, (std::vector<std::string>{"Q x Q", "Q"}));
+    EXPECT_EQ(d.view.cursors.main().head, (TextPos{0, 1}));
+    EXPECT_EQ(find_status(d, false, false).text, "No results");
+    d.view.find_bar->query = "Q";
+    EXPECT_EQ(find_status(d, true, false).text, "3 found");
+
+    Document ro = doc("ab ab");
+    ro.read_only = true;
+    find_from_selection(ro, true);
+    ro.view.find_bar->query = "ab";
+    apply_find_requests(ro, false, false, all, 0);
+    apply_find_requests(ro, false, false, one, 0);
+    EXPECT_EQ(ro.lines[0], "ab ab");
+    FindRequests close;
+    close.close = true;
+    apply_find_requests(ro, false, false, close, 0);
+    EXPECT_FALSE(ro.view.find_bar);
+    EXPECT_TRUE(ro.view.focus_request);
+}
+
+TEST(GotoBarRequests, JumpOrStay) {
+    Document d = doc("a\nb\nc");
+    open_goto_bar(d);
+    EXPECT_FLOAT_EQ(bar_strip_points(d.view), 34);
+    d.view.goto_bar->text = "x";
+    apply_goto_requests(d, GotoRequests{true, false});
+    ASSERT_TRUE(d.view.goto_bar);  // no number: stays open with its text
+    d.view.goto_bar->text = "3";
+    apply_goto_requests(d, GotoRequests{true, false});
+    EXPECT_FALSE(d.view.goto_bar);
+    EXPECT_EQ(d.view.cursors.main().head, (TextPos{2, 0}));
+    find_from_selection(d, true);
+    EXPECT_FLOAT_EQ(bar_strip_points(d.view), 64);
 }
 
 }  // namespace
