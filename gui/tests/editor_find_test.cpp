@@ -6,10 +6,14 @@
 #include <fmt/format.h>
 
 #include "gui/editor/bars.h"
+#include "gui/editor/block.h"
 #include "gui/editor/cursor.h"
 #include "gui/editor/doc.h"
 #include "gui/editor/find.h"
 #include "gui/editor/fold.h"
+#include "gui/editor/minimap.h"
+#include "gui/editor/view.h"
+#include "gui/look/icons.h"
 #include "gui/unicode.h"
 
 namespace vexa::gui {
@@ -344,6 +348,60 @@ TEST(GotoBarRequests, JumpOrStay) {
     EXPECT_EQ(d.view.cursors.main().head, (TextPos{2, 0}));
     find_from_selection(d, true);
     EXPECT_FLOAT_EQ(bar_strip_points(d.view), 64);
+}
+
+TEST(StatusLine, Texts) {
+    Document d = doc("\tab\ncd\nefgh\nijkl\nmnop");
+    d.view.tab_width = 4;
+    select_range(d, 0, 1);
+    const std::string counts = "  \u00b7  " + icon_text(0xF0084) + " 0  " + icon_text(0xF0193) + " 0";
+    EXPECT_EQ(status_left_text(d), "Ln 1, Col 5" + counts);
+    select_range(d, 0, 2, TextPos{1, 1});  // b, the line break, c
+    EXPECT_EQ(status_left_text(d), "Ln 2, Col 2  \u00b7  3 selected" + counts);
+    d.view.cursors.cursors.push_back(Cursor{std::nullopt, {2, 0}, {2, 2}});
+    EXPECT_EQ(status_left_text(d), "Ln 2, Col 2  \u00b7  2 cursors" + counts);
+    set_cursors(d, BlockRect{2, 2, 4, 6});
+    EXPECT_EQ(status_left_text(d).substr(status_left_text(d).find("  \u00b7  ")), "  \u00b7  Block: 3 lines \u00d7 4 columns" + counts);
+
+    d.read_only = true;
+    d.encoding = TextEncoding::Latin1;
+    d.line_ending = LineEnding::Crlf;
+    d.indentation = Indentation{false, 2};
+    EXPECT_EQ(status_right_text(d), "Read-only  \u00b7  Spaces: 2  \u00b7  ISO 8859-1  \u00b7  CRLF  \u00b7  VHDL");
+    Document t = doc("x", "/t/a.txt");
+    t.indentation.tabs = true;
+    t.encoding = TextEncoding::Utf8Bom;
+    EXPECT_EQ(status_right_text(t), "Tabs  \u00b7  UTF-8 with BOM  \u00b7  LF  \u00b7  Text");
+}
+
+TEST(Minimap, ShownFromWidthAndItsWindow) {
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "x\n";
+    Document d = doc(text);
+    auto geometry = [&](float width, float height) {
+        return editor_geometry(d, 13, 8, Rect{0, 0, width, height}, 1, true);
+    };
+    EXPECT_FALSE(geometry(420, 600).minimap_shown);
+    EditorGeometry g = geometry(421, 600);
+    ASSERT_TRUE(g.minimap_shown);
+    EXPECT_FLOAT_EQ(g.minimap.width(), 90);
+    EXPECT_FLOAT_EQ(g.minimap.right, g.vscroll.left);
+    EXPECT_FALSE(editor_geometry(d, 13, 8, Rect{0, 0, 800, 600}, 1, false).minimap_shown);
+    // 1001 rows, 300 fit: the window slides with the scroll offset, both ends reached together.
+    d.view.scroll_y = 0;
+    EXPECT_EQ(minimap_window(d, g).first, 0u);
+    EXPECT_EQ(minimap_window(d, g).fit, 300u);
+    d.view.scroll_y = scroll_range_y(d, g);
+    EXPECT_EQ(minimap_window(d, g).first, 1001u - 300u);
+    // A press brings its row to the middle of the text area.
+    d.view.scroll_y = 0;
+    float y = minimap_scroll_at(d, g, 100);  // minimap row 50
+    EXPECT_FLOAT_EQ(y, 50 * g.row_height - g.text.height() / 2);
+    Document small = doc("a\nb\nc");
+    small.view.scroll_y = 40;
+    EditorGeometry sg = editor_geometry(small, 13, 8, Rect{0, 0, 800, 600}, 1, true);
+    EXPECT_EQ(minimap_window(small, sg).first, 0u);
+    EXPECT_EQ(minimap_window(small, sg).fit, 3u);
 }
 
 }  // namespace
