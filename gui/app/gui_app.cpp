@@ -17,6 +17,7 @@
 #include "gui/editor/bars.h"
 #include "gui/editor/command_run.h"
 #include "gui/editor/commands.h"
+#include "gui/editor/restore.h"
 #include "gui/editor/cursor.h"
 #include "gui/editor/fold.h"
 #include "gui/editor/view.h"
@@ -91,8 +92,9 @@ GuiApp::GuiApp(CreationContext& ctx, StartRequests requests, bool frame_stats)
     if (kept && ctx.store)
         if (auto text = ctx.store->get("tab-windows"))
             if (auto w = decode_placement(*text)) tear_off.tab_windows = std::move(*w);
-    // Saved Editor tabs whose files were not reopened go.
-    remap_editor_tabs(dock, {});
+    // The editor's settings and files; saved Editor tabs whose files were not reopened go.
+    std::vector<ViewRemap> remap = restore_editor(editor, ctx.store ? ctx.store->get("editor") : std::nullopt);
+    remap_editor_tabs(dock, remap);
     sync_editor_tabs(dock, all_editor_views(editor));
     dock_view = make_dock_view();
     if (ctx.make_texture) logo = ctx.make_texture(logo_rgba(), 128, 128);
@@ -713,6 +715,7 @@ void GuiApp::save(KeyValueStore& store) {
     std::vector<std::string> dropped;
     store.set("settings", encode_settings(settings, &dropped));
     if (auto text = encode_dock_layout(dock)) store.set("dock", *text);
+    save_editor_state(editor, store);
     store.set("tab-windows", encode_placement(tear_off.tab_windows));
     for (const std::string& p : dropped)
         std::fprintf(stderr, "vexaw: settings: left out a recent path that is not UTF-8: %s\n", lossy_utf8(p).c_str());

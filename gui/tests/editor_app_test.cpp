@@ -76,11 +76,11 @@ fs::path work_dir() {
     return d;
 }
 
-ScriptResult run(const std::string& script) {
+ScriptResult run(const std::string& script, bool keep_store = false) {
     fs::path trace_path = work_dir() / "trace.txt";
     fs::remove(trace_path);
     fs::path store = work_dir() / "state";
-    fs::remove(store);
+    if (!keep_store) fs::remove(store);
     auto steps = parse_gui_script(script, "test");
     EXPECT_TRUE(steps.has_value()) << (steps ? "" : steps.error());
     ScriptResult out;
@@ -269,6 +269,19 @@ TEST(EditorApp, GotoLineAndTheStatusLine) {
     std::string want = text;
     want.insert(119 * 6 + 1, "Z");
     EXPECT_EQ(bytes_of(p), want);
+}
+
+TEST(EditorApp, OpenFilesCaretsAndSplitsComeBackAfterARestart) {
+    std::string a = write("back_a.vhd", "a\nbb\nccc\n"), b = write("back_b.vhd", "1\n22\n");
+    run(open_steps(a) + steps({"keys Ctrl+Home", "keys Down Down Right", "keys Ctrl+Shift+I", "keys Up"}) + open_steps(b) +
+        steps({"keys Ctrl+End", "quit"}));
+    std::ifstream in(work_dir() / "state");
+    std::string store(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(store.find("line:2,col:1"), std::string::npos) << store;
+    EXPECT_NE(store.find("line:1,col:1"), std::string::npos) << store;  // the split's own caret
+    ScriptResult r = run(steps({texts_step("back1"), "quit"}), true);
+    EXPECT_EQ(r.end.documents, 2u);
+    EXPECT_TRUE(has_text_starting(texts_of("back1"), "Ln 3, Col 1")) << store;  // b's caret: the end of its text
 }
 
 }  // namespace
