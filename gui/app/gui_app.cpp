@@ -62,7 +62,6 @@ const char* missing_part(CommandId id) {
         case C::NewProject: case C::OpenProject: case C::ImportFileList: case C::SaveProject:
         case C::CloseProject: case C::ProjectSettings:
             return "the projects are";
-        case C::FindInFiles: return "find in files is";
         case C::ShowProblems: return "the problems list is";
         case C::ClearTerminal: return "the terminal is";
         case C::AddExpression: return "the expression rows are";
@@ -81,6 +80,7 @@ GuiApp::GuiApp(CreationContext& ctx, StartRequests requests, bool frame_stats)
       waves_(std::make_unique<WaveSession>(ctx.wake)),
       trace_(ctx.trace),
       requests_(std::move(requests)) {
+    wake = ctx.wake;
     install_fonts(ctx.pixels_per_point);
     if (ctx.store)
         if (auto text = ctx.store->get("settings"))
@@ -112,7 +112,7 @@ bool GuiApp::busy() const {
     if (const auto* in_app = dynamic_cast<const InAppDialogs*>(dialogs.provider.get());
         in_app && in_app->chooser_reading())
         return true;
-    return waves_->loader.pending() || (waves_->wave && waves_->wave->following());
+    return waves_->loader.pending() || (waves_->wave && waves_->wave->following()) || editor.search.running();
 }
 
 void GuiApp::draw_wave_panel(TabKind kind) {
@@ -270,6 +270,7 @@ void GuiApp::run_command(CommandId id) {
         case C::SplitEditorDown: case C::CloseEditorPane:
             run_editor_command(editor, id, ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0);
             return;
+        case C::FindInFiles: find_in_files_command(editor); return;
         case C::RunForStep: {
             // The micro sign may stand for u.
             std::string text;
@@ -290,7 +291,7 @@ void GuiApp::run_command(CommandId id) {
         }
         // Waiting for the parts they need: the notice says which.
         case C::OpenWaveSetup: case C::NewProject: case C::OpenProject:
-        case C::ImportFileList: case C::FindInFiles: case C::ShowProblems:
+        case C::ImportFileList: case C::ShowProblems:
         case C::RunSimulation: case C::RunContinue: case C::Restart:
         case C::ClearTerminal: case C::AddExpression:
             break;
@@ -472,6 +473,9 @@ void GuiApp::update(Frame& f) {
     InAppDialogs* in_app = dynamic_cast<InAppDialogs*>(dialogs.provider.get());
     if (in_app && in_app->poll()) f.repaint_after(std::chrono::milliseconds(50));
 
+    // The find-in-files messages, before the dock draws the Search tab.
+    if (std::optional<std::string> done = drain_search(editor.search); done && trace_) trace_->line(fmt::format("search {}", *done));
+    if (editor.search.running()) f.repaint_after(std::chrono::milliseconds(50));
     std::vector<UiAction> actions;
     FrameLayout layout = draw_main_window(*this, f, actions);
     finish_dock_frame(*this, *dock_view, f, actions);

@@ -1,6 +1,7 @@
 #include "gui/editor/find.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "gui/editor/cursor.h"
@@ -65,7 +66,13 @@ void scan(std::string_view text, std::string_view q, bool match_case, bool whole
 
 std::vector<std::pair<uint64_t, uint64_t>> find_matches(std::string_view text, std::string_view query, bool match_case,
                                                         bool whole_word) {
+    return find_matches(text, query, match_case, whole_word, SIZE_MAX);
+}
+
+std::vector<std::pair<uint64_t, uint64_t>> find_matches(std::string_view text, std::string_view query, bool match_case,
+                                                        bool whole_word, size_t limit) {
     std::vector<std::pair<uint64_t, uint64_t>> out;
+    if (limit == 0) return out;
     std::string q, folded;
     if (match_case)
         q = query;
@@ -73,7 +80,7 @@ std::vector<std::pair<uint64_t, uint64_t>> find_matches(std::string_view text, s
         lower_ascii_into(query, q);
     scan(text, q, match_case, whole_word, folded, [&](uint64_t s, uint64_t e) {
         out.emplace_back(s, e);
-        return true;
+        return out.size() < limit;
     });
     return out;
 }

@@ -19,6 +19,9 @@ inline constexpr size_t kMatchCacheCap = 100000;
 // case only ASCII letters fold; whole words test the characters around a match in the text.
 std::vector<std::pair<uint64_t, uint64_t>> find_matches(std::string_view text, std::string_view query, bool match_case,
                                                         bool whole_word);
+// The first `limit` of them.
+std::vector<std::pair<uint64_t, uint64_t>> find_matches(std::string_view text, std::string_view query, bool match_case,
+                                                        bool whole_word, size_t limit);
 
 // The matches of the active view's find bar query (none while the bar is closed), from the
 // view's cache; valid until the next edit or a call with another query or options.

@@ -11,6 +11,7 @@
 
 #include "gui/app/dock.h"
 #include "gui/editor/buffer.h"
+#include "gui/editor/search_panel.h"
 
 namespace vexa::gui {
 
@@ -38,6 +39,7 @@ struct Editor {
     bool check_while_typing = true;
     bool match_case = false, whole_word = false;
     std::optional<std::string> line_copy_text;
+    SearchPanel search;
 
     Document* find(uint64_t document_id);
     std::optional<size_t> index_of(uint64_t document_id) const;

@@ -210,7 +210,9 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
 
     // While a field of the bar holds the keyboard focus, the text area does not.
     bool text_focus = focused && !bar_has_focus(v);
-    if (text_focus && keys) {
+    // While another widget's text field has the keys (the Search panel's query, say), the
+    // text area keeps the focus but takes no keys.
+    if (text_focus && keys && !io.WantTextInput) {
         std::vector<EditorInputEvent> events = editor_events(frame);
         if (!events.empty()) {
             EditorInputResult r = handle_editor_input(d, events, e.line_copy_text, g.row_height, now);

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "gui/app/gui_app.h"
 #include "gui/toolkit/hooks.h"
 #include "gui/toolkit/toolkit.h"
@@ -282,6 +285,23 @@ TEST(EditorApp, OpenFilesCaretsAndSplitsComeBackAfterARestart) {
     ScriptResult r = run(steps({texts_step("back1"), "quit"}), true);
     EXPECT_EQ(r.end.documents, 2u);
     EXPECT_TRUE(has_text_starting(texts_of("back1"), "Ln 3, Col 1")) << store;  // b's caret: the end of its text
+}
+
+TEST(EditorApp, FindInFilesFromTheSelection) {
+    fs::create_directories(work_dir() / "fif");
+    std::string a = write("fif/a.vhd", "signal clk : bit;\n"), b = write("fif/b.vhd", "x\n\nwait until clk;\n");
+    write("fif/notes.txt", "clk\n");
+    ScriptResult r = run(open_steps(a) + steps({"keys Ctrl+Home", "keys Shift+Right Shift+Right Shift+Right Shift+Right Shift+Right Shift+Right",
+                                                 "keys Ctrl+Shift+F", "keys Escape", "keys Ctrl+Home", "keys Ctrl+Right Ctrl+Right",
+                                                 "keys Ctrl+Shift+Left"}) +
+                         steps({"keys Ctrl+Shift+F", "keys Enter", texts_step("s1")}) + "click \"b.vhd:3\"\nwait idle\n" +
+                         steps({texts_step("s2"), "quit"}));
+    EXPECT_TRUE(has_line(r, "command 22"));
+    EXPECT_TRUE(has_line(r, "search 2 matches in 2 of 2 files")) << fmt::format("{}", fmt::join(r.trace, "\n"));
+    EXPECT_TRUE(has_text(texts_of("s1"), "2 matches in 2 of 2 files"));
+    EXPECT_TRUE(has_line(r, "editor open " + b + " 3 15 rw"));  // the match selected, the caret at its end
+    EXPECT_TRUE(has_text_starting(texts_of("s2"), "Ln 3, Col 15  \u00b7  3 selected"));
+    EXPECT_EQ(bytes_of(a), "signal clk : bit;\n");  // Enter went to the query field, not the text
 }
 
 }  // namespace
