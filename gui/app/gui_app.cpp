@@ -707,6 +707,13 @@ void GuiApp::draw_editor_tab(const Tab& t) {
         recover_from_editor_fault(fault);
         r.focused = had;
     }
+    // A split asked for by the view's context menu.
+    if (d->view.split_request != 2 && editor.index_of(d->id)) {
+        bool down = d->view.split_request == 1;
+        d->view.split_request = 2;
+        split_view(editor, *editor.index_of(d->id), down);
+        return;
+    }
     if (r.focused || r.bar_focused) {
         editor_text_focus = FocusedView{t.document, t.view};
         focus_view(editor, t.document, t.view);

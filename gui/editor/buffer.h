@@ -106,6 +106,7 @@ struct ViewState {
     bool focus_request = false;
     ScrollRequest scroll_request = ScrollRequest::None;
     uint8_t split_request = 2;  // 0 right, 1 down, 2 none
+    bool paste_request = false;  // the context menu's Paste: the clipboard next frame
     uint64_t focus_stamp = 0;
     std::optional<FindBar> find_bar;
     std::optional<GotoBar> goto_bar;

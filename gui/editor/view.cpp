@@ -10,6 +10,7 @@
 
 #include "gui/editor/bars.h"
 #include "gui/editor/block.h"
+#include "gui/editor/context_menu.h"
 #include "gui/editor/find.h"
 #include "gui/editor/minimap.h"
 #include "gui/editor/fold.h"
@@ -194,6 +195,11 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
             focused = false;
         }
     }
+    // A secondary click on the text opens the context menu.
+    if (io.MouseClicked[1] && window_hovered && g.text.contains(mp.x, mp.y)) {
+        focused = true;
+        ImGui::OpenPopup(fmt::format("editor-menu-{}-{}", d.id, v.id).c_str());
+    }
     if (v.drag.kind != DragKind::None) {
         // The pointer's last position counts also in the frame that releases the button.
         if (view_drag(d, g, mp.x, mp.y) && io.MouseDown[0]) frame.repaint_after(std::chrono::milliseconds(16));
@@ -214,6 +220,14 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
     // text area keeps the focus but takes no keys.
     if (text_focus && keys && !io.WantTextInput) {
         std::vector<EditorInputEvent> events = editor_events(frame);
+        if (v.paste_request) {
+            // The context menu's Paste, as if Ctrl+V had been pressed.
+            v.paste_request = false;
+            EditorInputEvent paste;
+            paste.kind = EditorInputEvent::Kind::Paste;
+            paste.text = get_clipboard(frame);
+            events.insert(events.begin(), std::move(paste));
+        }
         if (!events.empty()) {
             EditorInputResult r = handle_editor_input(d, events, e.line_copy_text, g.row_height, now);
             if (r.clipboard) put_clipboard(frame, *r.clipboard);
@@ -353,6 +367,7 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
         dl->AddRectFilled(ImVec2(left, g.hscroll.top + pt(2)), ImVec2(left + len, g.hscroll.top + pt(10)), scaled(muted, 0.35f), pt(3));
     }
     draw_status_line(d, status.left, status.top, status.right, status.bottom);
+    if (std::optional<std::string> clip = draw_editor_context_menu(d, now, e.line_copy_text)) put_clipboard(frame, *clip);
     return {focused, bar_focused};
 }
 

@@ -7,6 +7,7 @@
 
 #include "gui/editor/bars.h"
 #include "gui/editor/block.h"
+#include "gui/editor/context_menu.h"
 #include "gui/editor/cursor.h"
 #include "gui/editor/doc.h"
 #include "gui/editor/find.h"
@@ -402,6 +403,44 @@ TEST(Minimap, ShownFromWidthAndItsWindow) {
     EditorGeometry sg = editor_geometry(small, 13, 8, Rect{0, 0, 800, 600}, 1, true);
     EXPECT_EQ(minimap_window(small, sg).first, 0u);
     EXPECT_EQ(minimap_window(small, sg).fit, 3u);
+}
+
+TEST(ContextMenu, ItemsAndActions) {
+    Document d = doc("ab\ncd");
+    std::string order;
+    for (const ContextItem& i : context_menu_items(d)) order += std::string(i.label) + (i.enabled ? "" : "(off)") + (i.separator_after ? " | " : ", ");
+    EXPECT_EQ(order, "Cut, Copy, Paste | Select all, Toggle comment | Split right, Split down, ");
+    Document ro = doc("x");
+    ro.read_only = true;
+    order.clear();
+    for (const ContextItem& i : context_menu_items(ro)) order += std::string(i.label) + (i.enabled ? "" : "(off)") + ", ";
+    EXPECT_EQ(order, "Cut(off), Copy, Paste(off), Select all, Toggle comment(off), Split right, Split down, ");
+
+    std::optional<std::string> lines;
+    select_range(d, 1, 1);
+    EXPECT_EQ(run_context_action(d, ContextAction::Copy, 0, lines), "cd\n");  // no selection: the whole line
+    EXPECT_EQ(lines, "cd\n");
+    select_range(d, 0, 0, TextPos{0, 1});
+    EXPECT_EQ(run_context_action(d, ContextAction::Copy, 0, lines), "a");
+    EXPECT_FALSE(lines);
+    EXPECT_FALSE(run_context_action(d, ContextAction::Paste, 0, lines));
+    EXPECT_TRUE(d.view.paste_request);
+    EXPECT_TRUE(d.view.focus_request);
+    run_context_action(d, ContextAction::SelectAll, 0, lines);
+    EXPECT_EQ(d.view.cursors.main().end(), (TextPos{1, 2}));
+    run_context_action(d, ContextAction::ToggleComment, 0, lines);
+    EXPECT_EQ(d.lines, (std::vector<std::string>{"-- ab", "-- cd"}));
+    run_context_action(d, ContextAction::SplitDown, 0, lines);
+    EXPECT_EQ(d.view.split_request, 1);
+    select_range(d, 0, 1);
+    EXPECT_EQ(run_context_action(d, ContextAction::Cut, 1, lines), "-- ab\n");
+    EXPECT_EQ(d.lines, (std::vector<std::string>{"-- cd"}));
+    run_context_action(ro, ContextAction::Cut, 0, lines);
+    run_context_action(ro, ContextAction::ToggleComment, 0, lines);
+    EXPECT_EQ(ro.lines, (std::vector<std::string>{"x"}));
+    Document empty = doc("");
+    run_context_action(empty, ContextAction::SelectAll, 0, lines);
+    EXPECT_TRUE(empty.view.cursors.main().empty());
 }
 
 }  // namespace
