@@ -74,9 +74,11 @@ namespace {
 
 using ui::pal;
 
+// The colour at a fraction of its strength over what lies below: ImGui blends straight alpha,
+// so the alpha alone carries the factor.
 ImU32 scaled(ImU32 c, float k) {
-    auto ch = [&](int shift) { return ImU32(std::lround(float((c >> shift) & 0xFF) * k)) << shift; };
-    return ch(0) | ch(8) | ch(16) | ch(24);
+    ImU32 a = ImU32(std::lround(float(c >> IM_COL32_A_SHIFT & 0xFF) * k));
+    return (c & ~IM_COL32_A_MASK) | (a << IM_COL32_A_SHIFT);
 }
 
 ImU32 rgb(uint32_t v) { return IM_COL32((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF, 255); }

@@ -41,6 +41,12 @@ ImU32 scaled(ImU32 c, float k) {
     return ch(0) | ch(8) | ch(16) | ch(24);
 }
 
+// Over what lies below at a fraction of its strength (straight alpha).
+ImU32 translucent(ImU32 c, float k) {
+    ImU32 a = ImU32(std::lround(float(c >> IM_COL32_A_SHIFT & 0xFF) * k));
+    return (c & ~IM_COL32_A_MASK) | (a << IM_COL32_A_SHIFT);
+}
+
 ImU32 rgb(uint32_t v) { return IM_COL32((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF, 255); }
 
 uint32_t syntax_table() {
@@ -280,7 +286,7 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
             for (; m != matches->end() && m->start.line == line; ++m) {
                 float x0 = column_x(d, g, line, m->start.column), x1 = column_x(d, g, line, m->end.column);
                 if (x1 < g.text.left || x0 > g.text.right) continue;
-                dl->AddRectFilled(ImVec2(x0, y), ImVec2(x1, y + rh), scaled(pal(Pal::Highlight), 0.35f), pt(2));
+                dl->AddRectFilled(ImVec2(x0, y), ImVec2(x1, y + rh), translucent(pal(Pal::Highlight), 0.35f), pt(2));
             }
         }
         for (const Cursor& c : v.cursors.cursors) {
@@ -295,7 +301,7 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
             // The placeholder of a collapsed fold, after the line's end.
             float x = column_x(d, g, line, d.lines[line].size()) + cw;
             float w = font->CalcTextSizeA(size, FLT_MAX, 0, " \u2026 ").x;
-            dl->AddRectFilled(ImVec2(x, y + pt(2)), ImVec2(x + w, y + rh - pt(2)), scaled(muted, 0.25f), pt(3));
+            dl->AddRectFilled(ImVec2(x, y + pt(2)), ImVec2(x + w, y + rh - pt(2)), translucent(muted, 0.25f), pt(3));
             dl->AddText(font, size, ImVec2(x, y + (rh - size) / 2), muted, " \u2026 ");
         }
         v.longest_line = std::max(v.longest_line.value_or(0), display_column_of(d, line, d.lines[line].size()));
@@ -340,7 +346,7 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
             float gw = ui_font->CalcTextSizeA(gs, FLT_MAX, 0, glyph.c_str()).x;
             bool over = window_hovered && mp.y >= y && mp.y < y + rh && mp.x >= g.gutter.right - pt(20) && mp.x < g.gutter.right;
             dl->AddText(ui_font, gs, ImVec2(g.gutter.right - pt(10) - gw / 2, y + (rh - gs) / 2),
-                        closed || over ? text : scaled(muted, 0.8f), glyph.c_str());
+                        closed || over ? text : translucent(muted, 0.8f), glyph.c_str());
         }
     }
     dl->PopClipRect();
