@@ -95,6 +95,12 @@ struct FindBar {
     uint8_t focused_field = 0;  // at the end of the last frame: 0 none, 1 find, 2 replace
 };
 
+struct BracketMatch {
+    uint64_t line = 0, column = 0, revision = 0;  // the caret and the text it was made for
+    bool found = false;
+    TextPos a, b;
+};
+
 struct ViewState {
     uint64_t id = 0;
     CursorSet cursors{{Cursor{}}, 0};
@@ -111,6 +117,7 @@ struct ViewState {
     std::optional<FindBar> find_bar;
     std::optional<GotoBar> goto_bar;
     std::optional<MatchCache> match_cache;
+    std::optional<BracketMatch> bracket_match;
     DragState drag;
     LastClick last_click;
     std::string ime_preedit;

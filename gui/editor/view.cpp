@@ -10,6 +10,7 @@
 
 #include "gui/editor/bars.h"
 #include "gui/editor/block.h"
+#include "gui/editor/brackets.h"
 #include "gui/editor/context_menu.h"
 #include "gui/editor/find.h"
 #include "gui/editor/minimap.h"
@@ -254,6 +255,7 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
     bool bar_focused = bar_has_focus(v);
     if (bar_focused) text_focus = false;
     const std::vector<MatchRange>* matches = v.find_bar ? &document_matches(d, e.match_case, e.whole_word) : nullptr;
+    const std::optional<std::pair<TextPos, TextPos>> brackets = bracket_pair(d);
 
     // The rows.
     ImU32 text = pal(Pal::Text), muted = pal(Pal::Muted), accent = pal(Pal::Accent);
@@ -296,6 +298,13 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
                                             : column_x(d, g, line, d.lines[line].size()) + 0.6f * cw;
             dl->AddRectFilled(ImVec2(x0, y), ImVec2(x1, y + rh), selection, pt(2));
         }
+        if (brackets)
+            for (TextPos b : {brackets->first, brackets->second}) {
+                if (b.line != line) continue;
+                float x0 = column_x(d, g, line, b.column), x1 = x0 + cw;
+                dl->AddRectFilled(ImVec2(x0, y + pt(1)), ImVec2(x1, y + rh - pt(1)), translucent(text, 0.12f), pt(2));
+                dl->AddRect(ImVec2(x0, y + pt(1)), ImVec2(x1, y + rh - pt(1)), muted, pt(2), 0, pt(1));
+            }
         draw_line_text(dl, font, size, d, line, origin, y + (rh - size) / 2, cw, first_col, last_col, text);
         if (std::binary_search(d.folds.collapsed.begin(), d.folds.collapsed.end(), line)) {
             // The placeholder of a collapsed fold, after the line's end.

@@ -7,6 +7,7 @@
 
 #include "gui/editor/bars.h"
 #include "gui/editor/block.h"
+#include "gui/editor/brackets.h"
 #include "gui/editor/context_menu.h"
 #include "gui/editor/cursor.h"
 #include "gui/editor/doc.h"
@@ -441,6 +442,38 @@ TEST(ContextMenu, ItemsAndActions) {
     Document empty = doc("");
     run_context_action(empty, ContextAction::SelectAll, 0, lines);
     EXPECT_TRUE(empty.view.cursors.main().empty());
+}
+
+TEST(Brackets, PairsOfCodeOnly) {
+    Document d = doc("x := f(a, (b));\n-- ( in a comment\ns <= \"(\" & g(c)\n  & h;");
+    auto at = [&](uint64_t l, uint64_t c) {
+        select_range(d, l, c);
+        return bracket_pair(d);
+    };
+    using Pair = std::optional<std::pair<TextPos, TextPos>>;
+    EXPECT_EQ(at(0, 7), (Pair{{{0, 6}, {0, 13}}}));   // after "(": the bracket before the caret
+    EXPECT_EQ(at(0, 6), (Pair{{{0, 6}, {0, 13}}}));   // before "(": the one after it
+    EXPECT_EQ(at(0, 14), (Pair{{{0, 13}, {0, 6}}}));  // after the last ")"
+    EXPECT_EQ(at(0, 10), (Pair{{{0, 10}, {0, 12}}}));
+    EXPECT_EQ(at(1, 4), Pair{});                        // in a comment
+    EXPECT_EQ(at(2, 7), Pair{});                        // in a string
+    EXPECT_EQ(at(2, 14), (Pair{{{2, 14}, {2, 12}}}));  // before ")": the one after the caret
+    select_range(d, 0, 6, TextPos{0, 7});
+    EXPECT_EQ(bracket_pair(d), Pair{});  // a selection
+    Document b = doc("a)(b");
+    select_range(b, 0, 2);
+    EXPECT_EQ(bracket_pair(b), Pair{});  // ")" before the caret, no partner before it
+    Document m = doc("(x)(y)");
+    select_range(m, 0, 3);  // between ")" and "(": the bracket before the caret
+    EXPECT_EQ(bracket_pair(m), (Pair{{{0, 2}, {0, 0}}}));
+    std::string far = "f(\n";
+    for (int i = 0; i < 3000; ++i) far += "x\n";
+    Document f = doc(far + ")");
+    select_range(f, 0, 2);
+    EXPECT_EQ(bracket_pair(f), Pair{});  // 3001 lines away
+    Document g = doc(far.substr(0, far.size() - 4) + ")");
+    select_range(g, 0, 2);
+    EXPECT_EQ(bracket_pair(g), (Pair{{{0, 1}, {2999, 0}}}));
 }
 
 }  // namespace
