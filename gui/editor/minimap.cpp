@@ -10,6 +10,7 @@
 #include "gui/editor/block.h"
 #include "gui/editor/fold.h"
 #include "gui/editor/highlight.h"
+#include "gui/editor/paint.h"
 #include "gui/editor/view.h"
 #include "gui/look/fonts.h"
 #include "gui/look/icons.h"
@@ -74,20 +75,9 @@ namespace {
 
 using ui::pal;
 
-// The colour at a fraction of its strength over what lies below: ImGui blends straight alpha,
-// so the alpha alone carries the factor.
-ImU32 scaled(ImU32 c, float k) {
-    ImU32 a = ImU32(std::lround(float(c >> IM_COL32_A_SHIFT & 0xFF) * k));
-    return (c & ~IM_COL32_A_MASK) | (a << IM_COL32_A_SHIFT);
-}
-
-ImU32 rgb(uint32_t v) { return IM_COL32((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF, 255); }
-
-uint32_t syntax_table() {
-    ThemeChoice c = current_theme_choice();
-    if (c == ThemeChoice::System) return palette_for(c).is_dark ? 0 : 1;
-    return uint32_t(c) - 1;
-}
+using paint::rgb;
+using paint::syntax_table;
+constexpr auto scaled = paint::translucent;
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "gui/editor/highlight.h"
 #include "gui/editor/input.h"
 #include "gui/editor/mod.h"
+#include "gui/editor/paint.h"
 #include "gui/editor/view.h"
 #include "gui/look/fonts.h"
 #include "gui/look/icons.h"
@@ -42,19 +43,9 @@ ImU32 scaled(ImU32 c, float k) {
     return ch(0) | ch(8) | ch(16) | ch(24);
 }
 
-// Over what lies below at a fraction of its strength (straight alpha).
-ImU32 translucent(ImU32 c, float k) {
-    ImU32 a = ImU32(std::lround(float(c >> IM_COL32_A_SHIFT & 0xFF) * k));
-    return (c & ~IM_COL32_A_MASK) | (a << IM_COL32_A_SHIFT);
-}
-
-ImU32 rgb(uint32_t v) { return IM_COL32((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF, 255); }
-
-uint32_t syntax_table() {
-    ThemeChoice c = current_theme_choice();
-    if (c == ThemeChoice::System) return palette_for(c).is_dark ? 0 : 1;
-    return uint32_t(c) - 1;
-}
+using paint::rgb;
+using paint::syntax_table;
+using paint::translucent;
 
 // The system clipboard through GLFW; without a window, ImGui's own.
 void put_clipboard(const Frame& f, const std::string& text) {
