@@ -14,6 +14,7 @@
 #include "gui/editor/find.h"
 #include "gui/editor/fold.h"
 #include "gui/editor/minimap.h"
+#include "gui/editor/mod.h"
 #include "gui/editor/view.h"
 #include "gui/look/icons.h"
 #include "gui/unicode.h"
@@ -474,6 +475,24 @@ TEST(Brackets, PairsOfCodeOnly) {
     Document g = doc(far.substr(0, far.size() - 4) + ")");
     select_range(g, 0, 2);
     EXPECT_EQ(bracket_pair(g), (Pair{{{0, 1}, {2999, 0}}}));
+}
+
+TEST(FindBar, ASplitViewStartsWithoutABar) {
+    Editor e;
+    e.documents.push_back(doc("ab ab"));
+    e.next_view_id = 2;  // id 1 is the document's
+    Document& d = e.documents[0];
+    e.focused = FocusedView{d.id, d.view.id};
+    find_from_selection(d, true);
+    d.view.find_bar->query = "ab";
+    (void)document_matches(d, false, false);
+    split_view(e, 0, false);
+    EXPECT_FALSE(d.view.find_bar);
+    EXPECT_FALSE(d.view.goto_bar);
+    EXPECT_FALSE(d.view.match_cache);
+    ASSERT_EQ(d.other_views.size(), 1u);
+    ASSERT_TRUE(d.other_views[0].find_bar);  // the view it was split from keeps its own
+    EXPECT_EQ(d.other_views[0].find_bar->query, "ab");
 }
 
 }  // namespace
