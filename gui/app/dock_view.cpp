@@ -209,6 +209,7 @@ void draw_tab_body(GuiApp& app, const Tab& t, std::vector<UiAction>& actions) {
             else app.draw_insight_tab(t.kind, actions);
             return;
         case TabKind::Editor: app.draw_editor_tab(t); return;
+        case TabKind::Search: app.draw_search_tab(); return;
         default: return;
     }
 }

@@ -14,7 +14,10 @@
 #include "gui/app/file_dialog_view.h"
 #include "gui/app/logo.h"
 #include "gui/app/startup_trace.h"
+#include "gui/editor/bars.h"
+#include "gui/editor/command_run.h"
 #include "gui/editor/commands.h"
+#include "gui/editor/restore.h"
 #include "gui/editor/cursor.h"
 #include "gui/editor/fold.h"
 #include "gui/editor/view.h"
@@ -59,14 +62,7 @@ const char* missing_part(CommandId id) {
         case C::NewProject: case C::OpenProject: case C::ImportFileList: case C::SaveProject:
         case C::CloseProject: case C::ProjectSettings:
             return "the projects are";
-        case C::FindInFile: case C::ReplaceInFile: case C::FindNext: case C::FindPrevious:
-            return "the editor's find bar is";
-        case C::FindInFiles: return "find in files is";
-        case C::GoToLine: return "the editor's go-to bar is";
         case C::ShowProblems: return "the problems list is";
-        case C::ToggleMinimap: return "the minimap is";
-        case C::SplitEditorRight: case C::SplitEditorDown: case C::CloseEditorPane:
-            return "the editor's panes are";
         case C::ClearTerminal: return "the terminal is";
         default: return "this part is";
     }
@@ -83,6 +79,7 @@ GuiApp::GuiApp(CreationContext& ctx, StartRequests requests, bool frame_stats)
       waves_(std::make_unique<WaveSession>(ctx.wake)),
       trace_(ctx.trace),
       requests_(std::move(requests)) {
+    wake = ctx.wake;
     install_fonts(ctx.pixels_per_point);
     if (ctx.store)
         if (auto text = ctx.store->get("settings"))
@@ -94,8 +91,9 @@ GuiApp::GuiApp(CreationContext& ctx, StartRequests requests, bool frame_stats)
     if (kept && ctx.store)
         if (auto text = ctx.store->get("tab-windows"))
             if (auto w = decode_placement(*text)) tear_off.tab_windows = std::move(*w);
-    // Saved Editor tabs whose files were not reopened go.
-    remap_editor_tabs(dock, {});
+    // The editor's settings and files; saved Editor tabs whose files were not reopened go.
+    std::vector<ViewRemap> remap = restore_editor(editor, ctx.store ? ctx.store->get("editor") : std::nullopt);
+    remap_editor_tabs(dock, remap);
     sync_editor_tabs(dock, all_editor_views(editor));
     dock_view = make_dock_view();
     insight = std::make_unique<InsightState>();
@@ -114,7 +112,7 @@ bool GuiApp::busy() const {
     if (const auto* in_app = dynamic_cast<const InAppDialogs*>(dialogs.provider.get());
         in_app && in_app->chooser_reading())
         return true;
-    return waves_->loader.pending() || (waves_->wave && waves_->wave->following());
+    return waves_->loader.pending() || (waves_->wave && waves_->wave->following()) || editor.search.running();
 }
 
 void GuiApp::draw_wave_panel(TabKind kind) {
@@ -271,9 +269,12 @@ void GuiApp::run_command(CommandId id) {
         case C::WhyThisValue: open_tab(dock, tab(TabKind::Why), std::nullopt); return;
         case C::ShowDataflow: open_tab(dock, tab(TabKind::Dataflow), std::nullopt); return;
         case C::ShowDeltaCycles: open_tab(dock, tab(TabKind::Deltas), std::nullopt); return;
-        case C::FoldAll: case C::UnfoldAll:
-            set_notice("Open a file in the editor first (File → Open file in editor…).");
+        case C::FindInFile: case C::ReplaceInFile: case C::FindNext: case C::FindPrevious: case C::GoToLine:
+        case C::FoldAll: case C::UnfoldAll: case C::ToggleMinimap: case C::SplitEditorRight:
+        case C::SplitEditorDown: case C::CloseEditorPane:
+            run_editor_command(editor, id, ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0);
             return;
+        case C::FindInFiles: find_in_files_command(editor); return;
         case C::RunForStep: {
             // The micro sign may stand for u.
             std::string text;
@@ -294,10 +295,8 @@ void GuiApp::run_command(CommandId id) {
         }
         // Waiting for the parts they need: the notice says which.
         case C::NewProject: case C::OpenProject:
-        case C::ImportFileList: case C::FindInFile: case C::ReplaceInFile: case C::FindNext:
-        case C::FindPrevious: case C::FindInFiles: case C::GoToLine: case C::ShowProblems:
-        case C::ToggleMinimap: case C::SplitEditorRight: case C::SplitEditorDown:
-        case C::CloseEditorPane: case C::RunSimulation: case C::RunContinue: case C::Restart:
+        case C::ImportFileList: case C::ShowProblems:
+        case C::RunSimulation: case C::RunContinue: case C::Restart:
         case C::ClearTerminal:
             break;
     }
@@ -413,6 +412,7 @@ void GuiApp::before_frame(Frame& f) {
     // Shortcuts, while no dialog, palette or question takes the keys.
     if (!palette_open && !notice && !dialogs.open) {
         bool focused = ImGui::GetIO().WantTextInput;
+        take_bar_keys(editor, f.events, ImGui::GetTime());
         // The editor's text area is a focused widget too: it stops the waves keys.
         for (CommandId id : pressed_commands(f.events, wave_open(), editor_has_focus(), focused || editor_has_focus()))
             run_command(id);
@@ -494,6 +494,9 @@ void GuiApp::update(Frame& f) {
     InAppDialogs* in_app = dynamic_cast<InAppDialogs*>(dialogs.provider.get());
     if (in_app && in_app->poll()) f.repaint_after(std::chrono::milliseconds(50));
 
+    // The find-in-files messages, before the dock draws the Search tab.
+    if (std::optional<std::string> done = drain_search(editor.search); done && trace_) trace_->line(fmt::format("search {}", *done));
+    if (editor.search.running()) f.repaint_after(std::chrono::milliseconds(50));
     std::vector<UiAction> actions;
     FrameLayout layout = draw_main_window(*this, f, actions);
     finish_dock_frame(*this, *dock_view, f, actions);
@@ -726,7 +729,14 @@ void GuiApp::draw_editor_tab(const Tab& t) {
         recover_from_editor_fault(fault);
         r.focused = had;
     }
-    if (r.focused) {
+    // A split asked for by the view's context menu.
+    if (d->view.split_request != 2 && editor.index_of(d->id)) {
+        bool down = d->view.split_request == 1;
+        d->view.split_request = 2;
+        split_view(editor, *editor.index_of(d->id), down);
+        return;
+    }
+    if (r.focused || r.bar_focused) {
         editor_text_focus = FocusedView{t.document, t.view};
         focus_view(editor, t.document, t.view);
     } else if (had) {
@@ -738,6 +748,7 @@ void GuiApp::save(KeyValueStore& store) {
     std::vector<std::string> dropped;
     store.set("settings", encode_settings(settings, &dropped));
     if (auto text = encode_dock_layout(dock)) store.set("dock", *text);
+    save_editor_state(editor, store);
     store.set("tab-windows", encode_placement(tear_off.tab_windows));
     for (const std::string& p : dropped)
         std::fprintf(stderr, "vexaw: settings: left out a recent path that is not UTF-8: %s\n", lossy_utf8(p).c_str());

@@ -131,6 +131,9 @@ public:
     std::optional<std::string_view> builtin_text(const std::string& path) const;
     std::string source_path(const std::string& path) const;
     void draw_editor_tab(const Tab& t);
+    // The Search tab's body: the search panel, and the search or the opening it asks for.
+    void draw_search_tab();
+    WakeHandle wake;  // wakes the UI thread from the workers
     // Writes the unsaved texts to the recovery folder after an internal fault and says so.
     void recover_from_editor_fault(const std::exception& fault);
 

@@ -69,12 +69,36 @@ struct LastClick {
     uint32_t count = 0;
 };
 
+struct MatchRange {
+    TextPos start, end;
+    friend bool operator==(const MatchRange&, const MatchRange&) = default;
+};
+struct MatchCache {
+    std::string query;
+    bool match_case = false, whole_word = false;
+    uint64_t revision = 0;
+    std::vector<MatchRange> matches;
+};
+
+struct GotoBar {
+    std::string text;
+    bool focus_requested = false;
+    bool had_focus = false;
+};
+
 struct FindBar {
     std::string query, replacement;
     TextPos origin;
     bool show_replace = false;
     bool focus_requested = false;
     bool had_focus = false;
+    uint8_t focused_field = 0;  // at the end of the last frame: 0 none, 1 find, 2 replace
+};
+
+struct BracketMatch {
+    uint64_t line = 0, column = 0, revision = 0;  // the caret and the text it was made for
+    bool found = false;
+    TextPos a, b;
 };
 
 struct ViewState {
@@ -88,9 +112,12 @@ struct ViewState {
     bool focus_request = false;
     ScrollRequest scroll_request = ScrollRequest::None;
     uint8_t split_request = 2;  // 0 right, 1 down, 2 none
+    bool paste_request = false;  // the context menu's Paste: the clipboard next frame
     uint64_t focus_stamp = 0;
     std::optional<FindBar> find_bar;
-    std::optional<std::string> goto_bar;
+    std::optional<GotoBar> goto_bar;
+    std::optional<MatchCache> match_cache;
+    std::optional<BracketMatch> bracket_match;
     DragState drag;
     LastClick last_click;
     std::string ime_preedit;

@@ -4,6 +4,7 @@
 
 #include "gui/editor/block.h"
 #include "gui/editor/cursor.h"
+#include "gui/editor/find.h"
 #include "gui/editor/fold.h"
 #include "gui/editor/highlight.h"
 #include "gui/unicode.h"
@@ -425,42 +426,6 @@ void paste(Document& d, const std::optional<std::string>& copied_lines, std::str
 void typed_text(Document& d, std::string_view s, double time) {
     if (s.empty() || s == "\n" || s == "\r") return;
     insert_text(d, s, time);
-}
-
-std::vector<std::pair<uint64_t, uint64_t>> find_matches(std::string_view text, std::string_view query, bool match_case,
-                                                        bool whole_word) {
-    std::vector<std::pair<uint64_t, uint64_t>> out;
-    if (query.empty()) return out;
-    std::string hay, needle;
-    if (!match_case) {
-        hay = lower_ascii(text);
-        needle = lower_ascii(query);
-    }
-    std::string_view h = match_case ? text : std::string_view(hay);
-    std::string_view q = match_case ? query : std::string_view(needle);
-    auto word_at = [&](uint64_t i, bool before) {
-        if (before) {
-            if (i == 0) return false;
-            uint64_t j = i - 1;
-            while (j > 0 && (static_cast<unsigned char>(text[j]) & 0xC0) == 0x80) --j;
-            size_t p = j;
-            return is_word_char(decode_utf8(text, p));
-        }
-        if (i >= text.size()) return false;
-        size_t p = i;
-        return is_word_char(decode_utf8(text, p));
-    };
-    size_t at = 0;
-    while ((at = h.find(q, at)) != std::string_view::npos) {
-        uint64_t e = at + q.size();
-        if (!whole_word || (!word_at(at, true) && !word_at(e, false))) {
-            out.emplace_back(at, e);
-            at = e;
-        } else {
-            ++at;
-        }
-    }
-    return out;
 }
 
 bool add_selection_to_next_match(Document& d) {

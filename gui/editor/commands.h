@@ -41,9 +41,6 @@ void paste(Document& d, const std::optional<std::string>& copied_lines, std::str
 // A typed text: "", "\n" and "\r" do nothing.
 void typed_text(Document& d, std::string_view text, double time);
 
-// Every match of a query in one text as byte ranges, in order, not overlapping.
-std::vector<std::pair<uint64_t, uint64_t>> find_matches(std::string_view text, std::string_view query, bool match_case,
-                                                        bool whole_word);
 // "Add selection to next match"; returns whether a cursor changed or was added.
 bool add_selection_to_next_match(Document& d);
 

@@ -111,7 +111,7 @@ void find_from_selection(Document& d, bool r) {
     if (!p.empty() && p.anchor.line == p.head.line) sel = text_between(d.lines, p.start(), p.end());
     d.view.goto_bar.reset();
     if (!d.view.find_bar) {
-        d.view.find_bar = FindBar{sel.value_or(std::string()), {}, p.start(), r, true, false};
+        d.view.find_bar = FindBar{sel.value_or(std::string()), {}, p.start(), r, true, false, 0};
         return;
     }
     FindBar& f = *d.view.find_bar;

@@ -3,6 +3,9 @@
 // with the mapping between buffer lines and display rows.
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "gui/editor/buffer.h"
 
@@ -16,8 +19,18 @@ uint64_t line_at_display_row(const FoldModel& m, uint64_t row);
 void unfold_line(FoldModel& m, uint64_t line);
 // The rows a document shows: its lines less the hidden ones, at least 1.
 uint64_t display_row_count(const Document& d);
-// Re-derives what depends on a full lexing and records the revision; fold ranges come with the
-// fold pass of a later step, so the ranges stay as they are.
+// The fold ranges of a VHDL text: construct bodies, block comments over several lines and runs
+// of comment lines; sorted by start line, one range per start line (the longest).
+std::vector<std::pair<uint64_t, uint64_t>> vhdl_fold_ranges(const std::vector<std::string>& lines);
+// Brings the fold ranges up to date with the text (nothing when the revision was lexed) and
+// drops the collapsed folds that no longer start a range.
 void relex_document(Document& d);
+// Collapses or opens the fold that starts at the line; a caret of the active view that the
+// fold now hides goes to the end of its start line. False when no range starts there.
+bool toggle_fold(Document& d, uint64_t line);
+// Relexes, collapses every range and leaves one caret at column 0 of the primary head's
+// shown line.
+void fold_all(Document& d);
+void unfold_all(Document& d);
 
 }  // namespace vexa::gui

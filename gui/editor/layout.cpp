@@ -7,6 +7,7 @@
 #include "gui/editor/cursor.h"
 #include "gui/editor/edit.h"
 #include "gui/editor/fold.h"
+#include "gui/editor/minimap.h"
 
 namespace vexa::gui {
 
@@ -41,7 +42,8 @@ std::pair<TextPos, TextPos> click_range(const Document& d, TextPos p, uint8_t ki
 
 float EditorGeometry::text_origin_x() const { return text.left + 6 * unit; }
 
-EditorGeometry editor_geometry(Document& d, float font_row_height, float space_advance, Rect area, float unit) {
+EditorGeometry editor_geometry(Document& d, float font_row_height, float space_advance, Rect area, float unit,
+                               bool minimap) {
     EditorGeometry g;
     g.unit = unit;
     g.row_height = std::max(4 * unit, std::round(font_row_height * 1.3f));
@@ -50,6 +52,11 @@ EditorGeometry editor_geometry(Document& d, float font_row_height, float space_a
     float gutter_w = float(digits) * g.char_width + 12 * unit + 22 * unit;
     float text_right = area.right - 12 * unit;
     g.vscroll = {area.right - 12 * unit, area.top, area.right, area.bottom};
+    if (minimap && area.width() > 420 * unit) {
+        g.minimap_shown = true;
+        g.minimap = {text_right - 90 * unit, area.top, text_right, area.bottom};
+        text_right -= 90 * unit;
+    }
     if (!d.view.longest_line) {
         uint64_t w = 0;
         for (const std::string& l : d.lines) w = std::max(w, display_column(l, l.size(), d.view.tab_width));
@@ -208,18 +215,7 @@ bool view_press(Document& d, const EditorGeometry& g, const PointerPress& p) {
         auto fold = std::lower_bound(d.folds.ranges.begin(), d.folds.ranges.end(), std::pair<uint64_t, uint64_t>(line, 0));
         bool starts = fold != d.folds.ranges.end() && fold->first == line;
         if (starts && p.x >= g.gutter.right - 20 * g.unit) {
-            auto c = std::find(d.folds.collapsed.begin(), d.folds.collapsed.end(), line);
-            if (c != d.folds.collapsed.end()) {
-                d.folds.collapsed.erase(c);
-                rebuild_hidden_ranges(d.folds);
-            } else {
-                d.folds.collapsed.insert(std::upper_bound(d.folds.collapsed.begin(), d.folds.collapsed.end(), line), line);
-                rebuild_hidden_ranges(d.folds);
-                for (Cursor& k : cs.cursors)
-                    if (k.head.line > fold->first && k.head.line <= fold->second)
-                        k = Cursor::caret({fold->first, d.lines[fold->first].size()});
-                normalize_cursors(cs);
-            }
+            toggle_fold(d, line);
             return false;
         }
         select_lines(d, line, line, p.alt);
@@ -227,6 +223,12 @@ bool view_press(Document& d, const EditorGeometry& g, const PointerPress& p) {
         v.drag.kind = DragKind::GutterLines;
         v.drag.gutter_line = line;
         return true;
+    }
+    if (g.minimap_shown && g.minimap.contains(p.x, p.y)) {
+        v.drag = DragState{};
+        v.drag.kind = DragKind::Minimap;
+        v.scroll_y = minimap_scroll_at(d, g, p.y);
+        return false;
     }
     if (g.vscroll.contains(p.x, p.y) || (g.hscroll_shown && g.hscroll.contains(p.x, p.y))) {
         bool vertical = g.vscroll.contains(p.x, p.y);
@@ -291,6 +293,7 @@ bool view_drag(Document& d, const EditorGeometry& g, float x, float y) {
         select_lines(d, dr.gutter_line, line, false);
         break;
     }
+    case DragKind::Minimap: v.scroll_y = minimap_scroll_at(d, g, y); break;
     case DragKind::VerticalThumb:
     case DragKind::HorizontalThumb: {
         bool vertical = dr.kind == DragKind::VerticalThumb;

@@ -11,6 +11,7 @@
 
 #include "gui/app/dock.h"
 #include "gui/editor/buffer.h"
+#include "gui/editor/search_panel.h"
 
 namespace vexa::gui {
 
@@ -32,10 +33,13 @@ struct Editor {
     std::vector<DockRequest> events;
     std::vector<std::string> messages;
     uint64_t tab_width = 4;
-    uint64_t indent_width = 4;
+    uint64_t indent_width = 2;
     float font_size = 13;
+    bool minimap = true;
+    bool check_while_typing = true;
     bool match_case = false, whole_word = false;
     std::optional<std::string> line_copy_text;
+    SearchPanel search;
 
     Document* find(uint64_t document_id);
     std::optional<size_t> index_of(uint64_t document_id) const;

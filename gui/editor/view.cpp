@@ -8,16 +8,24 @@
 
 #include <fmt/format.h>
 
+#include "gui/editor/bars.h"
 #include "gui/editor/block.h"
+#include "gui/editor/brackets.h"
+#include "gui/editor/context_menu.h"
+#include "gui/editor/find.h"
+#include "gui/editor/minimap.h"
 #include "gui/editor/fold.h"
 #include "gui/editor/highlight.h"
 #include "gui/editor/input.h"
 #include "gui/editor/mod.h"
+#include "gui/editor/paint.h"
 #include "gui/editor/view.h"
 #include "gui/look/fonts.h"
+#include "gui/look/icons.h"
 #include "gui/look/settings.h"
 #include "gui/look/theme.h"
 #include "gui/look/units.h"
+#include "gui/toolkit/hooks.h"
 #include "gui/toolkit/toolkit.h"
 #include "gui/unicode.h"
 
@@ -28,18 +36,16 @@ namespace {
 using ui::pal;
 using ui::pt;
 
+constexpr float kBakedEditorPoints = 13;
+
 ImU32 scaled(ImU32 c, float k) {
     auto ch = [&](int shift) { return ImU32(std::lround(float((c >> shift) & 0xFF) * k)) << shift; };
     return ch(0) | ch(8) | ch(16) | ch(24);
 }
 
-ImU32 rgb(uint32_t v) { return IM_COL32((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF, 255); }
-
-uint32_t syntax_table() {
-    ThemeChoice c = current_theme_choice();
-    if (c == ThemeChoice::System) return palette_for(c).is_dark ? 0 : 1;
-    return uint32_t(c) - 1;
-}
+using paint::rgb;
+using paint::syntax_table;
+using paint::translucent;
 
 // The system clipboard through GLFW; without a window, ImGui's own.
 void put_clipboard(const Frame& f, const std::string& text) {
@@ -155,13 +161,16 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
     double now = ImGui::GetTime();
     dl->AddRectFilled(ImVec2(area.left, area.top), ImVec2(area.right, area.bottom), pal(Pal::Field));
     Rect status{area.left, area.bottom - pt(22), area.right, area.bottom};
-    Rect editor_area{area.left, area.top, area.right, status.top};
+    Rect strip{area.left, area.top, area.right, area.top + pt(bar_strip_points(v))};
+    Rect editor_area{area.left, strip.bottom, area.right, status.top};
     if (editor_area.height() < pt(8) || area.width() < pt(120)) return {focused};
     ImFont* font = fonts().editor ? fonts().editor : ImGui::GetFont();
-    float size = font->FontSize;
+    // The font is baked at 13 points; other sizes draw it scaled.
+    float zoom = std::clamp(e.font_size, 8.f, 32.f) / kBakedEditorPoints;
+    float size = font->FontSize * zoom;
     float space = font->CalcTextSizeA(size, FLT_MAX, 0, " ").x;
     v.tab_width = std::max<uint64_t>(v.tab_width, 1);
-    EditorGeometry g = editor_geometry(d, size, space, editor_area, pt(1));
+    EditorGeometry g = editor_geometry(d, size, space, editor_area, pt(1), e.minimap);
 
     if (v.focus_request) {
         focused = true;
@@ -175,21 +184,48 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
         if (window_hovered && in_area) {
             PointerPress p{mp.x, mp.y, io.KeyShift, io.KeyAlt, now};
             bool text_or_gutter = g.text.contains(mp.x, mp.y) || g.gutter.contains(mp.x, mp.y);
-            if (view_press(d, g, p) || text_or_gutter) focused = true;
+            if (view_press(d, g, p) || text_or_gutter) {
+                focused = true;
+                if (v.find_bar) v.find_bar->had_focus = false, v.find_bar->focused_field = 0;
+                if (v.goto_bar) v.goto_bar->had_focus = false;
+            }
         } else if (!area.contains(mp.x, mp.y)) {
             focused = false;
         }
+    }
+    // A secondary click on the text opens the context menu.
+    if (io.MouseClicked[1] && window_hovered && g.text.contains(mp.x, mp.y)) {
+        focused = true;
+        ImGui::OpenPopup(fmt::format("editor-menu-{}-{}", d.id, v.id).c_str());
     }
     if (v.drag.kind != DragKind::None) {
         // The pointer's last position counts also in the frame that releases the button.
         if (view_drag(d, g, mp.x, mp.y) && io.MouseDown[0]) frame.repaint_after(std::chrono::milliseconds(16));
         if (!io.MouseDown[0]) view_release(d);
     }
-    if (window_hovered && in_area && (io.MouseWheel != 0 || io.MouseWheelH != 0)) view_wheel(d, g, io.MouseWheelH, io.MouseWheel);
+    if (window_hovered && in_area && io.KeyCtrl && io.MouseWheel != 0) {
+        // Ctrl+wheel: the text grows or shrinks by a tenth a notch.
+        e.font_size = std::clamp(e.font_size * std::pow(1.1f, io.MouseWheel), 8.f, 32.f);
+        frame.repaint_now();
+    } else if (window_hovered && in_area && (io.MouseWheel != 0 || io.MouseWheelH != 0)) {
+        view_wheel(d, g, io.MouseWheelH, io.MouseWheel);
+    }
     if (window_hovered && g.text.contains(mp.x, mp.y)) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
 
-    if (focused && keys) {
+    // While a field of the bar holds the keyboard focus, the text area does not.
+    bool text_focus = focused && !bar_has_focus(v);
+    // While another widget's text field has the keys (the Search panel's query, say), the
+    // text area keeps the focus but takes no keys.
+    if (text_focus && keys && !io.WantTextInput) {
         std::vector<EditorInputEvent> events = editor_events(frame);
+        if (v.paste_request) {
+            // The context menu's Paste, as if Ctrl+V had been pressed.
+            v.paste_request = false;
+            EditorInputEvent paste;
+            paste.kind = EditorInputEvent::Kind::Paste;
+            paste.text = get_clipboard(frame);
+            events.insert(events.begin(), std::move(paste));
+        }
         if (!events.empty()) {
             EditorInputResult r = handle_editor_input(d, events, e.line_copy_text, g.row_height, now);
             if (r.clipboard) put_clipboard(frame, *r.clipboard);
@@ -204,8 +240,13 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
     }
     release_cut_spans(d, 1024);
     for (const Cursor& c : v.cursors.cursors) unfold_line(d.folds, c.head.line);
-    g = editor_geometry(d, size, space, editor_area, pt(1));
+    g = editor_geometry(d, size, space, editor_area, pt(1), e.minimap);
     settle_scroll(d, g);
+    draw_bar_strip(e, d, strip, now);
+    bool bar_focused = bar_has_focus(v);
+    if (bar_focused) text_focus = false;
+    const std::vector<MatchRange>* matches = v.find_bar ? &document_matches(d, e.match_case, e.whole_word) : nullptr;
+    const std::optional<std::pair<TextPos, TextPos>> brackets = bracket_pair(d);
 
     // The rows.
     ImU32 text = pal(Pal::Text), muted = pal(Pal::Muted), accent = pal(Pal::Accent);
@@ -232,6 +273,15 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
         float y = g.text.top - v.scroll_y + float(row) * rh;
         if (primary.empty() && primary.head.line == line)
             dl->AddRectFilled(ImVec2(g.text.left, y), ImVec2(g.text.right, y + rh), scaled(text, 0.06f));
+        if (matches) {
+            auto m = std::lower_bound(matches->begin(), matches->end(), TextPos{line, 0},
+                                      [](const MatchRange& r, TextPos at) { return r.start < at; });
+            for (; m != matches->end() && m->start.line == line; ++m) {
+                float x0 = column_x(d, g, line, m->start.column), x1 = column_x(d, g, line, m->end.column);
+                if (x1 < g.text.left || x0 > g.text.right) continue;
+                dl->AddRectFilled(ImVec2(x0, y), ImVec2(x1, y + rh), translucent(pal(Pal::Highlight), 0.35f), pt(2));
+            }
+        }
         for (const Cursor& c : v.cursors.cursors) {
             if (c.empty() || c.start().line > line || c.end().line < line) continue;
             float x0 = c.start().line == line ? column_x(d, g, line, c.start().column) : origin;
@@ -239,13 +289,27 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
                                             : column_x(d, g, line, d.lines[line].size()) + 0.6f * cw;
             dl->AddRectFilled(ImVec2(x0, y), ImVec2(x1, y + rh), selection, pt(2));
         }
+        if (brackets)
+            for (TextPos b : {brackets->first, brackets->second}) {
+                if (b.line != line) continue;
+                float x0 = column_x(d, g, line, b.column), x1 = x0 + cw;
+                dl->AddRectFilled(ImVec2(x0, y + pt(1)), ImVec2(x1, y + rh - pt(1)), translucent(text, 0.12f), pt(2));
+                dl->AddRect(ImVec2(x0, y + pt(1)), ImVec2(x1, y + rh - pt(1)), muted, pt(2), 0, pt(1));
+            }
         draw_line_text(dl, font, size, d, line, origin, y + (rh - size) / 2, cw, first_col, last_col, text);
+        if (std::binary_search(d.folds.collapsed.begin(), d.folds.collapsed.end(), line)) {
+            // The placeholder of a collapsed fold, after the line's end.
+            float x = column_x(d, g, line, d.lines[line].size()) + cw;
+            float w = font->CalcTextSizeA(size, FLT_MAX, 0, " \u2026 ").x;
+            dl->AddRectFilled(ImVec2(x, y + pt(2)), ImVec2(x + w, y + rh - pt(2)), translucent(muted, 0.25f), pt(3));
+            dl->AddText(font, size, ImVec2(x, y + (rh - size) / 2), muted, " \u2026 ");
+        }
         v.longest_line = std::max(v.longest_line.value_or(0), display_column_of(d, line, d.lines[line].size()));
         for (size_t i = 0; i < v.cursors.cursors.size(); ++i) {
             const Cursor& c = v.cursors.cursors[i];
             if (c.head.line != line) continue;
             float x = column_x(d, g, line, c.head.column);
-            dl->AddRectFilled(ImVec2(x - pt(1), y + pt(1)), ImVec2(x + pt(1), y + rh - pt(1)), focused ? accent : muted);
+            dl->AddRectFilled(ImVec2(x - pt(1), y + pt(1)), ImVec2(x + pt(1), y + rh - pt(1)), text_focus ? accent : muted);
             if (i == v.cursors.primary && !v.ime_preedit.empty()) {
                 float w = font->CalcTextSizeA(size, FLT_MAX, 0, v.ime_preedit.c_str()).x;
                 dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + rh), pal(Pal::Field));
@@ -259,18 +323,35 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
     // The gutter.
     dl->AddRectFilled(ImVec2(g.gutter.left, g.gutter.top), ImVec2(g.gutter.right, g.gutter.bottom), pal(Pal::Field));
     ImFont* numbers = fonts().line_numbers ? fonts().line_numbers : font;
+    float number_size = numbers->FontSize * zoom;
     dl->PushClipRect(ImVec2(g.gutter.left, g.gutter.top), ImVec2(g.gutter.right, g.gutter.bottom), true);
     std::vector<uint64_t> head_lines;
     for (const Cursor& c : v.cursors.cursors) head_lines.push_back(c.head.line);
+    std::sort(head_lines.begin(), head_lines.end());
     for (auto [row, line] : rows) {
         float y = g.text.top - v.scroll_y + float(row) * rh;
         std::string n = fmt::format("{}", line + 1);
-        float w = numbers->CalcTextSizeA(numbers->FontSize, FLT_MAX, 0, n.c_str()).x;
+        float w = numbers->CalcTextSizeA(number_size, FLT_MAX, 0, n.c_str()).x;
         bool has_head = std::binary_search(head_lines.begin(), head_lines.end(), line);
-        dl->AddText(numbers, numbers->FontSize, ImVec2(g.gutter.right - pt(22) - w, y + (rh - numbers->FontSize) / 2),
+        dl->AddText(numbers, number_size, ImVec2(g.gutter.right - pt(22) - w, y + (rh - number_size) / 2),
                     has_head ? text : muted, n.c_str());
+        capture_text(n);
+        auto fold = std::lower_bound(d.folds.ranges.begin(), d.folds.ranges.end(), std::pair<uint64_t, uint64_t>(line, 0));
+        if (fold != d.folds.ranges.end() && fold->first == line) {
+            // The fold marker: a chevron down while open, right while collapsed.
+            bool closed = std::binary_search(d.folds.collapsed.begin(), d.folds.collapsed.end(), line);
+            std::string glyph = icon_text(closed ? 0xF006F : 0xF006D);
+            ImFont* ui_font = ImGui::GetFont();
+            float gs = std::min(ui_font->FontSize, rh);
+            float gw = ui_font->CalcTextSizeA(gs, FLT_MAX, 0, glyph.c_str()).x;
+            bool over = window_hovered && mp.y >= y && mp.y < y + rh && mp.x >= g.gutter.right - pt(20) && mp.x < g.gutter.right;
+            dl->AddText(ui_font, gs, ImVec2(g.gutter.right - pt(10) - gw / 2, y + (rh - gs) / 2),
+                        closed || over ? text : translucent(muted, 0.8f), glyph.c_str());
+        }
     }
     dl->PopClipRect();
+
+    if (g.minimap_shown) draw_minimap(d, g, window_hovered && g.minimap.contains(mp.x, mp.y));
 
     // The scrollbars.
     dl->AddRectFilled(ImVec2(g.vscroll.left, g.vscroll.top), ImVec2(g.vscroll.right, g.vscroll.bottom), pal(Pal::Field));
@@ -291,9 +372,9 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
         float left = g.hscroll.left + (hr > 0 ? (track - len) * v.scroll_x / hr : 0);
         dl->AddRectFilled(ImVec2(left, g.hscroll.top + pt(2)), ImVec2(left + len, g.hscroll.top + pt(10)), scaled(muted, 0.35f), pt(3));
     }
-    dl->AddRectFilled(ImVec2(status.left, status.top), ImVec2(status.right, status.bottom), pal(Pal::Panel));
-    dl->AddLine(ImVec2(status.left, status.top), ImVec2(status.right, status.top), pal(Pal::Border));
-    return {focused};
+    draw_status_line(d, status.left, status.top, status.right, status.bottom);
+    if (std::optional<std::string> clip = draw_editor_context_menu(d, now, e.line_copy_text)) put_clipboard(frame, *clip);
+    return {focused, bar_focused};
 }
 
 }  // namespace vexa::gui

@@ -24,14 +24,16 @@ struct EditorGeometry {
     float unit = 1;
     float row_height = 16;
     float char_width = 8;
-    Rect gutter, text, vscroll, hscroll;
-    bool hscroll_shown = false;
+    Rect gutter, text, vscroll, hscroll, minimap;
+    bool hscroll_shown = false, minimap_shown = false;
     uint64_t display_rows = 1;
     float text_origin_x() const;  // text left + 6 points, before scrolling
 };
 
-// The font's row height and the space's advance, in drawing units.
-EditorGeometry editor_geometry(Document& d, float font_row_height, float space_advance, Rect area, float unit);
+// The font's row height and the space's advance, in drawing units. The minimap shows when asked
+// for and the area is wider than 420 points.
+EditorGeometry editor_geometry(Document& d, float font_row_height, float space_advance, Rect area, float unit,
+                               bool minimap = false);
 std::vector<std::pair<uint64_t, uint64_t>> visible_row_range(const Document& d, const EditorGeometry& g);
 TextPos position_at_pointer(const Document& d, const EditorGeometry& g, float x, float y);
 // (line, display column), not limited by the line's length.
@@ -66,7 +68,8 @@ float content_width(const Document& d, const EditorGeometry& g);
 struct Editor;
 struct Frame;
 struct EditorViewResult {
-    bool focused = false;  // the text area holds the keyboard focus after the frame
+    bool focused = false;      // the view (its text area or its bar) holds the keyboard focus after the frame
+    bool bar_focused = false;  // a field of its find or go-to bar does
 };
 // Draws the document's active view into `area` of the current window and handles its input;
 // `focused` tells whether its text area held the keyboard focus before the frame, and `keys`

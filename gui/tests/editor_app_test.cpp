@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "gui/app/gui_app.h"
 #include "gui/toolkit/hooks.h"
 #include "gui/toolkit/toolkit.h"
@@ -76,11 +79,11 @@ fs::path work_dir() {
     return d;
 }
 
-ScriptResult run(const std::string& script) {
+ScriptResult run(const std::string& script, bool keep_store = false) {
     fs::path trace_path = work_dir() / "trace.txt";
     fs::remove(trace_path);
     fs::path store = work_dir() / "state";
-    fs::remove(store);
+    if (!keep_store) fs::remove(store);
     auto steps = parse_gui_script(script, "test");
     EXPECT_TRUE(steps.has_value()) << (steps ? "" : steps.error());
     ScriptResult out;
@@ -205,6 +208,100 @@ TEST(EditorApp, AnInternalFaultKeepsEveryUnsavedText) {
     });
     EXPECT_TRUE(told);
     EXPECT_EQ(bytes_of(p), "12f\n");  // and the program goes on
+}
+
+// The texts a `texts` step wrote, one a line.
+std::vector<std::string> texts_of(const std::string& name) {
+    std::ifstream in(work_dir() / name);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+bool has_text(const std::vector<std::string>& texts, std::string_view t) {
+    return std::find(texts.begin(), texts.end(), t) != texts.end();
+}
+bool has_text_starting(const std::vector<std::string>& texts, std::string_view t) {
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& l) { return l.starts_with(t); });
+}
+std::string texts_step(const std::string& name) { return "texts " + (work_dir() / name).string(); }
+
+TEST(EditorApp, FindBarCountsMovesAndCloses) {
+    std::string p = write("find.vhd", "foo x foo\nfoo;\n");
+    ScriptResult r = run(open_steps(p) + steps({"keys Ctrl+Home", "keys Ctrl+F", "text foo", texts_step("f1"), "keys Enter", texts_step("f2"),
+                                                 "keys Shift+Enter", "keys Shift+Enter", texts_step("f3"), "text zq",
+                                                 texts_step("f4"), "keys Escape", texts_step("f5"), "text Q", "keys Ctrl+S",
+                                                 "quit"}));
+    EXPECT_TRUE(has_text(texts_of("f1"), "1 of 3"));
+    EXPECT_TRUE(has_text(texts_of("f2"), "2 of 3"));
+    EXPECT_TRUE(has_text(texts_of("f3"), "3 of 3"));  // back twice from the second: wrapped to the last
+    EXPECT_TRUE(has_text(texts_of("f4"), "No results"));
+    EXPECT_FALSE(has_text(texts_of("f5"), "No results"));
+    EXPECT_TRUE(has_text_starting(texts_of("f5"), "Ln 1, Col 1"));  // no match: the caret stayed at the origin
+    EXPECT_EQ(bytes_of(p), "Qfoo x foo\nfoo;\n");  // Escape gave the text area its keys back
+    EXPECT_TRUE(has_line(r, "command 18"));
+}
+
+TEST(EditorApp, ReplaceAllIsOneUndoStep) {
+    std::string body = "signal a : bit;\nsignal b : bit;\n-- bit\n";
+    std::string replace = "keys Ctrl+Home\nwait idle\nkeys Ctrl+H\nwait idle\ntext bit\nwait idle\nclick \"Replace\"\nwait idle\n"
+                          "text std_ulogic\nwait idle\nclick \"Replace all\"\nwait idle\n";
+    std::string p = write("rep.vhd", body);
+    run(open_steps(p) + replace + steps({"keys Ctrl+S", "quit"}));
+    EXPECT_EQ(bytes_of(p), "signal a : std_ulogic;\nsignal b : std_ulogic;\n-- std_ulogic\n");
+    std::string q = write("rep2.vhd", body);
+    run(open_steps(q) + replace + steps({"keys Ctrl+S", "keys Ctrl+Z", "keys Ctrl+S", "quit"}));
+    EXPECT_EQ(bytes_of(q), body);
+    // Typing the query selected the first match; each Enter in the replace field replaces the
+    // selected match and selects the next.
+    std::string e = write("rep3.vhd", body);
+    run(open_steps(e) + "keys Ctrl+End\nwait idle\nkeys Ctrl+H\nwait idle\ntext bit\nwait idle\nclick \"Replace\"\nwait idle\n" +
+        steps({"text BIT", "keys Enter", "keys Enter", "keys Escape", "keys Ctrl+S", "quit"}));
+    EXPECT_EQ(bytes_of(e), "signal a : BIT;\nsignal b : BIT;\n-- bit\n");
+}
+
+TEST(EditorApp, GotoLineAndTheStatusLine) {
+    std::string text;
+    for (int i = 1; i <= 200; ++i) text += "\tline\n";
+    std::string p = write("go.vhd", text);
+    run(open_steps(p) + steps({"keys Ctrl+Home", "keys Ctrl+G", "text 120:5", "keys Enter", texts_step("g1"), "keys Ctrl+G", "text abc",
+                               "keys Enter", texts_step("g2"), "keys Escape", "text Z", "keys Ctrl+S", "quit"}));
+    EXPECT_TRUE(has_text_starting(texts_of("g1"), "Ln 120, Col 5"));
+    EXPECT_TRUE(has_text(texts_of("g1"), "Spaces: 2  \u00b7  UTF-8  \u00b7  LF  \u00b7  VHDL") ||
+                has_text(texts_of("g1"), "Tabs  \u00b7  UTF-8  \u00b7  LF  \u00b7  VHDL"));
+    EXPECT_TRUE(has_text(texts_of("g2"), "1 \u2013 201"));  // no number: the bar stays open
+    std::string want = text;
+    want.insert(119 * 6 + 1, "Z");
+    EXPECT_EQ(bytes_of(p), want);
+}
+
+TEST(EditorApp, OpenFilesCaretsAndSplitsComeBackAfterARestart) {
+    std::string a = write("back_a.vhd", "a\nbb\nccc\n"), b = write("back_b.vhd", "1\n22\n");
+    run(open_steps(a) + steps({"keys Ctrl+Home", "keys Down Down Right", "keys Ctrl+Shift+I", "keys Up"}) + open_steps(b) +
+        steps({"keys Ctrl+End", "quit"}));
+    std::ifstream in(work_dir() / "state");
+    std::string store(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(store.find("line:2,col:1"), std::string::npos) << store;
+    EXPECT_NE(store.find("line:1,col:1"), std::string::npos) << store;  // the split's own caret
+    ScriptResult r = run(steps({texts_step("back1"), "quit"}), true);
+    EXPECT_EQ(r.end.documents, 2u);
+    EXPECT_TRUE(has_text_starting(texts_of("back1"), "Ln 3, Col 1")) << store;  // b's caret: the end of its text
+}
+
+TEST(EditorApp, FindInFilesFromTheSelection) {
+    fs::create_directories(work_dir() / "fif");
+    std::string a = write("fif/a.vhd", "signal clk : bit;\n"), b = write("fif/b.vhd", "x\n\nwait until clk;\n");
+    write("fif/notes.txt", "clk\n");
+    ScriptResult r = run(open_steps(a) + steps({"keys Ctrl+Home", "keys Shift+Right Shift+Right Shift+Right Shift+Right Shift+Right Shift+Right",
+                                                 "keys Ctrl+Shift+F", "keys Escape", "keys Ctrl+Home", "keys Ctrl+Right Ctrl+Right",
+                                                 "keys Ctrl+Shift+Left"}) +
+                         steps({"keys Ctrl+Shift+F", "keys Enter", texts_step("s1")}) + "click \"b.vhd:3\"\nwait idle\n" +
+                         steps({texts_step("s2"), "quit"}));
+    EXPECT_TRUE(has_line(r, "command 22"));
+    EXPECT_TRUE(has_line(r, "search 2 matches in 2 of 2 files")) << fmt::format("{}", fmt::join(r.trace, "\n"));
+    EXPECT_TRUE(has_text(texts_of("s1"), "2 matches in 2 of 2 files"));
+    EXPECT_TRUE(has_line(r, "editor open " + b + " 3 15 rw"));  // the match selected, the caret at its end
+    EXPECT_TRUE(has_text_starting(texts_of("s2"), "Ln 3, Col 15  \u00b7  3 selected"));
+    EXPECT_EQ(bytes_of(a), "signal clk : bit;\n");  // Enter went to the query field, not the text
 }
 
 }  // namespace

@@ -8,8 +8,9 @@ set -u
 vexaw="$1"
 probe="$2"
 source "$(dirname "$0")/display_lib.sh" "$@"
-run() {  # run NAME SCRIPT: runs vexaw with the script, stderr to NAME.err
+run() {  # run NAME SCRIPT: runs vexaw with the script, stderr to NAME.err; each run starts afresh
   local name="$1" script="$2"
+  rm -f "$VEXA_GUI_STATE"
   printf '%s' "$script" >"$dir/$name.script"
   VEXA_GUI_TRACE="$dir/$name.trace" VEXA_GUI_SCRIPT="$dir/$name.script" \
     timeout 60 "$vexaw" >"$dir/$name.out" 2>"$dir/$name.err"
@@ -93,6 +94,7 @@ done
 if command -v xclip >/dev/null 2>&1; then
   printf '%s' "$text" >"$dir/demo.vhd"
   gx=$((ox - 30))
+  rm -f "$VEXA_GUI_STATE"
   printf '%s' "$(steps "command 14" "dialog $dir/demo.vhd" "click $gx $(y_at 1)" "keys Ctrl+C")
 wait 120000
 quit

@@ -17,6 +17,7 @@
 #include "gui/editor/cursor.h"
 #include "gui/editor/doc.h"
 #include "gui/editor/edit.h"
+#include "gui/editor/find.h"
 #include "gui/editor/fold.h"
 #include "gui/editor/highlight.h"
 #include "gui/editor/mod.h"
@@ -292,7 +293,7 @@ TEST(EditorCursors, SelectRangeLinesAndVerticalMoves) {
 TEST(EditorCursors, FindFromSelection) {
     Document d = doc("abc abc\nxyz");
     select(d, P(0, 4), P(0, 7));
-    d.view.goto_bar = "12";
+    d.view.goto_bar = GotoBar{"12", false, false};
     find_from_selection(d, true);
     ASSERT_TRUE(d.view.find_bar);
     EXPECT_EQ(d.view.find_bar->query, "abc");
