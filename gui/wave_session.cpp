@@ -127,8 +127,10 @@ WaveStatus wave_status(const WaveSession& s) {
     st.texts.push_back(fmt::format("{} signals · {} changes · end {}", grouped_number(m.traces.size()),
                                    grouped_number(counted->second),
                                    wave::format_time(static_cast<unsigned __int128>(m.end_time) * m.time_unit)));
-    st.texts.push_back(fmt::format("loaded in {:.2f} s", std::chrono::duration<double>(s.wave->load_time).count()));
-    if (s.wave->following()) st.texts.push_back("recording");
+    if (s.wave->following())
+        st.texts.push_back("recording");
+    else if (!std::holds_alternative<LoadRun>(s.wave->source))
+        st.texts.push_back(fmt::format("loaded in {:.2f} s", std::chrono::duration<double>(s.wave->load_time).count()));
     return st;
 }
 

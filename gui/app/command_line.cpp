@@ -113,15 +113,11 @@ StartDecision decide_start(std::span<const std::string> args, const std::optiona
         d.err = renderer.error();
         return d;
     }
-    // What the runs and the wave setups would open is not built yet (a lone "-" is the file of
-    // that name): refuse it rather than
-    // open an empty window.
-    std::string_view missing;
-    if (cl->run) missing = "--run";
-    else if (cl->setup) missing = "--setup";
-    if (!missing.empty()) {
+    // What the wave setups would open is not built yet (a lone "-" is the file of that name):
+    // refuse it rather than open an empty window.
+    if (cl->setup) {
         d.exit_code = 2;
-        d.err = fmt::format("vexaw: {} is not supported yet\n", missing);
+        d.err = "vexaw: --setup is not supported yet\n";
         return d;
     }
     d.open_window = true;

@@ -208,6 +208,7 @@ void draw_tab_body(GuiApp& app, const Tab& t, std::vector<UiAction>& actions) {
             if (!app.wave_open()) show_hint(kEmptyTabHint);
             return;
         case TabKind::Editor: app.draw_editor_tab(t); return;
+        case TabKind::Terminal: app.draw_terminal_tab(); return;
         default: return;
     }
 }

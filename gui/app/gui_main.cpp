@@ -63,6 +63,14 @@ int gui_main(int argc, char** argv) {
     else if (d.line.demo == DemoKind::Demo) requests.open = LoadDemo{false};
     else if (d.line.demo == DemoKind::Stress) requests.open = LoadDemo{true};
     else if (d.line.demo == DemoKind::VhdlDemo) requests.open = LoadVhdlDemo{};
+    if (d.line.run) {
+        Job job;
+        job.path = *d.line.run;
+        job.top = d.line.top;
+        job.stop = d.line.stop_time;
+        job.compat = d.line.compat;
+        requests.run = std::move(job);
+    }
     auto ran = run_window(options, [&](CreationContext& ctx) -> std::unique_ptr<Application> {
         startup_trace("window and renderer ready");
         auto app = std::make_unique<GuiApp>(ctx, requests, frame_stats);

@@ -269,6 +269,13 @@ struct Loop {
             case ScriptStep::Kind::Input: pending.insert(pending.end(), s.events.begin(), s.events.end()); break;
             case ScriptStep::Kind::Dialog: report(app->script_dialog(s.paths)); break;
             case ScriptStep::Kind::WaitIdle: break;
+            case ScriptStep::Kind::WaitPhase:
+                // Looked at again every 20 ms until the run is in that phase.
+                if (app->script_phase() != s.arg) {
+                    --script_at;
+                    wait_until = Clock::now() + std::chrono::milliseconds(20);
+                }
+                break;
             case ScriptStep::Kind::WaitMs: wait_until = Clock::now() + std::chrono::milliseconds(s.ms); break;
             case ScriptStep::Kind::Shot: shot_path = s.arg; break;
             case ScriptStep::Kind::Texts: texts_path = s.arg; break;
