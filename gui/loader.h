@@ -45,6 +45,8 @@ struct LoadedWave {
     // (end time, change count) as the status line last counted them.
     mutable std::optional<std::pair<uint64_t, uint64_t>> change_count;
     bool following() const { return !db.complete && db.source != nullptr; }
+    // A paused run's recording, read up to the pause: not refreshed until the run goes on.
+    bool held = false;
 };
 
 struct LoaderThread;  // a started thread and what it shares

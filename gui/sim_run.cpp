@@ -64,8 +64,24 @@ std::expected<std::string, std::string> temp_recording_folder() {
     return folder;
 }
 
+std::expected<std::string, std::string> run_recording_folder() {
+    std::string base;
+    if (auto cache = platform::env_value("XDG_CACHE_HOME"); cache && !cache->empty() && (*cache)[0] == '/')
+        base = *cache;
+    else if (auto home = platform::env_value("HOME"); home && !home->empty() && (*home)[0] == '/')
+        base = *home + "/.cache";
+    else
+        return temp_recording_folder();
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    (void)::mkdir(base.c_str(), 0700);  // an existing one stays as it is
+    for (const std::string& folder : {base + "/vexara", base + "/vexara/recordings"})
+        if (auto ok = platform::ensure_private_folder(folder); !ok)
+            return std::unexpected(fmt::format("cannot access {}: {}", folder, ok.error()));
+    return base + "/vexara/recordings";
+}
+
 std::expected<std::string, std::string> temp_recording_path(std::string_view prefix) {
-    auto folder = temp_recording_folder();
+    auto folder = prefix == "run" ? run_recording_folder() : temp_recording_folder();
     if (!folder) return std::unexpected(folder.error());
     std::string last_error;
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -101,9 +117,11 @@ size_t clean_temp_recordings(const std::string& folder, int64_t now) {
 }
 
 size_t clean_temp_recordings() {
-    auto folder = temp_recording_folder();
-    if (!folder) return 0;
-    return clean_temp_recordings(*folder, int64_t(::time(nullptr)));
+    const int64_t now = int64_t(::time(nullptr));
+    size_t removed = 0;
+    if (auto folder = temp_recording_folder()) removed += clean_temp_recordings(*folder, now);
+    if (auto folder = run_recording_folder()) removed += clean_temp_recordings(*folder, now);
+    return removed;
 }
 
 namespace {

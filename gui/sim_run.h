@@ -27,15 +27,19 @@ namespace vexa::gui {
 // $TMPDIR/vexara-{uid} (/tmp without TMPDIR); created mode 0700, refused when it belongs to
 // another user. The error is a sentence.
 std::expected<std::string, std::string> temp_recording_folder();
-// A new empty file "{prefix}-{pid}-{n}.zvw" there, created exclusively (never through a link);
-// n counts up over the process's life.
+// Runs' recordings: $XDG_CACHE_HOME/vexara/recordings ($HOME/.cache without it), the last two
+// folders made 0700 and refused when another user owns them; the temporary folder when neither
+// variable holds an absolute path. The error is "cannot access {folder}: {reason}".
+std::expected<std::string, std::string> run_recording_folder();
+// A new empty file "{prefix}-{pid}-{n}.zvw" there (runs' in run_recording_folder), created
+// exclusively (never through a link); n counts up over the process's life, whatever the prefix.
 std::expected<std::string, std::string> temp_recording_path(std::string_view prefix);
 // Recordings left behind by earlier starts: regular files named run-*.zvw or import-*.zvw (exact
 // case) last changed at least this long before `now` (seconds since 1970) are deleted; links and
 // everything else stay. Silent; gives how many went.
 inline constexpr int64_t kTempRecordingMaxAge = 24 * 3600;
 size_t clean_temp_recordings(const std::string& folder, int64_t now);
-// The same in the temporary folder, now.
+// The same in the temporary folder and the runs' folder, now.
 size_t clean_temp_recordings();
 
 

@@ -76,7 +76,7 @@ WaveLoadEvents wave_frame_steps(WaveSession& s, Clock::time_point now,
             ask(std::chrono::milliseconds(50));
         }
     }
-    if (s.wave && s.wave->following()) {
+    if (s.wave && s.wave->following() && !s.wave->held) {
         LoadedWave& w = *s.wave;
         if (w.next_refresh && now < *w.next_refresh) {
             ask(std::chrono::duration_cast<std::chrono::milliseconds>(*w.next_refresh - now) +

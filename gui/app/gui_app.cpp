@@ -120,7 +120,7 @@ bool GuiApp::busy() const {
         in_app && in_app->chooser_reading())
         return true;
     if (run && (run->phase.kind == SimPhase::Kind::Analyzing || run->phase.kind == SimPhase::Kind::Running)) return true;
-    return waves_->loader.pending() || (waves_->wave && waves_->wave->following());
+    return waves_->loader.pending() || (waves_->wave && waves_->wave->following() && !waves_->wave->held);
 }
 
 void GuiApp::draw_wave_panel(TabKind kind) {

@@ -177,7 +177,10 @@ void draw_run_toolbar(const RunBarInput& in, const ThemePalette& p, std::vector<
         ImGui::PopStyleVar();
         ImGui::PopStyleColor();
         capture_text(*in.run_for);
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("How long Run for runs (such as 10 us or 250 ns)");
+        const char* tip = "How long Run for runs (such as 10 us or 250 ns)";
+        note_labelled_item(tip, ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, ImGui::GetItemRectMax().x,
+                           ImGui::GetItemRectMax().y);
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tip);
         ImGui::SameLine();
     }
     command_button(CommandId::RunForStep, e.run_for, actions);

@@ -172,6 +172,17 @@ void GuiApp::drain_run(Frame& f) {
         run_status = d.status;
         if (trace_) trace_->line(fmt::format("run status {}", d.status->first));
     }
+    // A paused run's recording is read up to the pause once, then left until the run goes on.
+    if (waves_->wave && std::holds_alternative<LoadRun>(waves_->wave->source)) {
+        LoadedWave& w = *waves_->wave;
+        const bool paused = run->phase.kind == K::Paused;
+        if (paused && !w.held && w.following()) {
+            (void)wave::refresh_wave_file(w.db);
+            w.held = true;
+        } else if (!paused) {
+            w.held = false;
+        }
+    }
     // The followed waves reach the run's time; a view that shows the last fit fits again.
     if (waves_->wave && std::holds_alternative<LoadRun>(waves_->wave->source)) {
         WaveView& v = waves_->view;
@@ -193,6 +204,7 @@ void GuiApp::drain_run(Frame& f) {
         trace_->line(phase_trace(run->phase));
     }
     if (d.ended) {
+        if (waves_->wave) waves_->wave->held = false;
         run.reset();
         traced_phase_.reset();
         if (trace_) trace_->line("phase none");
@@ -250,9 +262,10 @@ void GuiApp::show_run_dialog() {
     if (ImGui::BeginPopupModal("Run simulation###run-dialog", nullptr,
                                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar)) {
         draw_run_dialog(*run_dialog, p, settings.recent_runs, rq);
+        // A click on the backdrop: outside the dialog's own rectangle.
+        const ImVec2 m = ImGui::GetIO().MouseClickedPos[0], a = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
-            !ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByPopup) &&
-            !dialogs.open)
+            (m.x < a.x || m.y < a.y || m.x >= a.x + size.x || m.y >= a.y + size.y))
             backdrop = true;
         ImGui::EndPopup();
     }
@@ -279,7 +292,7 @@ void GuiApp::show_run_dialog() {
     }
     if ((rq.cancel || backdrop || escape) && !dialogs.open) {
         run_dialog.reset();
-        if (trace_) trace_->line("run dialog closed");
+        if (trace_) trace_->line(fmt::format("run dialog closed by {}", rq.cancel ? "Cancel" : escape ? "Escape" : "a click outside"));
     }
 }
 

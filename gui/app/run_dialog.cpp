@@ -133,6 +133,8 @@ void label(std::string_view text, ImU32 colour, ImFont* font = nullptr) {
 bool line_field(const char* id, std::string& text, const char* hint, float width) {
     ImGui::SetNextItemWidth(width);
     bool enter = ImGui::InputTextWithHint(id, hint, &text, ImGuiInputTextFlags_EnterReturnsTrue);
+    note_labelled_item(id + 2, ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, ImGui::GetItemRectMax().x,
+                       ImGui::GetItemRectMax().y);
     capture_text(text.empty() ? std::string_view(hint) : std::string_view(text));
     return enter;
 }
@@ -142,9 +144,10 @@ void draw_std_choice(Std& std) {
         {"1993", Std::V1993}, {"2002", Std::V2002}, {"2008", Std::V2008}, {"2019", Std::V2019}};
     for (size_t i = 0; i < 4; ++i) {
         if (i) ImGui::SameLine(0, pt(2));
-        if (ImGui::Selectable(kChoices[i].first, std == kChoices[i].second, 0,
-                              ImGui::CalcTextSize(kChoices[i].first)))
-            std = kChoices[i].second;
+        const bool selected = std == kChoices[i].second;
+        ImGui::PushStyleColor(ImGuiCol_Button, selected ? ImGui::GetColorU32(ImGuiCol_ButtonActive) : 0u);
+        if (ImGui::Button(kChoices[i].first)) std = kChoices[i].second;
+        ImGui::PopStyleColor();
         note_item(kChoices[i].first);
     }
 }
@@ -167,6 +170,8 @@ void draw_run_dialog(RunDialog& d, const ThemePalette& p, const std::vector<Job>
         if (ImGui::InputTextWithHint("##run-path", "path to a .vexaproj, .f, .vhd or .vhdl file", &d.path,
                                      ImGuiInputTextFlags_EnterReturnsTrue))
             rq.run = true;
+        note_labelled_item("Path", ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, ImGui::GetItemRectMax().x,
+                           ImGui::GetItemRectMax().y);
         capture_text(d.path);
         ImGui::SameLine();
         const std::string browse = fmt::format("{}  Browse…", icon_text(0xF0247));
@@ -207,12 +212,12 @@ void draw_run_dialog(RunDialog& d, const ThemePalette& p, const std::vector<Job>
             ImGui::TableSetColumnIndex(1);
         };
         row("Top entity");
-        if (line_field("##run-top", d.top,
+        if (line_field("##Top entity", d.top,
                        project ? "library.entity (empty: the project's)" : "library.entity (empty: the last one analyzed)",
                        pt(380)))
             rq.run = true;
         row("Stop time");
-        if (line_field("##run-stop", d.stop,
+        if (line_field("##Stop time", d.stop,
                        project ? "such as 1 ms (empty: the project's)" : "such as 1 ms (empty: until nothing is left to do)",
                        pt(380)))
             rq.run = true;
@@ -221,8 +226,10 @@ void draw_run_dialog(RunDialog& d, const ThemePalette& p, const std::vector<Job>
             draw_std_choice(d.std);
             row("Generics");
             const char* hint = "one per line: width=8, uut.depth=16, msg=\"hi\"";
-            ImGui::InputTextMultiline("##run-generics", &d.generics,
+            ImGui::InputTextMultiline("##Generics", &d.generics,
                                       ImVec2(pt(380), ImGui::GetTextLineHeight() * 2 + ImGui::GetStyle().FramePadding.y * 2));
+            note_labelled_item("Generics", ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y,
+                               ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y);
             if (d.generics.empty() && !ImGui::IsItemActive()) {
                 const ImVec2 a = ImGui::GetItemRectMin();
                 ImGui::GetWindowDrawList()->AddText(

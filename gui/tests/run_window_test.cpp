@@ -26,17 +26,21 @@ using Kind = SimPhase::Kind;
 
 struct Folder {
     fs::path dir;
-    std::optional<std::string> kept_runtime;
+    std::optional<std::string> kept_runtime, kept_cache;
     explicit Folder(std::string_view name) {
         dir = fs::temp_directory_path() / fmt::format("vexaw-run-window-{}-{}", name, ::getpid());
         fs::remove_all(dir);
         fs::create_directories(dir / "rt");
         if (const char* v = std::getenv("XDG_RUNTIME_DIR")) kept_runtime = v;
+        if (const char* v = std::getenv("XDG_CACHE_HOME")) kept_cache = v;
         ::setenv("XDG_RUNTIME_DIR", (dir / "rt").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
     }
     ~Folder() {
         if (kept_runtime) ::setenv("XDG_RUNTIME_DIR", kept_runtime->c_str(), 1);
         else ::unsetenv("XDG_RUNTIME_DIR");
+        if (kept_cache) ::setenv("XDG_CACHE_HOME", kept_cache->c_str(), 1);
+        else ::unsetenv("XDG_CACHE_HOME");
         fs::remove_all(dir);
     }
     std::string write(const std::string& name, std::string_view text) const {
@@ -281,6 +285,7 @@ TEST(RunWindow, StartDriveAndFollow) {
         ASSERT_EQ(app.waves().view.rows.size(), 1u);
         EXPECT_EQ(app.waves().view.rows[0].label, "/tb/clk");
         ASSERT_TRUE(app.run_recording.has_value());
+        EXPECT_TRUE(app.run_recording->starts_with((f.dir / "cache/vexara/recordings/run-").string())) << *app.run_recording;
         EXPECT_FALSE(fs::exists(*app.run_recording));  // unlinked once open
         const std::string first_recording = *app.run_recording;
 

@@ -22,20 +22,26 @@ using Kind = SimPhase::Kind;
 
 constexpr uint64_t kNs = 1'000'000;
 
-// A scratch folder that also holds the runs' recordings (in its "rt" folder).
+// A scratch folder that also holds the temporary files (in its "rt" folder) and the runs'
+// recordings (under "cache").
 struct Folder {
     fs::path dir;
-    std::optional<std::string> kept_runtime;
+    std::optional<std::string> kept_runtime, kept_cache;
     explicit Folder(std::string_view name) {
         dir = fs::temp_directory_path() / fmt::format("vexaw-sim-run-{}-{}", name, ::getpid());
         fs::remove_all(dir);
         fs::create_directories(dir / "rt");
+        fs::create_directories(dir / "cache");
         if (const char* v = std::getenv("XDG_RUNTIME_DIR")) kept_runtime = v;
+        if (const char* v = std::getenv("XDG_CACHE_HOME")) kept_cache = v;
         ::setenv("XDG_RUNTIME_DIR", (dir / "rt").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
     }
     ~Folder() {
         if (kept_runtime) ::setenv("XDG_RUNTIME_DIR", kept_runtime->c_str(), 1);
         else ::unsetenv("XDG_RUNTIME_DIR");
+        if (kept_cache) ::setenv("XDG_CACHE_HOME", kept_cache->c_str(), 1);
+        else ::unsetenv("XDG_CACHE_HOME");
         fs::remove_all(dir);
     }
     std::string write(const std::string& name, std::string_view text) const {
@@ -149,7 +155,7 @@ TEST(SimRun, RunForPausesAtItsTargetBetweenEvents) {
     EXPECT_FALSE(end.finished->waveform.has_value());
     ASSERT_EQ(first.recordings.size(), 1u);
     EXPECT_TRUE(std::regex_match(first.recordings[0],
-                                 std::regex(fmt::format("{}/rt/vexara/run-{}-[0-9]+\\.zvw", f.dir.string(), ::getpid()))))
+                                 std::regex(fmt::format("{}/cache/vexara/recordings/run-{}-[0-9]+\\.zvw", f.dir.string(), ::getpid()))))
         << first.recordings[0];
     auto db = wave::open_wave_file(first.recordings[0]);
     ASSERT_TRUE(db) << db.error().message;
@@ -212,13 +218,15 @@ TEST(SimRun, RestartAnalysesAgainOnlyWhenASourceChanged) {
 
 TEST(SimRun, RecordsInMemoryWhenNoFileCanBeMade) {
     Folder f("memory");
-    f.write("rt/vexara", "not a folder");
+    f.write("cache/vexara", "not a folder");
     SimRun run = start(f.write("clock.vhd", kClock), kContinue, "100 ns");
     Seen end = wait_for(run, is_finished);
     ASSERT_TRUE(end.finished);
     EXPECT_TRUE(end.recordings.empty());
     bool told = false;
-    for (const auto& l : end.lines) told |= l.text.ends_with("; recording in memory instead") && l.kind == TerminalKind::Simulator;
+    const std::string said = fmt::format("cannot access {}/cache/vexara: it is not a folder; recording in memory instead",
+                                         f.dir.string());
+    for (const auto& l : end.lines) told |= l.text == said && l.kind == TerminalKind::Simulator;
     EXPECT_TRUE(told);
     ASSERT_TRUE(end.finished->waveform);
     EXPECT_FALSE(end.finished->waveform->traces.empty());

@@ -288,6 +288,7 @@ std::expected<std::vector<ScriptStep>, std::string> parse_gui_script(std::string
             if (w[2] != "Paused" && w[2] != "Finished" && w[2] != "none" && w[2] != "Analyzing" && w[2] != "Running")
                 return fail("wait phase takes Paused, Finished, none, Analyzing or Running");
             s.kind = ScriptStep::Kind::WaitPhase;
+            s.now = true;  // looked at while the run is busy too
             s.arg = w[2];
         } else if (verb == "wait") {
             if (w.size() != 2) return fail("wait takes idle or a number of milliseconds");

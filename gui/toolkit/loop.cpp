@@ -314,7 +314,7 @@ struct Loop {
     // When the next frame is due: now, at a time, or never (wait for input).
     std::optional<Clock::time_point> next_frame_at(const Frame& f) const {
         if (!pending.empty() || settle > 0 || shot_path || texts_path) return Clock::now();
-        if (script_running() && options.script[script_at].now) return Clock::now();
+        if (script_running() && options.script[script_at].now && !wait_until) return Clock::now();
         std::optional<Clock::time_point> at = f.repaint_at;
         if (script_running()) {
             // A step waiting for idle needs no frame before the application's own next one: a
