@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gui/app/titles.h"
+#include "gui/terminal.h"
 #include "gui/toolkit/toolkit.h"
 #include "wave/vcd.h"
 #include "wave/wave_file.h"
@@ -31,6 +32,7 @@ inline constexpr size_t kLoaderStack = size_t{64} << 20;
 // being written), or one line for the user.
 struct LoadOutcome {
     std::variant<wave::WaveFileDb, std::string> result;
+    std::vector<TerminalLine> report_lines;  // the VHDL demo's reports
 };
 
 // Runs one load on the calling thread: what loader threads do.

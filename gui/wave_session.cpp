@@ -71,6 +71,7 @@ WaveLoadEvents wave_frame_steps(WaveSession& s, Clock::time_point now,
                 const auto took = now > since ? std::chrono::duration_cast<std::chrono::nanoseconds>(now - since)
                                               : std::chrono::nanoseconds(0);
                 ev = take_loaded(s, std::move(std::get<wave::WaveFileDb>(outcome->result)), source, took, now);
+                ev.report_lines = std::move(outcome->report_lines);
             }
         } else {
             ask(std::chrono::milliseconds(50));

@@ -462,6 +462,10 @@ void GuiApp::update(Frame& f) {
         WaveLoadEvents ev = wave_frame_steps(*waves_, Clock::now(), repaint);
         if (repaint) f.repaint_after(*repaint);
         if (ev.trace_line && trace_) trace_->line(*ev.trace_line);
+        for (TerminalLine& line : ev.report_lines) {
+            if (trace_) trace_->line(fmt::format("terminal {} {}", static_cast<int>(line.kind), line.text));
+            push_terminal_line(terminal, std::move(line));
+        }
         // Remembered absolute and normalised, so that it opens from any folder.
         if (ev.recent_wave)
             remember_recent_path(settings.recent_waves,
