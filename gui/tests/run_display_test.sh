@@ -3,9 +3,11 @@
 # title, status and rows and a click on a report's source link; a free-running testbench paused,
 # run for the step time, restarted and stopped from the keys; the Run dialog's error and its
 # Browse answer; a file list and a VHDL file dropped; many lines; quitting while paused.
-# Usage: run_display_test.sh VEXAW PNG_PROBE. Exit 77 (skipped) only when no X server starts.
+# Also the compat hand-off: vexa compat vsim starts the real vexaw beside it.
+# Usage: run_display_test.sh VEXAW PNG_PROBE VEXA. Exit 77 (skipped) only when no X server starts.
 set -u
 vexaw="$1"
+vexa="$3"
 source "$(dirname "$0")/display_lib.sh" "$@"
 examples="$(cd "$(dirname "$0")/../../examples" && pwd)"
 export XDG_RUNTIME_DIR="$dir/rt"
@@ -167,5 +169,17 @@ quit" --run "$dir/many.vhd"
 check "many: exit 0" grep -qx 0 "$dir/many.code"
 check "many: the dropped lines" grep -qx "50005 earlier lines dropped (the terminal keeps the last 200000)" "$dir/many.texts"
 check "many: no recording left" bash -c "! ls '$dir/cache/vexara/recordings' '$dir/rt/vexara' 2>/dev/null | grep -q '^run-'"
+
+# The compat hand-off: vsim in a compiled library folder runs the real vexaw on its file list.
+mkdir -p "$dir/compat"
+cp "$examples/counter/counter.vhd" "$examples/counter/tb_counter.vhd" "$dir/compat/"
+printf 'wait phase Finished\nwait idle\nquit\n' >"$dir/compat.script"
+(cd "$dir/compat" && "$vexa" compat vlib work >/dev/null && "$vexa" compat vcom counter.vhd tb_counter.vhd >/dev/null &&
+  VEXA_GUI_TRACE="$dir/compat.trace" VEXA_GUI_SCRIPT="$dir/compat.script" timeout 120 "$vexa" compat vsim work.tb_counter \
+    >"$dir/compat.out" 2>"$dir/compat.err")
+echo $? >"$dir/compat.code"
+check "compat: vsim exits 0" grep -qx 0 "$dir/compat.code"
+check "compat: the file list runs" has compat "terminal 5 Simulating $dir/compat/work/vexa-vsim.f"
+check "compat: to its end" has_re compat "terminal 5 Simulation of work\.tb_counter ended at 250 ns (nothing left to simulate) after [0-9.]* s"
 
 exit $fail
