@@ -11,6 +11,7 @@
 #include "kernel/recording.h"
 #include "platform/interrupt.h"
 #include "platform/path.h"
+#include "platform/process.h"
 #include "sim/interp/files.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/psl.h"
@@ -514,6 +515,27 @@ std::vector<std::string> close_run(Simulation& sim, bool run_failed, std::option
     if (sim.core.interp) file_errors = sim::finish_run_files(k.state, *sim.core.interp);
     if (!run_failed) kernel::finish_kernel_stats(k);
     return file_errors;
+}
+
+MemoryLimit machine_memory_limit(unsigned percent) {
+    const std::optional<uint64_t> machine = platform::physical_memory();
+    if (!machine) return {};
+    return MemoryLimit{static_cast<uint64_t>(static_cast<unsigned __int128>(*machine) * percent / 100), *machine};
+}
+
+std::optional<uint64_t> MemoryWatch::over_limit() {
+    if (limit_.bytes == 0) return std::nullopt;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_) return std::nullopt;
+    next_ = now + std::chrono::milliseconds(100);
+    const std::optional<platform::MemoryCounters> m = platform::process_memory();
+    if (!m || m->resident <= limit_.bytes) return std::nullopt;
+    return m->resident;
+}
+
+std::string memory_limit_message(uint64_t used, const MemoryLimit& limit) {
+    return fmt::format("the simulation uses {} MiB of the machine's {} MiB; stopped so that the window keeps running",
+                       used >> 20, limit.machine >> 20);
 }
 
 void flush_recording(Simulation& sim) {

@@ -46,6 +46,7 @@ struct SimStart {
     std::function<void()> wake;
     api::StopToken flags;
     std::shared_ptr<std::atomic<uint64_t>> lines_in_flight;
+    api::MemoryLimit memory;
 };
 
 std::expected<std::string, std::string> temp_recording_folder() {
@@ -419,9 +420,25 @@ private:
             sim_event::Line line = report_line(entry);
             sink_.line(std::move(line.text), line.kind);
         };
-        const api::SliceObserver on_slice = [this](uint64_t time) { sink_.send(sim_event::Time{time}); };
+        const api::SliceObserver on_slice = [this](uint64_t time) {
+            sink_.send(sim_event::Time{time});
+            if (std::optional<uint64_t> used = memory_.over_limit(); used && !memory_used_) {
+                memory_used_ = used;
+                start_.flags.request_stop(api::StopReason::MemoryLimit);
+            }
+        };
         api::RunEnd end = api::run(state_.simulation, target, reports, on_slice);
         state_.now = std::max(state_.now, kernel().state.now);
+        if (end.stopped_by == api::StopReason::MemoryLimit && memory_used_) {
+            const std::string text = fmt::format("error: {}", api::memory_limit_message(*memory_used_, memory_.limit()));
+            sink_.line(text, TerminalKind::Error);
+            api::close_run(state_.simulation, true);
+            state_.finished = true;
+            sink_.send(sim_event::Finished{text, take_waveform(), true});
+            sink_.phase({SimPhase::Kind::Finished, 0, true});
+            sink_.send(sim_event::Failed{});
+            return false;
+        }
         if (end.stopped_by != api::StopReason::None) {
             stop_path();
             return false;
@@ -532,6 +549,8 @@ private:
 
     SimStart& start_;
     const SimEventSink& sink_;
+    api::MemoryWatch memory_{start_.memory};
+    std::optional<uint64_t> memory_used_;  // resident bytes when the limit stopped the run
     RunState state_;
     SimPhase phase_;  // the last phase the run stood in while waiting
 };
@@ -636,7 +655,7 @@ void stop_simulation(SimRun& run) {
 }
 
 std::expected<SimRun, std::string> start_simulation(const Job& job, std::optional<SimCommand> initial,
-                                                    std::function<void()> wake) {
+                                                    std::function<void()> wake, api::MemoryLimit memory) {
     if (job.stop) {
         if (auto parsed = parse_stop_time(*job.stop); !parsed) return std::unexpected(parsed.error());
     }
@@ -647,7 +666,8 @@ std::expected<SimRun, std::string> start_simulation(const Job& job, std::optiona
     run.commands = std::move(command_sender);
     run.events = std::move(event_receiver);
     auto start = std::make_shared<SimStart>(SimStart{std::move(event_sender), std::move(command_receiver), initial,
-                                                     job, std::move(wake), run.flags, run.lines_in_flight});
+                                                     job, std::move(wake), run.flags, run.lines_in_flight,
+                                                     memory});
     auto thread = platform::spawn_thread("simulation", kSimThreadStack, [start] { simulation_thread(*start); });
     if (!thread) return std::unexpected(fmt::format("failed to start the simulation thread: {}", thread.error().message));
     run.thread = std::move(*thread);

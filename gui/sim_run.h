@@ -141,8 +141,9 @@ std::expected<uint64_t, std::string> parse_stop_time(std::string_view text);
 // Starts the job on a thread named "simulation", then `initial` (none: it pauses at 0). `wake`
 // is called after each event the thread sends (the window's redraw request), on that thread.
 // The error is the stop time's, checked before anything starts, or the thread's refusal.
+// Over `memory` the thread stops the run with an Error line and ends (the window lives on).
 std::expected<SimRun, std::string> start_simulation(const Job& job, std::optional<SimCommand> initial,
-                                                    std::function<void()> wake = {});
+                                                    std::function<void()> wake = {}, api::MemoryLimit memory = {});
 
 // The text of a report as the terminal shows it, and its kind.
 sim_event::Line report_line(const kernel::ReportEntry& entry);

@@ -76,7 +76,9 @@ void GuiApp::start_run(const Job& given, std::optional<SimCommand> initial) {
     remember_run(settings, job);
     open_tab(dock, tab(TabKind::Terminal), std::nullopt);
     WakeHandle w = wake;
-    auto started = start_simulation(job, initial, [w] { w.wake(); });
+    // A run that takes most of the machine's memory is stopped; the window and its files stay.
+    static const api::MemoryLimit memory = api::machine_memory_limit(80);
+    auto started = start_simulation(job, initial, [w] { w.wake(); }, memory);
     if (!started) {
         // The stop time was checked above: only the thread's refusal is left.
         std::fprintf(stderr, "vexaw: failed to start the simulation thread: %s\n", started.error().c_str());

@@ -232,6 +232,23 @@ TEST(SimRun, RecordsInMemoryWhenNoFileCanBeMade) {
     EXPECT_FALSE(end.finished->waveform->traces.empty());
 }
 
+TEST(SimRun, OverTheMemoryLimitTheRunStopsAndTheProcessGoesOn) {
+    Folder f("memory-limit");
+    Job job;
+    job.path = f.write("clock.vhd", kClock);  // runs without end
+    auto run = start_simulation(job, kContinue, {}, api::MemoryLimit{1, uint64_t{1} << 30});
+    ASSERT_TRUE(run.has_value());
+    Seen end = wait_for(*run, [](const SimPhase&) { return false; });
+    ASSERT_TRUE(end.finished);
+    EXPECT_TRUE(end.finished->failed);
+    EXPECT_TRUE(std::regex_match(end.finished->text,
+                                 std::regex(R"(error: the simulation uses \d+ MiB of the machine's 1024 MiB; stopped so that the window keeps running)")))
+        << end.finished->text;
+    EXPECT_TRUE(end.has_line(end.finished->text));
+    ASSERT_TRUE(end.failed);
+    EXPECT_TRUE(end.failed->message.empty());
+}
+
 TEST(SimRun, EndsOfARun) {
     Folder f("ends");
     {
