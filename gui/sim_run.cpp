@@ -601,7 +601,10 @@ std::expected<uint64_t, std::string> parse_stop_time(std::string_view text) {
 
 SimDrain drain_sim_events(SimRun& run, Terminal& terminal, size_t max_events) {
     SimDrain out;
+    // A frame's share: the count bound, and a time bound looked at every 32 events.
+    const auto until = std::chrono::steady_clock::now() + kDrainBudget;
     for (size_t taken = 0; taken < max_events && !out.ended; ++taken) {
+        if ((taken & 31) == 31 && std::chrono::steady_clock::now() >= until) break;
         auto event = run.events.try_recv();
         if (!event) {
             // A thread that ended without its last message ends the run too.

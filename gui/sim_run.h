@@ -108,8 +108,9 @@ struct SimRun {
 };
 
 inline constexpr uint64_t kMaxLinesInFlight = 200'000;
-// Events a frame takes at most.
+// Events a frame takes at most, and the time it spends on them at most (then `more`).
 inline constexpr size_t kMaxEventsPerFrame = 50'000;
+inline constexpr std::chrono::milliseconds kDrainBudget{4};
 
 // What a frame's drain leaves for the window besides the terminal's lines and the run's time
 // and phase.
