@@ -9,6 +9,7 @@
 
 #include "kernel/kernel.h"
 #include "kernel/recording.h"
+#include "kernel/wave_recorder.h"
 #include "platform/interrupt.h"
 #include "platform/path.h"
 #include "platform/process.h"
@@ -515,6 +516,17 @@ std::vector<std::string> close_run(Simulation& sim, bool run_failed, std::option
     if (sim.core.interp) file_errors = sim::finish_run_files(k.state, *sim.core.interp);
     if (!run_failed) kernel::finish_kernel_stats(k);
     return file_errors;
+}
+
+void on_recording_write_failure(Simulation& sim, std::function<void(const std::string&, uint64_t)> told) {
+    kernel::Kernel& k = sim.kernel();
+    if (!k.recording_id) return;
+    for (kernel::RecorderSlot& slot : k.state.recorders) {
+        if (slot.id != *k.recording_id) continue;
+        if (kernel::WaveRecorder* w = kernel::as_wave_recorder(slot.recorder.get()))
+            w->on_write_failure = [told = std::move(told), w](const wave::WaveError& e) { told(e.message, w->last_time); };
+        return;
+    }
 }
 
 MemoryLimit machine_memory_limit(unsigned percent) {

@@ -220,6 +220,11 @@ std::vector<std::string> close_run(Simulation& sim, bool run_failed,
 // run so far: the kernel's time, or just past it when the last slice ended its time step.
 void flush_recording(Simulation& sim);
 
+// Tells `told` (on the running thread, once) when the waveform database of record_to_wave_file
+// meets its first write failure: the writer's message and the time the waves stop at. The run
+// goes on.
+void on_recording_write_failure(Simulation& sim, std::function<void(const std::string& message, uint64_t time)> told);
+
 // A bound on the memory of a process that must outlive its run (the GUI): over `bytes`
 // resident, the run is stopped; `machine` is the physical memory it was taken from. No bound
 // while `bytes` is 0.

@@ -241,6 +241,12 @@ void prepare_run_recording(api::Simulation& sim, const SimEventSink& sink) {
     if (path) {
         auto started = api::record_to_wave_file(sim, *path);
         if (started) {
+            // A full disk stops the waves, not the run: the Terminal says where.
+            api::on_recording_write_failure(sim, [&sink, p = *path](const std::string& message, uint64_t time) {
+                sink.line(fmt::format("error: the run's recording could not be written ({}): {}; the waves stop at {}", p,
+                                      message, wave::format_time(time)),
+                          TerminalKind::Error);
+            });
             sink.send(sim_event::RecordingReady{*path});
             return;
         }

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -247,6 +249,35 @@ TEST(SimRun, OverTheMemoryLimitTheRunStopsAndTheProcessGoesOn) {
     EXPECT_TRUE(end.has_line(end.finished->text));
     ASSERT_TRUE(end.failed);
     EXPECT_TRUE(end.failed->message.empty());
+}
+
+TEST(SimRun, ARecordingThatCannotBeWrittenSaysSoAndTheRunGoesOn) {
+    Folder f("full");
+    const std::string clock = f.write("clock.vhd", kClock);
+    // Files of this process may not grow past 16 KiB while the run records, as on a full disk.
+    struct rlimit kept {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = kept;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    // The pause hands the waves to the file; the next step finds the write failed.
+    SimRun run = start(clock, run_for(10'000'000'000'000), "20 ms");
+    Seen end = wait_for(run, is_paused);
+    send_sim_command(run, kContinue);
+    Seen rest = wait_for(run, is_finished);
+    end.lines.insert(end.lines.end(), rest.lines.begin(), rest.lines.end());
+    end.finished = std::move(rest.finished);
+    ::setrlimit(RLIMIT_FSIZE, &kept);
+    std::signal(SIGXFSZ, old_handler);
+    ASSERT_TRUE(end.finished);
+    EXPECT_TRUE(end.finished->text.starts_with("Simulation of work.tb ended at 20 ms (stop time reached)")) << end.finished->text;
+    ASSERT_EQ(end.recordings.size(), 1u);
+    size_t told = 0;
+    const std::regex said(fmt::format(R"(error: the run's recording could not be written \({}\): .+; the waves stop at .+)",
+                                      end.recordings[0]));
+    for (const auto& l : end.lines) told += l.kind == TerminalKind::Error && std::regex_match(l.text, said);
+    EXPECT_EQ(told, 1u);
 }
 
 TEST(SimRun, EndsOfARun) {
