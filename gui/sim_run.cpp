@@ -234,6 +234,31 @@ struct RunState {
     Stamps stamps;  // the job's file and every source, as they were read
 };
 
+// One value per generic: names compare as VHDL names (ASCII case folded, an extended name as
+// written) and the later value takes the earlier one's place.
+std::vector<std::pair<std::string, std::string>> later_generics_win(std::vector<std::pair<std::string, std::string>> given) {
+    auto key = [](const std::string& name) {
+        if (name.find('\\') != std::string::npos) return name;
+        std::string k = name;
+        for (char& c : k)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return k;
+    };
+    std::vector<std::pair<std::string, std::string>> out;
+    std::vector<std::string> keys;
+    for (auto& [name, value] : given) {
+        const std::string k = key(name);
+        auto at = std::find(keys.begin(), keys.end(), k);
+        if (at != keys.end()) {
+            out[size_t(at - keys.begin())] = {std::move(name), std::move(value)};
+            continue;
+        }
+        keys.push_back(k);
+        out.emplace_back(std::move(name), std::move(value));
+    }
+    return out;
+}
+
 // Records the run into a new temporary waveform database that the window follows, else in
 // memory (the waves then come with the run's end).
 void prepare_run_recording(api::Simulation& sim, const SimEventSink& sink) {
@@ -318,6 +343,7 @@ std::expected<RunState, std::string> analyze_and_elaborate(const Job& job, const
         for (const auto& [name, value] : project->generics) generics.emplace_back(name, value);
         if (!stop_time && project->stop_time) stop_time = api::parse_time(*project->stop_time);
     }
+    generics = later_generics_win(std::move(generics));
 
     const auto analysis_start = steady_clock::now();
     sink.line(fmt::format("Analyzing {} files…", input->sources.size()), TerminalKind::Simulator);

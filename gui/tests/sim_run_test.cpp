@@ -280,6 +280,25 @@ TEST(SimRun, ARecordingThatCannotBeWrittenSaysSoAndTheRunGoesOn) {
     EXPECT_EQ(told, 1u);
 }
 
+TEST(SimRun, TheLaterOfTwoSpellingsOfAGenericHolds) {
+    Folder f("generics");
+    Job job;
+    job.path = f.write("tb.vhd", R"(
+entity tb is generic (width : integer := 1); end;
+architecture a of tb is
+begin
+  process begin report "width " & integer'image(width); wait; end process;
+end;
+)");
+    job.generics = {{"WIDTH", "8"}, {"width", "16"}};
+    auto run = start_simulation(job, kContinue);
+    ASSERT_TRUE(run.has_value());
+    Seen end = wait_for(*run, is_finished);
+    bool said = false;
+    for (const auto& l : end.lines) said |= l.text.ends_with("note: width 16");
+    EXPECT_TRUE(said);
+}
+
 TEST(SimRun, EndsOfARun) {
     Folder f("ends");
     {
