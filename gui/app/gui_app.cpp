@@ -741,6 +741,18 @@ void GuiApp::on_exit() {
         std::fflush(stderr);
         run_left_running_ = true;
     }
+    // A load gets the same 2 s once cancelled.
+    if (waves_->loader.pending()) {
+        waves_->loader.cancel();
+        const auto until = Clock::now() + std::chrono::seconds(2);
+        while (waves_->loader.pending() && !waves_->loader.poll() && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (waves_->loader.pending()) {
+            std::fprintf(stderr, "vexaw: the waveform load did not stop within 2 s; quitting without waiting for it\n");
+            std::fflush(stderr);
+            run_left_running_ = true;
+        }
+    }
 }
 
 }  // namespace vexa::gui

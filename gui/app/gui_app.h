@@ -164,7 +164,7 @@ private:
     std::optional<SimPhase> traced_phase_;  // the last "phase" trace line's
     uint64_t follow_end_ = 0;
 public:
-    bool run_left_running_ = false;  // on_exit could not end the run: the process ends at once
+    bool run_left_running_ = false;  // on_exit could not end the run or a load: the process ends at once
 private:  // the followed recording's end at the last fit check
 };
 
