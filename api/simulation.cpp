@@ -9,8 +9,10 @@
 
 #include "kernel/kernel.h"
 #include "kernel/recording.h"
+#include "kernel/wave_recorder.h"
 #include "platform/interrupt.h"
 #include "platform/path.h"
+#include "platform/process.h"
 #include "sim/interp/files.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/psl.h"
@@ -514,6 +516,38 @@ std::vector<std::string> close_run(Simulation& sim, bool run_failed, std::option
     if (sim.core.interp) file_errors = sim::finish_run_files(k.state, *sim.core.interp);
     if (!run_failed) kernel::finish_kernel_stats(k);
     return file_errors;
+}
+
+void on_recording_write_failure(Simulation& sim, std::function<void(const std::string&, uint64_t)> told) {
+    kernel::Kernel& k = sim.kernel();
+    if (!k.recording_id) return;
+    for (kernel::RecorderSlot& slot : k.state.recorders) {
+        if (slot.id != *k.recording_id) continue;
+        if (kernel::WaveRecorder* w = kernel::as_wave_recorder(slot.recorder.get()))
+            w->on_write_failure = [told = std::move(told), w](const wave::WaveError& e) { told(e.message, w->last_time); };
+        return;
+    }
+}
+
+MemoryLimit machine_memory_limit(unsigned percent) {
+    const std::optional<uint64_t> machine = platform::physical_memory();
+    if (!machine) return {};
+    return MemoryLimit{static_cast<uint64_t>(static_cast<unsigned __int128>(*machine) * percent / 100), *machine};
+}
+
+std::optional<uint64_t> MemoryWatch::over_limit() {
+    if (limit_.bytes == 0) return std::nullopt;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_) return std::nullopt;
+    next_ = now + std::chrono::milliseconds(100);
+    const std::optional<platform::MemoryCounters> m = platform::process_memory();
+    if (!m || m->resident <= limit_.bytes) return std::nullopt;
+    return m->resident;
+}
+
+std::string memory_limit_message(uint64_t used, const MemoryLimit& limit) {
+    return fmt::format("the simulation uses {} MiB of the machine's {} MiB; stopped so that the window keeps running",
+                       used >> 20, limit.machine >> 20);
 }
 
 void flush_recording(Simulation& sim) {

@@ -2,6 +2,7 @@
 // The analysis-and-elaboration layer: an analysed design becomes a runnable `Simulation`, and
 // the result of each run slice becomes the layer's result.
 
+#include <chrono>
 #include <cstdint>
 #include <atomic>
 #include <expected>
@@ -218,6 +219,35 @@ std::vector<std::string> close_run(Simulation& sim, bool run_failed,
 // Hands what the recorders hold to their files up to the flush point, so that a reader sees the
 // run so far: the kernel's time, or just past it when the last slice ended its time step.
 void flush_recording(Simulation& sim);
+
+// Tells `told` (on the running thread, once) when the waveform database of record_to_wave_file
+// meets its first write failure: the writer's message and the time the waves stop at. The run
+// goes on.
+void on_recording_write_failure(Simulation& sim, std::function<void(const std::string& message, uint64_t time)> told);
+
+// A bound on the memory of a process that must outlive its run (the GUI): over `bytes`
+// resident, the run is stopped; `machine` is the physical memory it was taken from. No bound
+// while `bytes` is 0.
+struct MemoryLimit {
+    uint64_t bytes = 0;
+    uint64_t machine = 0;
+};
+// `percent` of the machine's physical memory; no bound when it cannot be read.
+MemoryLimit machine_memory_limit(unsigned percent);
+// The resident bytes when they are over the limit, read at most once per `period` of calls
+// (none between two reads, under the limit, or without a bound).
+class MemoryWatch {
+public:
+    explicit MemoryWatch(MemoryLimit limit) : limit_(limit) {}
+    std::optional<uint64_t> over_limit();
+    const MemoryLimit& limit() const { return limit_; }
+
+private:
+    MemoryLimit limit_;
+    std::chrono::steady_clock::time_point next_{};
+};
+// "the simulation uses {} MiB of the machine's {} MiB; stopped so that the window keeps running"
+std::string memory_limit_message(uint64_t used, const MemoryLimit& limit);
 
 // Completes the waveform database and the VCD file. Gives the messages of what failed, in order.
 std::vector<std::string> complete_recordings(Simulation& sim);

@@ -83,12 +83,15 @@ LoadOutcome load_source(const WaveSource& source, wave::LoadProgress& progress) 
         return loaded_model(std::move(*model));
     }
     if (std::holds_alternative<LoadVhdlDemo>(source)) {
-        auto model = run_vhdl_demo(&progress.cancel);
+        std::vector<TerminalLine> reports;
+        auto model = run_vhdl_demo(&progress.cancel, &reports);
         if (!model) {
             if (progress.cancel.load()) return failed(cancelled_text(source));
             return failed(std::move(model.error()));
         }
-        return loaded_model(std::move(*model));
+        LoadOutcome out = loaded_model(std::move(*model));
+        out.report_lines = std::move(reports);
+        return out;
     }
     return failed("a simulation is run, not loaded");
 }

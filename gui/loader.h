@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gui/app/titles.h"
+#include "gui/terminal.h"
 #include "gui/toolkit/toolkit.h"
 #include "wave/vcd.h"
 #include "wave/wave_file.h"
@@ -33,6 +34,7 @@ struct LoadOutcome {
     std::variant<wave::WaveFileDb, std::string> result;
     // The waveform's changes, counted on the loader thread (a walk over every trace).
     std::optional<uint64_t> change_count;
+    std::vector<TerminalLine> report_lines;  // the VHDL demo's reports
 };
 
 // Runs one load on the calling thread: what loader threads do.
@@ -47,6 +49,8 @@ struct LoadedWave {
     // (end time, change count) as the status line last counted them.
     mutable std::optional<std::pair<uint64_t, uint64_t>> change_count;
     bool following() const { return !db.complete && db.source != nullptr; }
+    // A paused run's recording, read up to the pause: not refreshed until the run goes on.
+    bool held = false;
 };
 
 struct LoaderThread;  // a started thread and what it shares

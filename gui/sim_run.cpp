@@ -46,6 +46,7 @@ struct SimStart {
     std::function<void()> wake;
     api::StopToken flags;
     std::shared_ptr<std::atomic<uint64_t>> lines_in_flight;
+    api::MemoryLimit memory;
 };
 
 std::expected<std::string, std::string> temp_recording_folder() {
@@ -64,8 +65,24 @@ std::expected<std::string, std::string> temp_recording_folder() {
     return folder;
 }
 
+std::expected<std::string, std::string> run_recording_folder() {
+    std::string base;
+    if (auto cache = platform::env_value("XDG_CACHE_HOME"); cache && !cache->empty() && (*cache)[0] == '/')
+        base = *cache;
+    else if (auto home = platform::env_value("HOME"); home && !home->empty() && (*home)[0] == '/')
+        base = *home + "/.cache";
+    else
+        return temp_recording_folder();
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    (void)::mkdir(base.c_str(), 0700);  // an existing one stays as it is
+    for (const std::string& folder : {base + "/vexara", base + "/vexara/recordings"})
+        if (auto ok = platform::ensure_private_folder(folder); !ok)
+            return std::unexpected(fmt::format("cannot access {}: {}", folder, ok.error()));
+    return base + "/vexara/recordings";
+}
+
 std::expected<std::string, std::string> temp_recording_path(std::string_view prefix) {
-    auto folder = temp_recording_folder();
+    auto folder = prefix == "run" ? run_recording_folder() : temp_recording_folder();
     if (!folder) return std::unexpected(folder.error());
     std::string last_error;
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -101,9 +118,11 @@ size_t clean_temp_recordings(const std::string& folder, int64_t now) {
 }
 
 size_t clean_temp_recordings() {
-    auto folder = temp_recording_folder();
-    if (!folder) return 0;
-    return clean_temp_recordings(*folder, int64_t(::time(nullptr)));
+    const int64_t now = int64_t(::time(nullptr));
+    size_t removed = 0;
+    if (auto folder = temp_recording_folder()) removed += clean_temp_recordings(*folder, now);
+    if (auto folder = run_recording_folder()) removed += clean_temp_recordings(*folder, now);
+    return removed;
 }
 
 namespace {
@@ -215,6 +234,31 @@ struct RunState {
     Stamps stamps;  // the job's file and every source, as they were read
 };
 
+// One value per generic: names compare as VHDL names (ASCII case folded, an extended name as
+// written) and the later value takes the earlier one's place.
+std::vector<std::pair<std::string, std::string>> later_generics_win(std::vector<std::pair<std::string, std::string>> given) {
+    auto key = [](const std::string& name) {
+        if (name.find('\\') != std::string::npos) return name;
+        std::string k = name;
+        for (char& c : k)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return k;
+    };
+    std::vector<std::pair<std::string, std::string>> out;
+    std::vector<std::string> keys;
+    for (auto& [name, value] : given) {
+        const std::string k = key(name);
+        auto at = std::find(keys.begin(), keys.end(), k);
+        if (at != keys.end()) {
+            out[size_t(at - keys.begin())] = {std::move(name), std::move(value)};
+            continue;
+        }
+        keys.push_back(k);
+        out.emplace_back(std::move(name), std::move(value));
+    }
+    return out;
+}
+
 // Records the run into a new temporary waveform database that the window follows, else in
 // memory (the waves then come with the run's end).
 void prepare_run_recording(api::Simulation& sim, const SimEventSink& sink) {
@@ -222,6 +266,12 @@ void prepare_run_recording(api::Simulation& sim, const SimEventSink& sink) {
     if (path) {
         auto started = api::record_to_wave_file(sim, *path);
         if (started) {
+            // A full disk stops the waves, not the run: the Terminal says where.
+            api::on_recording_write_failure(sim, [&sink, p = *path](const std::string& message, uint64_t time) {
+                sink.line(fmt::format("error: the run's recording could not be written ({}): {}; the waves stop at {}", p,
+                                      message, wave::format_time(time)),
+                          TerminalKind::Error);
+            });
             sink.send(sim_event::RecordingReady{*path});
             return;
         }
@@ -293,6 +343,7 @@ std::expected<RunState, std::string> analyze_and_elaborate(const Job& job, const
         for (const auto& [name, value] : project->generics) generics.emplace_back(name, value);
         if (!stop_time && project->stop_time) stop_time = api::parse_time(*project->stop_time);
     }
+    generics = later_generics_win(std::move(generics));
 
     const auto analysis_start = steady_clock::now();
     sink.line(fmt::format("Analyzing {} files…", input->sources.size()), TerminalKind::Simulator);
@@ -401,9 +452,25 @@ private:
             sim_event::Line line = report_line(entry);
             sink_.line(std::move(line.text), line.kind);
         };
-        const api::SliceObserver on_slice = [this](uint64_t time) { sink_.send(sim_event::Time{time}); };
+        const api::SliceObserver on_slice = [this](uint64_t time) {
+            sink_.send(sim_event::Time{time});
+            if (std::optional<uint64_t> used = memory_.over_limit(); used && !memory_used_) {
+                memory_used_ = used;
+                start_.flags.request_stop(api::StopReason::MemoryLimit);
+            }
+        };
         api::RunEnd end = api::run(state_.simulation, target, reports, on_slice);
         state_.now = std::max(state_.now, kernel().state.now);
+        if (end.stopped_by == api::StopReason::MemoryLimit && memory_used_) {
+            const std::string text = fmt::format("error: {}", api::memory_limit_message(*memory_used_, memory_.limit()));
+            sink_.line(text, TerminalKind::Error);
+            api::close_run(state_.simulation, true);
+            state_.finished = true;
+            sink_.send(sim_event::Finished{text, take_waveform(), true});
+            sink_.phase({SimPhase::Kind::Finished, 0, true});
+            sink_.send(sim_event::Failed{});
+            return false;
+        }
         if (end.stopped_by != api::StopReason::None) {
             stop_path();
             return false;
@@ -514,6 +581,8 @@ private:
 
     SimStart& start_;
     const SimEventSink& sink_;
+    api::MemoryWatch memory_{start_.memory};
+    std::optional<uint64_t> memory_used_;  // resident bytes when the limit stopped the run
     RunState state_;
     SimPhase phase_;  // the last phase the run stood in while waiting
 };
@@ -564,7 +633,10 @@ std::expected<uint64_t, std::string> parse_stop_time(std::string_view text) {
 
 SimDrain drain_sim_events(SimRun& run, Terminal& terminal, size_t max_events) {
     SimDrain out;
+    // A frame's share: the count bound, and a time bound looked at every 32 events.
+    const auto until = std::chrono::steady_clock::now() + kDrainBudget;
     for (size_t taken = 0; taken < max_events && !out.ended; ++taken) {
+        if ((taken & 31) == 31 && std::chrono::steady_clock::now() >= until) break;
         auto event = run.events.try_recv();
         if (!event) {
             // A thread that ended without its last message ends the run too.
@@ -618,7 +690,7 @@ void stop_simulation(SimRun& run) {
 }
 
 std::expected<SimRun, std::string> start_simulation(const Job& job, std::optional<SimCommand> initial,
-                                                    std::function<void()> wake) {
+                                                    std::function<void()> wake, api::MemoryLimit memory) {
     if (job.stop) {
         if (auto parsed = parse_stop_time(*job.stop); !parsed) return std::unexpected(parsed.error());
     }
@@ -629,7 +701,8 @@ std::expected<SimRun, std::string> start_simulation(const Job& job, std::optiona
     run.commands = std::move(command_sender);
     run.events = std::move(event_receiver);
     auto start = std::make_shared<SimStart>(SimStart{std::move(event_sender), std::move(command_receiver), initial,
-                                                     job, std::move(wake), run.flags, run.lines_in_flight});
+                                                     job, std::move(wake), run.flags, run.lines_in_flight,
+                                                     memory});
     auto thread = platform::spawn_thread("simulation", kSimThreadStack, [start] { simulation_thread(*start); });
     if (!thread) return std::unexpected(fmt::format("failed to start the simulation thread: {}", thread.error().message));
     run.thread = std::move(*thread);

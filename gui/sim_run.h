@@ -27,15 +27,19 @@ namespace vexa::gui {
 // $TMPDIR/vexara-{uid} (/tmp without TMPDIR); created mode 0700, refused when it belongs to
 // another user. The error is a sentence.
 std::expected<std::string, std::string> temp_recording_folder();
-// A new empty file "{prefix}-{pid}-{n}.zvw" there, created exclusively (never through a link);
-// n counts up over the process's life.
+// Runs' recordings: $XDG_CACHE_HOME/vexara/recordings ($HOME/.cache without it), the last two
+// folders made 0700 and refused when another user owns them; the temporary folder when neither
+// variable holds an absolute path. The error is "cannot access {folder}: {reason}".
+std::expected<std::string, std::string> run_recording_folder();
+// A new empty file "{prefix}-{pid}-{n}.zvw" there (runs' in run_recording_folder), created
+// exclusively (never through a link); n counts up over the process's life, whatever the prefix.
 std::expected<std::string, std::string> temp_recording_path(std::string_view prefix);
 // Recordings left behind by earlier starts: regular files named run-*.zvw or import-*.zvw (exact
 // case) last changed at least this long before `now` (seconds since 1970) are deleted; links and
 // everything else stay. Silent; gives how many went.
 inline constexpr int64_t kTempRecordingMaxAge = 24 * 3600;
 size_t clean_temp_recordings(const std::string& folder, int64_t now);
-// The same in the temporary folder, now.
+// The same in the temporary folder and the runs' folder, now.
 size_t clean_temp_recordings();
 
 
@@ -104,8 +108,9 @@ struct SimRun {
 };
 
 inline constexpr uint64_t kMaxLinesInFlight = 200'000;
-// Events a frame takes at most.
+// Events a frame takes at most, and the time it spends on them at most (then `more`).
 inline constexpr size_t kMaxEventsPerFrame = 50'000;
+inline constexpr std::chrono::milliseconds kDrainBudget{4};
 
 // What a frame's drain leaves for the window besides the terminal's lines and the run's time
 // and phase.
@@ -137,8 +142,9 @@ std::expected<uint64_t, std::string> parse_stop_time(std::string_view text);
 // Starts the job on a thread named "simulation", then `initial` (none: it pauses at 0). `wake`
 // is called after each event the thread sends (the window's redraw request), on that thread.
 // The error is the stop time's, checked before anything starts, or the thread's refusal.
+// Over `memory` the thread stops the run with an Error line and ends (the window lives on).
 std::expected<SimRun, std::string> start_simulation(const Job& job, std::optional<SimCommand> initial,
-                                                    std::function<void()> wake = {});
+                                                    std::function<void()> wake = {}, api::MemoryLimit memory = {});
 
 // The text of a report as the terminal shows it, and its kind.
 sim_event::Line report_line(const kernel::ReportEntry& entry);

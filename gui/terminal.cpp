@@ -29,7 +29,18 @@ bool passes(const Terminal& t, const TerminalLine& line, std::string_view lower_
         case TerminalKind::Simulator: shown = t.show_simulator; break;
     }
     if (!shown) return false;
-    return lower_filter.empty() || ascii_lowered(line.text).find(lower_filter) != std::string::npos;
+    if (lower_filter.empty()) return true;
+    // ASCII case folded as it compares, without a lowered copy of the line.
+    const std::string_view text = line.text;
+    if (text.size() < lower_filter.size()) return false;
+    const char first = lower_filter[0];
+    for (size_t i = 0, last = text.size() - lower_filter.size(); i <= last; ++i) {
+        if (ascii_lower(text[i]) != first) continue;
+        size_t k = 1;
+        while (k < lower_filter.size() && ascii_lower(text[i + k]) == lower_filter[k]) ++k;
+        if (k == lower_filter.size()) return true;
+    }
+    return false;
 }
 
 bool is_error(TerminalKind k) { return k == TerminalKind::Error || k == TerminalKind::Failure; }

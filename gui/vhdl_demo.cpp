@@ -1,5 +1,7 @@
 #include "gui/vhdl_demo.h"
 
+#include "gui/sim_run.h"
+
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -234,7 +236,8 @@ std::optional<wave::WaveModel> build_demo_waveform(bool stress, const std::atomi
     return m;
 }
 
-std::expected<wave::WaveModel, std::string> run_vhdl_demo(const std::atomic<bool>* cancel) {
+std::expected<wave::WaveModel, std::string> run_vhdl_demo(const std::atomic<bool>* cancel,
+                                                          std::vector<TerminalLine>* reports) {
     auto design = std::make_unique<sema::Design>(sema::new_design(sema::VhdlVersion::Vhdl2008));
     if (!sema::add_source_file(*design, "work", "demo.vhd", std::string(kVhdlDemoSource), false,
                                sema::VhdlVersion::Vhdl2008)) {
@@ -253,6 +256,11 @@ std::expected<wave::WaveModel, std::string> run_vhdl_demo(const std::atomic<bool
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) return std::unexpected(std::string("loading was cancelled"));
         auto outcome = api::finish_run(sim, kernel::run_until(sim.kernel(), *stop, kSlice));
+        if (reports)
+            api::drain_reports(sim, [&](const kernel::ReportEntry& e) {
+                sim_event::Line line = report_line(e);
+                reports->push_back({std::move(line.text), line.kind});
+            });
         if (!outcome) return std::unexpected(outcome.error().display());
         if (*outcome != kernel::RunOutcome::Budget) break;
     }

@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "gui/terminal.h"
 #include "wave/wave_model.h"
 
 namespace vexa::gui {
@@ -28,6 +31,8 @@ std::optional<wave::WaveModel> build_demo_waveform(bool stress, const std::atomi
 // Analyses, elaborates and simulates the embedded design, recording in memory. The error is
 // the text for the user: the analysis diagnostics, an elaboration or run error, "nothing was
 // recorded", or "loading was cancelled" when `cancel` was found set between two slices.
-std::expected<wave::WaveModel, std::string> run_vhdl_demo(const std::atomic<bool>* cancel = nullptr);
+// The design's reports go to `reports` as the Terminal shows them, when given.
+std::expected<wave::WaveModel, std::string> run_vhdl_demo(const std::atomic<bool>* cancel = nullptr,
+                                                          std::vector<TerminalLine>* reports = nullptr);
 
 }  // namespace vexa::gui

@@ -78,12 +78,13 @@ WaveLoadEvents wave_frame_steps(WaveSession& s, Clock::time_point now,
                                               : std::chrono::nanoseconds(0);
                 ev = take_loaded(s, std::move(std::get<wave::WaveFileDb>(outcome->result)), source, took, now,
                                  outcome->change_count);
+                ev.report_lines = std::move(outcome->report_lines);
             }
         } else {
             ask(std::chrono::milliseconds(50));
         }
     }
-    if (s.wave && s.wave->following()) {
+    if (s.wave && s.wave->following() && !s.wave->held) {
         LoadedWave& w = *s.wave;
         if (w.next_refresh && now < *w.next_refresh) {
             ask(std::chrono::duration_cast<std::chrono::milliseconds>(*w.next_refresh - now) +
@@ -137,8 +138,10 @@ WaveStatus wave_status(const WaveSession& s) {
     st.texts.push_back(fmt::format("{} signals · {} changes · end {}", grouped_number(m.traces.size()),
                                    grouped_number(counted->second),
                                    wave::format_time(static_cast<unsigned __int128>(m.end_time) * m.time_unit)));
-    st.texts.push_back(fmt::format("loaded in {:.2f} s", std::chrono::duration<double>(s.wave->load_time).count()));
-    if (s.wave->following()) st.texts.push_back("recording");
+    if (s.wave->following())
+        st.texts.push_back("recording");
+    else if (!std::holds_alternative<LoadRun>(s.wave->source))
+        st.texts.push_back(fmt::format("loaded in {:.2f} s", std::chrono::duration<double>(s.wave->load_time).count()));
     if (s.image_progress) st.texts.push_back(*s.image_progress);
     return st;
 }

@@ -42,6 +42,7 @@ struct WaveLoadEvents {
     std::optional<std::string> trace_line;  // "loaded {title} {signals} {changes} {end fs}"
     std::optional<std::string> recent_wave;  // goes to the front of the recent waveforms
     bool loaded = false;  // a model was installed
+    std::vector<TerminalLine> report_lines;  // the VHDL demo's reports, for the Terminal
 };
 
 // One frame's loader, follow and page cache steps. `repaint` gets the delay of the next frame they need.

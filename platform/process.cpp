@@ -43,6 +43,12 @@ std::expected<int, Error> run_program(const std::string& path, std::span<const s
 
 uint32_t process_id() { return static_cast<uint32_t>(::getpid()); }
 
+std::optional<uint64_t> physical_memory() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || size <= 0) return std::nullopt;
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(size);
+}
+
 std::optional<MemoryCounters> process_memory() {
     std::FILE* f = std::fopen("/proc/self/status", "r");
     if (f == nullptr) return std::nullopt;

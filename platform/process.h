@@ -22,6 +22,8 @@ struct MemoryCounters {
 
 // The process's memory counters, or none when they cannot be read.
 std::optional<MemoryCounters> process_memory();
+// The machine's physical memory in bytes, or none when the system does not tell.
+std::optional<uint64_t> physical_memory();
 
 // The peak resident size in bytes as the kernel counts it, read without taking memory; 0 when
 // it cannot be read.

@@ -113,16 +113,6 @@ StartDecision decide_start(std::span<const std::string> args, const std::optiona
         d.err = renderer.error();
         return d;
     }
-    // What the runs and the wave setups would open is not built yet (a lone "-" is the file of
-    // that name): refuse it rather than
-    // open an empty window.
-    std::string_view missing;
-    if (cl->run) missing = "--run";
-    if (!missing.empty()) {
-        d.exit_code = 2;
-        d.err = fmt::format("vexaw: {} is not supported yet\n", missing);
-        return d;
-    }
     d.open_window = true;
     d.line = std::move(*cl);
     d.renderer = *renderer;

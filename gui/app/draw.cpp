@@ -384,6 +384,10 @@ FrameLayout draw_main_window(GuiApp& app, const Frame& frame, std::vector<UiActi
         state.wave_open = app.wave_open();
         state.document_open = app.document_open();
         state.editor_focused = app.editor_has_focus();
+        if (app.run) {
+            state.run_phase = static_cast<RunPhase>(app.run->phase.kind);
+            state.run_busy = *state.run_phase == RunPhase::Analyzing || *state.run_phase == RunPhase::Running;
+        }
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pt(8), pt(4.5f)));
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(pt(6), pt(6)));
         draw_main_menu(state, actions);
@@ -396,22 +400,29 @@ FrameLayout draw_main_window(GuiApp& app, const Frame& frame, std::vector<UiActi
 
     // Run toolbar panel: its right group holds the theme and search buttons.
     float tool_h = pt(24) + pt(6);
-    if (begin_panel("##toolbar", ImVec2(0, menu_h), ImVec2(w, tool_h), ImVec2(pt(6), pt(3)), col(p[Pal::Chrome])))
+    if (begin_panel("##toolbar", ImVec2(0, menu_h), ImVec2(w, tool_h), ImVec2(pt(6), pt(3)), col(p[Pal::Chrome]))) {
+        ImGui::SetCursorScreenPos(ImVec2(pt(6), menu_h + (tool_h - pt(26)) / 2));
+        app.draw_run_toolbar_row(actions);
         draw_toolbar_right_group(w - pt(6), menu_h + tool_h / 2, actions);
+    }
     ImGui::End();
 
     // Status bar panel.
     float status_h = row + pt(4);
     float status_y = h - status_h;
-    if (begin_panel("##statusbar", ImVec2(0, status_y), ImVec2(w, status_h), ImVec2(pt(8), pt(2)), col(p[Pal::Chrome]))) {
-        // The waveform segment: what loads, or what is open.
+    const std::optional<Pal> status_fill = app.status_fill_now();  // the run's phase colours it
+    if (begin_panel("##statusbar", ImVec2(0, status_y), ImVec2(w, status_h), ImVec2(pt(8), pt(2)),
+                    col(p[status_fill.value_or(Pal::Chrome)]))) {
+        // The run segment, then the waveform segment: what loads, or what is open.
         {
             const WaveStatus ws = wave_status(app.waves());
             ImGui::SetCursorScreenPos(ImVec2(pt(8), status_y + (status_h - f->FontSize) / 2));
+            app.draw_run_status_segment(status_text_colour(p, status_fill));
             for (size_t i = 0; i < ws.texts.size(); ++i) {
                 if (i) ImGui::SameLine(0, pt(14));
-                text_colored(col(status_text_colour(p, std::nullopt)), ws.texts[i]);  // no run fills it
+                text_colored(col(status_text_colour(p, status_fill)), ws.texts[i]);
             }
+            if (ws.texts.empty() && !app.run && !app.run_status) text_colored(col(status_text_colour(p, status_fill)), "Ready");
             if (ws.progress) {
                 ImGui::SameLine(0, pt(10));
                 ImGui::ProgressBar(*ws.progress, ImVec2(pt(160), f->FontSize), "");

@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -56,14 +58,10 @@ void apply_theme(ThemeChoice choice) {
 const char* missing_part(CommandId id) {
     using C = CommandId;
     switch (id) {
-        case C::SimulateVhdlDemo: case C::RunSimulation: case C::RunContinue: case C::Pause:
-        case C::RunForStep: case C::Restart: case C::Stop:
-            return "the simulation runs are";
         case C::NewProject: case C::OpenProject: case C::ImportFileList: case C::SaveProject:
         case C::CloseProject: case C::ProjectSettings:
             return "the projects are";
         case C::ShowProblems: return "the problems list is";
-        case C::ClearTerminal: return "the terminal is";
         default: return "this part is";
     }
 }
@@ -104,7 +102,13 @@ GuiApp::GuiApp(CreationContext& ctx, StartRequests requests, bool frame_stats)
     std::fprintf(stderr, "vexaw: renderer %s\n", renderer_text.c_str());
 }
 
-GuiApp::~GuiApp() = default;
+GuiApp::~GuiApp() {
+    // The settings are saved by now; a run that would not stop must not meet static destructors.
+    if (run_left_running_) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+}
 
 bool GuiApp::wave_open() const { return waves_->wave.has_value(); }
 
@@ -112,7 +116,9 @@ bool GuiApp::busy() const {
     if (const auto* in_app = dynamic_cast<const InAppDialogs*>(dialogs.provider.get());
         in_app && in_app->chooser_reading())
         return true;
-    return waves_->loader.pending() || (waves_->wave && waves_->wave->following()) || editor.search.running();
+    if (run && (run->phase.kind == SimPhase::Kind::Analyzing || run->phase.kind == SimPhase::Kind::Running)) return true;
+    return waves_->loader.pending() || (waves_->wave && waves_->wave->following() && !waves_->wave->held) ||
+           editor.search.running();
 }
 
 void GuiApp::draw_wave_panel(TabKind kind) {
@@ -157,6 +163,7 @@ void GuiApp::set_notice(std::string text) {
 void GuiApp::run_command(CommandId id) {
     if (command_index(id) >= kCommandCount) return;
     if (trace_) trace_->line(fmt::format("command {}", command_index(id)));
+    if (run_command_for_runs(id)) return;
     using C = CommandId;
     switch (id) {
         case C::ThemeSystem: case C::ThemeDark: case C::ThemeLight: case C::ThemeOneDark:
@@ -216,7 +223,7 @@ void GuiApp::run_command(CommandId id) {
             return;
         case C::Pause:
         case C::Stop:
-            return;  // nothing open, nothing running
+            return;  // the runs' own
         case C::SaveProject: case C::CloseProject: case C::ProjectSettings:
             if (!project_open()) return;  // nothing to save, close or set
             break;
@@ -275,29 +282,12 @@ void GuiApp::run_command(CommandId id) {
             run_editor_command(editor, id, ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0);
             return;
         case C::FindInFiles: find_in_files_command(editor); return;
-        case C::RunForStep: {
-            // The micro sign may stand for u.
-            std::string text;
-            std::string_view rf = settings.run_for;
-            for (size_t i = 0; i < rf.size(); ++i) {
-                if (rf.substr(i, 2) == "\xc2\xb5") {
-                    text += 'u';
-                    ++i;
-                } else {
-                    text += rf[i];
-                }
-            }
-            if (!api::parse_time(text)) {
-                set_notice(fmt::format("Run for: `{}` is not a time (such as 10 us or 250 ns).", settings.run_for));
-                return;
-            }
-            break;
-        }
+        case C::RunSimulation: case C::RunContinue: case C::RunForStep: case C::Restart:
+        case C::ClearTerminal:
+            return;  // run_command_for_runs took them
         // Waiting for the parts they need: the notice says which.
         case C::NewProject: case C::OpenProject:
         case C::ImportFileList: case C::ShowProblems:
-        case C::RunSimulation: case C::RunContinue: case C::Restart:
-        case C::ClearTerminal:
             break;
     }
     set_notice(not_built_notice(id));
@@ -308,7 +298,7 @@ void GuiApp::apply_action(const UiAction& a) {
         case UiAction::Kind::Command: run_command(a.id); return;
         case UiAction::Kind::OpenPath: open_path(a.path); return;
         case UiAction::Kind::OpenProject: set_notice(fmt::format("Opening {}: the projects are not built yet.", path_display_name(a.path))); return;
-        case UiAction::Kind::EditRun: set_notice("Run simulation…: the simulation runs are not built yet."); return;
+        case UiAction::Kind::EditRun: open_run_dialog(a.job); return;
         case UiAction::Kind::OpenSource: open_source(a.path, a.line, a.column); return;
         case UiAction::Kind::Project:
             set_notice("The projects are not built yet.");
@@ -331,7 +321,14 @@ void GuiApp::open_path(const std::string& path) {
         return;
     }
     if (lower == "vexaproj") part = "the projects are";
-    else if (lower == "f") part = "the simulation runs are";
+    else if (lower == "f") {
+        // A file list runs with what was remembered for it.
+        const Job* remembered = find_file_run(settings.file_runs, path);
+        Job job = remembered ? *remembered : Job{};
+        if (!remembered) job.path = path;
+        start_run(job, SimCommand{SimCommand::Kind::Continue, 0});
+        return;
+    }
     if (is_vhdl_file(name)) {
         open_source(path);
         return;
@@ -375,6 +372,7 @@ DialogStartInputs GuiApp::dialog_start_inputs() const {
     if (!settings.recent_waves.empty()) in.newest_recent_wave = settings.recent_waves.front();
     if (!settings.recent_projects.empty()) in.newest_recent_project = settings.recent_projects.front();
     if (!settings.recent_runs.empty()) in.newest_run_file = settings.recent_runs.front().path;
+    if (run_dialog) in.run_dialog_text = run_dialog->path;
     if (editor.focused)
         for (const Document& d : editor.documents)
             if (d.id == editor.focused->document && !d.read_only) in.editor_file = d.path;
@@ -393,6 +391,12 @@ void GuiApp::handle_dialog_answer() {
         case FileDialogKind::OpenWaveSetup: load_wave_setup(path); return;
         case FileDialogKind::SaveWaveSetup: save_wave_setup(path); return;
         case FileDialogKind::SaveImage: save_waves_image(path); return;
+        case FileDialogKind::ChooseRunFile:
+            if (run_dialog) {
+                run_dialog->path = lossy_utf8(path);
+                run_dialog->error.reset();
+            }
+            return;
         default: return;  // the kinds whose commands are not built ask for no dialog
     }
 }
@@ -410,7 +414,8 @@ void GuiApp::before_frame(Frame& f) {
     InAppDialogs* in_app = dynamic_cast<InAppDialogs*>(dialogs.provider.get());
     if (in_app && in_app->showing() && !notice) in_app->take_keys(f.events);
     // Shortcuts, while no dialog, palette or question takes the keys.
-    if (!palette_open && !notice && !dialogs.open) {
+    if (run_dialog && !notice && !dialogs.open) run_dialog_escape = consume_presses(f.events, Key::Escape, {}) > 0;
+    if (!palette_open && !notice && !dialogs.open && !run_dialog) {
         bool focused = ImGui::GetIO().WantTextInput;
         take_bar_keys(editor, f.events, ImGui::GetTime());
         // The editor's text area is a focused widget too: it stops the waves keys.
@@ -447,7 +452,8 @@ void GuiApp::update(Frame& f) {
             else if (requests_->open)
                 start_wave_load(*waves_, *requests_->open);
             if (requests_->setup) pending_setup = requests_->setup;
-            requests_.reset();  // runs were refused before the window
+            if (requests_->run) start_run(*requests_->run, SimCommand{SimCommand::Kind::Continue, 0});
+            requests_.reset();
         }
     }
     // The window's close request cancels an open file dialog, then asks about unsaved documents.
@@ -469,6 +475,10 @@ void GuiApp::update(Frame& f) {
         WaveLoadEvents ev = wave_frame_steps(*waves_, Clock::now(), repaint);
         if (repaint) f.repaint_after(*repaint);
         if (ev.trace_line && trace_) trace_->line(*ev.trace_line);
+        for (TerminalLine& line : ev.report_lines) {
+            if (trace_) trace_->line(fmt::format("terminal {} {}", static_cast<int>(line.kind), line.text));
+            push_terminal_line(terminal, std::move(line));
+        }
         // Remembered absolute and normalised, so that it opens from any folder.
         if (ev.recent_wave)
             remember_recent_path(settings.recent_waves,
@@ -489,6 +499,7 @@ void GuiApp::update(Frame& f) {
             set_notice(std::move(*ev.notice));
         }
     }
+    drain_run(f);
     handle_dialog_answer();
     step_waves_image(f);
     InAppDialogs* in_app = dynamic_cast<InAppDialogs*>(dialogs.provider.get());
@@ -526,6 +537,7 @@ void GuiApp::update(Frame& f) {
         if (answer) answer_editor_question(*answer);
     }
 
+    show_run_dialog();
     if (in_app && !notice) {
         DialogPlaces places;
         places.recent_waves = settings.recent_waves;
@@ -754,6 +766,25 @@ void GuiApp::save(KeyValueStore& store) {
         std::fprintf(stderr, "vexaw: settings: left out a recent path that is not UTF-8: %s\n", lossy_utf8(p).c_str());
 }
 
-void GuiApp::on_exit() {}
+void GuiApp::on_exit() {
+    // The run ends first; a thread that does not end within 2 s is left to the process's end.
+    if (!end_run_bounded()) {
+        std::fprintf(stderr, "vexaw: the simulation did not stop within 2 s; quitting without waiting for it\n");
+        std::fflush(stderr);
+        run_left_running_ = true;
+    }
+    // A load gets the same 2 s once cancelled.
+    if (waves_->loader.pending()) {
+        waves_->loader.cancel();
+        const auto until = Clock::now() + std::chrono::seconds(2);
+        while (waves_->loader.pending() && !waves_->loader.poll() && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (waves_->loader.pending()) {
+            std::fprintf(stderr, "vexaw: the waveform load did not stop within 2 s; quitting without waiting for it\n");
+            std::fflush(stderr);
+            run_left_running_ = true;
+        }
+    }
+}
 
 }  // namespace vexa::gui

@@ -11,12 +11,17 @@
 #include "gui/app/dock.h"
 #include "gui/app/dock_view.h"
 #include "gui/app/file_dialog.h"
+#include "gui/app/run_bar.h"
+#include "gui/app/run_dialog.h"
 #include "gui/app/tear_off.h"
 #include "gui/app/titles.h"
 #include "gui/app/ui_action.h"
 #include "gui/editor/mod.h"
 #include "gui/look/settings.h"
+#include "gui/sim_run.h"
+#include "gui/terminal.h"
 #include "gui/toolkit/toolkit.h"
+#include "wave/wave_file.h"
 
 namespace vexa::gui {
 
@@ -137,6 +142,37 @@ public:
     // Writes the unsaved texts to the recovery folder after an internal fault and says so.
     void recover_from_editor_fault(const std::exception& fault);
 
+    // Simulation runs (run_control.cpp): the current run, the Terminal, the status text the end
+    // of a run leaves, the Run dialog and the current run's recording.
+    std::optional<SimRun> run;
+    Terminal terminal;
+    std::optional<RunStatus> run_status;
+    std::optional<RunDialog> run_dialog;
+    bool run_dialog_escape = false;  // Escape pressed while the dialog is open
+    std::optional<std::string> run_recording;
+    WakeHandle wake;
+    // Starts a job: a bad stop time is the notice and changes nothing.
+    void start_run(const Job& job, std::optional<SimCommand> initial);
+    // The run commands (33 to 40); false for other commands.
+    bool run_command_for_runs(CommandId id);
+    // The job Run / continue starts without a run: the open project, else the newest run.
+    std::optional<Job> job_to_run() const;
+    void open_run_dialog(std::optional<Job> job);
+    // A frame's messages of the run, before drawing.
+    void drain_run(Frame& f);
+    // The Run dialog's modal window and its requests, after drawing.
+    void show_run_dialog();
+    void draw_terminal_tab();
+    void draw_run_toolbar_row(std::vector<UiAction>& actions);
+    std::optional<Pal> status_fill_now() const;
+    void draw_run_status_segment(Rgba text_colour);
+    // Takes a run's recording into the Waves tab: the same run keeps its rows.
+    void follow_recording(const Job& job, wave::WaveFileDb db, std::chrono::steady_clock::time_point started);
+    // "Analyzing", "Running", "Paused", "Finished" or "none", for the `wait phase` step.
+    std::string script_phase() const override;
+    // Stops the run and waits at most 2 s for its thread; false when it did not end.
+    bool end_run_bounded();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
@@ -147,6 +183,11 @@ private:
     Frame* frame_ = nullptr;  // the frame being drawn
     bool close_window_ = false;
     std::optional<StartRequests> requests_;
+    std::optional<SimPhase> traced_phase_;  // the last "phase" trace line's
+    uint64_t follow_end_ = 0;
+public:
+    bool run_left_running_ = false;  // on_exit could not end the run or a load: the process ends at once
+private:  // the followed recording's end at the last fit check
 };
 
 }  // namespace vexa::gui

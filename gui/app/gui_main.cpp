@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/app/command_line.h"
 #include "gui/app/gui_app.h"
 #include "gui/app/logo.h"
 #include "gui/app/startup_trace.h"
+#include "gui/sim_run.h"
 #include "gui/toolkit/hooks.h"
 #include "gui/toolkit/toolkit.h"
 #include "gui/unicode.h"
@@ -35,6 +37,8 @@ int gui_main(int argc, char** argv) {
     std::fputs(d.err.c_str(), stderr);
     if (!d.open_window) return d.exit_code;
 
+    // Recordings left by earlier starts go, beside the window's start.
+    std::thread([] { (void)clean_temp_recordings(); }).detach();
     ToolkitOptions options;
     options.title = "Vexara 0.8.0";
     options.renderer = d.renderer;
@@ -64,6 +68,14 @@ int gui_main(int argc, char** argv) {
     else if (d.line.demo == DemoKind::Stress) requests.open = LoadDemo{true};
     else if (d.line.demo == DemoKind::VhdlDemo) requests.open = LoadVhdlDemo{};
     if (d.line.setup) requests.setup = *d.line.setup;
+    if (d.line.run) {
+        Job job;
+        job.path = *d.line.run;
+        job.top = d.line.top;
+        job.stop = d.line.stop_time;
+        job.compat = d.line.compat;
+        requests.run = std::move(job);
+    }
     auto ran = run_window(options, [&](CreationContext& ctx) -> std::unique_ptr<Application> {
         startup_trace("window and renderer ready");
         auto app = std::make_unique<GuiApp>(ctx, requests, frame_stats);

@@ -76,15 +76,15 @@ std::vector<MenuEntry> menu_entries(size_t index, const MenuBarState& s) {
                     MenuEntry{MenuEntry::Kind::ThemeSubmenu, {}, true}};
         case 3: {
             bool run = s.run_phase.has_value();
-            SimPhase ph = s.run_phase.value_or(SimPhase::Finished);
+            RunPhase ph = s.run_phase.value_or(RunPhase::Finished);
             bool idle = !run || !s.run_busy;
             return {item(C::RunSimulation),
                     sep(),
                     item(C::RunContinue, idle),
-                    item(C::Pause, run && ph == SimPhase::Running),
+                    item(C::Pause, run && ph == RunPhase::Running),
                     item(C::RunForStep, idle),
-                    item(C::Restart, !run || ph != SimPhase::Analyzing),
-                    item(C::Stop, run && ph != SimPhase::Finished),
+                    item(C::Restart, !run || ph != RunPhase::Analyzing),
+                    item(C::Stop, run && ph != RunPhase::Finished),
                     sep(),
                     item(C::ClearTerminal)};
         }

@@ -10,7 +10,8 @@
 
 namespace vexa::gui {
 
-enum class SimPhase : uint8_t { Analyzing = 0, Running = 1, Paused = 2, Finished = 3 };
+// The run's phase as the Simulate menu sees it.
+enum class RunPhase : uint8_t { Analyzing = 0, Running = 1, Paused = 2, Finished = 3 };
 
 struct MenuBarState {
     bool project_open = false;
@@ -18,7 +19,7 @@ struct MenuBarState {
     bool document_open = false;
     bool editor_focused = false;  // which of two commands on one key shows it
     bool run_busy = false;
-    std::optional<SimPhase> run_phase;
+    std::optional<RunPhase> run_phase;
 };
 
 struct MenuEntry {

@@ -49,7 +49,6 @@ TEST(CommandLine, ExitsBeforeAnyWindow) {
         // The renderer is checked only once the line is good and asks for a window.
         {{"--renderer", "GPU", "-V"}, {}, 0, version, ""},
         // What later work opens is refused, after the checks.
-        {{"--run", "tb.vhd", "--top", "-odd"}, {}, 2, "", "vexaw: --run is not supported yet\n"},
         {{"--renderer", "nope", "--demo"}, {}, 2, "", "vexaw: unknown renderer 'nope' (auto, gpu or software)\n"},
     };
     for (const Case& c : cases) {

@@ -203,16 +203,16 @@ TEST(Menus, EntriesPerState) {
     EXPECT_EQ(entries_text(menu_entries(4, all)),
               "42 43 46 47 - 55 56 61 62 63 - 57 58 59 60 - 64 65 66 - 44 45");
 
-    auto sim = [](SimPhase ph) {
+    auto sim = [](RunPhase ph) {
         MenuBarState s;
         s.run_phase = ph;
-        s.run_busy = ph == SimPhase::Analyzing || ph == SimPhase::Running;
+        s.run_busy = ph == RunPhase::Analyzing || ph == RunPhase::Running;
         return entries_text(menu_entries(3, s));
     };
-    EXPECT_EQ(sim(SimPhase::Analyzing), "33 - 34x 35x 36x 37x 38 - 40");
-    EXPECT_EQ(sim(SimPhase::Running), "33 - 34x 35 36x 37 38 - 40");
-    EXPECT_EQ(sim(SimPhase::Paused), "33 - 34 35x 36 37 38 - 40");
-    EXPECT_EQ(sim(SimPhase::Finished), "33 - 34 35x 36 37 38x - 40");
+    EXPECT_EQ(sim(RunPhase::Analyzing), "33 - 34x 35x 36x 37x 38 - 40");
+    EXPECT_EQ(sim(RunPhase::Running), "33 - 34x 35 36x 37 38 - 40");
+    EXPECT_EQ(sim(RunPhase::Paused), "33 - 34 35x 36 37 38 - 40");
+    EXPECT_EQ(sim(RunPhase::Finished), "33 - 34 35x 36 37 38x - 40");
 
     // 71 command items in the menus, the themes only as the submenu, four commands nowhere.
     std::vector<int> seen(kCommandCount, 0);

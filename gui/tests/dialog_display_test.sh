@@ -67,7 +67,7 @@ for name in line upper drop; do
   check "$name: not loaded" lacks $name '^loaded'
 done
 check "line and upper: no notice" bash -c "! grep -q '^notice' '$dir/line.trace' '$dir/upper.trace'"
-check "drop: the file list keeps its notice" has drop "notice Opening l.f: the simulation runs are not built yet."
+check "drop: the file list runs" has drop "terminal 5 Simulating $dir/l.f"
 run hyphen "$(steps quit)" -
 check "a lone hyphen is a file" has hyphen "notice Could not open -: could not read the file: No such file or directory"
 

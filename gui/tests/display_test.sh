@@ -87,7 +87,7 @@ $park
 shot $dir/dock_back.png
 quit
 "
-check "the window is back after a restart" "$probe" "$dir/dock_back.png" varied 684 290 790 305 at 700 450 1e2025 at 600 620 1b1d21
+check "the window is back after a restart" "$probe" "$dir/dock_back.png" varied 684 290 790 305 at 700 450 1b1d21 at 600 620 1b1d21
 # A window of its own, at its place on the screen, drawn over the main window in the shot.
 check "a window of its own" grep -qx 'window Terminal — Vexara at 676 286 size 1060 236' "$dir/dock_back.trace"
 check "it could be opened" bash -c "! grep -q 'could not be opened' '$dir/dock_back.err'"

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -22,20 +24,26 @@ using Kind = SimPhase::Kind;
 
 constexpr uint64_t kNs = 1'000'000;
 
-// A scratch folder that also holds the runs' recordings (in its "rt" folder).
+// A scratch folder that also holds the temporary files (in its "rt" folder) and the runs'
+// recordings (under "cache").
 struct Folder {
     fs::path dir;
-    std::optional<std::string> kept_runtime;
+    std::optional<std::string> kept_runtime, kept_cache;
     explicit Folder(std::string_view name) {
         dir = fs::temp_directory_path() / fmt::format("vexaw-sim-run-{}-{}", name, ::getpid());
         fs::remove_all(dir);
         fs::create_directories(dir / "rt");
+        fs::create_directories(dir / "cache");
         if (const char* v = std::getenv("XDG_RUNTIME_DIR")) kept_runtime = v;
+        if (const char* v = std::getenv("XDG_CACHE_HOME")) kept_cache = v;
         ::setenv("XDG_RUNTIME_DIR", (dir / "rt").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
     }
     ~Folder() {
         if (kept_runtime) ::setenv("XDG_RUNTIME_DIR", kept_runtime->c_str(), 1);
         else ::unsetenv("XDG_RUNTIME_DIR");
+        if (kept_cache) ::setenv("XDG_CACHE_HOME", kept_cache->c_str(), 1);
+        else ::unsetenv("XDG_CACHE_HOME");
         fs::remove_all(dir);
     }
     std::string write(const std::string& name, std::string_view text) const {
@@ -149,7 +157,7 @@ TEST(SimRun, RunForPausesAtItsTargetBetweenEvents) {
     EXPECT_FALSE(end.finished->waveform.has_value());
     ASSERT_EQ(first.recordings.size(), 1u);
     EXPECT_TRUE(std::regex_match(first.recordings[0],
-                                 std::regex(fmt::format("{}/rt/vexara/run-{}-[0-9]+\\.zvw", f.dir.string(), ::getpid()))))
+                                 std::regex(fmt::format("{}/cache/vexara/recordings/run-{}-[0-9]+\\.zvw", f.dir.string(), ::getpid()))))
         << first.recordings[0];
     auto db = wave::open_wave_file(first.recordings[0]);
     ASSERT_TRUE(db) << db.error().message;
@@ -212,16 +220,83 @@ TEST(SimRun, RestartAnalysesAgainOnlyWhenASourceChanged) {
 
 TEST(SimRun, RecordsInMemoryWhenNoFileCanBeMade) {
     Folder f("memory");
-    f.write("rt/vexara", "not a folder");
+    f.write("cache/vexara", "not a folder");
     SimRun run = start(f.write("clock.vhd", kClock), kContinue, "100 ns");
     Seen end = wait_for(run, is_finished);
     ASSERT_TRUE(end.finished);
     EXPECT_TRUE(end.recordings.empty());
     bool told = false;
-    for (const auto& l : end.lines) told |= l.text.ends_with("; recording in memory instead") && l.kind == TerminalKind::Simulator;
+    const std::string said = fmt::format("cannot access {}/cache/vexara: it is not a folder; recording in memory instead",
+                                         f.dir.string());
+    for (const auto& l : end.lines) told |= l.text == said && l.kind == TerminalKind::Simulator;
     EXPECT_TRUE(told);
     ASSERT_TRUE(end.finished->waveform);
     EXPECT_FALSE(end.finished->waveform->traces.empty());
+}
+
+TEST(SimRun, OverTheMemoryLimitTheRunStopsAndTheProcessGoesOn) {
+    Folder f("memory-limit");
+    Job job;
+    job.path = f.write("clock.vhd", kClock);  // runs without end
+    auto run = start_simulation(job, kContinue, {}, api::MemoryLimit{1, uint64_t{1} << 30});
+    ASSERT_TRUE(run.has_value());
+    Seen end = wait_for(*run, [](const SimPhase&) { return false; });
+    ASSERT_TRUE(end.finished);
+    EXPECT_TRUE(end.finished->failed);
+    EXPECT_TRUE(std::regex_match(end.finished->text,
+                                 std::regex(R"(error: the simulation uses \d+ MiB of the machine's 1024 MiB; stopped so that the window keeps running)")))
+        << end.finished->text;
+    EXPECT_TRUE(end.has_line(end.finished->text));
+    ASSERT_TRUE(end.failed);
+    EXPECT_TRUE(end.failed->message.empty());
+}
+
+TEST(SimRun, ARecordingThatCannotBeWrittenSaysSoAndTheRunGoesOn) {
+    Folder f("full");
+    const std::string clock = f.write("clock.vhd", kClock);
+    // Files of this process may not grow past 16 KiB while the run records, as on a full disk.
+    struct rlimit kept {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = kept;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    // The pause hands the waves to the file; the next step finds the write failed.
+    SimRun run = start(clock, run_for(10'000'000'000'000), "20 ms");
+    Seen end = wait_for(run, is_paused);
+    send_sim_command(run, kContinue);
+    Seen rest = wait_for(run, is_finished);
+    end.lines.insert(end.lines.end(), rest.lines.begin(), rest.lines.end());
+    end.finished = std::move(rest.finished);
+    ::setrlimit(RLIMIT_FSIZE, &kept);
+    std::signal(SIGXFSZ, old_handler);
+    ASSERT_TRUE(end.finished);
+    EXPECT_TRUE(end.finished->text.starts_with("Simulation of work.tb ended at 20 ms (stop time reached)")) << end.finished->text;
+    ASSERT_EQ(end.recordings.size(), 1u);
+    size_t told = 0;
+    const std::regex said(fmt::format(R"(error: the run's recording could not be written \({}\): .+; the waves stop at .+)",
+                                      end.recordings[0]));
+    for (const auto& l : end.lines) told += l.kind == TerminalKind::Error && std::regex_match(l.text, said);
+    EXPECT_EQ(told, 1u);
+}
+
+TEST(SimRun, TheLaterOfTwoSpellingsOfAGenericHolds) {
+    Folder f("generics");
+    Job job;
+    job.path = f.write("tb.vhd", R"(
+entity tb is generic (width : integer := 1); end;
+architecture a of tb is
+begin
+  process begin report "width " & integer'image(width); wait; end process;
+end;
+)");
+    job.generics = {{"WIDTH", "8"}, {"width", "16"}};
+    auto run = start_simulation(job, kContinue);
+    ASSERT_TRUE(run.has_value());
+    Seen end = wait_for(*run, is_finished);
+    bool said = false;
+    for (const auto& l : end.lines) said |= l.text.ends_with("note: width 16");
+    EXPECT_TRUE(said);
 }
 
 TEST(SimRun, EndsOfARun) {

@@ -104,7 +104,13 @@ TEST(WaveSession, ReloadKeepsTheRowsAndAnotherSourceResetsThem) {
     EXPECT_EQ(s.view.rows.size(), 2u);
     EXPECT_EQ(s.view.rows[1].var, 3u);
     start_wave_load(s, LoadVhdlDemo{});
-    until_loaded(s, now);
+    {
+        // The demo's reports come with it, for the Terminal.
+        WaveLoadEvents demo = until_loaded(s, now);
+        ASSERT_FALSE(demo.report_lines.empty());
+        EXPECT_EQ(demo.report_lines.back().text, "983 ns (delta 0) demo.vhd:87:12: note: demo finished");
+        EXPECT_EQ(demo.report_lines.back().kind, TerminalKind::Note);
+    }
     EXPECT_NE(s.view.rows.size(), 2u);
     EXPECT_EQ(s.view.name_width, 300.0f);  // the column keeps its width
     // A failed load leaves the open waveform as it was.

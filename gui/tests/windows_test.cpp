@@ -148,7 +148,7 @@ TEST(InformationWindows, CommandsOpenThem) {
             {"/d/t.vhdl", "editor"},
             {"/d/t.Vht", "editor"},
             {"/d/t.vho", "editor"},
-            {"/d/files.f", "Opening files.f: the simulation runs are not built yet."},
+            {"/d/files.f", "run"},
             {"/d/.vhd", ""},
             {"/d/w.vcd", ""},
         };
@@ -156,7 +156,14 @@ TEST(InformationWindows, CommandsOpenThem) {
             app.notice.reset();
             app.editor.messages.clear();
             app.open_path(std::string(path));
-            if (want == "editor") {
+            if (want == "run") {
+                // A file list runs: the Terminal names it and the run is remembered.
+                ASSERT_TRUE(app.run.has_value()) << path;
+                EXPECT_EQ(app.run->job.path, path);
+                EXPECT_EQ(app.terminal.lines.front().text, fmt::format("Simulating {}", path));
+                EXPECT_FALSE(app.notice.has_value());
+                app.run.reset();
+            } else if (want == "editor") {
                 // The file is missing: the editor says so, and nothing loads.
                 ASSERT_EQ(app.editor.messages.size(), 1u) << path;
                 EXPECT_TRUE(app.editor.messages[0].starts_with(fmt::format("Could not open {}: ", path)));

@@ -283,6 +283,13 @@ std::expected<std::vector<ScriptStep>, std::string> parse_gui_script(std::string
             s.kind = ScriptStep::Kind::Dialog;
             if (!(w.size() == 2 && w[1] == "cancel"))
                 for (size_t i = 1; i < w.size(); ++i) s.paths.emplace_back(w[i]);
+        } else if (verb == "wait" && w.size() == 3 && w[1] == "phase") {
+            // wait phase Paused|Finished|none (also Analyzing and Running)
+            if (w[2] != "Paused" && w[2] != "Finished" && w[2] != "none" && w[2] != "Analyzing" && w[2] != "Running")
+                return fail("wait phase takes Paused, Finished, none, Analyzing or Running");
+            s.kind = ScriptStep::Kind::WaitPhase;
+            s.now = true;  // looked at while the run is busy too
+            s.arg = w[2];
         } else if (verb == "wait") {
             if (w.size() != 2) return fail("wait takes idle or a number of milliseconds");
             if (w[1] == "idle") {

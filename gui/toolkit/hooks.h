@@ -29,7 +29,7 @@ private:
 };
 
 struct ScriptStep {
-    enum class Kind : uint8_t { Command, Input, Open, Dialog, WaitIdle, WaitMs, Shot, Quit, Texts, ClickLabel };
+    enum class Kind : uint8_t { Command, Input, Open, Dialog, WaitIdle, WaitMs, Shot, Quit, Texts, ClickLabel, WaitPhase };
     Kind kind = Kind::WaitIdle;
     bool now = false;      // "now STEP": run at the next frame, idle or not
     std::string arg;       // command id or label, path, shot file, texts file

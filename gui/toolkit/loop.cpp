@@ -271,6 +271,13 @@ struct Loop {
             case ScriptStep::Kind::Input: pending.insert(pending.end(), s.events.begin(), s.events.end()); break;
             case ScriptStep::Kind::Dialog: report(app->script_dialog(s.paths)); break;
             case ScriptStep::Kind::WaitIdle: break;
+            case ScriptStep::Kind::WaitPhase:
+                // Looked at again every 20 ms until the run is in that phase.
+                if (app->script_phase() != s.arg) {
+                    --script_at;
+                    wait_until = Clock::now() + std::chrono::milliseconds(20);
+                }
+                break;
             case ScriptStep::Kind::WaitMs: wait_until = Clock::now() + std::chrono::milliseconds(s.ms); break;
             case ScriptStep::Kind::Shot: shot_path = s.arg; break;
             case ScriptStep::Kind::Texts: texts_path = s.arg; break;
@@ -309,7 +316,7 @@ struct Loop {
     // When the next frame is due: now, at a time, or never (wait for input).
     std::optional<Clock::time_point> next_frame_at(const Frame& f) const {
         if (!pending.empty() || settle > 0 || shot_path || texts_path || screenshot) return Clock::now();
-        if (script_running() && options.script[script_at].now) return Clock::now();
+        if (script_running() && options.script[script_at].now && !wait_until) return Clock::now();
         std::optional<Clock::time_point> at = f.repaint_at;
         if (script_running()) {
             // A step waiting for idle needs no frame before the application's own next one: a

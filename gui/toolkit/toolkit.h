@@ -131,6 +131,9 @@ public:
         (void)paths;
         return std::string("dialog: no file dialog is open");
     }
+    // The run's phase for the "wait phase" step: "Analyzing", "Running", "Paused", "Finished" or
+    // "none" without a run.
+    virtual std::string script_phase() const { return "none"; }
 };
 
 struct RendererInfo {

@@ -1,0 +1,145 @@
+// Figures of GUI runs, headless, on the real engine (bench/gui_runs.sh runs it):
+//   vexa_bench_gui_runs latency FREE.vhd     pause and stop latency of a busy run
+//   vexa_bench_gui_runs phase DESIGN.vhd STOP the run phase of a run to a stop time
+//   vexa_bench_gui_runs lines DESIGN.vhd     the worst frame update while lines arrive, the run's time
+//   vexa_bench_gui_runs filter N              a filter keystroke over N stored lines
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "gui/sim_run.h"
+#include "gui/terminal.h"
+
+using namespace vexa::gui;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+SimRun start(const std::string& path, std::optional<SimCommand> initial, std::optional<std::string> stop = {}) {
+    Job job;
+    job.path = path;
+    job.stop = stop;
+    auto run = start_simulation(job, initial);
+    if (!run) {
+        std::fprintf(stderr, "%s\n", run.error().c_str());
+        std::exit(1);
+    }
+    return std::move(*run);
+}
+
+// Drains like a frame every `frame` until `until` holds; gives the worst drain.
+size_t g_frames = 0, g_slow_frames = 0;  // drains, and those over 8 ms
+
+Clock::duration frames(SimRun& run, Terminal& t, bool (*until)(const SimRun&, const SimDrain&),
+                       std::chrono::milliseconds frame = std::chrono::milliseconds(0)) {
+    Clock::duration worst{};
+    for (;;) {
+        const auto a = Clock::now();
+        SimDrain d = drain_sim_events(run, t);
+        (void)visible_lines(t);
+        const auto took = Clock::now() - a;
+        worst = std::max(worst, took);
+        ++g_frames;
+        if (took > std::chrono::milliseconds(8)) ++g_slow_frames;
+        if (until(run, d)) return worst;
+        // As the window: another frame at once while events wait.
+        if (frame.count() && !d.more) std::this_thread::sleep_for(frame);
+        else std::this_thread::yield();
+    }
+}
+
+bool running(const SimRun& r, const SimDrain&) { return r.phase.kind == SimPhase::Kind::Running; }
+bool paused(const SimRun& r, const SimDrain&) { return r.phase.kind == SimPhase::Kind::Paused; }
+bool finished(const SimRun& r, const SimDrain& d) { return d.ended || r.phase.kind == SimPhase::Kind::Finished; }
+bool ended(const SimRun&, const SimDrain& d) { return d.ended; }
+
+int latency(const std::string& path) {
+    Terminal t;
+    SimRun run = start(path, SimCommand{SimCommand::Kind::Continue});
+    frames(run, t, running);
+    double worst_pause = 0, sum = 0;
+    constexpr int kTimes = 10;
+    for (int i = 0; i < kTimes; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto a = Clock::now();
+        run.flags.request_pause();
+        frames(run, t, paused);
+        const double d = ms(Clock::now() - a);
+        worst_pause = std::max(worst_pause, d);
+        sum += d;
+        send_sim_command(run, SimCommand{SimCommand::Kind::Continue});
+        frames(run, t, running);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto a = Clock::now();
+    stop_simulation(run);
+    frames(run, t, ended);
+    fmt::print("pause: {:.2f} ms on average, {:.2f} ms at worst over {} pauses; stop: {:.2f} ms\n", sum / kTimes,
+               worst_pause, kTimes, ms(Clock::now() - a));
+    return 0;
+}
+
+int phase(const std::string& path, const std::string& stop) {
+    Terminal t;
+    SimRun run = start(path, SimCommand{SimCommand::Kind::Continue}, stop);
+    frames(run, t, running);
+    const auto a = Clock::now();
+    frames(run, t, finished, std::chrono::milliseconds(16));
+    fmt::print("run phase: {:.0f} ms from Running to Finished\n", ms(Clock::now() - a));
+    for (const TerminalLine& l : t.lines)
+        if (l.text.starts_with("Simulation of")) fmt::print("{}\n", l.text);
+    return 0;
+}
+
+int lines(const std::string& path) {
+    Terminal t;
+    const auto a = Clock::now();
+    SimRun run = start(path, SimCommand{SimCommand::Kind::Continue});
+    const Clock::duration worst = frames(run, t, finished, std::chrono::milliseconds(16));
+    fmt::print("lines: {} stored, {} dropped; worst frame's drain {:.2f} ms ({} of {} frames over 8 ms); the whole run {:.0f} ms\n",
+               t.lines.size(), t.dropped, ms(worst), g_slow_frames, g_frames, ms(Clock::now() - a));
+    if (auto note = dropped_note(t)) fmt::print("{}\n", *note);
+    return 0;
+}
+
+int filter(size_t n) {
+    Terminal t;
+    for (size_t i = 0; i < n; ++i)
+        push_terminal_line(t, {fmt::format("{} ns (delta 0) tb.vhd:12:5: {}: line {}", i, i % 7 ? "note" : "warning", i),
+                               i % 7 ? TerminalKind::Note : TerminalKind::Warning});
+    (void)visible_lines(t);
+    double worst = 0;
+    for (const char* typed : {"w", "wa", "war", "warn", "warning", ""}) {
+        const auto a = Clock::now();
+        t.filter = typed;
+        t.visible.reset();
+        (void)visible_lines(t);
+        worst = std::max(worst, ms(Clock::now() - a));
+    }
+    // The reference in the same run: one std::string::find over every text.
+    const auto a = Clock::now();
+    size_t found = 0;
+    for (const TerminalLine& l : t.lines) found += l.text.find("warning") != std::string::npos;
+    const double reference = ms(Clock::now() - a);
+    fmt::print("filter: the worst keystroke over {} lines took {:.2f} ms (a plain find over the texts: {:.2f} ms, {} found)\n",
+               n, worst, reference, found);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "latency" && argc == 3) return latency(argv[2]);
+    if (mode == "phase" && argc == 4) return phase(argv[2], argv[3]);
+    if (mode == "lines" && argc == 3) return lines(argv[2]);
+    if (mode == "filter" && argc == 3) return filter(std::stoul(argv[2]));
+    std::fprintf(stderr, "usage: vexa_bench_gui_runs latency FREE.vhd | phase DESIGN.vhd STOP | lines DESIGN.vhd | filter N\n");
+    return 2;
+}
