@@ -109,6 +109,10 @@ api::RunSettings run_settings(const RunOptions& options) {
     // An activation may run twice a call's budget: N rounds up to an even count.
     if (options.max_steps) s.engine.step_budget = *options.max_steps / 2 + *options.max_steps % 2;
     if (options.jit) s.jit.enabled = *options.jit;
+    if (options.jit_cache) {
+        s.jit.store = *options.jit_cache != "off";
+        s.jit.store_folder = s.jit.store ? *options.jit_cache : std::string();
+    }
     s.wave_path = options.wave_path;
     s.vcd_path = options.vcd_path;
     s.vcd_states = options.vcd_four_states ? wave::VcdStates::Four : wave::VcdStates::Nine;
@@ -210,6 +214,7 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
         const std::string here = jit::format_compile_stats(jit::compile_stats());
         fmt::print(console.err, "{}{}", here,
                    jit::format_background_compile_stats(jit::background_compile_stats(), !here.empty()));
+        fmt::print(console.err, "{}", jit::format_store_stats(jit::store_stats()));
     }
     const bool recording_failed = print_recording_failures(sim, console);
 
