@@ -9,18 +9,36 @@ foreach(var VEXA CASE_DIR WORK_DIR SOURCE_DIR)
   endif()
 endforeach()
 
-file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR})
-file(COPY ${CASE_DIR}/ DESTINATION ${WORK_DIR})
+# A code store of the case's own (@STORE@ in EXTRA_ENV), beside the work folder: the case's
+# steps run twice, the second time from a fresh copy of the folder with the code the first
+# time stored.
+set(store_dir ${WORK_DIR}.jit-store)
+set(store_passes 1)
+if(DEFINED EXTRA_ENV AND EXTRA_ENV MATCHES "@STORE@")
+  string(REPLACE "@STORE@" "${store_dir}" EXTRA_ENV "${EXTRA_ENV}")
+  file(REMOVE_RECURSE ${store_dir})
+  set(store_passes 2)
+endif()
+
+macro(fresh_work_folder)
+  file(REMOVE_RECURSE ${WORK_DIR})
+  file(MAKE_DIRECTORY ${WORK_DIR})
+  file(COPY ${CASE_DIR}/ DESTINATION ${WORK_DIR})
+endmacro()
+fresh_work_folder()
 
 # alone: the case runs a copy of vexa in a folder of its own, without the modules beside it.
-if(EXISTS ${CASE_DIR}/alone)
-  file(MAKE_DIRECTORY ${WORK_DIR}/solo/x)
-  get_filename_component(vexa_name ${VEXA} NAME)
-  # A hard link costs no space (the program is large under the sanitizers); a copy elsewhere.
-  file(CREATE_LINK ${VEXA} ${WORK_DIR}/solo/x/${vexa_name} COPY_ON_ERROR)
-  set(VEXA ${WORK_DIR}/solo/x/${vexa_name})
-endif()
+set(program ${VEXA})
+macro(place_alone)
+  if(EXISTS ${CASE_DIR}/alone)
+    file(MAKE_DIRECTORY ${WORK_DIR}/solo/x)
+    get_filename_component(vexa_name ${program} NAME)
+    # A hard link costs no space (the program is large under the sanitizers); a copy elsewhere.
+    file(CREATE_LINK ${program} ${WORK_DIR}/solo/x/${vexa_name} COPY_ON_ERROR)
+    set(VEXA ${WORK_DIR}/solo/x/${vexa_name})
+  endif()
+endmacro()
+place_alone()
 
 # Reads a file of the case, or gives the empty text when it does not exist.
 function(read_case_file name out)
@@ -36,19 +54,24 @@ endfunction()
 # beside the case's own files.
 read_case_file(designs designs_text)
 string(REGEX REPLACE "\n$" "" designs_text "${designs_text}")
+set(designs "")
 if(NOT designs_text STREQUAL "")
   string(REPLACE "\n" ";" designs "${designs_text}")
+endif()
+macro(copy_designs)
   foreach(d ${designs})
     file(COPY ${CMAKE_CURRENT_LIST_DIR}/designs/${d} DESTINATION ${WORK_DIR})
   endforeach()
-endif()
+endmacro()
+copy_designs()
 
 # env: NAME=VALUE lines set for every command of the case.
 read_case_file(env env_text)
 string(REGEX REPLACE "\n$" "" env_text "${env_text}")
 # Switches of the caller's environment that change what vexa prints are cleared first, and the
-# compiled-library records are those of the case's own folder, which starts empty.
-set(env_args --unset=VEXA_PHASES --unset=VEXA_PEAK_MEMORY --unset=VEXA_JIT_STATS --unset=VEXA_VPROF
+# compiled-library records are those of the case's own folder, which starts empty. The code store
+# is off unless the case or the variant names one.
+set(env_args VEXA_JIT_CACHE=off --unset=VEXA_PHASES --unset=VEXA_PEAK_MEMORY --unset=VEXA_JIT_STATS --unset=VEXA_VPROF
              --unset=VEXA_ORDER_SEED --unset=VEXA_KSTATS --unset=VEXA_JIT_TRACE --unset=VEXA_JIT_IR
              --unset=VEXA_JIT_WHY --unset=VEXA_JIT_OPT VEXA_LIBRARIES=${WORK_DIR}/.libraries)
 if(NOT env_text STREQUAL "")
@@ -140,12 +163,19 @@ endfunction()
 
 # A case of several command lines runs args.1, args.2, ... in order in the same folder, each
 # checked against its own expected_*.N, and then args.
-set(step 1)
-while(EXISTS ${CASE_DIR}/args.${step})
-  run_step(".${step}")
-  math(EXPR step "${step} + 1")
-endwhile()
-run_step("")
+foreach(pass RANGE 1 ${store_passes})
+  if(pass GREATER 1)
+    fresh_work_folder()
+    place_alone()
+    copy_designs()
+  endif()
+  set(step 1)
+  while(EXISTS ${CASE_DIR}/args.${step})
+    run_step(".${step}")
+    math(EXPR step "${step} + 1")
+  endwhile()
+  run_step("")
+endforeach()
 
 # expected_files: paths, one a line, that the run must have created below the work folder.
 read_case_file(expected_files files_text)
@@ -202,4 +232,5 @@ endif()
 # A passing variant's folder keeps nothing that the plain run's does not (the variants' reference).
 if(DEFINED EXTRA_ENV AND NOT EXTRA_ENV STREQUAL "")
   file(REMOVE_RECURSE ${WORK_DIR})
+  file(REMOVE_RECURSE ${store_dir})
 endif()
