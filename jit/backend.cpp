@@ -294,12 +294,13 @@ std::shared_ptr<const CompiledCode> JitModule::from_store(const JitFunc& f) {
 void JitModule::keep_in_store(const JitFunc& f, const std::string& image) {
     if (image.empty() || !storable(f)) return;
     CodeStore* s = store();
-    if (!s) return;
+    if (!s || !store_saves_) return;
     if (s->save(s->key_of(f), image)) {
         ++t_store_stats.saved;
     } else {
+        // What it holds is still read.
         warn_store_once(fmt::format("the JIT's code store {} cannot be written: compiled code is not kept", s->folder()));
-        store_.reset();
+        store_saves_ = false;
     }
 }
 

@@ -197,6 +197,7 @@ private:
     uint64_t function_counter_ = 0;
     std::unique_ptr<CodeStore> store_;
     bool store_tried_ = false;
+    bool store_saves_ = true;
     std::unordered_map<std::string, uint64_t> runtime_addresses_;  // for placing stored code
     std::unordered_multimap<uint64_t, std::pair<CacheKey, std::shared_ptr<const CompiledCode>>> cache_;
 };

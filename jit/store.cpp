@@ -383,6 +383,8 @@ void warn_store_once(const std::string& text) {
     std::fflush(stderr);
 }
 
+void reset_store_warning() { g_warned.store(false); }
+
 std::expected<std::unique_ptr<CodeStore>, std::string> CodeStore::open(const std::string& folder, uint64_t build,
                                                                        uint64_t cap) {
     if (folder.empty() || folder.front() != '/')

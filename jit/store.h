@@ -67,5 +67,7 @@ uint64_t store_cpu_key();
 
 // One warning per process for a store that is not used or cannot be written.
 void warn_store_once(const std::string& text);
+// The next store warning is written again (tests).
+void reset_store_warning();
 
 }  // namespace vexa::jit
