@@ -13,7 +13,9 @@
 #include "cli/options.h"
 #include "cli/project_options.h"
 #include "cli/watchdog.h"
+#include "jit/switches.h"
 #include "platform/env.h"
+#include "platform/folders.h"
 #include "platform/interrupt.h"
 #include "vhdl-sema/design.h"
 #include "wave/time_text.h"
@@ -113,6 +115,8 @@ api::RunSettings run_settings(const RunOptions& options) {
         s.jit.store = *options.jit_cache != "off";
         s.jit.store_folder = s.jit.store ? *options.jit_cache : std::string();
     }
+    if (s.jit.store && s.jit.store_folder.empty())
+        s.jit.store_folder = jit::default_store_folder(platform::env_value("XDG_CACHE_HOME"), platform::home_folder());
     s.wave_path = options.wave_path;
     s.vcd_path = options.vcd_path;
     s.vcd_states = options.vcd_four_states ? wave::VcdStates::Four : wave::VcdStates::Nine;

@@ -234,7 +234,7 @@ CodeStore* JitModule::store() {
     if (store_tried_) return store_.get();
     store_tried_ = true;
     if (!settings_.store) return nullptr;
-    std::string folder = settings_.store_folder.empty() ? default_store_folder() : settings_.store_folder;
+    std::string folder = settings_.store_folder;
     if (folder.empty()) return nullptr;
     if (folder.front() != '/')
         if (std::optional<std::string> here = platform::current_folder()) folder = *here + "/" + folder;

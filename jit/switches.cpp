@@ -1,8 +1,5 @@
 #include "jit/switches.h"
 
-#include "platform/env.h"
-#include "platform/folders.h"
-
 namespace vexa::jit {
 
 namespace {
@@ -90,10 +87,10 @@ JitSettings parse_jit_settings(JitLookup lookup) {
     return s;
 }
 
-std::string default_store_folder() {
-    const std::optional<std::string> xdg = platform::env_value("XDG_CACHE_HOME");
-    if (xdg && !xdg->empty() && xdg->front() == '/') return *xdg + "/vexara/jit";
-    const std::optional<std::string> home = platform::home_folder();
+std::string default_store_folder(const std::optional<std::string>& xdg_cache_home,
+                                 const std::optional<std::string>& home) {
+    if (xdg_cache_home && !xdg_cache_home->empty() && xdg_cache_home->front() == '/')
+        return *xdg_cache_home + "/vexara/jit";
     if (!home || home->empty()) return {};
     return *home + "/.cache/vexara/jit";
 }
