@@ -252,8 +252,9 @@ std::shared_ptr<const CompiledCode> JitModule::from_store(const JitFunc& f) {
     CodeStore* s = store();
     if (!s) return nullptr;
     const auto start = std::chrono::steady_clock::now();
-    const CodeStore::Key key = s->key_of(f);
-    std::optional<std::string> bytes = s->find(key);
+    const std::optional<CodeStore::Key> key = s->key_of(f);
+    if (!key) return nullptr;
+    std::optional<std::string> bytes = s->find(*key);
     if (!bytes) return nullptr;
     std::optional<CodeImage> image = decode_image(*bytes);
     if (!image) return nullptr;
@@ -264,7 +265,14 @@ std::shared_ptr<const CompiledCode> JitModule::from_store(const JitFunc& f) {
         runtime_addresses_.emplace("memcpy", reinterpret_cast<uint64_t>(&::memcpy));
         runtime_addresses_.emplace("memmove", reinterpret_cast<uint64_t>(&::memmove));
     }
-    auto loaded = load_image(*image, [this](std::string_view name) -> uint64_t {
+    const std::vector<uint64_t> cells = call_cells(f);
+    auto loaded = load_image(*image, [this, &cells](std::string_view name) -> uint64_t {
+        if (name.starts_with(kCellName)) {
+            const std::string_view n = name.substr(kCellName.size());
+            size_t k = 0;
+            for (char c : n) k = c >= '0' && c <= '9' ? k * 10 + static_cast<size_t>(c - '0') : SIZE_MAX / 2;
+            return !n.empty() && k < cells.size() ? cells[k] : 0;
+        }
         auto it = runtime_addresses_.find(std::string(name));
         return it == runtime_addresses_.end() ? 0 : it->second;
     });
@@ -295,7 +303,15 @@ void JitModule::keep_in_store(const JitFunc& f, const std::string& image) {
     if (image.empty() || !storable(f)) return;
     CodeStore* s = store();
     if (!s || !store_saves_) return;
-    if (s->save(s->key_of(f), image)) {
+    const std::optional<CodeStore::Key> key = s->key_of(f);
+    if (!key) return;
+    std::string kept = image;
+    if (const std::vector<uint64_t> cells = call_cells(f); !cells.empty()) {
+        std::optional<CodeImage> im = decode_image(image);
+        if (!im || !bind_cells(*im, cells)) return;
+        kept = encode_image(*im);
+    }
+    if (s->save(*key, kept)) {
         ++t_store_stats.saved;
     } else {
         // What it holds is still read.

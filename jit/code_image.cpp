@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 namespace vexa::jit {
@@ -96,6 +98,58 @@ std::optional<CodeImage> decode_image(std::string_view bytes) {
         if (f.target_kind == FixupTarget::Name && f.target >= im.names.size()) return std::nullopt;
     }
     return im;
+}
+
+bool bind_cells(CodeImage& im, const std::vector<uint64_t>& cells) {
+    if (cells.empty()) return true;
+    auto near = [](uint64_t a, uint64_t b) { return a - b + (uint64_t{1} << 32) < (uint64_t{1} << 33); };
+    std::vector<ImageFixup> added;
+    for (size_t k = 0; k < im.blocks.size(); ++k) {
+        ImageBlock& b = im.blocks[k];
+        if (b.zero || b.size < 8) continue;
+        // The bytes the fixups write are not the block's own.
+        std::vector<bool> fixed(b.size, false);
+        for (const ImageFixup& f : im.fixups) {
+            if (f.block != k) continue;
+            const bool wide = f.kind == FixupKind::Abs64 || f.kind == FixupKind::Rel64 || f.kind == FixupKind::NegRel64;
+            for (uint64_t i = f.offset; i < f.offset + (wide ? 8 : 4) && i < b.size; ++i) fixed[i] = true;
+        }
+        for (uint64_t at = 0; at + 8 <= b.size;) {
+            bool own = true;
+            for (uint64_t i = at; i < at + 8 && own; ++i) own = !fixed[i];
+            if (!own) {
+                ++at;
+                continue;
+            }
+            uint64_t v = 0;
+            std::memcpy(&v, b.bytes.data() + at, 8);
+            size_t cell = cells.size();
+            bool close = false;
+            for (size_t c = 0; c < cells.size(); ++c) {
+                if (v == cells[c]) cell = c;
+                close |= near(v, cells[c]);
+            }
+            if (cell < cells.size()) {
+                const std::string name = std::string(kCellName) + std::to_string(cell);
+                auto it = std::find(im.names.begin(), im.names.end(), name);
+                if (it == im.names.end()) it = im.names.insert(im.names.end(), name);
+                ImageFixup f;
+                f.block = static_cast<uint32_t>(k);
+                f.offset = static_cast<uint32_t>(at);
+                f.kind = FixupKind::Abs64;
+                f.target_kind = FixupTarget::Name;
+                f.target = static_cast<uint32_t>(it - im.names.begin());
+                added.push_back(f);
+                std::memset(b.bytes.data() + at, 0, 8);
+                at += 8;
+                continue;
+            }
+            if (close) return false;
+            ++at;
+        }
+    }
+    im.fixups.insert(im.fixups.end(), added.begin(), added.end());
+    return true;
 }
 
 std::expected<LoadedCode, std::string> load_image(const CodeImage& im, const SymbolResolver& resolve) {

@@ -160,6 +160,14 @@ struct LoadedCode {
     std::shared_ptr<const void> owner;
 };
 
+// The name a fixup gives the k-th call cell of its function ("@cell" and the number).
+inline constexpr std::string_view kCellName = "@cell";
+
+// Turns every 8-byte field of the image's blocks that holds one of `cells` (the call cells of
+// its function) into a fixup naming that cell; false when a field still holds an address near
+// a cell (code that made an address from a cell's), which no fixup can say.
+bool bind_cells(CodeImage& im, const std::vector<uint64_t>& cells);
+
 // A runtime function's address by name, or 0 when there is none.
 using SymbolResolver = std::function<uint64_t(std::string_view)>;
 

@@ -100,13 +100,25 @@ struct IsVariant : std::false_type {};
 template <class... T>
 struct IsVariant<std::variant<T...>> : std::true_type {};
 
+// Whether two addresses lie within a 32-bit displacement of each other.
+bool near(uint64_t a, uint64_t b) { return a - b + (uint64_t{1} << 32) < (uint64_t{1} << 33); }
+
 class Bytes {
 public:
     std::string out;
+    const std::vector<uint64_t>* cells = nullptr;
+    bool near_cell = false;  // a number other than a cell lies near one
 
     template <class T>
     void put(const T& v) {
-        if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+        if constexpr (std::is_same_v<T, inst::DCall> || std::is_same_v<T, inst::DResume>) {
+            T c = v;
+            c.slot = cell_number(v.slot);
+            fields(c);
+        } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+            if constexpr (std::is_same_v<T, int64_t> || std::is_same_v<T, uint64_t>)
+                if (cells)
+                    for (uint64_t c : *cells) near_cell |= near(static_cast<uint64_t>(v), c);
             out.append(reinterpret_cast<const char*>(&v), sizeof v);
         } else if constexpr (IsOptional<T>::value) {
             put<uint8_t>(v ? 1 : 0);
@@ -126,6 +138,13 @@ public:
     }
 
 private:
+    // 0 stays 0 (no cell yet); a cell is its number from 1.
+    int64_t cell_number(int64_t slot) const {
+        if (slot == 0 || !cells) return slot;
+        for (size_t k = 0; k < cells->size(); ++k)
+            if ((*cells)[k] == static_cast<uint64_t>(slot)) return static_cast<int64_t>(k + 1);
+        return slot;
+    }
     template <class... F>
     void all(const F&... f) {
         (put(f), ...);
@@ -309,12 +328,28 @@ bool make_folders(const std::string& path) {
 
 }  // namespace
 
-std::string translation_bytes(const JitFunc& f) {
+std::vector<uint64_t> call_cells(const JitFunc& f) {
+    std::vector<uint64_t> out;
+    auto add = [&](int64_t slot) {
+        const auto c = static_cast<uint64_t>(slot);
+        if (slot != 0 && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+    };
+    for (const JitBlock& b : f.blocks)
+        for (const JitInst& i : b.insts) {
+            if (const auto* c = std::get_if<inst::DCall>(&i)) add(c->slot);
+            if (const auto* r = std::get_if<inst::DResume>(&i)) add(r->slot);
+        }
+    return out;
+}
+
+std::optional<std::string> translation_bytes(const JitFunc& f) {
     const auto& [name, blocks, saved_vars, written_back, entries, param_words, var_count, resume_limit, area_size, entry,
                  result_words, replay_entry, frame_backed, resume_anywhere, result_real, needs_frame_form, giveup_op,
                  giveup_var, chain_leave, native_entry] = f;
     (void)name;
+    const std::vector<uint64_t> cells = call_cells(f);
     Bytes b;
+    b.cells = cells.empty() ? nullptr : &cells;
     b.out.reserve(64 + blocks.size() * 64);
     b.put(blocks);
     b.put(saved_vars);
@@ -335,6 +370,17 @@ std::string translation_bytes(const JitFunc& f) {
     b.put(giveup_var);
     b.put(chain_leave);
     b.put(native_entry);
+    if (b.near_cell) return std::nullopt;
+    // Each cell's distance to the first cell before it that lies near it, or none: code may
+    // reach one cell from another near it.
+    b.cells = nullptr;
+    b.put(static_cast<uint64_t>(cells.size()));
+    for (size_t j = 1; j < cells.size(); ++j) {
+        size_t k = 0;
+        while (k < j && !near(cells[j], cells[k])) ++k;
+        b.put(static_cast<uint64_t>(k));
+        b.put(k < j ? cells[j] - cells[k] : uint64_t{0});
+    }
     return std::move(b.out);
 }
 
@@ -408,9 +454,11 @@ std::expected<std::unique_ptr<CodeStore>, std::string> CodeStore::open(const std
     return s;
 }
 
-CodeStore::Key CodeStore::key_of(const JitFunc& f) const {
+std::optional<CodeStore::Key> CodeStore::key_of(const JitFunc& f) const {
+    std::optional<std::string> bytes = translation_bytes(f);
+    if (!bytes) return std::nullopt;
     Key k;
-    k.translation = translation_bytes(f);
+    k.translation = std::move(*bytes);
     k.hash = hash_bytes(k.translation, 0x7a);
     const uint64_t name = mix64(k.hash ^ mix64(build_ ^ mix64(cpu_)));
     k.file = fmt::format("{}/{:016x}{}", folder_, name, kStoreEntrySuffix);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "jit/ir.h"
 #include "jit/runtime_symbols.h"
@@ -20,8 +21,15 @@ namespace vexa::jit {
 inline constexpr uint64_t kStoreCapBytes = uint64_t{1} << 30;
 inline constexpr const char* kStoreEntrySuffix = ".vxj";
 
-// Every field of `f` but its name, in a fixed byte form: what the store keys on.
-std::string translation_bytes(const JitFunc& f);
+// The cells whose addresses the calls of `f` read their callee's entry from (`DCall`,
+// `DResume`), in the order they first appear: the run's own addresses, which the store keys
+// on by their order and their distances, and which stored code reads through fixups.
+std::vector<uint64_t> call_cells(const JitFunc& f);
+
+// Every field of `f` but its name, in a fixed byte form, each call cell by its number and its
+// distance to the first cell near it: what the store keys on. None when another number of `f`
+// lies near a cell (the generator may have made one from the other).
+std::optional<std::string> translation_bytes(const JitFunc& f);
 
 class CodeStore {
 public:
@@ -36,7 +44,8 @@ public:
         uint64_t hash = 0;
         std::string file;  // the entry's path
     };
-    Key key_of(const JitFunc& f) const;
+    // None when `f` cannot be kept (`translation_bytes`).
+    std::optional<Key> key_of(const JitFunc& f) const;
     // The stored image of `key`, or none (no entry, or one that is short, damaged, of another
     // build or processor, of another translation, or not this user's alone).
     std::optional<std::string> find(const Key& key) const;

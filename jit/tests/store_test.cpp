@@ -22,7 +22,7 @@ JitFunc sample() {
     f.name = "unit";
     JitBlock b;
     b.insts.push_back(inst::Const{1, 42});
-    b.insts.push_back(inst::DCall{3, 0x1000, 2, 4, 1, 0, 7, std::nullopt});
+    b.insts.push_back(inst::DCall{3, 0x7f00'a000'1000, 2, 4, 1, 0, 7, std::nullopt});
     b.term = term::Return{1};
     f.blocks.push_back(b);
     f.saved_vars = {1, 2};
@@ -36,14 +36,39 @@ TEST(StoreKey, TheTranslationKeepsEveryFieldButTheName) {
     JitFunc renamed = f;
     renamed.name = "another instance";
     EXPECT_EQ(translation_bytes(f), translation_bytes(renamed));
-    // One change anywhere gives other bytes: a constant, a call's cell, an optional, a flag.
+    // One change anywhere gives other bytes: a constant, no cell, an optional, a flag.
     std::vector<JitFunc> changed(5, f);
     std::get<inst::Const>(changed[0].blocks[0].insts[0]).v = 43;
-    std::get<inst::DCall>(changed[1].blocks[0].insts[1]).slot = 0x1008;
+    std::get<inst::DCall>(changed[1].blocks[0].insts[1]).slot = 0;
     std::get<inst::DCall>(changed[2].blocks[0].insts[1]).suspend = 0;
     changed[3].frame_backed = true;
     changed[4].blocks[0].giveup_to = 0;
-    for (const JitFunc& c : changed) EXPECT_NE(translation_bytes(c), translation_bytes(f));
+    for (const JitFunc& c : changed) {
+        ASSERT_TRUE(translation_bytes(c).has_value());
+        EXPECT_NE(*translation_bytes(c), *translation_bytes(f));
+    }
+}
+
+JitFunc two_calls(int64_t a, int64_t b) {
+    JitFunc f = sample();
+    f.blocks[0].insts.push_back(inst::DResume{4, b, 5, 2, 1, 1, 0, 9, 0});
+    f.blocks[0].insts.push_back(inst::DCall{5, a, 6, 4, 1, 0, 7, std::nullopt});
+    std::get<inst::DCall>(f.blocks[0].insts[1]).slot = a;
+    return f;
+}
+
+// The cells of another run lie elsewhere: the key holds their order and the distances of those
+// near each other, and a number near a cell keeps the function out of the store.
+TEST(StoreKey, CallCellsCountByTheirOrderAndDistances) {
+    const int64_t here = 0x7f00'1234'0000, there = 0x5500'9876'0000, far = 0x6600'0000'0000;
+    EXPECT_EQ(call_cells(two_calls(here, here + 8)), (std::vector<uint64_t>{uint64_t(here), uint64_t(here + 8)}));
+    EXPECT_EQ(translation_bytes(two_calls(here, here + 8)), translation_bytes(two_calls(there, there + 8)));
+    EXPECT_NE(translation_bytes(two_calls(here, here + 8)), translation_bytes(two_calls(there, there + 16)));
+    EXPECT_NE(translation_bytes(two_calls(here, here + 8)), translation_bytes(two_calls(there + 8, there)));
+    EXPECT_EQ(translation_bytes(two_calls(here, far)), translation_bytes(two_calls(there, far + 0x100000000000)));
+    JitFunc close = two_calls(here, here + 8);
+    std::get<inst::Const>(close.blocks[0].insts[0]).v = here + 64;
+    EXPECT_FALSE(translation_bytes(close).has_value());
 }
 
 TEST(StoreEntries, PastTheCapTheLeastRecentlyUsedGo) {
@@ -56,7 +81,7 @@ TEST(StoreEntries, PastTheCapTheLeastRecentlyUsedGo) {
     for (int k = 0; k < 6; ++k) {
         JitFunc f = sample();
         std::get<inst::Const>(f.blocks[0].insts[0]).v = k;
-        keys.push_back((*store)->key_of(f));
+        keys.push_back(*(*store)->key_of(f));
         ASSERT_TRUE((*store)->save(keys.back(), image));
         if (k == 0) ASSERT_TRUE((*store)->find(keys[0]).has_value());
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -71,7 +96,7 @@ TEST(StoreEntries, PastTheCapTheLeastRecentlyUsedGo) {
     // Another build finds nothing.
     auto other = CodeStore::open(dir.string(), 2, 4000);
     ASSERT_TRUE(other.has_value());
-    EXPECT_FALSE((*other)->find((*other)->key_of(sample())).has_value());
+    EXPECT_FALSE((*other)->find(*(*other)->key_of(sample())).has_value());
     fs::remove_all(dir);
 }
 
@@ -125,6 +150,28 @@ TEST(CodeImages, APlacedImageRunsWithItsFixupsApplied) {
     // A name the program does not have places nothing.
     auto missing = load_image(two_functions(true), [](std::string_view) -> uint64_t { return 0; });
     EXPECT_FALSE(missing.has_value());
+}
+
+// movabs rax, cell; ret: the cell's address becomes a fixup naming it; an address made from a
+// cell's is refused.
+TEST(CodeImages, ACallCellInTheCodeBecomesAFixup) {
+    const uint64_t cell = 0x7f00'1234'5678;
+    CodeImage im;
+    ImageBlock code;
+    code.prot = kImageRead | kImageExec;
+    code.align = 16;
+    code.bytes = std::string("\x48\xB8", 2) + std::string(reinterpret_cast<const char*>(&cell), 8) + "\xC3";
+    code.size = code.bytes.size();
+    im.blocks = {code};
+    CodeImage near = im;
+    ASSERT_TRUE(bind_cells(im, {cell}));
+    ASSERT_EQ(im.fixups.size(), 1u);
+    EXPECT_EQ(im.names, std::vector<std::string>{"@cell0"});
+    auto loaded = load_image(im, [](std::string_view n) -> uint64_t { return n == "@cell0" ? uint64_t{0x5500'0000'1000} : 0; });
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    EXPECT_EQ(reinterpret_cast<uint64_t (*)()>(loaded->address)(), 0x5500'0000'1000u);
+    EXPECT_FALSE(bind_cells(near, {cell + 16}));
+    EXPECT_TRUE(bind_cells(near, {}));
 }
 
 TEST(CodeImages, EveryShortenedImageIsRefused) {
