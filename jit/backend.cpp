@@ -110,9 +110,10 @@ uint64_t start_minimum(const JitFunc& f) {
     return f.frame_backed ? f.saved_vars.size() : f.param_words;
 }
 
-// What the store keeps: what the compiled-code caches keep (a replay entry without a frame is
-// compiled each time).
-bool storable(const JitFunc& f) { return !(f.replay_entry && !f.frame_backed) && !f.blocks.empty(); }
+// What the store keeps: any function with code. Each load places a copy of its own, so a replay
+// entry without a frame, which the background thread compiles anew for each request, still gets
+// code no other request shares.
+bool storable(const JitFunc& f) { return !f.blocks.empty(); }
 
 }  // namespace
 
