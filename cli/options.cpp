@@ -89,6 +89,10 @@ options:
   --jit on|off       compile what qualifies to native code (default on;
                      anything not compiled, and anything compiled code
                      cannot decide, runs in the interpreter)
+  --jit-cache DIR|off
+                     keep compiled code in DIR between runs (default
+                     $XDG_CACHE_HOME/vexara/jit, else ~/.cache/vexara/jit;
+                     VEXA_JIT_CACHE=off or --jit-cache off: not kept)
   --max-steps N      stop a process that runs N operations without waiting
                      (a loop without a `wait`; default 2000000000, each
                      function call half as many; 0 = no limit)
@@ -324,6 +328,10 @@ CommandLine parse_command_line(std::span<const std::string> args, RunOptions opt
             if (arg == "--wave-deltas") options.wave_deltas = *on;
             else if (arg == "--ieee-warnings") options.ieee_warnings = *on;
             else options.jit = *on;
+        } else if (arg == "--jit-cache") {
+            std::optional<std::string> v = value();
+            if (!v || v->empty()) return fail(console, "--jit-cache takes a folder or off");
+            options.jit_cache = *v;
         } else if (arg == "--analyze-only") {
             options.analyze_only = true;
         } else if (arg == "--elaborate-only") {

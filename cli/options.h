@@ -68,6 +68,8 @@ struct RunOptions {
     std::vector<std::pair<std::string, RuleAction>> rule_overrides;
     // The last --jit value; it takes effect on the thread's compiler when one exists.
     std::optional<bool> jit;
+    // --jit-cache: the code store's folder, or "off".
+    std::optional<std::string> jit_cache;
     // The project's wave setup files, for the window.
     std::vector<std::string> wave_setups;
 };

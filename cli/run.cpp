@@ -13,7 +13,9 @@
 #include "cli/options.h"
 #include "cli/project_options.h"
 #include "cli/watchdog.h"
+#include "jit/switches.h"
 #include "platform/env.h"
+#include "platform/folders.h"
 #include "platform/interrupt.h"
 #include "vhdl-sema/design.h"
 #include "wave/time_text.h"
@@ -109,6 +111,12 @@ api::RunSettings run_settings(const RunOptions& options) {
     // An activation may run twice a call's budget: N rounds up to an even count.
     if (options.max_steps) s.engine.step_budget = *options.max_steps / 2 + *options.max_steps % 2;
     if (options.jit) s.jit.enabled = *options.jit;
+    if (options.jit_cache) {
+        s.jit.store = *options.jit_cache != "off";
+        s.jit.store_folder = s.jit.store ? *options.jit_cache : std::string();
+    }
+    if (s.jit.store && s.jit.store_folder.empty())
+        s.jit.store_folder = jit::default_store_folder(platform::env_value("XDG_CACHE_HOME"), platform::home_folder());
     s.wave_path = options.wave_path;
     s.vcd_path = options.vcd_path;
     s.vcd_states = options.vcd_four_states ? wave::VcdStates::Four : wave::VcdStates::Nine;
@@ -210,6 +218,7 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
         const std::string here = jit::format_compile_stats(jit::compile_stats());
         fmt::print(console.err, "{}{}", here,
                    jit::format_background_compile_stats(jit::background_compile_stats(), !here.empty()));
+        fmt::print(console.err, "{}", jit::format_store_stats(jit::store_stats()));
     }
     const bool recording_failed = print_recording_failures(sim, console);
 

@@ -9,10 +9,13 @@
 
 #include <fmt/format.h>
 
+#include "jit/code_image.h"
 #include "jit/llvm_api.h"
 #include "jit/rt_context.h"
+#include "jit/store.h"
 #include "jit/worker.h"
 #include "platform/check.h"
+#include "platform/folders.h"
 #include "platform/process.h"
 
 namespace vexa::jit {
@@ -20,6 +23,7 @@ namespace vexa::jit {
 namespace {
 
 thread_local CompileStats t_stats;
+thread_local StoreStats t_store_stats;
 // Of the background threads that ended, and the module whose thread runs now.
 thread_local CompileStats t_background_ended;
 thread_local const JitModule* t_background_module = nullptr;
@@ -106,12 +110,26 @@ uint64_t start_minimum(const JitFunc& f) {
     return f.frame_backed ? f.saved_vars.size() : f.param_words;
 }
 
+// What the store keeps: any function with code. Each load places a copy of its own, so a replay
+// entry without a frame, which the background thread compiles anew for each request, still gets
+// code no other request shares.
+bool storable(const JitFunc& f) { return !f.blocks.empty(); }
+
 }  // namespace
 
 const CompileStats& compile_stats() { return t_stats; }
 
+const StoreStats& store_stats() { return t_store_stats; }
+
+std::string format_store_stats(const StoreStats& s) {
+    if (s.loaded == 0) return {};
+    const double ms = static_cast<double>(s.time.count()) / 1e6;
+    return fmt::format("[loaded {} functions from the code store in {:.0f} ms]\n", s.loaded, ms);
+}
+
 void reset_compile_stats() {
     t_stats = CompileStats{};
+    t_store_stats = StoreStats{};
     t_background_ended = CompileStats{};
 }
 
@@ -213,6 +231,96 @@ JitModule::~JitModule() {
 
 size_t JitModule::cache_size() const { return cache_.size(); }
 
+CodeStore* JitModule::store() {
+    if (store_tried_) return store_.get();
+    store_tried_ = true;
+    if (!settings_.store) return nullptr;
+    std::string folder = settings_.store_folder;
+    if (folder.empty()) return nullptr;
+    if (folder.front() != '/')
+        if (std::optional<std::string> here = platform::current_folder()) folder = *here + "/" + folder;
+    auto opened = CodeStore::open(folder, store_build_key(symbols_, opt_));
+    if (!opened) {
+        warn_store_once(opened.error());
+        return nullptr;
+    }
+    store_ = std::move(*opened);
+    return store_.get();
+}
+
+std::shared_ptr<const CompiledCode> JitModule::from_store(const JitFunc& f) {
+    if (!storable(f)) return nullptr;
+    CodeStore* s = store();
+    if (!s) return nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<CodeStore::Key> key = s->key_of(f);
+    if (!key) return nullptr;
+    std::optional<std::string> bytes = s->find(*key);
+    if (!bytes) return nullptr;
+    std::optional<CodeImage> image = decode_image(*bytes);
+    if (!image) return nullptr;
+    if (runtime_addresses_.empty()) {
+        for (const RuntimeSymbol& r : symbols_.named) runtime_addresses_.emplace(r.name, r.address);
+        for (const RuntimeRow& r : symbols_.table) runtime_addresses_.emplace(r.name, r.address);
+        runtime_addresses_.emplace("memset", reinterpret_cast<uint64_t>(&::memset));
+        runtime_addresses_.emplace("memcpy", reinterpret_cast<uint64_t>(&::memcpy));
+        runtime_addresses_.emplace("memmove", reinterpret_cast<uint64_t>(&::memmove));
+    }
+    const std::vector<uint64_t> cells = call_cells(f);
+    auto loaded = load_image(*image, [this, &cells](std::string_view name) -> uint64_t {
+        if (name.starts_with(kCellName)) {
+            const std::string_view n = name.substr(kCellName.size());
+            size_t k = 0;
+            for (char c : n) k = c >= '0' && c <= '9' ? k * 10 + static_cast<size_t>(c - '0') : SIZE_MAX / 2;
+            return !n.empty() && k < cells.size() ? cells[k] : 0;
+        }
+        auto it = runtime_addresses_.find(std::string(name));
+        return it == runtime_addresses_.end() ? 0 : it->second;
+    });
+    if (!loaded) {
+        if (why_) {
+            std::fflush(stdout);
+            fmt::print(stderr, "[jit] {}: its stored code cannot be placed: {}\n", f.name, loaded.error());
+            std::fflush(stderr);
+        }
+        return nullptr;
+    }
+    if (perf_map_) write_perf_map(loaded->address, loaded->size, f.name);
+    auto code = std::make_shared<CompiledCode>(CompiledCode{loaded->address, start_minimum(f),
+                                                            static_cast<uint64_t>(f.saved_vars.size()),
+                                                            std::move(loaded->owner), true});
+    const auto end = std::chrono::steady_clock::now();
+    ++t_store_stats.loaded;
+    if (end > start) t_store_stats.time += std::chrono::duration_cast<std::chrono::nanoseconds>(end - start);
+    if (settings_.trace) {
+        std::fflush(stdout);
+        fmt::print(stderr, "[jit] {}: from the store\n", f.name);
+        std::fflush(stderr);
+    }
+    return code;
+}
+
+void JitModule::keep_in_store(const JitFunc& f, const std::string& image) {
+    if (image.empty() || !storable(f)) return;
+    CodeStore* s = store();
+    if (!s || !store_saves_) return;
+    const std::optional<CodeStore::Key> key = s->key_of(f);
+    if (!key) return;
+    std::string kept = image;
+    if (const std::vector<uint64_t> cells = call_cells(f); !cells.empty()) {
+        std::optional<CodeImage> im = decode_image(image);
+        if (!im || !bind_cells(*im, cells)) return;
+        kept = encode_image(*im);
+    }
+    if (s->save(*key, kept)) {
+        ++t_store_stats.saved;
+    } else {
+        // What it holds is still read.
+        warn_store_once(fmt::format("the JIT's code store {} cannot be written: compiled code is not kept", s->folder()));
+        store_saves_ = false;
+    }
+}
+
 bool JitModule::ensure_generator() {
     if (generator_) return true;
     if (failed_) return false;
@@ -223,6 +331,7 @@ bool JitModule::ensure_generator() {
         if (void* g = api_->create(opt_, symbols_, error)) {
             const LlvmApi* api = api_;
             generator_ = std::shared_ptr<void>(g, [api](void* p) { api->destroy(p); });
+            if (store()) api_->keep_images(g, true);
         }
     }
     if (!generator_) {
@@ -254,6 +363,12 @@ std::shared_ptr<const CompiledCode> JitModule::make_code(const JitFunc& f, uint6
 }
 
 std::optional<PendingCode> JitModule::compile_later(JitFunc f) {
+    if (std::shared_ptr<const CompiledCode> stored = from_store(f)) {
+        auto state = std::make_unique<PendingState>();
+        state->ready.emplace();
+        state->ready->code = std::move(stored);
+        return PendingCode(std::move(state));
+    }
     if (failed_) return std::nullopt;
     if (settings_.later_at_once) {
         auto state = std::make_unique<PendingState>();
@@ -380,6 +495,7 @@ std::vector<std::optional<uint64_t>> JitModule::compile_counted_many(std::span<c
         }
         if (perf_map_) write_perf_map(compiled[k].address, compiled[k].size, f.name);
         out[index[k]] = compiled[k].address;
+        if (!compiled[k].image.empty()) keep_in_store(f, compiled[k].image);
     }
     return out;
 }
@@ -440,9 +556,12 @@ std::shared_ptr<const CompiledCode> JitModule::compile_cached(const JitFunc& f) 
     auto [lo, hi] = cache_.equal_range(h);
     for (auto it = lo; it != hi; ++it)
         if (it->second.first == key) return it->second.second;
-    std::optional<uint64_t> address = compile_counted(f);
-    if (!address) return nullptr;
-    std::shared_ptr<const CompiledCode> code = make_code(f, *address);
+    std::shared_ptr<const CompiledCode> code = from_store(f);
+    if (!code) {
+        std::optional<uint64_t> address = compile_counted(f);
+        if (!address) return nullptr;
+        code = make_code(f, *address);
+    }
     cache_.emplace(h, std::make_pair(std::move(key), code));
     return code;
 }

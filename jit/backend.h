@@ -22,6 +22,7 @@ namespace vexa::jit {
 
 struct RtContext;
 struct LlvmApi;
+class CodeStore;
 
 // Each callable holds a counted reference to the generator whose memory holds its code (the
 // background thread's included): the code stays valid while any callable of it lives, whatever
@@ -34,6 +35,7 @@ struct CompiledCode {
     uint64_t start_min = 0;
     uint64_t resume_min = 0;
     CodeOwner owner;
+    bool from_store = false;  // loaded from the code store, not compiled in this run
 };
 
 // Function callable: the code and the shape of its result.
@@ -97,6 +99,16 @@ void reset_compile_stats();
 // The "[compiled …]" line of `VEXA_PHASES`, or "" when nothing was compiled.
 std::string format_compile_stats(const CompileStats& s);
 
+// Per thread: functions loaded from the code store instead of compiled, and the time it took.
+struct StoreStats {
+    uint64_t loaded = 0;
+    uint64_t saved = 0;
+    std::chrono::nanoseconds time{0};
+};
+const StoreStats& store_stats();
+// The "[loaded …]" line of `VEXA_PHASES`, or "" when nothing was loaded.
+std::string format_store_stats(const StoreStats& s);
+
 // What the background threads of this thread's modules compiled (those that ended, and the
 // one running now), and its `VEXA_PHASES` line, or "" when they compiled nothing.
 CompileStats background_compile_stats();
@@ -139,6 +151,9 @@ public:
     bool generator_loaded() const { return generator_ != nullptr; }
     bool generator_failed() const { return failed_; }
     size_t cache_size() const;
+    // The code store of the settings, opened at its first use; null when it is off or cannot be
+    // used (one warning then).
+    CodeStore* store();
 
 private:
     friend std::expected<std::unique_ptr<JitModule>, std::string> new_jit_module(
@@ -159,6 +174,10 @@ private:
     std::vector<BatchAnswer> compile_batch(std::span<const JitFunc* const> fs);
     bool ensure_generator();
     std::shared_ptr<const CompiledCode> make_code(const JitFunc& f, uint64_t address) const;
+    // The function's code from the store, placed in this process; null when the store has none.
+    std::shared_ptr<const CompiledCode> from_store(const JitFunc& f);
+    // Keeps what the generator gave for `f` in the store.
+    void keep_in_store(const JitFunc& f, const std::string& image);
     void warn_generator(const std::string& reason);
     friend class CompileWorker;
 
@@ -176,6 +195,10 @@ private:
     std::unique_ptr<CompileWorker> worker_;
     bool busy_ = false;
     uint64_t function_counter_ = 0;
+    std::unique_ptr<CodeStore> store_;
+    bool store_tried_ = false;
+    bool store_saves_ = true;
+    std::unordered_map<std::string, uint64_t> runtime_addresses_;  // for placing stored code
     std::unordered_multimap<uint64_t, std::pair<CacheKey, std::shared_ptr<const CompiledCode>>> cache_;
 };
 

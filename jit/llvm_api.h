@@ -14,6 +14,7 @@ namespace vexa::jit {
 struct LlvmCompiled {
     uint64_t address = 0;
     uint64_t size = 0;  // bytes of machine code, 0 when unknown
+    std::string image;  // its relocatable image (code_image.h) when asked for and made, else ""
 };
 
 struct LlvmApi {
@@ -29,9 +30,11 @@ struct LlvmApi {
     // one that was refused or could not be lowered.
     void (*compile_many)(void* generator, size_t n, const JitFunc* const* funcs, const std::string* symbols,
                          LlvmCompiled* outs, std::string* errors) = nullptr;
+    // Whether later compiles also give each function's relocatable image.
+    void (*keep_images)(void* generator, bool on) = nullptr;
 };
 
-inline constexpr uint32_t kLlvmApiVersion = 2;
+inline constexpr uint32_t kLlvmApiVersion = 3;
 inline constexpr const char* kLlvmApiSymbol = "vexa_jit_llvm_api";
 inline constexpr const char* kLlvmModuleName = "libvexa_jit_llvm.so";
 

@@ -81,7 +81,18 @@ JitSettings parse_jit_settings(JitLookup lookup) {
     s.why = get("VEXA_JIT_WHY").has_value();
     s.why_ops = is(get("VEXA_JIT_WHY"), "2");
     s.fault = static_cast<uint32_t>(parse_switch_number(view(get("VEXA_JIT_FAULT")), 0, UINT32_MAX));
+    const std::optional<std::string> store = get("VEXA_JIT_CACHE");
+    s.store = !is(store, "off");
+    if (store) s.store_folder = *store;
     return s;
+}
+
+std::string default_store_folder(const std::optional<std::string>& xdg_cache_home,
+                                 const std::optional<std::string>& home) {
+    if (xdg_cache_home && !xdg_cache_home->empty() && xdg_cache_home->front() == '/')
+        return *xdg_cache_home + "/vexara/jit";
+    if (!home || home->empty()) return {};
+    return *home + "/.cache/vexara/jit";
 }
 
 const JitSettings& jit_settings() { return t_settings; }

@@ -41,7 +41,17 @@ struct JitSettings {
     bool why = false;                    // VEXA_JIT_WHY: set
     bool why_ops = false;                // VEXA_JIT_WHY: "2", a line per interpreted operation
     uint32_t fault = 0;                  // VEXA_JIT_FAULT: the runtime call that bails out
+    // The code store: off in these defaults; parsing turns it on unless VEXA_JIT_CACHE is "off",
+    // in VEXA_JIT_CACHE's folder; with none the program names the user's (`default_store_folder`),
+    // else no store is kept.
+    bool store = false;
+    std::string store_folder;
 };
+
+// $XDG_CACHE_HOME/vexara/jit when XDG_CACHE_HOME is an absolute path, else ~/.cache/vexara/jit;
+// "" without a home folder.
+std::string default_store_folder(const std::optional<std::string>& xdg_cache_home,
+                                 const std::optional<std::string>& home);
 
 // A variable's value now, or none when it is not set.
 using JitLookup = std::optional<std::string> (*)(std::string_view name);

@@ -3,6 +3,7 @@
 // loads at the first compile.
 
 #include <llvm/ExecutionEngine/JITLink/JITLink.h>
+#include <llvm/ExecutionEngine/JITLink/x86_64.h>
 #include <llvm/ExecutionEngine/Orc/CompileUtils.h>
 #include <llvm/ExecutionEngine/Orc/Core.h>
 #include <llvm/ExecutionEngine/Orc/JITTargetMachineBuilder.h>
@@ -34,6 +35,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "jit/code_image.h"
 #include "jit/llvm_api.h"
 #include "jit/rt_context.h"
 
@@ -80,10 +82,157 @@ struct Generator {
     std::string opt;
     std::mutex sizes_mutex;
     std::unordered_map<std::string, uint64_t> sizes;
+    // With `images` set, each linked function's relocatable image by its symbol, until taken.
+    bool images = false;
+    std::unordered_map<std::string, std::string> image_of;
+    // Images read before the fixups, checked against the linked bytes after them.
+    struct Captured {
+        std::string symbol;
+        CodeImage image;
+        std::vector<jitlink::Block*> blocks;
+        std::vector<std::string> expected;  // each block's bytes as the image's fixups make them
+    };
+    std::vector<Captured> captured;
 };
+
+// The image of the function `entry` names: the blocks it reaches through its fixups, read
+// before the linker's last passes rewrite any instruction; none when an edge is of a kind the
+// image has no fixup for.
+std::optional<CodeImage> image_from(jitlink::Symbol& entry, std::vector<jitlink::Block*>& blocks) {
+    namespace x64 = jitlink::x86_64;
+    CodeImage im;
+    std::vector<jitlink::Block*> order{&entry.getBlock()};
+    std::unordered_map<jitlink::Block*, uint32_t> index{{&entry.getBlock(), 0}};
+    std::unordered_map<std::string, uint32_t> name_index;
+    for (size_t k = 0; k < order.size(); ++k) {
+        jitlink::Block& b = *order[k];
+        const jitlink::Section& sec = b.getSection();
+        if (sec.getMemLifetime() == orc::MemLifetime::NoAlloc) return std::nullopt;
+        for (jitlink::Edge& e : b.edges()) {
+            if (e.getKind() < jitlink::Edge::FirstRelocation) continue;
+            ImageFixup f;
+            f.block = static_cast<uint32_t>(k);
+            f.offset = static_cast<uint32_t>(e.getOffset());
+            f.addend = e.getAddend();
+            switch (e.getKind()) {
+                case x64::Pointer64: f.kind = FixupKind::Abs64; break;
+                case x64::Pointer32: f.kind = FixupKind::Abs32; break;
+                case x64::Pointer32Signed: f.kind = FixupKind::Abs32Signed; break;
+                case x64::Delta64: f.kind = FixupKind::Rel64; break;
+                case x64::Delta32: f.kind = FixupKind::Rel32; break;
+                case x64::NegDelta64: f.kind = FixupKind::NegRel64; break;
+                case x64::NegDelta32: f.kind = FixupKind::NegRel32; break;
+                case x64::PCRel32:
+                case x64::BranchPCRel32:
+                case x64::BranchPCRel32ToPtrJumpStub:
+                case x64::BranchPCRel32ToPtrJumpStubBypassable:
+                case x64::PCRel32GOTLoadRelaxable:
+                case x64::PCRel32GOTLoadREXRelaxable:
+                    f.kind = FixupKind::Rel32;
+                    f.addend -= 4;
+                    break;
+                default: return std::nullopt;
+            }
+            jitlink::Symbol& t = e.getTarget();
+            if (t.isDefined()) {
+                jitlink::Block* tb = &t.getBlock();
+                auto [it, fresh] = index.try_emplace(tb, static_cast<uint32_t>(order.size()));
+                if (fresh) order.push_back(tb);
+                f.target_kind = FixupTarget::Block;
+                f.target = it->second;
+                f.value = static_cast<int64_t>(t.getOffset());
+            } else if (t.isAbsolute()) {
+                f.target_kind = FixupTarget::Absolute;
+                f.value = static_cast<int64_t>(t.getAddress().getValue());
+            } else {
+                if (!t.hasName()) return std::nullopt;
+                auto [it, fresh] = name_index.try_emplace(t.getName().str(), static_cast<uint32_t>(im.names.size()));
+                if (fresh) im.names.push_back(t.getName().str());
+                f.target_kind = FixupTarget::Name;
+                f.target = it->second;
+            }
+            im.fixups.push_back(f);
+        }
+    }
+    for (jitlink::Block* b : order) {
+        ImageBlock ib;
+        const orc::MemProt prot = b->getSection().getMemProt();
+        ib.prot = static_cast<uint8_t>(((prot & orc::MemProt::Read) != orc::MemProt::None ? kImageRead : 0) |
+                                       ((prot & orc::MemProt::Write) != orc::MemProt::None ? kImageWrite : 0) |
+                                       ((prot & orc::MemProt::Exec) != orc::MemProt::None ? kImageExec : 0));
+        ib.align = static_cast<uint32_t>(b->getAlignment());
+        ib.align_offset = static_cast<uint32_t>(b->getAlignmentOffset());
+        ib.size = b->getSize();
+        ib.zero = b->isZeroFill();
+        if (!ib.zero) ib.bytes.assign(b->getContent().data(), b->getContent().size());
+        im.blocks.push_back(std::move(ib));
+    }
+    im.entry_offset = entry.getOffset();
+    im.code_size = entry.getSize();
+    blocks = std::move(order);
+    return im;
+}
+
+// The bytes the image's fixups give its blocks at the addresses the linker chose; none when the
+// image names a target the graph does not resolve.
+std::optional<std::vector<std::string>> expected_bytes(const CodeImage& im, const std::vector<jitlink::Block*>& blocks,
+                                                       jitlink::LinkGraph& graph) {
+    std::vector<std::string> out(blocks.size());
+    std::vector<uint8_t*> mem(blocks.size());
+    std::vector<uint64_t> at(blocks.size());
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        out[k] = im.blocks[k].zero ? std::string() : im.blocks[k].bytes;
+        mem[k] = reinterpret_cast<uint8_t*>(out[k].data());
+        at[k] = blocks[k]->getAddress().getValue();
+    }
+    std::vector<uint64_t> named(im.names.size(), 0);
+    for (jitlink::Symbol* s : graph.external_symbols())
+        for (size_t n = 0; n < im.names.size(); ++n)
+            if (s->hasName() && s->getName() == im.names[n]) named[n] = s->getAddress().getValue();
+    for (uint64_t a : named)
+        if (a == 0) return std::nullopt;
+    std::string why;
+    if (!apply_image_fixups(im, mem.data(), at.data(), named.data(), why)) return std::nullopt;
+    return out;
+}
 
 void SizePlugin::modifyPassConfig(orc::MaterializationResponsibility&, jitlink::LinkGraph&,
                                   jitlink::PassConfiguration& config) {
+    if (g_.images) {
+        config.PreFixupPasses.insert(config.PreFixupPasses.begin(), [this](jitlink::LinkGraph& graph) -> Error {
+            std::lock_guard lock(g_.sizes_mutex);
+            for (jitlink::Symbol* s : graph.defined_symbols()) {
+                if (!s->hasName() || !s->isCallable() || !s->getName().starts_with("vhdl")) continue;
+                Generator::Captured c;
+                std::optional<CodeImage> im = image_from(*s, c.blocks);
+                if (!im) continue;
+                std::optional<std::vector<std::string>> expected = expected_bytes(*im, c.blocks, graph);
+                if (!expected) continue;
+                c.symbol = s->getName().str();
+                c.image = std::move(*im);
+                c.expected = std::move(*expected);
+                g_.captured.push_back(std::move(c));
+            }
+            return Error::success();
+        });
+        // An image is kept only when its fixups give exactly the bytes the linker wrote.
+        config.PostFixupPasses.push_back([this](jitlink::LinkGraph&) -> Error {
+            std::lock_guard lock(g_.sizes_mutex);
+            for (Generator::Captured& c : g_.captured) {
+                bool same = true;
+                for (size_t k = 0; k < c.blocks.size() && same; ++k) {
+                    const jitlink::Block& b = *c.blocks[k];
+                    if (b.isZeroFill()) continue;
+                    const ArrayRef<char> now = b.getContent();
+                    same = now.size() == c.expected[k].size() &&
+                           std::equal(now.begin(), now.end(), c.expected[k].begin());
+                }
+                if (same) g_.image_of[c.symbol] = encode_image(c.image);
+            }
+            g_.captured.clear();
+            return Error::success();
+        });
+    }
     config.PostFixupPasses.push_back([this](jitlink::LinkGraph& graph) -> Error {
         std::lock_guard lock(g_.sizes_mutex);
         for (jitlink::Symbol* s : graph.defined_symbols())
@@ -1585,6 +1734,10 @@ void compile_group(Generator& g, const std::vector<size_t>& group, bool quick, c
     for (size_t i : built_index) {
         auto it = g.sizes.find(symbols[i]);
         outs[i].size = it == g.sizes.end() ? 0 : it->second;
+        if (auto im = g.image_of.find(symbols[i]); im != g.image_of.end()) {
+            if (outs[i].address != 0) outs[i].image = std::move(im->second);
+            g.image_of.erase(im);
+        }
     }
 }
 
@@ -1608,7 +1761,9 @@ bool compile(void* generator, const JitFunc& f, const std::string& symbol, LlvmC
     return out.address != 0;
 }
 
-const LlvmApi kApi{kLlvmApiVersion, &create, &compile, &destroy, &compile_many};
+void keep_images(void* generator, bool on) { static_cast<Generator*>(generator)->images = on; }
+
+const LlvmApi kApi{kLlvmApiVersion, &create, &compile, &destroy, &compile_many, &keep_images};
 
 }  // namespace
 }  // namespace vexa::jit
