@@ -150,7 +150,6 @@ public:
     std::optional<RunDialog> run_dialog;
     bool run_dialog_escape = false;  // Escape pressed while the dialog is open
     std::optional<std::string> run_recording;
-    WakeHandle wake;
     // Starts a job: a bad stop time is the notice and changes nothing.
     void start_run(const Job& job, std::optional<SimCommand> initial);
     // The run commands (33 to 40); false for other commands.

@@ -37,27 +37,8 @@ void apply_job_to_run_dialog(RunDialog& d, const Job& job) {
     }
 }
 
-std::string trim_white_space(std::string_view text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end) {
-        size_t p = begin;
-        if (!is_white_space(decode_utf8(text, p))) break;
-        begin = p;
-    }
-    // Backwards: find the start of the last character and test it.
-    while (end > begin) {
-        size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-        size_t p = start;
-        uint32_t c = decode_utf8(text, p);
-        if (p != end || !is_white_space(c)) break;
-        end = start;
-    }
-    return std::string(text.substr(begin, end - begin));
-}
-
 std::string trimmed_text(std::string_view text) {
-    std::string t = trim_white_space(text);
+    std::string t(trim_white_space(text));
     size_t begin = 0, end = t.size();
     while (begin < end && t[begin] == '"') ++begin;
     while (end > begin && t[end - 1] == '"') --end;
@@ -79,8 +60,8 @@ std::expected<Job, std::string> validate_run_dialog(const RunDialog& d) {
     if (!kind || *kind != platform::ItemKind::File) return std::unexpected(fmt::format("{} does not exist.", path));
     Job job;
     job.path = path;
-    if (std::string top = trim_white_space(d.top); !top.empty()) job.top = top;
-    if (std::string stop = trim_white_space(d.stop); !stop.empty()) {
+    if (std::string top(trim_white_space(d.top)); !top.empty()) job.top = top;
+    if (std::string stop(trim_white_space(d.stop)); !stop.empty()) {
         if (auto t = parse_stop_time(stop); !t) return std::unexpected(t.error());
         job.stop = stop;
     }
@@ -93,11 +74,11 @@ std::expected<Job, std::string> validate_run_dialog(const RunDialog& d) {
         std::string_view raw = rest.substr(0, nl);
         rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-        std::string line = trim_white_space(raw);
+        std::string line(trim_white_space(raw));
         if (line.empty()) continue;
         size_t eq = line.find('=');
-        std::string name = eq == std::string::npos ? std::string() : trim_white_space(std::string_view(line).substr(0, eq));
-        std::string value = eq == std::string::npos ? std::string() : trim_white_space(std::string_view(line).substr(eq + 1));
+        std::string name = eq == std::string::npos ? std::string() : std::string(trim_white_space(std::string_view(line).substr(0, eq)));
+        std::string value = eq == std::string::npos ? std::string() : std::string(trim_white_space(std::string_view(line).substr(eq + 1)));
         bool blank_in_name = false;
         for (size_t p = 0; p < name.size();)
             if (is_white_space(decode_utf8(name, p))) blank_in_name = true;

@@ -37,8 +37,6 @@ RunDialog new_run_dialog(const std::optional<Job>& job);
 // Top, stop, version, generics and compat from the job; the path stays.
 void apply_job_to_run_dialog(RunDialog& dialog, const Job& job);
 
-// The text trimmed of Unicode white space at both ends.
-std::string trim_white_space(std::string_view text);
 // A typed or pasted path: white space trimmed, then double quotes.
 std::string trimmed_text(std::string_view text);
 

@@ -161,8 +161,8 @@ void reveal_in_waves(WaveView& view, const wave::WaveModel& model, const std::ve
     select_var_row(view, model, *first_var[s.traces[0]]);
 }
 
-SourceLink source_link(const std::vector<std::string>& files, uint32_t file, uint32_t line) {
-    SourceLink l;
+SourceLinkText source_link(const std::vector<std::string>& files, uint32_t file, uint32_t line) {
+    SourceLinkText l;
     if (file < files.size()) l.path = files[file];
     const size_t cut = l.path.find_last_of("/\\");
     const std::string_view name = cut == std::string::npos ? std::string_view(l.path) : std::string_view(l.path).substr(cut + 1);
@@ -202,7 +202,7 @@ void insight_hint(std::string_view text) {
 
 void open_source_at(const std::vector<std::string>& files, uint32_t file, uint32_t line,
                     std::vector<OpenSourceRequest>& requests) {
-    const SourceLink l = source_link(files, file, line);
+    const SourceLinkText l = source_link(files, file, line);
     ImGui::PushID(static_cast<int>(file));
     ImGui::PushID(static_cast<int>(line));
     ImGui::PushStyleColor(ImGuiCol_Text, ui::pal(Pal::Accent));

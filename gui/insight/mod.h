@@ -109,10 +109,10 @@ void reveal_in_waves(WaveView& view, const wave::WaveModel& model, const std::ve
 void select_var_row(WaveView& view, const wave::WaveModel& model, uint32_t var);
 
 // A source link's text and hover text: "top.vhd:42", "Open C:\src\top.vhd at line 42".
-struct SourceLink {
+struct SourceLinkText {
     std::string path, text, hover;
 };
-SourceLink source_link(const std::vector<std::string>& files, uint32_t file, uint32_t line);
+SourceLinkText source_link(const std::vector<std::string>& files, uint32_t file, uint32_t line);
 
 // The leaf of a name (after its last '/'); "(protected)" for an empty name.
 std::string leaf_name(std::string_view name);

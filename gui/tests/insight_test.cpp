@@ -90,7 +90,7 @@ TEST(InsightValue, TheFirstTraceOfTwoChangedTogetherGivesTheDelta) {
     EXPECT_EQ(insight_value_text(m.m, m.st().signals, ab, 12, false).delta, std::nullopt);
 }
 
-TEST(InsightLinks, SourceLinkTexts) {
+TEST(InsightLinks, SourceLinks) {
     const std::vector<std::string> files = {"C:\\src\\top.vhd", "/w/rtl/", "plain.vhd"};
     struct Case {
         uint32_t file, line;
@@ -103,7 +103,7 @@ TEST(InsightLinks, SourceLinkTexts) {
         {7, 5, ":5", "Open  at line 5", ""},
     };
     for (const Case& c : cases) {
-        const SourceLink l = source_link(files, c.file, c.line);
+        const SourceLinkText l = source_link(files, c.file, c.line);
         EXPECT_EQ(l.text, c.text);
         EXPECT_EQ(l.hover, c.hover);
         EXPECT_EQ(l.path, c.path);

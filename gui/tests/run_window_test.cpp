@@ -14,6 +14,7 @@
 #include "gui/app/gui_app.h"
 #include "gui/app/run_bar.h"
 #include "gui/app/run_dialog.h"
+#include "gui/unicode.h"
 #include "gui/app/terminal_tab.h"
 #include "gui/look/settings.h"
 #include "gui/wave_session.h"
