@@ -614,6 +614,7 @@ FunctionUnitState& array_result_unit(JitUnits& units, const void* code, const vo
                                      std::vector<std::pair<uint32_t, int64_t>> fixed) {
     if (fixed.empty() || units.fixed_version_failures[code] >= kFixedVersionFailuresMax)
         return function_unit(units, code, scope);
+    scope = unit_scope(code, scope);
     JitUnits::FixedArgsKey key{code, scope, std::move(fixed)};
     if (auto it = units.fixed_versions.find(key); it != units.fixed_versions.end())
         return it->second;

@@ -10317,10 +10317,15 @@ FunctionUnitState& function_unit(JitUnits& units, const void* code, const void* 
     JitUnits::RecentUnit& recent = units.recent_functions[(key >> 4 ^ key >> 10) % units.recent_functions.size()];
     if (recent.code == code && recent.scope == scope) [[likely]]
         return *recent.unit;
-    auto [it, fresh] = units.functions.try_emplace({code, scope});
+    auto [it, fresh] = units.functions.try_emplace({code, unit_scope(code, scope)});
     if (fresh) {
         it->second.unit = units.next_unit++;
         it->second.work = &units.body_work[code];
+    }
+    if (jit::jit_settings().trace) {
+        UnitUsers& users = units.unit_callers[it->second.unit];
+        if (!users) users = std::make_shared<std::unordered_set<const void*>>();
+        users->insert(scope);
     }
     recent = {code, scope, &it->second};
     return it->second;
@@ -10710,7 +10715,8 @@ namespace {
 // after the calls that make a unit hot), is entered on the callee's frame when its code is ready.
 void enter_byte_frame(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, bool hot) {
     if (!u.byte_frame) {
-        auto [it, fresh] = units.byte_frames.try_emplace({callee.code.get(), callee.decl_scope.get()});
+        auto [it, fresh] =
+            units.byte_frames.try_emplace({callee.code.get(), unit_scope(callee.code.get(), callee.decl_scope.get())});
         if (fresh) {
             it->second.unit = units.next_unit++;
             it->second.work = &units.body_work[callee.code.get()];

@@ -358,8 +358,17 @@ struct UnitCache {
                                                 std::shared_ptr<const jit::CompiledCode>>>
         units;
     std::unordered_multimap<uint64_t, std::shared_ptr<InFlight>> in_flight;
+    // Under `VEXA_JIT_TRACE`: the processes each unit serves, and the units made for each body.
+    std::unordered_map<const ProcessUnit*, UnitUsers> users;
+    std::unordered_map<const void*, uint32_t> body_units;
 };
 thread_local UnitCache t_units;
+
+// The trace's count of the processes that run `unit`.
+void note_unit_user(const ProcessUnit* unit, const ProcessState& p) {
+    if (!jit::jit_settings().trace) return;
+    if (auto it = t_units.users.find(unit); it != t_units.users.end()) it->second->insert(&p);
+}
 
 uint64_t unit_hash(const ProcessUnit& u) {
     jit::CacheKey key{u.func};
@@ -438,6 +447,7 @@ void adopt_unit(ProcessState& p, ProcessJit& j, std::shared_ptr<const ProcessUni
     live.renewed = nullptr;
     live.renewed_count = 0;
     p.jit_run = &live;
+    note_unit_user(j.unit.get(), p);
 }
 
 // A unit of this thread equal to `unit`, with its code; null when there is none.
@@ -479,16 +489,26 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
         std::fputs(jit::dump_func(unit->func, name, &runtime_op_name).c_str(), stderr);
         std::fflush(stderr);
     }
+    // One line per unit compiled: a process that shares one adds to its count of processes, and
+    // another unit of the same body is named as a specialization of it.
     auto trace = [&](const ProcessUnit& u) {
         if (!s.trace) return;
+        const uint32_t made = ++t_units.body_units[p.body.get()];
         std::fflush(stdout);
-        fmt::print(stderr, "[jit] process {}: {} blocks, {} operations interpreted\n", name,
-                   u.func.blocks.size(), u.interpreted);
+        if (made > 1)
+            fmt::print(stderr, "[jit] process {}: {} blocks, {} operations interpreted, specialization {}\n", name,
+                       u.func.blocks.size(), u.interpreted, made);
+        else
+            fmt::print(stderr, "[jit] process {}: {} blocks, {} operations interpreted\n", name,
+                       u.func.blocks.size(), u.interpreted);
         std::fflush(stderr);
+        auto users = std::make_shared<std::unordered_set<const void*>>();
+        t_units.users[&u] = users;
+        trace_unit_users(made > 1 ? fmt::format("process {} (specialization {})", name, made) : "process " + name,
+                         "instances", std::move(users));
     };
     const uint64_t h = unit_hash(*unit);
     if (const auto* found = shared_unit(h, *unit)) {
-        trace(*found->first);
         adopt_unit(p, j, found->first, found->second);
         return CompileOutcome::Compiled;
     }
@@ -503,7 +523,6 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
         auto [lo, hi] = t_units.in_flight.equal_range(h);
         for (auto it = lo; it != hi; ++it) {
             if (!same_unit(*it->second->unit, *unit)) continue;
-            trace(*unit);
             j.set_pending(it->second);
             j.never = false;
             return CompileOutcome::Pending;
@@ -512,10 +531,10 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
         name_unit();
         jit::JitFunc func = unit->func;
         if (std::optional<jit::PendingCode> pending = module->compile_later(std::move(func))) {
-            trace(*unit);
             auto f = std::make_shared<InFlight>();
             f->handle = std::move(*pending);
             f->unit = std::make_shared<const ProcessUnit>(std::move(*unit));
+            trace(*f->unit);
             f->hash = h;
             t_units.in_flight.emplace(h, f);
             j.set_pending(std::move(f));
@@ -631,6 +650,8 @@ bool drop_if_failing(ProcessState& p, bool bailed) {
 void forget_process_units() {
     t_units.units.clear();
     t_units.in_flight.clear();
+    t_units.users.clear();
+    t_units.body_units.clear();
 }
 
 namespace {

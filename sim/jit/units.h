@@ -375,8 +375,13 @@ struct DirectSiteEntry {
     WordKind result = WordKind::Int;
 };
 
+// The callers (their scopes) or instances (their processes) a compiled unit serves, for the trace.
+using UnitUsers = std::shared_ptr<std::unordered_set<const void*>>;
+
 struct JitUnits {
     UnitSlotTable slots;
+    // Under `VEXA_JIT_TRACE`: the scopes of the callers of each function unit, by unit.
+    std::unordered_map<uint32_t, UnitUsers> unit_callers;
     // Whether the run asked for a compile: the first one loads the code generator, so a unit
     // must make a larger share of the run's work for it (`kFirstHotShare`).
     bool compiled_any = false;
@@ -546,6 +551,16 @@ inline bool hot_enough(const JitUnits& units, uint64_t work, uint64_t run_work, 
     return work >= hot_work && work >= run_work / (units.compiled_any ? jit::kHotShare : kFirstHotShare) &&
            expects_enough_work(units, work, hot_work, now, stop);
 }
+
+// The scope a function unit is keyed by: none for a body that names nothing of its callers'
+// scopes (`Code::scope_free`), so that every caller shares one unit.
+const void* unit_scope(const void* code, const void* scope);
+
+// Under `VEXA_JIT_TRACE`, each compiled unit that serves more than one instance or caller gets a
+// line at the run's end ("[jit] NAME: serves N NOUN"), in the order the units compiled.
+void trace_unit_users(std::string name, const char* noun, UnitUsers users);
+// Prints those lines and forgets the units (at the end of the thread's run).
+void print_unit_users();
 
 // The unit's slot (numbering it at its first request); `has_slot` false past the table's end.
 struct UnitSlot {
