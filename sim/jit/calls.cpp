@@ -621,7 +621,10 @@ FunctionUnitState& array_result_unit(JitUnits& units, const void* code, const vo
     uint32_t& count = units.fixed_version_count[{code, scope}];
     if (count >= kFixedVersionsMax) return function_unit(units, code, scope);
     ++count;
+    std::string text;
+    for (const auto& [at, value] : key.fixed) text += fmt::format("{}{} = {}", text.empty() ? "" : ", ", at + 1, value);
     FunctionUnitState& u = units.fixed_versions[std::move(key)];
+    u.fixed_text = std::move(text);
     u.unit = units.next_unit++;
     u.work = &units.body_work[code];
     return u;

@@ -44,6 +44,13 @@ const void* unit_scope(const void* code, const void* scope) {
     return static_cast<const Code*>(code)->scope_free ? nullptr : scope;
 }
 
+void note_unit_caller(JitUnits& units, uint32_t unit, const void* scope) {
+    if (!jit::jit_settings().trace || !scope) return;
+    UnitUsers& users = units.unit_callers[unit];
+    if (!users) users = std::make_shared<std::unordered_set<const void*>>();
+    users->insert(scope);
+}
+
 void trace_unit_users(std::string name, const char* noun, UnitUsers users) {
     if (!jit::jit_settings().trace || !users) return;
     t_traced_units.push_back({std::move(name), noun, std::move(users)});

@@ -194,6 +194,9 @@ struct FunctionUnitState {
     std::vector<uint8_t> leaves;
     // A version of a procedure for the shared variables its call passes (direct.h): its places.
     const BoundVersion* version = nullptr;
+    // A version of a function for the scalar arguments a call site fixes: "argument = value"
+    // of each, for the trace; empty for the function's own unit.
+    std::string fixed_text;
     // The path table of a resumable form's reads of composite parameters and locals the frame
     // holds, at run-time indexes; null when it makes none.
     std::shared_ptr<ProcessUnit> frame_paths;
@@ -555,6 +558,9 @@ inline bool hot_enough(const JitUnits& units, uint64_t work, uint64_t run_work, 
 // The scope a function unit is keyed by: none for a body that names nothing of its callers'
 // scopes (`Code::scope_free`), so that every caller shares one unit.
 const void* unit_scope(const void* code, const void* scope);
+
+// Under `VEXA_JIT_TRACE`: `scope` calls function unit `unit`.
+void note_unit_caller(JitUnits& units, uint32_t unit, const void* scope);
 
 // Under `VEXA_JIT_TRACE`, each compiled unit that serves more than one instance or caller gets a
 // line at the run's end ("[jit] NAME: serves N NOUN"), in the order the units compiled.
