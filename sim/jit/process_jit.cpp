@@ -246,6 +246,8 @@ struct alignas(64) ProcessJit {
     uint32_t bailouts = 0;
     // The background compile the process waits for.
     std::shared_ptr<InFlight> pending;
+    // Its body's sampled activation costs (`note_activation_cycles`).
+    JitUnits::BodyTiming* timing = nullptr;
 
     void set_code(std::shared_ptr<const jit::CompiledCode> c) {
         code = std::move(c);
@@ -346,6 +348,7 @@ ProcessJit* new_process_jit(const ProcessState& p) {
     Interp& interp = *p.interp;
     if (!interp.jit_units) interp.jit_units = std::make_unique<JitUnits>();
     j->work = &interp.jit_units->body_work[p.body.get()];
+    j->timing = &interp.jit_units->body_timing[p.body.get()];
     return j;
 }
 
@@ -1405,6 +1408,54 @@ kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& k
         if (p.jit) count_activation_work(*p.jit, steps - full_limit, 0 - full_limit);
     }
     return kernel::ProcessOutcome::on(set);
+}
+
+// Samples of each kind a body needs before its compiled code is judged, and the margin (in
+// 1/16ths) by which compiled activations must cost more to be dropped.
+constexpr uint64_t kTimedRuns = 64;
+constexpr uint64_t kSlowerBy = 18;
+
+ActivationKind activation_kind(const ProcessState& p) {
+    const ProcessJit* j = p.jit.get();
+    // Under an explicit threshold (`VEXA_JIT_HOT`) the code stays: a test or a user asked for it.
+    if (!j || !j->timing || j->hot_work == 0) return ActivationKind::Other;
+    if (!p.jit_run) return j->counting ? ActivationKind::Interpreted : ActivationKind::Other;
+    // The first entries build the process's tables: not what an activation costs.
+    return p.jit_run->tables.unit && j->runs >= 16 ? ActivationKind::Compiled : ActivationKind::Other;
+}
+
+void note_activation_cycles(ProcessState& p, ActivationKind kind, uint64_t cycles) {
+    ProcessJit* j = p.jit.get();
+    if (!j || !j->timing || kind == ActivationKind::Other) return;
+    JitUnits::BodyTiming& t = *j->timing;
+    if (kind == ActivationKind::Interpreted) {
+        t.interpreted += cycles;
+        ++t.interpreted_runs;
+        return;
+    }
+    if (!p.jit_run) return;
+    if (!t.judged) {
+        t.compiled += cycles;
+        ++t.compiled_runs;
+        if (t.compiled_runs < kTimedRuns || t.interpreted_runs < kTimedRuns) return;
+        t.judged = true;
+        const unsigned __int128 c = static_cast<unsigned __int128>(t.compiled) * t.interpreted_runs * 16;
+        const unsigned __int128 i = static_cast<unsigned __int128>(t.interpreted) * t.compiled_runs * kSlowerBy;
+        t.slower = c > i;
+        if (t.slower && jit::jit_settings().trace) {
+            std::fflush(stdout);
+            fmt::print(stderr,
+                       "[jit] process {}: compiled activations cost {} cycles against {} interpreted: interpreted "
+                       "from here on\n",
+                       p.info.name_text(), t.compiled / t.compiled_runs, t.interpreted / t.interpreted_runs);
+            std::fflush(stderr);
+        }
+    }
+    if (!t.slower) return;
+    // A process suspended in a chain of compiled calls keeps its code until its frames can be made.
+    if (j->run && j->run->parked.parked && !unpark_to_frames(p)) return;
+    drop_process_jit(p);
+    p.jit_native = false;
 }
 
 bool runs_native(const ProcessState& p) { return p.jit_native; }

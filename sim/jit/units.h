@@ -400,6 +400,15 @@ struct JitUnits {
     // The interpreted work of each body: a function's over all its declaration scopes, a
     // process's over all its instances, so that what many instances run gets hot as one.
     std::unordered_map<const void*, uint64_t> body_work;
+    // Sampled activations of each process body, interpreted and compiled (their cycle counts and
+    // numbers): a body whose compiled activations cost more is interpreted for the rest of the run.
+    struct BodyTiming {
+        uint64_t interpreted = 0, interpreted_runs = 0;
+        uint64_t compiled = 0, compiled_runs = 0;
+        bool judged = false;
+        bool slower = false;
+    };
+    std::unordered_map<const void*, BodyTiming> body_timing;
     uint32_t next_unit = 0;
     // The units being translated now: a call of one of them (a recursive call) takes its slot.
     std::unordered_set<uint32_t> units_compiling;
