@@ -330,6 +330,9 @@ struct Code : RcCounted {
     Rc<SlotMap> slots;
     bool ieee = false;
     std::optional<DeclId> subprogram;
+    // A subprogram of a library package without generics: what its body names is the same for
+    // every caller, so one compiled unit serves them all, whatever the caller's scope.
+    bool scope_free = false;
 };
 
 // The runtime operations that compiled code calls back into, numbered from 1.

@@ -529,8 +529,14 @@ bool held_in_row(const Db& db, DeclId decl) {
     const Decl& d = db.decls[decl];
     if (d.get_if<sema::LoopParameterData>()) return true;
     const auto* o = d.get_if<sema::ObjectData>();
-    return o && o->cls == ObjectClass::Constant && o->interface == sema::InterfaceKind::None &&
-           db.regions[d.region].kind == sema::RegionKind::Block;
+    if (!o || o->cls != ObjectClass::Constant) return false;
+    // A generic: instances that differ in it share the code.
+    if (o->interface == sema::InterfaceKind::Generic) return true;
+    if (o->interface != sema::InterfaceKind::None) return false;
+    // A constant of a block or generate iteration, or of an entity or architecture (its value may
+    // follow from the instance's generics).
+    const sema::RegionKind k = db.regions[d.region].kind;
+    return k == sema::RegionKind::Block || k == sema::RegionKind::Entity || k == sema::RegionKind::Architecture;
 }
 
 std::optional<Value> scope_row_value(const Db& db, const DeclScope* scope, DeclId decl) {

@@ -378,8 +378,9 @@ std::vector<LArg> lower_call(const LowerCtx& ctx, DeclId callee, std::span<const
 // Int, Real, Array or Record value.
 std::optional<Value> scope_static_value(const sema::Db& db, const DeclScope* scope, DeclId decl);
 // Whether a scalar value of `decl` goes into a row of shared process code rather than being folded
-// in: a generate parameter, or a constant declared in a block or generate iteration (what differs
-// between the iterations of one generate statement).
+// in: a generate parameter, a generic, or a constant declared in a block, generate iteration,
+// entity or architecture (what differs between the iterations of one generate statement and
+// between the instances of one entity).
 bool held_in_row(const sema::Db& db, sema::DeclId decl);
 // What a row of shared process code holds in `scope` for `decl`: a signal, or the value of a
 // generate parameter or of a scalar constant `held_in_row`.

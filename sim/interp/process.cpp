@@ -139,14 +139,31 @@ namespace {
 }
 }  // namespace
 
-ProcessOutcome ProcessState::run(kernel::KernelState& state) {
-    if (jit_native) return native_activation(*this, state);
+namespace {
+[[gnu::always_inline]] inline ProcessOutcome run_untimed(ProcessState& p, kernel::KernelState& state) {
+    if (p.jit_native) return native_activation(p, state);
     // Either way a jump: the common activation goes straight into compiled code.
-    if (starts_direct(*this)) [[likely]] {
-        prefetch_direct_entry(jit_run);
-        return layered_direct_activation(*this, state);
+    if (starts_direct(p)) [[likely]] {
+        prefetch_direct_entry(p.jit_run);
+        return layered_direct_activation(p, state);
     }
-    return run_general(*this, state);
+    return run_general(p, state);
+}
+
+// A sampled activation: its cycles count toward its body's interpreted or compiled cost.
+[[gnu::noinline]] ProcessOutcome run_timed(ProcessState& p, kernel::KernelState& state) {
+    const ActivationKind kind = activation_kind(p);
+    const uint64_t start = __builtin_ia32_rdtsc();
+    ProcessOutcome out = run_untimed(p, state);
+    note_activation_cycles(p, kind, __builtin_ia32_rdtsc() - start);
+    return out;
+}
+}  // namespace
+
+ProcessOutcome ProcessState::run(kernel::KernelState& state) {
+    if (jit && ++jit_sample == 0) [[unlikely]]
+        return run_timed(*this, state);
+    return run_untimed(*this, state);
 }
 
 namespace {

@@ -125,6 +125,8 @@ public:
     ProcessRun* jit_run = nullptr;
     // The next activation goes straight into `jit_run`'s code (`native_activation`).
     bool jit_native = false;
+    // Counts activations: every 256th of a process with a compiled tier is timed.
+    uint8_t jit_sample = 0;
     FrameStack frames;  // [0] the body's frame; the last one runs
 };
 

@@ -54,6 +54,32 @@ std::optional<DeclId> owning_package(Interp& interp, DeclId d) {
     return std::nullopt;
 }
 
+// Whether `d` is declared in a package (or its body) of a library, not nested in another unit,
+// whose declarations hold no generic: its body names nothing of a caller's scope.
+bool scope_free_subprogram(Interp& interp, DeclId d) {
+    const Db& db = *interp.db;
+    if (db.generic_subprograms.contains(d)) return false;
+    RegionId r = db.decls[d].region;
+    const sema::Region* reg = &db.regions[r];
+    if (reg->kind == sema::RegionKind::PackageBody) {
+        if (!reg->completes) return false;
+        r = *reg->completes;
+        reg = &db.regions[r];
+    }
+    if (reg->kind != sema::RegionKind::Package || db.package_instances.contains(r)) return false;
+    const auto& owners = decl_library_map(interp);
+    const auto owner = owners.find(r);
+    if (owner == owners.end() || db.generic_packages.contains(owner->second)) return false;
+    if (reg->parent && db.regions[*reg->parent].kind != sema::RegionKind::Library &&
+        db.regions[*reg->parent].kind != sema::RegionKind::Root)
+        return false;
+    for (const DeclId x : reg->decls) {
+        const auto* o = db.decls[x].get_if<sema::ObjectData>();
+        if (o && o->interface != sema::InterfaceKind::None) return false;
+    }
+    return true;
+}
+
 // The integer program of a body that is nothing but `return` of it, when every parameter is
 // an integer checked by range and the body has no slots of its own; null otherwise.
 const Prog* short_body(const CallPlan& plan) {
@@ -87,6 +113,7 @@ std::expected<Rc<Code>, std::string> subprogram_code(Interp& interp, DeclId d) {
     code->subprogram = d;
     const std::optional<sema::Symbol> lib = library_of_decl(interp, d);
     code->ieee = lib && db.text(*lib) == "ieee";
+    code->scope_free = scope_free_subprogram(interp, d);
     interp.subprogram_codes[d] = code;
     return code;
 }

@@ -614,13 +614,17 @@ FunctionUnitState& array_result_unit(JitUnits& units, const void* code, const vo
                                      std::vector<std::pair<uint32_t, int64_t>> fixed) {
     if (fixed.empty() || units.fixed_version_failures[code] >= kFixedVersionFailuresMax)
         return function_unit(units, code, scope);
+    scope = unit_scope(code, scope);
     JitUnits::FixedArgsKey key{code, scope, std::move(fixed)};
     if (auto it = units.fixed_versions.find(key); it != units.fixed_versions.end())
         return it->second;
     uint32_t& count = units.fixed_version_count[{code, scope}];
     if (count >= kFixedVersionsMax) return function_unit(units, code, scope);
     ++count;
+    std::string text;
+    for (const auto& [at, value] : key.fixed) text += fmt::format("{}{} = {}", text.empty() ? "" : ", ", at + 1, value);
     FunctionUnitState& u = units.fixed_versions[std::move(key)];
+    u.fixed_text = std::move(text);
     u.unit = units.next_unit++;
     u.work = &units.body_work[code];
     return u;

@@ -10121,12 +10121,14 @@ void install_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     CompiledUnit templ;
     templ.info = info;
     const uint64_t blocks = func->blocks.size();
+    // A version for fixed arguments is named with them: a specialization of the function.
+    const std::string traced = u.fixed_text.empty() ? name : fmt::format("{} (version for argument {})", name, u.fixed_text);
     if (s.background) {
         if (std::optional<PendingCode> pending = module->compile_later(*func)) {
             PendingCompile p;
             p.unit = u.unit;
             p.direct.state = PendingForm::State::Waiting;
-            p.direct.trace_name = name;
+            p.direct.trace_name = traced;
             p.direct.blocks = blocks;
             p.direct.templ = std::move(templ);
             p.direct.pending = poll_pending_code(std::move(*pending));
@@ -10142,7 +10144,7 @@ void install_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
         return;
     }
     const uint64_t entry = code->address;
-    auto [record, prefer_full] = install_compiled_unit(units, u.unit, name, blocks, false, std::move(templ),
+    auto [record, prefer_full] = install_compiled_unit(units, u.unit, traced, blocks, false, std::move(templ),
                                                        std::move(code), entry);
     (void)prefer_full;
     install_background_result(units, u.unit, std::move(record));
@@ -10317,11 +10319,12 @@ FunctionUnitState& function_unit(JitUnits& units, const void* code, const void* 
     JitUnits::RecentUnit& recent = units.recent_functions[(key >> 4 ^ key >> 10) % units.recent_functions.size()];
     if (recent.code == code && recent.scope == scope) [[likely]]
         return *recent.unit;
-    auto [it, fresh] = units.functions.try_emplace({code, scope});
+    auto [it, fresh] = units.functions.try_emplace({code, unit_scope(code, scope)});
     if (fresh) {
         it->second.unit = units.next_unit++;
         it->second.work = &units.body_work[code];
     }
+    note_unit_caller(units, it->second.unit, scope);
     recent = {code, scope, &it->second};
     return it->second;
 }
@@ -10710,7 +10713,8 @@ namespace {
 // after the calls that make a unit hot), is entered on the callee's frame when its code is ready.
 void enter_byte_frame(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, bool hot) {
     if (!u.byte_frame) {
-        auto [it, fresh] = units.byte_frames.try_emplace({callee.code.get(), callee.decl_scope.get()});
+        auto [it, fresh] =
+            units.byte_frames.try_emplace({callee.code.get(), unit_scope(callee.code.get(), callee.decl_scope.get())});
         if (fresh) {
             it->second.unit = units.next_unit++;
             it->second.work = &units.body_work[callee.code.get()];
@@ -10718,6 +10722,7 @@ void enter_byte_frame(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
         u.byte_frame = &it->second;
     }
     FunctionUnitState& f = *u.byte_frame;
+    note_unit_caller(units, f.unit, callee.decl_scope.get());
     if (f.state == FunctionUnitState::State::Counting) {
         if (!hot && ++f.calls < jit::jit_settings().hot) return;
         f.state = FunctionUnitState::State::Never;

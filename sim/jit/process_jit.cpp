@@ -246,6 +246,8 @@ struct alignas(64) ProcessJit {
     uint32_t bailouts = 0;
     // The background compile the process waits for.
     std::shared_ptr<InFlight> pending;
+    // Its body's sampled activation costs (`note_activation_cycles`).
+    JitUnits::BodyTiming* timing = nullptr;
 
     void set_code(std::shared_ptr<const jit::CompiledCode> c) {
         code = std::move(c);
@@ -346,6 +348,7 @@ ProcessJit* new_process_jit(const ProcessState& p) {
     Interp& interp = *p.interp;
     if (!interp.jit_units) interp.jit_units = std::make_unique<JitUnits>();
     j->work = &interp.jit_units->body_work[p.body.get()];
+    j->timing = &interp.jit_units->body_timing[p.body.get()];
     return j;
 }
 
@@ -358,8 +361,17 @@ struct UnitCache {
                                                 std::shared_ptr<const jit::CompiledCode>>>
         units;
     std::unordered_multimap<uint64_t, std::shared_ptr<InFlight>> in_flight;
+    // Under `VEXA_JIT_TRACE`: the processes each unit serves, and the units made for each body.
+    std::unordered_map<const ProcessUnit*, UnitUsers> users;
+    std::unordered_map<const void*, uint32_t> body_units;
 };
 thread_local UnitCache t_units;
+
+// The trace's count of the processes that run `unit`.
+void note_unit_user(const ProcessUnit* unit, const ProcessState& p) {
+    if (!jit::jit_settings().trace) return;
+    if (auto it = t_units.users.find(unit); it != t_units.users.end()) it->second->insert(&p);
+}
 
 uint64_t unit_hash(const ProcessUnit& u) {
     jit::CacheKey key{u.func};
@@ -438,6 +450,7 @@ void adopt_unit(ProcessState& p, ProcessJit& j, std::shared_ptr<const ProcessUni
     live.renewed = nullptr;
     live.renewed_count = 0;
     p.jit_run = &live;
+    note_unit_user(j.unit.get(), p);
 }
 
 // A unit of this thread equal to `unit`, with its code; null when there is none.
@@ -479,16 +492,26 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
         std::fputs(jit::dump_func(unit->func, name, &runtime_op_name).c_str(), stderr);
         std::fflush(stderr);
     }
+    // One line per unit compiled: a process that shares one adds to its count of processes, and
+    // another unit of the same body is named as a specialization of it.
     auto trace = [&](const ProcessUnit& u) {
         if (!s.trace) return;
+        const uint32_t made = ++t_units.body_units[p.body.get()];
         std::fflush(stdout);
-        fmt::print(stderr, "[jit] process {}: {} blocks, {} operations interpreted\n", name,
-                   u.func.blocks.size(), u.interpreted);
+        if (made > 1)
+            fmt::print(stderr, "[jit] process {}: {} blocks, {} operations interpreted, specialization {}\n", name,
+                       u.func.blocks.size(), u.interpreted, made);
+        else
+            fmt::print(stderr, "[jit] process {}: {} blocks, {} operations interpreted\n", name,
+                       u.func.blocks.size(), u.interpreted);
         std::fflush(stderr);
+        auto users = std::make_shared<std::unordered_set<const void*>>();
+        t_units.users[&u] = users;
+        trace_unit_users(made > 1 ? fmt::format("process {} (specialization {})", name, made) : "process " + name,
+                         "instances", std::move(users));
     };
     const uint64_t h = unit_hash(*unit);
     if (const auto* found = shared_unit(h, *unit)) {
-        trace(*found->first);
         adopt_unit(p, j, found->first, found->second);
         return CompileOutcome::Compiled;
     }
@@ -503,7 +526,6 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
         auto [lo, hi] = t_units.in_flight.equal_range(h);
         for (auto it = lo; it != hi; ++it) {
             if (!same_unit(*it->second->unit, *unit)) continue;
-            trace(*unit);
             j.set_pending(it->second);
             j.never = false;
             return CompileOutcome::Pending;
@@ -512,10 +534,10 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
         name_unit();
         jit::JitFunc func = unit->func;
         if (std::optional<jit::PendingCode> pending = module->compile_later(std::move(func))) {
-            trace(*unit);
             auto f = std::make_shared<InFlight>();
             f->handle = std::move(*pending);
             f->unit = std::make_shared<const ProcessUnit>(std::move(*unit));
+            trace(*f->unit);
             f->hash = h;
             t_units.in_flight.emplace(h, f);
             j.set_pending(std::move(f));
@@ -631,6 +653,8 @@ bool drop_if_failing(ProcessState& p, bool bailed) {
 void forget_process_units() {
     t_units.units.clear();
     t_units.in_flight.clear();
+    t_units.users.clear();
+    t_units.body_units.clear();
 }
 
 namespace {
@@ -1384,6 +1408,54 @@ kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& k
         if (p.jit) count_activation_work(*p.jit, steps - full_limit, 0 - full_limit);
     }
     return kernel::ProcessOutcome::on(set);
+}
+
+// Samples of each kind a body needs before its compiled code is judged, and the margin (in
+// 1/16ths) by which compiled activations must cost more to be dropped.
+constexpr uint64_t kTimedRuns = 64;
+constexpr uint64_t kSlowerBy = 18;
+
+ActivationKind activation_kind(const ProcessState& p) {
+    const ProcessJit* j = p.jit.get();
+    // Under an explicit threshold (`VEXA_JIT_HOT`) the code stays: a test or a user asked for it.
+    if (!j || !j->timing || j->hot_work == 0) return ActivationKind::Other;
+    if (!p.jit_run) return j->counting ? ActivationKind::Interpreted : ActivationKind::Other;
+    // The first entries build the process's tables: not what an activation costs.
+    return p.jit_run->tables.unit && j->runs >= 16 ? ActivationKind::Compiled : ActivationKind::Other;
+}
+
+void note_activation_cycles(ProcessState& p, ActivationKind kind, uint64_t cycles) {
+    ProcessJit* j = p.jit.get();
+    if (!j || !j->timing || kind == ActivationKind::Other) return;
+    JitUnits::BodyTiming& t = *j->timing;
+    if (kind == ActivationKind::Interpreted) {
+        t.interpreted += cycles;
+        ++t.interpreted_runs;
+        return;
+    }
+    if (!p.jit_run) return;
+    if (!t.judged) {
+        t.compiled += cycles;
+        ++t.compiled_runs;
+        if (t.compiled_runs < kTimedRuns || t.interpreted_runs < kTimedRuns) return;
+        t.judged = true;
+        const unsigned __int128 c = static_cast<unsigned __int128>(t.compiled) * t.interpreted_runs * 16;
+        const unsigned __int128 i = static_cast<unsigned __int128>(t.interpreted) * t.compiled_runs * kSlowerBy;
+        t.slower = c > i;
+        if (t.slower && jit::jit_settings().trace) {
+            std::fflush(stdout);
+            fmt::print(stderr,
+                       "[jit] process {}: compiled activations cost {} cycles against {} interpreted: interpreted "
+                       "from here on\n",
+                       p.info.name_text(), t.compiled / t.compiled_runs, t.interpreted / t.interpreted_runs);
+            std::fflush(stderr);
+        }
+    }
+    if (!t.slower) return;
+    // A process suspended in a chain of compiled calls keeps its code until its frames can be made.
+    if (j->run && j->run->parked.parked && !unpark_to_frames(p)) return;
+    drop_process_jit(p);
+    p.jit_native = false;
 }
 
 bool runs_native(const ProcessState& p) { return p.jit_native; }

@@ -129,6 +129,15 @@ kernel::ProcessOutcome layered_direct_activation(ProcessState& p, kernel::Kernel
 // other exit, and an entry whose words are not current or that the profiler watches, disarms it
 // and goes the general way.
 kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& kernel);
+// A sampled activation of a process with a compiled tier took `cycles`. Once a body has enough samples of both, its compiled
+// code is judged: when its activations cost more than interpreted ones, every process of the body
+// is interpreted from its next sampled activation on (the trace says so) and it is not compiled
+// again in the run.
+enum class ActivationKind : uint8_t { Other, Interpreted, Compiled };
+// What a sampled activation about to run counts as: interpreted while the process counts toward
+// compiling, compiled once its code has run a few entries, else nothing.
+ActivationKind activation_kind(const ProcessState& p);
+void note_activation_cycles(ProcessState& p, ActivationKind kind, uint64_t cycles);
 // Whether the process's next activation starts in `native_activation`.
 bool runs_native(const ProcessState& p);
 // What the direct entry left for the general rules.

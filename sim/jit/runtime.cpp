@@ -37,6 +37,7 @@
 #include "sim/jit/drive_inline.h"
 #include "sim/jit/bytes_rt.h"
 #include "sim/jit/process_jit.h"
+#include "sim/jit/units.h"
 #include "sim/jit/signals.h"
 #include "sim/jit/rt_calls.h"
 #include "sim/jit/rt_paths.h"
@@ -802,6 +803,7 @@ void set_thread_jit(std::unique_ptr<jit::JitModule> m) {
 }
 
 void reset_thread_jit() {
+    print_unit_users();
     forget_process_units();
     clear_signal_pins();
     reset_undo_log();

@@ -6,6 +6,7 @@
 
 #include "jit/switches.h"
 #include "platform/check.h"
+#include "sim/code.h"
 
 namespace vexa::sim {
 
@@ -30,7 +31,37 @@ bool settle(PendingForm& f) {
     return true;
 }
 
+struct TracedUnit {
+    std::string name;
+    const char* noun = "";
+    UnitUsers users;
+};
+thread_local std::vector<TracedUnit> t_traced_units;
+
 }  // namespace
+
+const void* unit_scope(const void* code, const void* scope) {
+    return static_cast<const Code*>(code)->scope_free ? nullptr : scope;
+}
+
+void note_unit_caller(JitUnits& units, uint32_t unit, const void* scope) {
+    if (!jit::jit_settings().trace || !scope) return;
+    UnitUsers& users = units.unit_callers[unit];
+    if (!users) users = std::make_shared<std::unordered_set<const void*>>();
+    users->insert(scope);
+}
+
+void trace_unit_users(std::string name, const char* noun, UnitUsers users) {
+    if (!jit::jit_settings().trace || !users) return;
+    t_traced_units.push_back({std::move(name), noun, std::move(users)});
+}
+
+void print_unit_users() {
+    std::vector<TracedUnit> units = std::move(t_traced_units);
+    t_traced_units.clear();
+    for (const TracedUnit& u : units)
+        if (u.users->size() > 1) trace_line(fmt::format("[jit] {}: serves {} {}", u.name, u.users->size(), u.noun));
+}
 
 CompiledUnit make_compiled_handle(const CompiledUnit& u) { return u; }
 
@@ -66,6 +97,11 @@ std::pair<CompiledUnit, bool> install_compiled_unit(JitUnits& units, uint32_t un
     const bool resumable = templ.info && templ.info->resumable;
     const char* form = !resumable ? "direct" : templ.info->framed ? "framed" : "resumable";
     trace_line(fmt::format("[jit] {}: {} blocks, {}", trace_name, blocks, form));
+    if (jit::jit_settings().trace) {
+        UnitUsers& users = units.unit_callers[unit];
+        if (!users) users = std::make_shared<std::unordered_set<const void*>>();
+        trace_unit_users(trace_name, "callers", users);
+    }
     update_unit_jit_state(units, unit, entry);
     if (templ.info) units.compiled_units.push_back(templ.info);
     const uint8_t kind = templ.info ? templ.info->direct_kind : 0;

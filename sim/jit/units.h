@@ -194,6 +194,9 @@ struct FunctionUnitState {
     std::vector<uint8_t> leaves;
     // A version of a procedure for the shared variables its call passes (direct.h): its places.
     const BoundVersion* version = nullptr;
+    // A version of a function for the scalar arguments a call site fixes: "argument = value"
+    // of each, for the trace; empty for the function's own unit.
+    std::string fixed_text;
     // The path table of a resumable form's reads of composite parameters and locals the frame
     // holds, at run-time indexes; null when it makes none.
     std::shared_ptr<ProcessUnit> frame_paths;
@@ -375,8 +378,13 @@ struct DirectSiteEntry {
     WordKind result = WordKind::Int;
 };
 
+// The callers (their scopes) or instances (their processes) a compiled unit serves, for the trace.
+using UnitUsers = std::shared_ptr<std::unordered_set<const void*>>;
+
 struct JitUnits {
     UnitSlotTable slots;
+    // Under `VEXA_JIT_TRACE`: the scopes of the callers of each function unit, by unit.
+    std::unordered_map<uint32_t, UnitUsers> unit_callers;
     // Whether the run asked for a compile: the first one loads the code generator, so a unit
     // must make a larger share of the run's work for it (`kFirstHotShare`).
     bool compiled_any = false;
@@ -392,6 +400,15 @@ struct JitUnits {
     // The interpreted work of each body: a function's over all its declaration scopes, a
     // process's over all its instances, so that what many instances run gets hot as one.
     std::unordered_map<const void*, uint64_t> body_work;
+    // Sampled activations of each process body, interpreted and compiled (their cycle counts and
+    // numbers): a body whose compiled activations cost more is interpreted for the rest of the run.
+    struct BodyTiming {
+        uint64_t interpreted = 0, interpreted_runs = 0;
+        uint64_t compiled = 0, compiled_runs = 0;
+        bool judged = false;
+        bool slower = false;
+    };
+    std::unordered_map<const void*, BodyTiming> body_timing;
     uint32_t next_unit = 0;
     // The units being translated now: a call of one of them (a recursive call) takes its slot.
     std::unordered_set<uint32_t> units_compiling;
@@ -546,6 +563,19 @@ inline bool hot_enough(const JitUnits& units, uint64_t work, uint64_t run_work, 
     return work >= hot_work && work >= run_work / (units.compiled_any ? jit::kHotShare : kFirstHotShare) &&
            expects_enough_work(units, work, hot_work, now, stop);
 }
+
+// The scope a function unit is keyed by: none for a body that names nothing of its callers'
+// scopes (`Code::scope_free`), so that every caller shares one unit.
+const void* unit_scope(const void* code, const void* scope);
+
+// Under `VEXA_JIT_TRACE`: `scope` calls function unit `unit`.
+void note_unit_caller(JitUnits& units, uint32_t unit, const void* scope);
+
+// Under `VEXA_JIT_TRACE`, each compiled unit that serves more than one instance or caller gets a
+// line at the run's end ("[jit] NAME: serves N NOUN"), in the order the units compiled.
+void trace_unit_users(std::string name, const char* noun, UnitUsers users);
+// Prints those lines and forgets the units (at the end of the thread's run).
+void print_unit_users();
 
 // The unit's slot (numbering it at its first request); `has_slot` false past the table's end.
 struct UnitSlot {

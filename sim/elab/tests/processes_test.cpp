@@ -640,9 +640,10 @@ TEST(ProcessPass, InstancesShareTheCodeOfTheirProcessStatement) {
     };
     const Case cases[] = {
         {"equal generics", 4096, "k => 1", "", 2},
-        {"a generic the process does not fold in", 8, "k => 1, n => i", "", 2},
-        {"a folded generic with two values", 8, "k => i mod 2", "", 3},
-        {"a folded generic with a value per instance", 8, "k => i", "", 9},
+        {"a generic the process does not read", 8, "k => 1, n => i", "", 2},
+        // A scalar generic is a row: instances that differ in it share the code.
+        {"a generic with two values", 8, "k => i mod 2", "", 2},
+        {"a generic with a value per instance", 8, "k => i", "", 2},
         {"an unread constant of the instance path", 8, "k => 1",
          "constant here : string := cell'path_name;", 2},
     };
@@ -655,11 +656,14 @@ TEST(ProcessPass, InstancesShareTheCodeOfTheirProcessStatement) {
         const ProcessState* first = p.state("/t/g(0)/u/_p0");
         const ProcessState* last = p.state(fmt::format("/t/g({})/u/_p0", c.count - 1));
         ASSERT_TRUE(first && last);
-        EXPECT_EQ(first->info.signal_rows.size(), 3u);
-        ASSERT_EQ(last->info.signal_rows.size(), 3u);
+        // Its generic `k` too: the last row holds the instance's value.
+        EXPECT_EQ(first->info.signal_rows.size(), 4u);
+        ASSERT_EQ(last->info.signal_rows.size(), 4u);
         for (size_t r = 1; r < 3; ++r)
             EXPECT_NE(debug_form(first->info.signal_rows[r].signal()),
                       debug_form(last->info.signal_rows[r].signal()));
+        ASSERT_TRUE(first->info.signal_rows[3].is_int() && last->info.signal_rows[3].is_int());
+        if (std::string_view(c.generics) == "k => i") EXPECT_EQ(last->info.signal_rows[3].int_value(), c.count - 1);
     }
 }
 
