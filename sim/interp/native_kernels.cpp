@@ -480,6 +480,13 @@ bool add_logic_bytes(bool is_signed, bool sub, std::span<const uint8_t> a, std::
                       std::max(a.size(), b.size()), out);
 }
 
+bool add_logic_int_bytes(bool is_signed, bool sub, std::span<const uint8_t> v, int64_t i, bool int_left,
+                         uint8_t* out) {
+    if (v.empty() || !native_int_formal(i, !is_signed) || !int_fits(i, v.size(), is_signed)) return false;
+    const ByteOperand vec = vector_operand(v, is_signed), num = int_operand(i);
+    return add_groups(int_left ? num : vec, int_left ? vec : num, sub, v.size(), out);
+}
+
 std::optional<double> call_math_real(RealFn fn, double x, bool has_y, double y) {
     (void)has_y;
     (void)y;
