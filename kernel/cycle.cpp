@@ -192,13 +192,18 @@ inline bool apply_ring_part(KernelState& st, Driver& d, uint64_t c) {
     return true;
 }
 
-// apply_driver's case of a connected driver without an extra whose one transaction, due now, is
-// held in its next slot (a drive of its whole window after a delay): the slots trade places.
-// False when the driver does not qualify.
-inline bool apply_held(KernelState& st, Driver& d, uint64_t c) {
-    if (d.has_next || d.disconnected || d.extra != kNoDriverExtra || d.queue.held_due() > st.now)
-        return false;
-    d.queue.drop_held();
+// apply_driver's case of a connected driver without an extra whose one transaction lies whole
+// in its next slot: a zero-delay value of its window, or one held there that is due now. The
+// slots trade places. False when the driver does not qualify.
+inline bool apply_next_slot(KernelState& st, Driver& d, uint64_t c) {
+    if (d.disconnected || d.extra != kNoDriverExtra || !d.queue.empty()) return false;
+    if (d.has_next) {
+        if (!d.next_whole || d.queue.held()) return false;
+        d.has_next = false;
+    } else {
+        if (d.queue.held_due() > st.now) return false;
+        d.queue.drop_held();
+    }
     std::swap(d.value_at, d.next_at);
     st.transactions += 1;
     d.last_update = c;
@@ -344,7 +349,7 @@ inline void note_whole_update(KernelState& st, SignalId id, uint64_t c) {
     if (shortcut && sole_update(st, d, c, k.woken, k.unreported)) return;
     d.listed = false;
     if (d.last_update == c) return;
-    if (apply_held(st, d, c)) {
+    if (apply_next_slot(st, d, c)) {
         // Its window, connected before and after.
         note_span(st, d, driver_window_range(st, d), c);
         list_active(k, d.signal, signal_of(st, d.signal), c);
