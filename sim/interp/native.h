@@ -143,7 +143,8 @@ std::optional<std::pair<__int128, uint64_t>> add_logic_vectors(bool is_signed, b
 bool add_logic_bytes(bool is_signed, bool sub, std::span<const uint8_t> a, std::span<const uint8_t> b,
                      uint8_t* out);
 // The same with an integer operand (`int_left`: the integer is the left operand), written in the
-// vector's length; false where add_logic_vectors gives none.
+// vector's length; false where add_logic_vectors gives none. Up to 64 elements `out` is written
+// only when it succeeds.
 bool add_logic_int_bytes(bool is_signed, bool sub, std::span<const uint8_t> v, int64_t i, bool int_left,
                          uint8_t* out);
 // A math_real function of `x` (and `y`); none outside its domain, for a result that is not

@@ -225,7 +225,9 @@ TEST(ByteRuntime, NumericSites) {
         {"a metavalue in 130 bits", addv, {rep('0', 64) + "X" + rep('0', 65)}, {rep('0', 130)}, 130, {},
          rep('X', 130)},
         {"a byte past the codes in 130 bits", addv, {rep('0', 129) + "a"}, {rep('0', 130)}, 130, {}, "bail"},
-        // Past 64 elements the byte kernels: a decline after some groups writes nothing.
+        // The byte kernels: a decline after some groups writes nothing.
+        {"a byte past the codes mid-way in 40 bits", addv, {rep('0', 10) + "a" + rep('0', 29)}, {rep('1', 40)}, 40,
+         {}, "bail"},
         {"a byte past the codes mid-way in 130 bits", addv, {rep('0', 60) + "a" + rep('0', 69)}, {rep('1', 130)},
          130, {}, "bail"},
         {"a byte past the codes left of 130 bits plus an integer", addi, {"a" + rep('0', 129)}, {"", 5}, 130, {},
