@@ -37,10 +37,23 @@ print(f"{pick[0]['items_per_second']:.0f}" if pick else "0")
 EOF
 }
 
+# readable BENCH: a copy of BENCH that valgrind can read (it reads no compressed debug sections),
+# beside a copy of the code generator that the compiled rows load from the program's folder.
+readable() {
+  local copy=$work/prof/$(basename "$1")
+  if [[ ! -f $copy ]]; then
+    mkdir -p "$work/prof"
+    objcopy --decompress-debug-sections "$1" "$copy"
+    [[ -f $build/bin/libvexa_jit_llvm.so && ! -f $work/prof/libvexa_jit_llvm.so ]] &&
+      objcopy --decompress-debug-sections "$build/bin/libvexa_jit_llvm.so" "$work/prof/libvexa_jit_llvm.so"
+  fi
+  echo "$copy"
+}
+
 # instructions BENCH NAME: the instructions per item of NAME's measured slices under callgrind.
 instructions() {
   valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$work/cg.out" \
-    "$1" --benchmark_filter="^$2\$" --benchmark_min_time=0.01 2> "$work/cg.err" > /dev/null
+    "$(readable "$1")" --benchmark_filter="^$2\$" --benchmark_min_time=0.01 2> "$work/cg.err" > /dev/null
   local items total
   items=$(sed -n 's/^collected [a-z]*: //p' "$work/cg.err" | tail -1)
   total=$(callgrind_annotate "$work/cg.out" | sed -n 's/^ *\([0-9,]*\) .*PROGRAM TOTALS.*/\1/p' | tr -d ,)

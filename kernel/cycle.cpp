@@ -192,12 +192,43 @@ inline bool apply_ring_part(KernelState& st, Driver& d, uint64_t c) {
     return true;
 }
 
+// apply_driver's case of a connected driver without an extra whose one transaction lies whole
+// in its next slot: a zero-delay value of its window, or one held there that is due now. The
+// slots trade places. False when the driver does not qualify.
+inline bool apply_next_slot(KernelState& st, Driver& d, uint64_t c) {
+    if (d.disconnected || d.extra != kNoDriverExtra || !d.queue.empty()) return false;
+    if (d.has_next) {
+        if (!d.next_whole || d.queue.held()) return false;
+        d.has_next = false;
+    } else {
+        if (d.queue.held_due() > st.now) return false;
+        d.queue.drop_held();
+    }
+    std::swap(d.value_at, d.next_at);
+    st.transactions += 1;
+    d.last_update = c;
+    return true;
+}
+
+// Adds the bytes r of the driver's signal to its update span in cycle c.
+inline void note_span(KernelState& st, const Driver& d, ByteRange r, uint64_t c) {
+    const uint32_t signal = idx(d.signal);
+    if (signal >= st.update_spans.size()) st.update_spans.resize(st.signals.size());
+    SignalSpan& span = st.update_spans[signal];
+    const auto driver = static_cast<uint32_t>(&d - st.drivers.data());
+    if (span.cycle != c) {
+        span = SignalSpan{c, r.lo, r.hi, driver};
+        return;
+    }
+    span.lo = std::min(span.lo, r.lo);
+    span.hi = std::max(span.hi, r.hi);
+    if (span.driver != driver) span.driver = kNoDriver;
+}
+
 // Adds what the driver's update just gave (its parts, else its window) to the update span of its
 // signal in cycle c. A driver that was or is disconnected gives its whole window.
 inline void note_update_span(KernelState& st, const Driver& d, bool was_disconnected,
                              uint64_t c) {
-    const uint32_t signal = idx(d.signal);
-    if (signal >= st.update_spans.size()) st.update_spans.resize(st.signals.size());
     ByteRange r = driver_window_range(st, d);
     if (!was_disconnected && !d.disconnected) {
         if (const std::vector<ByteRange>* parts = active_parts(st, d); parts && !parts->empty()) {
@@ -210,15 +241,7 @@ inline void note_update_span(KernelState& st, const Driver& d, bool was_disconne
             if (r.lo >= r.hi) r = driver_window_range(st, d);
         }
     }
-    SignalSpan& span = st.update_spans[signal];
-    const auto driver = static_cast<uint32_t>(&d - st.drivers.data());
-    if (span.cycle != c) {
-        span = SignalSpan{c, r.lo, r.hi, driver};
-        return;
-    }
-    span.lo = std::min(span.lo, r.lo);
-    span.hi = std::max(span.hi, r.hi);
-    if (span.driver != driver) span.driver = kNoDriver;
+    note_span(st, d, r, c);
 }
 
 // Marks the whole value of the signal touched in cycle c.
@@ -326,6 +349,12 @@ inline void note_whole_update(KernelState& st, SignalId id, uint64_t c) {
     if (shortcut && sole_update(st, d, c, k.woken, k.unreported)) return;
     d.listed = false;
     if (d.last_update == c) return;
+    if (apply_next_slot(st, d, c)) {
+        // Its window, connected before and after.
+        note_span(st, d, driver_window_range(st, d), c);
+        list_active(k, d.signal, signal_of(st, d.signal), c);
+        return;
+    }
     const bool was_disconnected = d.disconnected;
     if (!apply_ring_part(st, d, c) && !apply_driver(st, d, c)) return;
     note_update_span(st, d, was_disconnected, c);

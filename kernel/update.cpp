@@ -119,8 +119,9 @@ inline SignalPartIndex& part_index(KernelState& state, SignalId signal) {
     return make_part_index(state, signal);
 }
 
-// Positions in the driver list of s of the drivers whose windows overlap [lo, hi), in list order;
-// true when the signal's driver windows are known not to share a byte.
+// Positions in the driver list of s of the drivers whose windows overlap [lo, hi), in list order
+// (by window when those share no byte); true when the signal's driver windows are known not to
+// share a byte.
 bool drivers_overlapping(KernelState& state, SignalId signal, const KernelSignal& s, uint32_t lo,
                          uint32_t hi, std::vector<uint32_t>& out) {
     out.clear();
@@ -146,7 +147,8 @@ bool drivers_overlapping(KernelState& state, SignalId signal, const KernelSignal
                 index.drivers_disjoint = false;
     }
     index.drivers.overlapping(lo, hi, out);
-    std::sort(out.begin(), out.end());
+    // Windows that share no byte compose and resolve alike in any order.
+    if (!index.drivers_disjoint) std::sort(out.begin(), out.end());
     return index.drivers_disjoint;
 }
 
@@ -238,6 +240,13 @@ ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
 void overlay_driver(const KernelState& state, const Driver& d, uint32_t size, uint32_t lo,
                     uint32_t hi, uint8_t* r) {
     const uint32_t base = driver_window_lo(state, d);
+    if (!d.own_parts) [[likely]] {
+        // The one part is the window, which lies in the value.
+        const uint32_t a = std::max(base, lo);
+        const uint32_t b = std::min(base + d.window_size, hi);
+        if (a < b) std::memcpy(r + (a - lo), state.values.data() + d.value_at + (a - base), b - a);
+        return;
+    }
     const ConstValueView dv = driver_value(state, d);
     for (const ByteRange& p : driver_parts(state, d)) {
         VEXA_CHECK(p.lo <= p.hi && p.hi <= size && p.lo >= base && dv.size() >= p.hi - base,
@@ -474,6 +483,47 @@ void compose_or_resolve_range(KernelState& state, SignalId signal, const KernelS
     state.span_items = std::move(items);
 }
 
+// The first byte where a and b differ over n bytes and one past the last; both n when none.
+inline std::pair<uint32_t, uint32_t> differing_bytes(const uint8_t* a, const uint8_t* b,
+                                                     uint32_t n) {
+    auto word_at = [](const uint8_t* p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    uint32_t j = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n == 8) {
+            // An element of an integer or real array.
+            const uint64_t x = word_at(a) ^ word_at(b);
+            if (x == 0) return {n, n};
+            return {static_cast<uint32_t>(std::countr_zero(x)) / 8,
+                    8 - static_cast<uint32_t>(std::countl_zero(x)) / 8};
+        }
+        for (; j + 8 <= n; j += 8) {
+            const uint64_t x = word_at(a + j) ^ word_at(b + j);
+            if (x != 0) {
+                j += static_cast<uint32_t>(std::countr_zero(x)) / 8;
+                break;
+            }
+        }
+    }
+    while (j < n && a[j] == b[j]) ++j;
+    if (j == n) return {n, n};
+    uint32_t k = n;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; k >= j + 8; k -= 8) {
+            const uint64_t x = word_at(a + k - 8) ^ word_at(b + k - 8);
+            if (x != 0) {
+                k -= static_cast<uint32_t>(std::countl_zero(x)) / 8;
+                break;
+            }
+        }
+    }
+    while (a[k - 1] == b[k - 1]) --k;
+    return {j, k};
+}
+
 // update_signal for a signal whose drivers changed [lo, hi) alone in this cycle, neither forced
 // nor resolved by a function: the drivers over that range are composed or resolved, and an
 // event concerns the bytes that changed.
@@ -487,23 +537,8 @@ void update_signal_range(KernelState& state, SignalId signal, KernelSignal& s, u
         const Driver& d = state.drivers[sole];
         const uint8_t* next = state.values.data() + d.value_at + (lo - driver_window_lo(state, d));
         const uint8_t* cur = state.values.data() + s.value_at + lo;
-        const uint32_t n = hi - lo;
-        uint32_t j = 0;
-        uint32_t k = n;
-        if (n == 8) {
-            uint64_t a, b;
-            std::memcpy(&a, cur, 8);
-            std::memcpy(&b, next, 8);
-            const uint64_t x = a ^ b;
-            if (x == 0) return;
-            if constexpr (std::endian::native == std::endian::little) {
-                j = static_cast<uint32_t>(std::countr_zero(x)) / 8;
-                k = 8 - static_cast<uint32_t>(std::countl_zero(x)) / 8;
-            }
-        }
-        while (j < n && cur[j] == next[j]) ++j;
-        if (j == n) return;
-        while (cur[k - 1] == next[k - 1]) --k;
+        const auto [j, k] = differing_bytes(cur, next, hi - lo);
+        if (j == k) return;
         apply_event_range(state, signal, s, lo + j, std::span<const uint8_t>(next + j, k - j),
                           cycle, woken);
         return;
@@ -519,12 +554,8 @@ void update_signal_range(KernelState& state, SignalId signal, KernelSignal& s, u
         compose_or_resolve_range(state, signal, s, lo, hi, out);
     }
     const uint8_t* cur = signal_value(state, s).data() + lo;
-    uint32_t j = 0;
-    const uint32_t n = hi - lo;
-    while (j < n && cur[j] == out[j]) ++j;
-    if (j == n) return;
-    uint32_t k = n;
-    while (cur[k - 1] == out[k - 1]) --k;
+    const auto [j, k] = differing_bytes(cur, out.data(), hi - lo);
+    if (j == k) return;
     // out stays the caller's while the watchers run: they do not touch span_bytes.
     apply_event_range(state, signal, s, lo + j, std::span<const uint8_t>(out.data() + j, k - j),
                       cycle, woken);

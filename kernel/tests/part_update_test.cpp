@@ -157,7 +157,18 @@ INSTANTIATE_TEST_SUITE_P(
         PartCase{"resolved_sole_driver_later", true, {r(0, 8), r(8, 16)},
                  {{0, 2, {Z}, 0}, {1, 12, {L1, L0}, 5}}},
         PartCase{"resolved_overlap_later", true, {r(0, 10), r(6, 16)},
-                 {{0, 2, {Z}, 0}, {1, 6, {L0, L1}, 5}}}),
+                 {{0, 2, {Z}, 0}, {1, 6, {L0, L1}, 5}}},
+        // Drives of whole windows by several drivers in one cycle, changing inner bytes only:
+        // zero-delay, delayed (held in the next slot), unchanged beside changed, resolved.
+        PartCase{"whole_windows_at_once", false, {r(0, 8), r(8, 16)},
+                 {{0, 0, {0, 1, 2, 50, 4, 5, 6, 7}, 0}, {1, 8, {8, 9, 10, 11, 12, 13, 14, 99}, 0}}},
+        PartCase{"whole_windows_delayed", false, {r(0, 8), r(8, 16)},
+                 {{0, 0, {0, 1, 2, 50, 4, 5, 6, 7}, 5}, {1, 8, {8, 60, 10, 11, 12, 13, 14, 15}, 5}}},
+        PartCase{"whole_window_unchanged_beside_changed", false, {r(0, 8), r(8, 16)},
+                 {{0, 0, {0, 1, 2, 3, 4, 5, 6, 7}, 0}, {1, 8, {8, 9, 10, 70, 71, 13, 14, 15}, 5}}},
+        PartCase{"resolved_whole_windows", true, {r(0, 4), r(4, 16)},
+                 {{0, 0, {Z, L1, Z, Z}, 5},
+                  {1, 4, {Z, Z, Z, Z, Z, L0, L1, Z, Z, Z, Z, Z}, 5}}}),
     [](const ::testing::TestParamInfo<PartCase>& info) { return std::string(info.param.name); });
 
 // Watchers of words of an array of words driven word by word, with others over several words,

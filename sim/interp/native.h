@@ -136,10 +136,17 @@ std::optional<std::pair<__int128, uint64_t>> add_logic_vectors(bool is_signed, b
                                                                std::span<const uint8_t> v,
                                                                int64_t i, bool int_left);
 // The sum or difference of two vectors of '0', '1', 'L' and 'H' written to `out` (the longer
-// length, leftmost element most significant, the shorter operand extended); false, with `out`
-// untouched, for a null operand or another element.
+// length, leftmost element most significant, the shorter operand extended); false for a null
+// operand or another element (`out` may then hold some groups already: it is written from the
+// right, so it may be an operand of the longer length only when nothing else reads it after a
+// decline).
 bool add_logic_bytes(bool is_signed, bool sub, std::span<const uint8_t> a, std::span<const uint8_t> b,
                      uint8_t* out);
+// The same with an integer operand (`int_left`: the integer is the left operand), written in the
+// vector's length; false where add_logic_vectors gives none. Up to 64 elements `out` is written
+// only when it succeeds.
+bool add_logic_int_bytes(bool is_signed, bool sub, std::span<const uint8_t> v, int64_t i, bool int_left,
+                         uint8_t* out);
 // A math_real function of `x` (and `y`); none outside its domain, for a result that is not
 // finite, and for every function whose result is not exact (those run their VHDL bodies).
 std::optional<double> call_math_real(RealFn fn, double x, bool has_y, double y);

@@ -375,9 +375,46 @@ bool add_covered(const ByteOperand& x, const ByteOperand& y, unsigned invert, un
     return true;
 }
 
+// The number of x (at most 64 elements, or an integer) in a word, extended past its left end;
+// false for an element that is not '0', '1', 'L' or 'H'.
+inline bool word_of(const ByteOperand& x, uint64_t& out) {
+    if (x.is_int) {
+        out = uint64_t(x.i);
+        return true;
+    }
+    const uint8_t* p = x.v.data();
+    const size_t m = x.v.size();
+    uint64_t v = 0, bad = 0;
+    size_t i = 0;
+    for (const size_t head = m % 8; i < head; ++i) {
+        bad |= !is_01(p[i]);
+        v = v << 1 | (p[i] & 1);
+    }
+    for (; i < m; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        bad |= (w & kBytesNot01) ^ kBytes01;
+        v = v << 8 | (((w & kBytesLow) * 0x8040201008040201u) >> 56);
+    }
+    if (bad != 0) return false;
+    if (x.extension != 0 && m < 64) v |= ~uint64_t{0} << m;
+    out = v;
+    return true;
+}
+
 // x + y or x - y over n elements, written to `out` group by group from the right (so `out` may
-// be an operand of length n); false at the first element that is not '0', '1', 'L' or 'H'.
+// be an operand of length n); false at the first element that is not '0', '1', 'L' or 'H'. A
+// vector and an integer of up to 64 elements, in one word, which costs less there than groups.
 bool add_groups(const ByteOperand& x, const ByteOperand& y, bool sub, uint64_t n, uint8_t* out) {
+    if (n <= 64 && (x.is_int || y.is_int)) {
+        uint64_t a, b;
+        if (!word_of(x, a) || !word_of(y, b)) return false;
+        const uint64_t u = sub ? a - b : a + b;
+        uint64_t j = 0;
+        for (const uint64_t head = n % 8; j < head; ++j) out[j] = ((u >> (n - 1 - j)) & 1) ? L1 : L0;
+        for (; j < n; j += 8) std::memcpy(out + j, &kLogicBytes.of[uint8_t(u >> (n - 8 - j))], 8);
+        return true;
+    }
     unsigned carry = sub ? 1 : 0;
     const unsigned invert = sub ? 0xff : 0;
     // The groups both operands cover, then the rest with extensions and a short leading group.
@@ -478,6 +515,13 @@ bool add_logic_bytes(bool is_signed, bool sub, std::span<const uint8_t> a, std::
     if (a.empty() || b.empty()) return false;
     return add_groups(vector_operand(a, is_signed), vector_operand(b, is_signed), sub,
                       std::max(a.size(), b.size()), out);
+}
+
+bool add_logic_int_bytes(bool is_signed, bool sub, std::span<const uint8_t> v, int64_t i, bool int_left,
+                         uint8_t* out) {
+    if (v.empty() || !native_int_formal(i, !is_signed) || !int_fits(i, v.size(), is_signed)) return false;
+    const ByteOperand vec = vector_operand(v, is_signed), num = int_operand(i);
+    return add_groups(int_left ? num : vec, int_left ? vec : num, sub, v.size(), out);
 }
 
 std::optional<double> call_math_real(RealFn fn, double x, bool has_y, double y) {

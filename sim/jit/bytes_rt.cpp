@@ -476,9 +476,26 @@ extern "C" uint64_t vexa_rt_arith8(RtContext* ctx, uint64_t site, uint64_t dst, 
     }
     const NativeKind k = NativeKind::from_word(s->native);
     std::optional<std::pair<__int128, uint64_t>> r;
+    // Sums on the operands' bytes, into a buffer first where a kernel that declines may have
+    // written some groups.
+    auto by_bytes = [&](auto&& sum, bool writes_on_success) {
+        if (writes_on_success) return sum(bytes_out(dst));
+        uint8_t small[512];
+        std::vector<uint8_t> large;
+        uint8_t* buf = small;
+        if (s->dest_len > sizeof small) {
+            large.resize(s->dest_len);
+            buf = large.data();
+        }
+        if (!sum(buf)) return false;
+        std::memcpy(bytes_out(dst), buf, s->dest_len);
+        return true;
+    };
     if (k.tag == NativeKind::AddV && s->left_kind != kByteOperandInt && s->right_kind != kByteOperandInt) {
-        r = add_logic_vectors(k.b1 != 0, k.b2 != 0, std::span<const uint8_t>(bytes_at(left), s->left_len),
-                              std::span<const uint8_t>(bytes_at(right), s->right_len));
+        const std::span<const uint8_t> a(bytes_at(left), s->left_len), b(bytes_at(right), s->right_len);
+        if (s->dest_len == std::max(s->left_len, s->right_len) &&
+                 by_bytes([&](uint8_t* out) { return add_logic_bytes(k.b1 != 0, k.b2 != 0, a, b, out); }, false))
+            return 0;
     } else if (k.tag == NativeKind::AddI) {
         const bool int_left = k.b3 != 0;
         const uint8_t vkind = int_left ? s->right_kind : s->left_kind;
@@ -486,8 +503,12 @@ extern "C" uint64_t vexa_rt_arith8(RtContext* ctx, uint64_t site, uint64_t dst, 
         if (vkind != kByteOperandInt && ikind == kByteOperandInt) {
             const uint32_t vlen = int_left ? s->right_len : s->left_len;
             const uint64_t vw = int_left ? right : left, iw = int_left ? left : right;
-            r = add_logic_vectors(k.b1 != 0, k.b2 != 0, std::span<const uint8_t>(bytes_at(vw), vlen),
-                                  static_cast<int64_t>(iw), int_left);
+            const std::span<const uint8_t> v(bytes_at(vw), vlen);
+            const auto i = static_cast<int64_t>(iw);
+            if (s->dest_len == vlen && by_bytes([&](uint8_t* out) {
+                         return add_logic_int_bytes(k.b1 != 0, k.b2 != 0, v, i, int_left, out);
+                     }, vlen <= 64))
+                return 0;
         }
     } else if ((k.tag == NativeKind::ToUnsigned || k.tag == NativeKind::ToSigned) && s->left_kind == kByteOperandInt &&
                s->dest_len > kPackedMax) {
