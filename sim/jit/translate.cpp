@@ -71,14 +71,18 @@ RtOp rt(OpKind k) { return RtOp{static_cast<uint8_t>(k)}; }
 
 // The element count of a one-dimensional array subtype, from its index range: building its
 // default value for the length alone would hold every element (a string of 2**31-1 bytes).
+// A subtype its index range does not give (constrained by an initial value) is built.
 std::optional<uint64_t> static_array_length(ExecCtx& ctx, TypeId t, Frame& frame) {
     RangesResult r = array_index_ranges(ctx, t, frame);
-    if (!r || r->size() != 1) return std::nullopt;
-    const RangeValue& x = (*r)[0];
-    const uint64_t n = range_length(x);
-    const bool null = x.dir == Dir::To ? x.right < x.left : x.left < x.right;
-    if (n == 0 && !null) return std::nullopt;
-    return n;
+    if (r && r->size() == 1) {
+        const RangeValue& x = (*r)[0];
+        const uint64_t n = range_length(x);
+        const bool null = x.dir == Dir::To ? x.right < x.left : x.left < x.right;
+        if (n != 0 || null) return n;
+    }
+    EvalResult d = default_value(ctx, t, frame);
+    if (!d || !d->is_array()) return std::nullopt;
+    return d->array().length();
 }
 
 uint8_t frame_value_class(const sema::Db& db, TypeId t, int depth = 0);
@@ -4283,6 +4287,10 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
         const CodeOpTag tag = code_.ops[k].tag();
         const bool plain = tag == CodeOpTag::Jump || tag == CodeOpTag::FastFor || tag == CodeOpTag::End ||
                            tag == CodeOpTag::Wait;
+        // The interpreter's fast run of the loop counts its start as one operation with the loop's
+        // ForInit, which the code makes next.
+        if (tag == CodeOpTag::FastFor && code_.ops[k].get<op::FastFor>().loop)
+            std::get<inst::Const>(insts(b)[1]).v = 0;
         if (tag == CodeOpTag::ForInit) take_loop_word_views(b, k);
         const size_t refreshes = refreshes_.size();
         op_charges_.clear();
