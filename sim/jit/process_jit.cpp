@@ -938,6 +938,16 @@ enum class EntryStep : uint8_t { Done, Again };
                 count_run(p);
                 return done(TierUp::End);
             }
+            // The operation's own check failed after a call in it reported: made again, it
+            // would report twice.
+            if (const RtState::RangeFail f = std::exchange(st.range_fail, {});
+                st.effect && pos > 0 && f.position == pos && st.effect_position == pos) [[unlikely]] {
+                EvalResult fitted = fit_to_subtype(ctx, Value::of_int(f.value), TypeId(f.type), frame);
+                if (!fitted) {
+                    error = locate_error(ctx.interp, *frame.code, pos, std::move(fitted.error()));
+                    return done(TierUp::Fail);
+                }
+            }
             return handed_back();
         }
     }
