@@ -108,8 +108,9 @@ api::RunSettings run_settings(const RunOptions& options) {
     s.exit_level = options.exit_level;
     s.ieee_warnings = options.ieee_warnings;
     s.order_seed = options.order_seed;
-    // An activation may run twice a call's budget: N rounds up to an even count.
-    if (options.max_steps) s.engine.step_budget = *options.max_steps / 2 + *options.max_steps % 2;
+    // An activation may run twice a call's budget: N rounds up to an even count; 0 is no limit.
+    if (options.max_steps)
+        s.engine.step_budget = *options.max_steps == 0 ? UINT64_MAX : *options.max_steps / 2 + *options.max_steps % 2;
     if (options.jit) s.jit.enabled = *options.jit;
     if (options.jit_cache) {
         s.jit.store = *options.jit_cache != "off";

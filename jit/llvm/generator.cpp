@@ -1472,7 +1472,9 @@ void Lowering::lower_dcall(const inst::DCall& x) {
     b_.SetInsertPoint(status_block);
     Value* bail = b_.CreateICmpNE(b_.CreateLoad(i8_, field_ptr(ctx_, rt_offset::kBailOut)), b_.getInt8(0));
     BasicBlock* decide = new_block("dcall_decide");
-    b_.CreateCondBr(bail, error, decide);
+    // A callee that bailed out: the runtime makes the call or gives the operation up.
+    BasicBlock* bailed = has_named("vexa_rt_call_bailed") ? new_block("dcall_bailed") : error;
+    b_.CreateCondBr(bail, bailed, decide);
     b_.SetInsertPoint(decide);
     if (x.suspend) {
         BasicBlock* other = new_block("dcall_other");
@@ -1492,6 +1494,11 @@ void Lowering::lower_dcall(const inst::DCall& x) {
     b_.SetInsertPoint(slow);
     store_position();
     settle(call_named("vexa_rt_call_slow", {site, as_word(dargs_), words, as_word(dresult_)}));
+
+    if (bailed != error) {
+        b_.SetInsertPoint(bailed);
+        settle(call_named("vexa_rt_call_bailed", {site, as_word(dargs_), words, as_word(dresult_)}));
+    }
 
     b_.SetInsertPoint(error);
     call_op(rt_op::kLocateError, {zero(), zero(), zero(), zero(), zero(), zero()});

@@ -36,6 +36,14 @@ EngineSwitches parse_engine_switches(SwitchLookup lookup);
 
 // Operations a process activation runs between two looks at the stop request.
 inline constexpr uint64_t kStopCheckSteps = 4096;
+// The last operations before an activation's step limit run interpreted, one by one, so that the
+// limit stops the process at the same operation whether its code is compiled or not (compiled
+// code looks at its budget only at a loop's back edge).
+inline constexpr uint64_t kLimitInterpreted = 4096;
+// Where compiled code of an activation limited to `limit` operations stops taking them.
+inline constexpr uint64_t compiled_step_end(uint64_t limit) {
+    return limit == UINT64_MAX ? limit : limit > kLimitInterpreted ? limit - kLimitInterpreted : 0;
+}
 
 // What a call counts as in the step budget, in operations, besides its body's work.
 inline constexpr uint64_t kCallWork = 8;

@@ -465,6 +465,9 @@ std::optional<ByteArgWords> open_byte_argument_words(CallHost& h, const ParamChe
     return w;
 }
 
+// The longest array argument of a call whose callee compiles for it (from a sample of its length).
+constexpr uint64_t kSampleArgumentLimit = uint64_t{1} << 24;
+
 Value sample_byte_array(uint64_t n) {
     uint8_t* data = nullptr;
     Value v = new_byte_array(n, 0, Dir::To, data);
@@ -767,6 +770,11 @@ std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty,
                                           : byte_argument_words(h, *plan, i, *x);
         if (!a) {
             h.call_refused(c.func, fmt::format("argument {}: an array this code does not pass", i));
+            return std::nullopt;
+        }
+        // Compiling the callee builds an argument of this length first.
+        if (a->n > kSampleArgumentLimit) {
+            h.call_refused(c.func, fmt::format("argument {}: an array of {} elements", i, a->n));
             return std::nullopt;
         }
         place_array_words(args, i, words, *a);

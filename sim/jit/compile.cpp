@@ -5928,9 +5928,12 @@ std::optional<FunctionTranslator::ArrayBoundRange> FunctionTranslator::array_bou
     std::optional<int64_t> r = l ? array_bound_int(ex->right, used) : std::nullopt;
     if (!r) return std::nullopt;
     const int64_t lo = ex->dir == Dir::To ? *l : *r, hi = ex->dir == Dir::To ? *r : *l;
-    // A null range, or one outside the base type's: the interpreter's business.
+    // A null range, or one outside the base type's or the type mark's: the interpreter's business.
     std::optional<std::pair<int64_t, int64_t>> base = static_range(sema::base_type(db_, t));
     if (lo > hi || !base || lo < base->first || hi > base->second) return std::nullopt;
+    const TypeId mark = types[t].parent;
+    std::optional<std::pair<int64_t, int64_t>> marked = mark.valid() ? static_range(mark) : base;
+    if (!marked || lo < marked->first || hi > marked->second) return std::nullopt;
     for (const uint32_t slot : used)
         if (slot < params_) arrays_.at(slot).fixed = true;
     return ArrayBoundRange{lo, hi, *l};

@@ -849,6 +849,12 @@ bool at_waiting_call(const ProcessUnit& u, const jit::RtContext& rc, const Frame
     return r;
 }
 
+// The operations an entry given `budget` ran, its budget word `left` after it: past the budget
+// when the word went below 0 between two looks at it (they count as the interpreter counts them).
+inline uint64_t spent_budget(uint64_t budget, int64_t left) {
+    return left < 0 ? budget + (0 - static_cast<uint64_t>(left)) : budget - std::min(static_cast<uint64_t>(left), budget);
+}
+
 enum class EntryStep : uint8_t { Done, Again };
 
 // What follows an entry: Done with the check's result in `out`, or Again when the code left at a
@@ -885,7 +891,7 @@ enum class EntryStep : uint8_t { Done, Again };
         std::rethrow_exception(fault);
     }
     const auto left = static_cast<int64_t>(live.words[u.budget_word]);
-    steps += budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
+    steps += spent_budget(budget, left);
     // The work of the calls it made through the runtime, as the interpreter counts it.
     steps += std::exchange(ctx.interp.step_work, 0);
     if (st.failed) {
@@ -955,6 +961,16 @@ enum class EntryStep : uint8_t { Done, Again };
                 live.words_current = live.keeps_words;
                 count_run(p);
                 return done(TierUp::End);
+            }
+            // The operation's own check failed after a call in it reported: made again, it
+            // would report twice.
+            if (const RtState::RangeFail f = std::exchange(st.range_fail, {});
+                st.effect && pos > 0 && f.position == pos && st.effect_position == pos) [[unlikely]] {
+                EvalResult fitted = fit_to_subtype(ctx, Value::of_int(f.value), TypeId(f.type), frame);
+                if (!fitted) {
+                    error = locate_error(ctx.interp, *frame.code, pos, std::move(fitted.error()));
+                    return done(TierUp::Fail);
+                }
             }
             return handed_back();
         }
@@ -1033,8 +1049,14 @@ enum class EntryStep : uint8_t { Done, Again };
     if (live.tables.unit != &u || live.tables.process != &p) [[unlikely]]
         if (std::optional<std::string> wrong = tables_mismatch(live.tables, u, p)) VEXA_CHECK(false, *wrong);
     rc.cycle = ctx.kernel.cycle;
+    const uint64_t end = compiled_step_end(limit);
     for (;;) {
-        const uint64_t budget = std::max<uint64_t>(1, std::min(check_at, limit) - std::min(steps, std::min(check_at, limit)));
+        // Near the limit the interpreter goes on alone.
+        if (steps >= end) [[unlikely]] {
+            catch_up(p, j);
+            return TierUp::Interpret;
+        }
+        const uint64_t budget = std::max<uint64_t>(1, std::min(check_at, end) - std::min(steps, std::min(check_at, end)));
         // Words the last entry left equal to the frame need only this entry's budget.
         const bool current = std::exchange(live.words_current, false);
         if (current) live.words[u.budget_word] = budget;
@@ -1083,7 +1105,7 @@ TierUp enter_compiled_hot(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64
     const ProcessUnit& u = *j.unit;
     // Words to take from the frame, tables to build or a pc off the code: the full entry.
     if (!live.words_current || live.tables.unit != &u || live.tables.process != &p ||
-        frame.pc >= frame.code->ops.size()) [[unlikely]]
+        frame.pc >= frame.code->ops.size() || steps + kStopCheckSteps > compiled_step_end(limit)) [[unlikely]]
         return run_unit(p, ctx, steps, check_at, limit, wait, error, false);
     // Every branch is a check again, as after any entry.
     p.jit_branches = true;
@@ -1176,7 +1198,7 @@ namespace {
         p.body_passes = 0;
     }
     const auto left = static_cast<int64_t>(words[live.budget_word]);
-    uint64_t steps = budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
+    uint64_t steps = spent_budget(budget, left);
     steps += std::exchange(ctx.interp.step_work, 0);
     if (waits) {
         if (live.body_scope == 0) [[unlikely]]
@@ -1245,6 +1267,7 @@ namespace {
     live.native_step_limit = step_budget();
     live.native_full_limit = live.native_step_limit > UINT64_MAX / 2 ? UINT64_MAX : live.native_step_limit * 2;
     live.native_budget = std::max<uint64_t>(1, std::min(kStopCheckSteps, live.native_full_limit));
+    if (live.native_budget > compiled_step_end(live.native_full_limit)) return;
     set_entry_context(live, *live.native_ctx, p.frames.front());
     live.native_budget_word = live.native_budget;
     if (at_wait) {
@@ -1281,7 +1304,7 @@ namespace {
     p.interp->step_work = 0;
     const uint64_t budget = std::max<uint64_t>(1, std::min(kStopCheckSteps, full_limit));
     DirectEntry e;
-    const LeanExit exit = direct_entry(p, ctx, budget, e);
+    const LeanExit exit = budget <= compiled_step_end(full_limit) ? direct_entry(p, ctx, budget, e) : LeanExit::Declined;
     // The activation's work counts for the run, and toward compiling again when the drop rule
     // just took the code (the body's frame alone: nothing else counts).
     if (exit == LeanExit::Wait && e.plain) [[likely]] {
@@ -1386,7 +1409,7 @@ kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& k
         return native_left(p, kernel, jit::EntryResult{status, 0}, live.native_entry_pc);
     const uint64_t budget = live.native_budget;
     const auto left = static_cast<int64_t>(live.words[live.budget_word]);
-    uint64_t steps = budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
+    uint64_t steps = spent_budget(budget, left);
     live.frame_behind = true;
     if (pos - 1 == live.native_entry_pc && !st.effect) steps = 0;
     frame.pc = live.native_next_pc;

@@ -161,7 +161,10 @@ uint64_t slow_call(RtContext* ctx, RtState* st, uint64_t site, uint64_t args, ui
         // A call that reported made an effect: compiled code may no longer give the operation
         // back, and when the call failed the process fails at the operation (made again, it would
         // report twice).
-        if (reports_made(st->exec->kernel) != reports) st->effect = true;
+        if (reports_made(st->exec->kernel) != reports) {
+            st->effect = true;
+            st->effect_position = ctx->position & ~kLoopLeaveBit;
+        }
         if (!r && in_procedure) return bail(ctx);
         if (!r && st->effect) {
             st->failed = true;
@@ -272,6 +275,22 @@ extern "C" uint64_t vexa_rt_finish(RtContext* ctx, uint64_t site, uint64_t args,
     return slow_call(ctx, st, site, args, result, &left);
 }
 
+// A direct callee that bailed out (a check failed in it, or its code was not made for the
+// call). After a call of the same operation reported, handing the operation back would make
+// that report again: the interpreter makes this call alone, and its error fails the process at
+// the operation. Otherwise, or with a fault or failure
+// pending, 1: the caller gives the operation up as before.
+extern "C" uint64_t vexa_rt_call_bailed(RtContext* ctx, uint64_t site, uint64_t args, uint64_t words,
+                                        uint64_t result) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    if (st) st->range_fail = {};  // the callee's check, not the operation's
+    if (!st || !st->process || st->fault || st->failed || !st->effect || st->deopt ||
+        st->effect_position != (ctx->position & ~kLoopLeaveBit))
+        return 1;
+    ctx->bail_out = 0;
+    return vexa_rt_call_slow(ctx, site, args, words, result);
+}
+
 namespace vexa::sim {
 
 uint64_t drive_for_compiled(jit::RtContext* ctx, uint64_t index) {
@@ -310,6 +329,7 @@ uint64_t drive_for_compiled(jit::RtContext* ctx, uint64_t index) {
 void add_call_symbols(jit::RuntimeSymbols& s) {
     s.named.push_back({"vexa_rt_call_slow", reinterpret_cast<uint64_t>(&vexa_rt_call_slow)});
     s.named.push_back({"vexa_rt_finish", reinterpret_cast<uint64_t>(&vexa_rt_finish)});
+    s.named.push_back({"vexa_rt_call_bailed", reinterpret_cast<uint64_t>(&vexa_rt_call_bailed)});
     add_deopt_symbols(s);
     add_native_symbols(s);
 }

@@ -1101,6 +1101,11 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                 return alloc_from_slot(ctx, a0);
             case OpKind::AllocSlow:
                 return arena_alloc(ctx, a0);
+            case OpKind::RangeErrorTy:
+                state_of(ctx).range_fail = {ctx->position & ~kLoopLeaveBit, static_cast<int64_t>(a0),
+                                            static_cast<uint32_t>(a1)};
+                ctx->bail_out = 1;
+                return 0;
             case OpKind::Len:
             case OpKind::Left:
             case OpKind::Right:

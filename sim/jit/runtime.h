@@ -125,6 +125,16 @@ struct RtState {
     ChainWait chain_wait;
     uint64_t chain_resume = 0;
     DeoptTarget* deopt = nullptr;  // function code's entry: the frame its deopt points fill
+    // The position of the operation where a call made a report (`effect` set), and the range
+    // check that failed last (its position, value and subtype; position 0: none): an operation
+    // that reported and then failed its own check is failed with the check's error, not made
+    // again (it would report twice).
+    uint32_t effect_position = 0;
+    struct RangeFail {
+        uint32_t position = 0;
+        int64_t value = 0;
+        uint32_t type = 0;
+    } range_fail;
     // The deopt point where a callee of compiled process code left with no frame to fill: its
     // operation and words (the count first, then the depth), for the call's `vexa_rt_finish`.
     uint64_t left_op = 0;

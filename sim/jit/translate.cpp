@@ -69,6 +69,22 @@ static_assert(static_cast<uint8_t>(OpKind::LocateError) == rt_op::kLocateError);
 
 RtOp rt(OpKind k) { return RtOp{static_cast<uint8_t>(k)}; }
 
+// The element count of a one-dimensional array subtype, from its index range: building its
+// default value for the length alone would hold every element (a string of 2**31-1 bytes).
+// A subtype its index range does not give (constrained by an initial value) is built.
+std::optional<uint64_t> static_array_length(ExecCtx& ctx, TypeId t, Frame& frame) {
+    RangesResult r = array_index_ranges(ctx, t, frame);
+    if (r && r->size() == 1) {
+        const RangeValue& x = (*r)[0];
+        const uint64_t n = range_length(x);
+        const bool null = x.dir == Dir::To ? x.right < x.left : x.left < x.right;
+        if (n != 0 || null) return n;
+    }
+    EvalResult d = default_value(ctx, t, frame);
+    if (!d || !d->is_array()) return std::nullopt;
+    return d->array().length();
+}
+
 uint8_t frame_value_class(const sema::Db& db, TypeId t, int depth = 0);
 
 // A line of `VEXA_JIT_WHY` on standard error, after what the design printed so far.
@@ -238,9 +254,9 @@ public:
     std::optional<uint32_t> bytes_type_length(TypeId t) override {
         const sema::Db& db = real_db();
         if (!t.valid() || !type_is_static(ctx_.interp.statics, db, t)) return std::nullopt;
-        EvalResult d = default_value(ctx_, t, frame_);
-        if (!d || !d->is_array() || d->array().length() > UINT32_MAX) return std::nullopt;
-        return static_cast<uint32_t>(d->array().length());
+        const std::optional<uint64_t> n = static_array_length(ctx_, t, frame_);
+        if (!n || *n > UINT32_MAX) return std::nullopt;
+        return static_cast<uint32_t>(*n);
     }
     // Calls of compiled functions (calls): they emit into block `call_block_`.
     ExecCtx& call_ctx() override { return ctx_; }
@@ -1542,9 +1558,9 @@ std::optional<uint32_t> Translator::bytes_local_length(uint32_t slot) {
     }
     // Not elaborated yet: the length its static subtype gives.
     if (!type_is_static(ctx_.interp.statics, db, o->type)) return std::nullopt;
-    EvalResult d = default_value(ctx_, o->type, frame_);
-    if (!d || !d->is_array() || d->array().length() > UINT32_MAX) return std::nullopt;
-    return static_cast<uint32_t>(d->array().length());
+    const std::optional<uint64_t> n = static_array_length(ctx_, o->type, frame_);
+    if (!n || *n > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(*n);
 }
 
 std::optional<uint32_t> Translator::bytes_scalar(uint32_t b, const Lx& e) {
@@ -4271,6 +4287,10 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
         const CodeOpTag tag = code_.ops[k].tag();
         const bool plain = tag == CodeOpTag::Jump || tag == CodeOpTag::FastFor || tag == CodeOpTag::End ||
                            tag == CodeOpTag::Wait;
+        // The interpreter's fast run of the loop counts its start as one operation with the loop's
+        // ForInit, which the code makes next.
+        if (tag == CodeOpTag::FastFor && code_.ops[k].get<op::FastFor>().loop)
+            std::get<inst::Const>(insts(b)[1]).v = 0;
         if (tag == CodeOpTag::ForInit) take_loop_word_views(b, k);
         const size_t refreshes = refreshes_.size();
         op_charges_.clear();
