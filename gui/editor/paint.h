@@ -1,7 +1,6 @@
 #pragma once
-// Colours of the editor's painting, for the files that draw with ImGui.
-
-#include <imgui.h>
+// Colours of the editor's painting, in ImGui's packed form (red in the low byte, alpha in the
+// high one), for the files that draw with ImGui.
 
 #include <cmath>
 #include <cstdint>
@@ -12,12 +11,13 @@ namespace vexa::gui::paint {
 
 // The colour at a fraction of its strength over what lies below: ImGui blends straight alpha,
 // so the alpha alone carries the factor.
-inline ImU32 translucent(ImU32 c, float k) {
-    ImU32 a = ImU32(std::lround(float(c >> IM_COL32_A_SHIFT & 0xFF) * k));
-    return (c & ~IM_COL32_A_MASK) | (a << IM_COL32_A_SHIFT);
+inline uint32_t translucent(uint32_t c, float k) {
+    const auto a = static_cast<uint32_t>(std::lround(static_cast<float>(c >> 24 & 0xFF) * k));
+    return (c & 0x00FFFFFFu) | (a << 24);
 }
 
-inline ImU32 rgb(uint32_t v) { return IM_COL32((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF, 255); }
+// 0xRRGGBB, opaque.
+inline uint32_t rgb(uint32_t v) { return ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16) | 0xFF000000u; }
 
 // The syntax colour table of the current theme.
 inline uint32_t syntax_table() {

@@ -29,6 +29,9 @@
 #include "gui/toolkit/toolkit.h"
 #include "gui/unicode.h"
 
+// paint.h packs colours as ImGui does.
+static_assert(IM_COL32_R_SHIFT == 0 && IM_COL32_A_SHIFT == 24);
+
 namespace vexa::gui {
 
 namespace {
