@@ -23,55 +23,7 @@ runs=${RUNS:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-if [[ $form == instances ]]; then
-  stage_statement="s: entity work.stage port map (clk => clk, d => w(i), q => w(i + 1));"
-else
-  stage_statement="p: process (clk) begin if rising_edge(clk) then w(i + 1) <= w(i) + 1; end if; end process;"
-fi
-
-cat > "$work/pipeline.vhd" <<EOF
-library ieee;
-use ieee.std_logic_1164.all, ieee.numeric_std.all;
-entity stage is
-  port (clk : in std_logic; d : in unsigned(31 downto 0);
-        q : out unsigned(31 downto 0) := (others => '0'));
-end entity;
-architecture rtl of stage is
-begin
-  process (clk)
-  begin
-    if rising_edge(clk) then
-      q <= d + 1;
-    end if;
-  end process;
-end architecture;
-
-library ieee;
-use ieee.std_logic_1164.all, ieee.numeric_std.all;
-entity pipeline is
-  generic (STAGES : positive := $stages; CYCLES : positive := $cycles);
-end entity;
-architecture a of pipeline is
-  type words is array (0 to STAGES) of unsigned(31 downto 0);
-  signal w : words := (others => (others => '0'));
-  signal clk : std_logic := '0';
-begin
-  g: for i in 0 to STAGES - 1 generate
-    $stage_statement
-  end generate;
-  clock: process
-  begin
-    for i in 1 to CYCLES loop
-      clk <= '1';
-      wait for 5 ns;
-      clk <= '0';
-      wait for 5 ns;
-    end loop;
-    report "last stage " & to_hstring(w(STAGES));
-    wait;
-  end process;
-end architecture;
-EOF
+"$(dirname "$0")/pipeline_design.sh" "$form" "$stages" "$cycles" > "$work/pipeline.vhd"
 
 median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
 # measure LABEL [ENV...]: RUNS runs; sets run_ms and cpu_ms and prints one line.

@@ -19,49 +19,7 @@ trap 'rm -rf "$work"' EXIT
 if [[ $what == pipeline ]]; then
   stages=${STAGES:-256}
   cycles=${CYCLES:-100000}
-  cat > "$work/pipeline.vhd" <<EOF
-library ieee;
-use ieee.std_logic_1164.all, ieee.numeric_std.all;
-entity stage is
-  port (clk : in std_logic; d : in unsigned(31 downto 0);
-        q : out unsigned(31 downto 0) := (others => '0'));
-end entity;
-architecture rtl of stage is
-begin
-  process (clk)
-  begin
-    if rising_edge(clk) then
-      q <= d + 1;
-    end if;
-  end process;
-end architecture;
-
-library ieee;
-use ieee.std_logic_1164.all, ieee.numeric_std.all;
-entity pipeline is
-  generic (STAGES : positive := $stages; CYCLES : positive := $cycles);
-end entity;
-architecture a of pipeline is
-  type words is array (0 to STAGES) of unsigned(31 downto 0);
-  signal w : words := (others => (others => '0'));
-  signal clk : std_logic := '0';
-begin
-  g: for i in 0 to STAGES - 1 generate
-    s: entity work.stage port map (clk => clk, d => w(i), q => w(i + 1));
-  end generate;
-  clock: process
-  begin
-    for i in 1 to CYCLES loop
-      clk <= '1';
-      wait for 5 ns;
-      clk <= '0';
-      wait for 5 ns;
-    end loop;
-    report "last stage " & to_hstring(w(STAGES));
-    wait;
-  end process;
-end architecture;
-EOF
+  "$(dirname "$0")/pipeline_design.sh" instances "$stages" "$cycles" > "$work/pipeline.vhd"
   args=(--top pipeline "$work/pipeline.vhd")
   folder=$work
 else
