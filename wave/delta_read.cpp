@@ -60,6 +60,36 @@ PageSource* source_of(const DeltaIndex& index) { return index.source.get(); }
 
 const DecodedCycle& cycle_of_ref(const CycleRef& ref) { return ref.block->steps[ref.step].cycles[ref.cycle]; }
 
+std::optional<OwnedValue> decoded_value(const DecodedDeltaBlock& block, const DecodedChange& change,
+                                        const WaveModel& model) {
+    if (!change.has_value) return std::nullopt;
+    OwnedValue v;
+    const Trace& t = model.traces[change.trace];
+    switch (t.kind) {
+        case TraceKind::Logic: {
+            v.kind = TraceValueKind::Bytes;
+            v.width = t.width;
+            const auto from = block.bytes.begin() + change.value;
+            v.bytes.assign(from, from + static_cast<std::ptrdiff_t>(value_size(t)));
+            break;
+        }
+        case TraceKind::Real: {
+            v.kind = TraceValueKind::Real;
+            std::uint64_t bits = 0;
+            for (int b = 0; b < 8; ++b) bits |= std::uint64_t{block.bytes[change.value + b]} << (8 * b);
+            v.real = std::bit_cast<double>(bits);
+            break;
+        }
+        case TraceKind::Text:
+            v.kind = TraceValueKind::Text;
+            v.text = block.texts[change.value];
+            break;
+        case TraceKind::Event:
+            break;
+    }
+    return v;
+}
+
 std::expected<DecodedDeltaBlock, WaveError> decode_delta_block(ByteSpan bytes, std::uint64_t first_time,
                                                                const WaveModel& model) {
     DecodedDeltaBlock out;
@@ -86,45 +116,42 @@ std::expected<DecodedDeltaBlock, WaveError> decode_delta_block(ByteSpan bytes, s
                 if (!in.varint(key) || key > (std::uint64_t{1} << 33) - 1) return damaged();
                 const std::uint64_t trace = key / 2;
                 if (trace >= model.traces.size()) return damaged();
-                DecodedChange change;
+                DecodedChange& change = cycle.changes.emplace_back();
                 change.trace = static_cast<std::uint32_t>(trace);
                 if (key % 2) {
                     const Trace& t = model.traces[trace];
-                    OwnedValue v;
+                    change.has_value = true;
                     switch (t.kind) {
                         case TraceKind::Logic: {
                             const std::size_t n = value_size(t);
-                            if (n > in.left()) return damaged();
-                            v.kind = TraceValueKind::Bytes;
-                            v.width = t.width;
-                            v.bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(in.pos),
-                                           bytes.begin() + static_cast<std::ptrdiff_t>(in.pos + n));
+                            if (n > in.left() || out.bytes.size() > UINT32_MAX - n) return damaged();
+                            change.value = static_cast<std::uint32_t>(out.bytes.size());
+                            out.bytes.insert(out.bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(in.pos),
+                                             bytes.begin() + static_cast<std::ptrdiff_t>(in.pos + n));
                             in.pos += n;
                             break;
                         }
                         case TraceKind::Real: {
-                            if (in.left() < 8) return damaged();
-                            v.kind = TraceValueKind::Real;
-                            std::uint64_t bits = 0;
-                            for (int b = 0; b < 8; ++b) bits |= std::uint64_t{bytes[in.pos + b]} << (8 * b);
-                            v.real = std::bit_cast<double>(bits);
+                            if (in.left() < 8 || out.bytes.size() > UINT32_MAX - 8) return damaged();
+                            change.value = static_cast<std::uint32_t>(out.bytes.size());
+                            out.bytes.insert(out.bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(in.pos),
+                                             bytes.begin() + static_cast<std::ptrdiff_t>(in.pos + 8));
                             in.pos += 8;
                             break;
                         }
                         case TraceKind::Text: {
                             std::uint64_t n = 0;
-                            if (!in.varint(n) || n > in.left()) return damaged();
-                            v.kind = TraceValueKind::Text;
-                            v.text = vcd_text(std::string_view(reinterpret_cast<const char*>(bytes.data()) + in.pos, n));
+                            if (!in.varint(n) || n > in.left() || out.texts.size() >= UINT32_MAX) return damaged();
+                            change.value = static_cast<std::uint32_t>(out.texts.size());
+                            out.texts.push_back(
+                                vcd_text(std::string_view(reinterpret_cast<const char*>(bytes.data()) + in.pos, n)));
                             in.pos += n;
                             break;
                         }
                         case TraceKind::Event:
                             break;
                     }
-                    change.value = std::move(v);
                 }
-                cycle.changes.push_back(std::move(change));
             }
             std::uint64_t processes = 0;
             if (!in.varint(processes) || processes > in.left()) return damaged();
@@ -278,11 +305,11 @@ void fill_cycles(const WaveModel& model, std::uint64_t time, const std::vector<C
     }
     // The value a change left: the trace's own at the step's end for its last change there (or
     // one recorded without a value), else the recorded one.
-    auto after_of = [&](const DecodedChange& c, std::uint64_t at) {
+    auto after_of = [&](const CycleRef& ref, const DecodedChange& c, std::uint64_t at) {
         std::optional<OwnedValue> after;
-        if (!c.value || *last.get(c.trace) == at) after = value_at(model, c.trace, time);
-        if (!after) after = c.value ? *c.value : OwnedValue{};
-        return std::move(*after);
+        if (!c.has_value || *last.get(c.trace) == at) after = value_at(model, c.trace, time);
+        if (!after) after = decoded_value(*ref.block, c, model);
+        return after ? std::move(*after) : OwnedValue{};
     };
     TraceSlots previous(model.traces.size(), total);  // trace -> the place of its change before
     for (std::size_t r = 0; r < refs.size(); ++r) {
@@ -300,12 +327,12 @@ void fill_cycles(const WaveModel& model, std::uint64_t time, const std::vector<C
                 StepChange ch;
                 ch.trace = c.trace;
                 if (const std::uint64_t* p = previous.get(c.trace)) {
-                    const DecodedChange& before = cycle_of_ref(refs[*p >> 32]).changes[*p & 0xFFFFFFFFu];
-                    ch.before = after_of(before, *p);
+                    const CycleRef& ref = refs[*p >> 32];
+                    ch.before = after_of(ref, cycle_of_ref(ref).changes[*p & 0xFFFFFFFFu], *p);
                 } else if (time > 0) {
                     ch.before = value_at(model, c.trace, time - 1);
                 }
-                ch.after = after_of(c, place(r, k));
+                ch.after = after_of(refs[r], c, place(r, k));
                 sc.changes.push_back(std::move(ch));
             }
             previous.set(c.trace, place(r, k));

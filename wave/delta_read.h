@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "wave/bytes.h"
@@ -15,9 +16,12 @@
 
 namespace vexa::wave {
 
+// A change's value lives in its block: `value` is an offset into the block's `bytes` (a logic
+// value's packed codes, a real's 8 bytes) or an index into its `texts`; an event's value is empty.
 struct DecodedChange {
     std::uint32_t trace = 0;
-    std::optional<OwnedValue> value;  // absent when recorded without one
+    bool has_value = false;  // false when recorded without one
+    std::uint32_t value = 0;
 };
 struct DecodedCycle {
     std::uint32_t delta = 0;
@@ -30,7 +34,12 @@ struct DecodedStep {
 };
 struct DecodedDeltaBlock {
     std::vector<DecodedStep> steps;
+    std::vector<std::uint8_t> bytes;  // the values of the changes, back to back
+    std::vector<std::string> texts;
 };
+// A change's recorded value, or none when it was recorded without one.
+std::optional<OwnedValue> decoded_value(const DecodedDeltaBlock& block, const DecodedChange& change,
+                                        const WaveModel& model);
 
 // One cycle of a shared decoded block.
 struct CycleRef {
