@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <chrono>
 #include <map>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -591,10 +589,7 @@ struct VcdParser {
         open_bytes += (room - cap) * (8 + s);
     }
 
-    void wait_for_writer(int64_t allowed) {
-        while (wave_writer_queued_pages(*writer) > allowed && !wave_writer_failure(*writer))
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    void wait_for_writer(int64_t allowed) { wait_for_wave_writer(*writer, allowed); }
 
     void flush(std::uint32_t trace) {
         // The import's traces have no paged part: the open part alone tells when a page is full

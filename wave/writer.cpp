@@ -1201,8 +1201,7 @@ void send_all_trace_changes(WaveWriter& w, WaveModel& model) {
     WriterPagesMsg batch;
     auto send_batch = [&] {
         if (batch.pages.empty()) return;
-        while (wave_writer_queued_pages(w) > static_cast<int64_t>(kBatchPages) && !wave_writer_failure(w))
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        wait_for_wave_writer(w, static_cast<int64_t>(kBatchPages));
         send(w, std::move(batch));
         batch = WriterPagesMsg{};
     };
@@ -1286,6 +1285,11 @@ void flush_all_pages(WaveWriter& w, WaveModel& model, uint64_t now) {
             send(w, WriterDeltasMsg{std::move(*block)});
     }
     send(w, WriterSyncMsg{now});
+}
+
+void wait_for_wave_writer(const WaveWriter& w, int64_t allowed) {
+    while (wave_writer_queued_pages(w) > allowed && !wave_writer_failure(w))
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 int64_t wave_writer_queued_pages(const WaveWriter& w) {

@@ -164,6 +164,9 @@ std::expected<void, WaveError> finish_wave_writer(WaveWriter& writer, WaveModel&
 // "the waveform writer failed: {fault}"); absent while it runs well. Cheap enough to ask often.
 std::optional<WaveError> wave_writer_failure(const WaveWriter& writer);
 
+// Waits while more than `allowed` pages are queued and the thread has not failed.
+void wait_for_wave_writer(const WaveWriter& writer, int64_t allowed);
+
 // Pages sent to the writer thread that it has not written yet (about; never below 0 while it
 // runs). A producer that outruns the thread waits on it to keep its memory bounded.
 int64_t wave_writer_queued_pages(const WaveWriter& writer);
