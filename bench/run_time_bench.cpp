@@ -197,15 +197,17 @@ std::vector<uint8_t> random_bits(uint64_t n, uint64_t seed) {
 }
 
 // The native kernel, as the interpreter and compiled code call it.
-void BM_NativeAdd(benchmark::State& state) {
+// Calls `add(a, b, out)` on two random '0'/'1' operands of range(0) elements per iteration; only
+// the calls are collected under callgrind.
+template <class Add>
+void time_adds(benchmark::State& state, Add add) {
     const uint64_t n = uint64_t(state.range(0));
     const std::vector<uint8_t> a = random_bits(n, 1), b = random_bits(n, 2);
     std::vector<uint8_t> out(n);
     uint64_t calls = 0;
     CALLGRIND_TOGGLE_COLLECT;
     for (auto _ : state) {
-        const bool ok = sim::add_logic_bytes(false, false, a, b, out.data());
-        benchmark::DoNotOptimize(ok);
+        add(a, b, out);
         benchmark::DoNotOptimize(out.data());
         ++calls;
     }
@@ -213,28 +215,25 @@ void BM_NativeAdd(benchmark::State& state) {
     report_collected("calls", calls);
     set_rate(state, double(calls), "calls");
 }
+
+void BM_NativeAdd(benchmark::State& state) {
+    time_adds(state, [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>& out) {
+        const bool ok = sim::add_logic_bytes(false, false, a, b, out.data());
+        benchmark::DoNotOptimize(ok);
+    });
+}
 BENCHMARK(BM_NativeAdd)->Arg(32)->Arg(256);
 
 // The reference: a carry loop over bytes already known to be '0' or '1'.
 void BM_NativeAddReference(benchmark::State& state) {
-    const uint64_t n = uint64_t(state.range(0));
-    const std::vector<uint8_t> a = random_bits(n, 1), b = random_bits(n, 2);
-    std::vector<uint8_t> out(n);
-    uint64_t calls = 0;
-    CALLGRIND_TOGGLE_COLLECT;
-    for (auto _ : state) {
+    time_adds(state, [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>& out) {
         unsigned carry = 0;
-        for (uint64_t i = n; i-- > 0;) {
+        for (size_t i = out.size(); i-- > 0;) {
             const unsigned s = (a[i] & 1u) + (b[i] & 1u) + carry;
             out[i] = uint8_t(2 | (s & 1u));
             carry = s >> 1;
         }
-        benchmark::DoNotOptimize(out.data());
-        ++calls;
-    }
-    CALLGRIND_TOGGLE_COLLECT;
-    report_collected("calls", calls);
-    set_rate(state, double(calls), "calls");
+    });
 }
 BENCHMARK(BM_NativeAddReference)->Arg(32)->Arg(256);
 
