@@ -480,9 +480,43 @@ struct Case {
     fs::path program;
 };
 
+// The matcher against known answers (`--check-patterns`): a matcher that said yes to all would
+// let every pattern case pass.
+int check_patterns() {
+    struct Row {
+        const char* pattern;
+        const char* text;
+        bool match;
+    };
+    const Row rows[] = {
+        {"a(b)?", "ab", true},           {"a(b)?", "a", true},           {"a(b)?", "abb", false},
+        {"x+(a*)?y", "xxaay", true},     {"x+(a*)?y", "xy", true},        {"x+(a*)?y", "y", false},
+        {"(ab)*c", "ababc", true},       {"(ab)*c", "abac", false},       {"(a|bc)d", "bcd", true},
+        {"(a|bc)d", "ad", true},         {"(a|bc)d", "bd", false},        {"a?b?c", "c", true},
+        {"[0-9]+", "123", true},         {"[0-9]+", "", false},           {"[^ ]+ ms", "1.5 ms", true},
+        {"[^ ]+ ms", "1 5 ms", false},   {"a.*b\n", "a\nzzb\n", true}, {"\\[jit\\] a", "[jit] a", true},
+        {"-> [A-Za-z]+(\\([0-9]+\\))?\n", "-> GiveUp\n", true},
+        {"-> [A-Za-z]+(\\([0-9]+\\))?\n", "-> Jump(12)\n", true},
+        {"-> [A-Za-z]+(\\([0-9]+\\))?\n", "-> Jump(x)\n", false},
+    };
+    int wrong = 0;
+    for (const Row& r : rows) {
+        const Pattern p(r.pattern);
+        if (p.valid() && p.matches_whole(r.text) == r.match) continue;
+        std::fprintf(stderr, "pattern `%s` on `%s`: expected %s\n", r.pattern, r.text, r.match ? "a match" : "none");
+        ++wrong;
+    }
+    if (Pattern("a(b").valid() || Pattern("*a").valid()) {
+        std::fprintf(stderr, "an unclosed group or a leading quantifier was read as a pattern\n");
+        ++wrong;
+    }
+    return wrong == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--check-patterns") return check_patterns();
     Case c;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view key(argv[i]);
