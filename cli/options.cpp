@@ -390,6 +390,13 @@ CommandLine parse_command_line(std::span<const std::string> args, RunOptions opt
             options.sources.push_back({options.work_library, arg, options.file_std});
         }
     }
+    if (options.sources.empty() && options.project_path) {
+        fmt::print(console.err,
+                   "error: {}: the project names no source file: add `source PATH` lines to it, or name the files "
+                   "after it on the command line\n",
+                   *options.project_path);
+        return 2;
+    }
     if (options.sources.empty()) {
         print_usage(console.err, console);
         return 2;

@@ -72,6 +72,8 @@ struct RunOptions {
     std::optional<std::string> jit_cache;
     // The project's wave setup files, for the window.
     std::vector<std::string> wave_setups;
+    // The project file the settings came from (`vexa run`).
+    std::optional<std::string> project_path;
 };
 
 // Either the options of a run that goes on, or the exit code of a command line that has

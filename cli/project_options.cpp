@@ -31,6 +31,7 @@ CommandLine load_project_options(const std::string& project_path, const Console&
     const std::string folder = api::project_folder(project_path);
 
     RunOptions options;
+    options.project_path = project_path;
     options.std = project.std;
     options.top = project.top;
     if (project.stop_time)

@@ -103,14 +103,16 @@ TEST(ProjectOptions, Messages) {
         {{"run", "missing.vexaproj"}, "error: cannot access missing.vexaproj: No such file or directory\n", 2},
         {{warned},
          "warning: " + warned + ": line 2: this build does not know `sources` (a newer Vexara may have written it); the "
-                                "line is skipped\n",
+                                "line is skipped\nerror: " + warned +
+             ": the project names no source file: add `source PATH` lines to it, or name the files after it on "
+             "the command line\n",
          2},
     };
     for (const Case& k : cases) {
         Captured c;
         EXPECT_EQ(run_command_line(k.args, c.console), k.code) << k.args[0];
         std::string err = c.err();
-        EXPECT_TRUE(err.starts_with(k.err)) << err;
+        EXPECT_EQ(err, k.err);
     }
     // `run --help` and `lib --help` describe their forms.
     const std::vector<std::pair<std::vector<std::string>, std::string>> helps = {
