@@ -306,6 +306,11 @@ RunSettings run_settings_from(sim::SwitchLookup lookup, jit::JitLookup jit_looku
     return s;
 }
 
+void name_default_jit_store(RunSettings& s, const std::optional<std::string>& xdg_cache_home,
+                            const std::optional<std::string>& home) {
+    if (s.jit.store && s.jit.store_folder.empty()) s.jit.store_folder = jit::default_store_folder(xdg_cache_home, home);
+}
+
 StopToken::StopToken() : state_(std::make_shared<std::atomic<uint32_t>>(0)) {}
 
 void StopToken::request_stop(StopReason reason) const {

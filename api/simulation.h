@@ -83,6 +83,12 @@ sim::EngineSwitches engine_switches_from(sim::SwitchLookup lookup);
 // defaults.
 RunSettings run_settings_from(sim::SwitchLookup lookup, jit::JitLookup jit_lookup);
 
+// A JIT code store kept without a folder named (`VEXA_JIT_CACHE` unset) goes to the user's,
+// `$XDG_CACHE_HOME/vexara/jit` (an absolute `xdg_cache_home`), else `~/.cache/vexara/jit`: the
+// programs pass the two from their environment.
+void name_default_jit_store(RunSettings& s, const std::optional<std::string>& xdg_cache_home,
+                            const std::optional<std::string>& home);
+
 // Why a run was asked to stop from outside.
 enum class StopReason : uint8_t { None = 0, Request = 1, Interrupt = 2, MemoryLimit = 3, Terminate = 4 };
 

@@ -116,8 +116,7 @@ api::RunSettings run_settings(const RunOptions& options) {
         s.jit.store = *options.jit_cache != "off";
         s.jit.store_folder = s.jit.store ? *options.jit_cache : std::string();
     }
-    if (s.jit.store && s.jit.store_folder.empty())
-        s.jit.store_folder = jit::default_store_folder(platform::env_value("XDG_CACHE_HOME"), platform::home_folder());
+    api::name_default_jit_store(s, platform::env_value("XDG_CACHE_HOME"), platform::home_folder());
     s.wave_path = options.wave_path;
     s.vcd_path = options.vcd_path;
     s.vcd_states = options.vcd_four_states ? wave::VcdStates::Four : wave::VcdStates::Nine;

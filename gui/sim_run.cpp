@@ -302,6 +302,7 @@ api::RunSettings settings_for(const std::optional<api::Project>& project) {
         s.order_seed = project->order_seed;
         if (!project->native_code) s.jit.enabled = false;
     }
+    api::name_default_jit_store(s, platform::env_value("XDG_CACHE_HOME"), platform::home_folder());
     return s;
 }
 

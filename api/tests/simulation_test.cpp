@@ -232,5 +232,31 @@ end architecture;
     EXPECT_NE(vcd.find("#1000000\ns5 !\n#2000000\nb10 \"\n"), std::string::npos) << vcd;
 }
 
+// A store kept without a folder goes to the user's cache; a named folder and a store turned off
+// stay as they are.
+TEST(RunSettings, DefaultJitStoreFolder) {
+    struct Case {
+        bool store;
+        std::string folder;
+        std::optional<std::string> xdg, home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {true, "", "/x/cache", "/h", "/x/cache/vexara/jit"},
+        {true, "", "relative", "/h", "/h/.cache/vexara/jit"},
+        {true, "", std::nullopt, "/h", "/h/.cache/vexara/jit"},
+        {true, "", std::nullopt, std::nullopt, ""},
+        {true, "/named", "/x/cache", "/h", "/named"},
+        {false, "", "/x/cache", "/h", ""},
+    };
+    for (const Case& c : cases) {
+        RunSettings s;
+        s.jit.store = c.store;
+        s.jit.store_folder = c.folder;
+        name_default_jit_store(s, c.xdg, c.home);
+        EXPECT_EQ(s.jit.store_folder, c.expected) << c.folder << " " << c.xdg.value_or("-");
+    }
+}
+
 }  // namespace
 }  // namespace vexa::api

@@ -130,6 +130,9 @@ struct ProcessRun {
     uint64_t native_next_pc = 0;
     uint64_t native_entry_pc = 0;
     uint64_t native_budget_word = 0;
+    // The Waited word the native entry sets (kNoWord: none): one entered after a wait that does
+    // not end the body passes over the body's end, which tests it.
+    uint32_t native_waited_word = kNoWord;
     // The unit's final wait (`ProcessUnit::final_wait`) as the position its exit leaves with (0:
     // none), and its request, made once: 0 not yet, 1 made, 2 the interpreter's to make.
     uint32_t final_wait_pos = 0;
@@ -147,6 +150,14 @@ static_assert(offsetof(ProcessRun, parked.parked) / 64 == offsetof(ProcessRun, t
                   offsetof(ProcessRun, tables) / 64 == (offsetof(ProcessRun, tables) + 2 * sizeof(void*) - 1) / 64,
               "the parked flag, the unit and the tables' unit and process in one line");
 static_assert(offsetof(ProcessRun, tables) / 64 == kRunTablesLine, "the tables' line that the direct entry's prefetch asks for");
+
+// Where the native entry starts: the body's top, or after the final wait when that wait does not
+// end the body (a wait at the end goes on at the top, its end passed over).
+static uint64_t native_entry_op(const ProcessUnit& u, const Code& code, uint64_t restart_pc) {
+    if (!u.final_wait) return restart_pc;
+    const uint64_t after = uint64_t{*u.final_wait} + 1;
+    return after < code.ops.size() && code.ops[after].tag() != CodeOpTag::End ? after : restart_pc;
+}
 
 // The words of a new unit, zero: packed when they fit.
 void place_words(ProcessRun& live, size_t n) {
@@ -480,11 +491,11 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
     if (ctx.interp.jit_units) ctx.interp.jit_units->compiled_any = true;
     std::optional<ProcessUnit> unit = translate_code(ctx, *frame.code, frame, name, hint);
     if (!unit) return CompileOutcome::Refused;
-    // A straight body of a process with a sensitivity list or a final wait is entered at its top
-    // from the native entry: its code gets a copy for that entry.
+    // A straight body of a process with a sensitivity list or a final wait is entered from the
+    // native entry (`native_entry_op`): its code gets a copy for that entry.
     if ((p.info.sensitivity || unit->final_wait) && &*frame.code == &*p.body && p.restart_pc < frame.code->ops.size() &&
         straight_body(unit->func))
-        unit->func.native_entry = static_cast<uint32_t>(p.restart_pc);
+        unit->func.native_entry = static_cast<uint32_t>(native_entry_op(*unit, *frame.code, p.restart_pc));
     jit::JitModule* module = thread_jit();
     if (!module || module->generator_failed()) return CompileOutcome::Refused;
     if (jit::jit_ir_named(s, name)) {
@@ -1257,7 +1268,8 @@ namespace {
         return;
     // The exit the native entry returns at: the body's end of a process with a sensitivity
     // list, or the final wait, its request made.
-    const bool exit_known = at_wait ? live.final_state == 1 && unit_entered_at(*live.unit, p.restart_pc)
+    const uint64_t entry_pc = native_entry_op(*live.unit, *p.frames.front().code, p.restart_pc);
+    const bool exit_known = at_wait ? live.final_state == 1 && unit_entered_at(*live.unit, entry_pc)
                                     : live.lean_end && live.end_position != 0 && p.info.sensitivity.has_value();
     if (!exit_known) return;
     if (p.dead || !p.started || p.waited != at_wait || p.wait || p.frames.size() != 1 ||
@@ -1271,13 +1283,15 @@ namespace {
     set_entry_context(live, *live.native_ctx, p.frames.front());
     live.native_budget_word = live.native_budget;
     if (at_wait) {
-        // Each entry comes after the wait, at the body's end, which goes on at the top: the entry
-        // starts there, the end's step counted. The wait's exit left these flags set; no native
-        // entry sets them.
+        // Each entry comes after the wait: at the body's end, which goes on at the top (the entry
+        // starts there, the end's step counted), or at the operation after it. The wait's exit
+        // left these flags set; no native entry sets them.
         live.native_exit = live.final_wait_pos;
         live.native_next_pc = live.final_wait_pos;
-        live.native_entry_pc = p.restart_pc;
-        live.native_budget_word = live.native_budget - 1;
+        live.native_entry_pc = entry_pc;
+        const bool after_wait = entry_pc == live.final_wait_pos;
+        live.native_budget_word = after_wait ? live.native_budget : live.native_budget - 1;
+        live.native_waited_word = after_wait ? live.waited_word : kNoWord;
         live.native_set = live.final_request.sensitivity;
         live.state.synced_exit = false;
         live.state.waiting = false;
@@ -1285,6 +1299,7 @@ namespace {
         live.native_exit = live.end_position;
         live.native_next_pc = p.restart_pc;
         live.native_entry_pc = p.restart_pc;
+        live.native_waited_word = kNoWord;
         live.native_set = *p.info.sensitivity;
         // Armed only while the process has not waited, and a straight body never writes the
         // Waited word: it stays 0 until an activation takes the general path.
@@ -1394,6 +1409,7 @@ kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& k
     rc.now = kernel.now;
     live.words_current = false;
     live.words[live.budget_word] = live.native_budget_word;
+    if (live.native_waited_word != kNoWord) live.words[live.native_waited_word] = 1;
     st.defer_frame = true;
     // A straight body never returns a result: the area stays unwritten, the first word 0. The
     // words, the budget and the pc are read again after the call rather than kept across it.

@@ -38,7 +38,8 @@ bool straight_inst(const jit::JitInst& i) {
                        std::is_same_v<T, in::SigAddr> || std::is_same_v<T, in::SigLoad8> ||
                        std::is_same_v<T, in::SigLoad64> || std::is_same_v<T, in::SigEdge> ||
                        std::is_same_v<T, in::Now> || std::is_same_v<T, in::Pack> || std::is_same_v<T, in::Stopping> ||
-                       std::is_same_v<T, in::IndexCheck> || std::is_same_v<T, in::ConstIndexCheck>;
+                       std::is_same_v<T, in::IndexCheck> || std::is_same_v<T, in::ConstIndexCheck> ||
+                       std::is_same_v<T, in::FailIf>;
         },
         i);
 }

@@ -1448,6 +1448,11 @@ std::optional<uint32_t> Translator::expr_by_kind(uint32_t b, const Lx& e) {
         if (std::optional<uint32_t> v = signal_part_read(b, e)) return v;
     if (const auto* x = e.get_if<lx::Index>()) {
         const size_t mark = insts(b).size();
+        // An element of a signal, at a position fixed or computed at run time: read in place.
+        if (x->prefix->tag() == LxTag::Signal && x->indexes.size() == 1) {
+            if (std::optional<uint32_t> v = signal_part_read(b, e)) return v;
+            insts(b).resize(mark);
+        }
         if (std::optional<uint32_t> v = element_read(b, *x, e.ty)) return v;
         insts(b).resize(mark);
         if (std::optional<uint32_t> v = word_call_element(b, *x)) return v;
@@ -2744,14 +2749,14 @@ void Translator::go(uint32_t b, uint64_t to_op, uint64_t from_op) {
 }
 
 // Whether the wait at `k` is the body's only wait, on signals whose set elaboration interned,
-// without a condition or a timeout, and followed by the body's end: the code leaves at it
-// without a runtime call, and the entry makes the request (`take_final_wait`).
+// without a condition or a timeout (at the body's end or anywhere else in it): the code leaves
+// at it without a runtime call, and the entry makes the request (`take_final_wait`).
 bool Translator::final_wait_exit(uint64_t k) const {
     if (!code_.process || ctx_.process.has_sensitivity || ctx_.process.run_once || jit::jit_settings().stats)
         return false;
     const auto* w = code_.ops[k].get_if<op::Wait>();
     if (!w || w->on.empty() || w->until || w->timeout || w->forever) return false;
-    if (k + 1 >= code_.ops.size() || code_.ops[k + 1].tag() != CodeOpTag::End) return false;
+    if (k + 1 >= code_.ops.size()) return false;
     const auto& sens = ctx_.process.wait_sensitivities;
     if (w->index >= sens.size() || sens[w->index].kind != 1) return false;
     for (uint64_t j = 0; j < code_.ops.size(); ++j) {

@@ -126,8 +126,8 @@ struct ProcessUnit {
     // The operations at calls that may wait, where compiled code leaves for the interpreter to
     // make the call (sorted): leaving there is no bail-out.
     std::vector<uint32_t> call_leaves;
-    // The body's last operation before its end, a plain wait, when compiled code leaves there
-    // by giving up at its position (`Translator::final_wait_exit`).
+    // The body's only wait, a plain one (at its end or anywhere else in it), when compiled code
+    // leaves there by giving up at its position (`Translator::final_wait_exit`).
     std::optional<uint32_t> final_wait;
 };
 inline constexpr uint32_t kReloadAll = UINT32_MAX;
