@@ -954,6 +954,9 @@ enum class EntryStep : uint8_t { Done, Again };
         // An entry that gave its first operation back did no work: the interpreter counts
         // that operation itself (and does not take a pending stop for work done).
         if (frame.pc == entry_pc && !st.effect && !left_loop) steps = entry_steps;
+        // Given back at an operation whose block took its share: the interpreter counts it.
+        else if (!left_loop && pos > 0 && !ends && frame.pc < u.charges.size())
+            steps -= std::min<uint64_t>(steps - entry_steps, u.charges[frame.pc]);
         if (j.stats) jit::count_jit_stat(p.info.name(), -1, static_cast<int64_t>(frame.pc));
         if (!left_loop || rc.bail_out) {
             if (ends) {
