@@ -1080,6 +1080,7 @@ enum class EntryStep : uint8_t { Done, Again };
             return TierUp::Interpret;
         }
         const uint64_t entry_pc = frame.pc, entry_steps = steps;
+        st.work_room = limit - std::min(steps, limit);
         const jit::EntryResult r = call_entry(p, ctx, j, live, u);
         TierUp out;
         if (after_entry(p, ctx, j, live, u, r, budget, entry_pc, entry_steps, steps, check_at, limit, wait, error,
@@ -1121,6 +1122,7 @@ TierUp enter_compiled_hot(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64
     live.words_current = false;
     live.words[u.budget_word] = budget;
     const uint64_t entry_pc = frame.pc, entry_steps = steps;
+    st.work_room = limit - std::min(steps, limit);
     st.defer_frame = live.keeps_words;
     const jit::EntryResult r = call_entry(p, ctx, j, live, u);
     st.defer_frame = false;
@@ -1307,6 +1309,8 @@ namespace {
     p.interp->step_work = 0;
     const uint64_t budget = std::max<uint64_t>(1, std::min(kStopCheckSteps, full_limit));
     DirectEntry e;
+    if (p.jit_run) [[likely]]
+        p.jit_run->state.work_room = full_limit;
     const LeanExit exit = budget <= compiled_step_end(full_limit) ? direct_entry(p, ctx, budget, e) : LeanExit::Declined;
     // The activation's work counts for the run, and toward compiling again when the drop rule
     // just took the code (the body's frame alone: nothing else counts).
