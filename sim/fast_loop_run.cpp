@@ -590,10 +590,12 @@ bool store_element(Frame& frame, uint32_t slot, int64_t index, int64_t v) {
     return true;
 }
 
+// `ops` counts the operations the ordinary code would have made for the statements run, up to
+// the one handed over (the interpreter counts that one when it makes it).
 BodyResult run_fast_body(const std::vector<FastStmt>& body, Frame& frame,
                          std::span<const Value> rows,
                          const std::vector<std::pair<uint32_t, TypeId>>& targets,
-                         const FastBounds& bounds) {
+                         const FastBounds& bounds, uint64_t& ops) {
     for (const FastStmt& s : body) {
         switch (s.kind.index()) {
             case 0: {
@@ -605,10 +607,12 @@ BodyResult run_fast_body(const std::vector<FastStmt>& body, Frame& frame,
                     const double x = std::bit_cast<double>(*v);
                     if (!(x >= b.real_low && x <= b.real_high)) return hand_over(a.at);
                     scope_set_slot(*frame.scope, targets[a.target].first, Value::of_real(x));
+                    ++ops;
                     break;
                 }
                 if (*v < b.low || *v > b.high) return hand_over(a.at);
                 scope_set_slot(*frame.scope, targets[a.target].first, Value::of_int(*v));
+                ++ops;
                 break;
             }
             case 1: {
@@ -619,22 +623,27 @@ BodyResult run_fast_body(const std::vector<FastStmt>& body, Frame& frame,
                 const TargetBounds& b = bounds[static_cast<uint32_t>(e.target)];
                 if (!v || *v < b.low || *v > b.high) return hand_over(e.at);
                 if (!store_element(frame, e.slot, *i, *v)) return hand_over(e.at);
+                ++ops;
                 break;
             }
             case 2: {
                 const auto& f = *std::get_if<fast::If>(&s.kind);
                 const std::vector<FastStmt>* chosen = &f.otherwise;
+                // A test per arm tried, and the jump to the end after a chosen arm's statements.
+                uint64_t tests = 0;
                 for (const auto& [cond, stmts] : f.arms) {
                     std::optional<int64_t> c = run_int_prog(cond, frame, rows);
                     if (!c) return hand_over(f.at);
+                    ++tests;
                     if (*c != 0) {
                         chosen = &stmts;
                         break;
                     }
                 }
-                if (chosen->empty()) break;
-                BodyResult r = run_fast_body(*chosen, frame, rows, targets, bounds);
+                ops += tests;
+                BodyResult r = run_fast_body(*chosen, frame, rows, targets, bounds, ops);
                 if (r.code != BodyCode::Done) return r;
+                if (chosen != &f.otherwise) ++ops;
                 break;
             }
             case 3:
@@ -647,8 +656,10 @@ BodyResult run_fast_body(const std::vector<FastStmt>& body, Frame& frame,
                 if (cond) {
                     std::optional<int64_t> c = run_int_prog(*cond, frame, rows);
                     if (!c) return hand_over(at);
+                    ++ops;
                     if (*c == 0) break;
                 }
+                ++ops;
                 return {is_exit ? BodyCode::Exit : BodyCode::Next, 0};
             }
             case 5:
@@ -657,6 +668,7 @@ BodyResult run_fast_body(const std::vector<FastStmt>& body, Frame& frame,
                 const auto& r = *std::get_if<fast::Return>(&s.kind);
                 std::optional<int64_t> v = run_int_prog(r.value, frame, rows);
                 if (!v) return hand_over(r.at);
+                ++ops;
                 return {BodyCode::Return, *v};
             }
         }
@@ -690,15 +702,14 @@ std::expected<FastOutcome, std::string> run_fast_loop(ExecCtx& ctx, const FastLo
 
     VEXA_CHECK_INDEX(loop.state, frame.loop_states.size(), "loop state");
     const LoopState ls = frame.loop_states[loop.state];
-    // Each iteration counts as the ordinary code's steps would: its statements and the next.
-    const uint64_t per_iteration = loop.body.size() + 1;
+    // Each iteration counts as the ordinary code's steps would: the operations its statements
+    // made and the loop's ForNext after them.
     uint64_t work = 0;
     FastOutcome out;
     int64_t i = first;
     for (;;) {
         scope_set_slot(*frame.scope, loop.slot, Value::of_int(i));
-        BodyResult r = run_fast_body(loop.body, frame, ctx.process.signal_rows, loop.targets, bounds);
-        work += per_iteration;
+        BodyResult r = run_fast_body(loop.body, frame, ctx.process.signal_rows, loop.targets, bounds, work);
         if (r.code == BodyCode::Exit) break;
         if (r.code == BodyCode::Return) {
             out = {FastOutcome::Kind::Return, 0, r.word};
@@ -708,13 +719,17 @@ std::expected<FastOutcome, std::string> run_fast_loop(ExecCtx& ctx, const FastLo
             out = {FastOutcome::Kind::HandOver, static_cast<uint64_t>(r.word), 0};
             break;
         }
-        if (i == ls.last) break;
+        if (i == ls.last) {
+            ++work;
+            break;
+        }
         if (work >= kFastRunWork) [[unlikely]] {
-            // The loop's next statement goes on, so that the activation counts the work and
-            // looks at the stop request.
+            // The loop's ForNext goes on (counted when the interpreter makes it), so that the
+            // activation counts the work and looks at the stop request.
             out = {FastOutcome::Kind::HandOver, loop.end - 1, 0};
             break;
         }
+        ++work;
         i = static_cast<int64_t>(static_cast<uint64_t>(i) + static_cast<uint64_t>(ls.step));
     }
     ctx.interp.step_work += work;

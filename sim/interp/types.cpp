@@ -519,6 +519,9 @@ EvalResult fit_array(ExecCtx& ctx, Value v, TypeId t, const ScalarRangeInfo& inf
         if (arr.elems.is_vals() && arr.length() > 0 && arr.elems.vals[0].is_array()) {
             auto er = element_index_ranges(ctx, t, frame);
             if (!er) return fail(std::move(er.error()));
+            // No element constraint on the array's subtype: the element subtype's own range.
+            if (er->empty()) er = array_index_ranges(ctx, row.element, frame);
+            if (!er) return fail(std::move(er.error()));
             if (er->size() == 1) {
                 const RangeValue& e = (*er)[0];
                 EvalResult rows = conform_rows(std::move(v), range_length(e), e.left, e.dir);

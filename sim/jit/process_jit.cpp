@@ -965,6 +965,9 @@ enum class EntryStep : uint8_t { Done, Again };
         // An entry that gave its first operation back did no work: the interpreter counts
         // that operation itself (and does not take a pending stop for work done).
         if (frame.pc == entry_pc && !st.effect && !left_loop) steps = entry_steps;
+        // Given back at an operation whose block took its share: the interpreter counts it.
+        else if (!left_loop && pos > 0 && !ends && frame.pc < u.charges.size())
+            steps -= std::min<uint64_t>(steps - entry_steps, u.charges[frame.pc]);
         if (j.stats) jit::count_jit_stat(p.info.name(), -1, static_cast<int64_t>(frame.pc));
         if (!left_loop || rc.bail_out) {
             if (ends) {
@@ -1088,6 +1091,7 @@ enum class EntryStep : uint8_t { Done, Again };
             return TierUp::Interpret;
         }
         const uint64_t entry_pc = frame.pc, entry_steps = steps;
+        st.work_room = limit - std::min(steps, limit);
         const jit::EntryResult r = call_entry(p, ctx, j, live, u);
         TierUp out;
         if (after_entry(p, ctx, j, live, u, r, budget, entry_pc, entry_steps, steps, check_at, limit, wait, error,
@@ -1129,6 +1133,7 @@ TierUp enter_compiled_hot(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64
     live.words_current = false;
     live.words[u.budget_word] = budget;
     const uint64_t entry_pc = frame.pc, entry_steps = steps;
+    st.work_room = limit - std::min(steps, limit);
     st.defer_frame = live.keeps_words;
     const jit::EntryResult r = call_entry(p, ctx, j, live, u);
     st.defer_frame = false;
@@ -1319,6 +1324,8 @@ namespace {
     p.interp->step_work = 0;
     const uint64_t budget = std::max<uint64_t>(1, std::min(kStopCheckSteps, full_limit));
     DirectEntry e;
+    if (p.jit_run) [[likely]]
+        p.jit_run->state.work_room = full_limit;
     const LeanExit exit = budget <= compiled_step_end(full_limit) ? direct_entry(p, ctx, budget, e) : LeanExit::Declined;
     // The activation's work counts for the run, and toward compiling again when the drop rule
     // just took the code (the body's frame alone: nothing else counts).

@@ -1221,6 +1221,9 @@ namespace {
             return 1;
         }
         out.kind = StepOutcome::Kind::Continue;
+        // Its work used the activation's room: the interpreter goes on after it, and stops there.
+        if (st.exec->interp.step_work >= st.work_room) [[unlikely]]
+            return 1;
     }
     if (out.kind != StepOutcome::Kind::Continue || st.exec->kernel.stop_requested) return 1;
     if (frame.pc != next) {

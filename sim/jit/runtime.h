@@ -130,6 +130,9 @@ struct RtState {
     // that reported and then failed its own check is failed with the check's error, not made
     // again (it would report twice).
     uint32_t effect_position = 0;
+    // The operations the process's activation may still run when the entry starts: a call the
+    // runtime makes whose work reaches it ends the entry, and the step limit stops the process.
+    uint64_t work_room = UINT64_MAX;
     struct RangeFail {
         uint32_t position = 0;
         int64_t value = 0;

@@ -4323,6 +4323,9 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
         }
     }
     f_.area_size = std::max(area_high, f_.area_size);
+    std::vector<uint32_t> charges(n);
+    for (uint64_t k = 0; k < n; ++k)
+        charges[k] = static_cast<uint32_t>(std::get<inst::Const>(insts(static_cast<uint32_t>(k))[1]).v);
     // The operations that count against those handed over.
     uint32_t counted = 0;
     for (const CodeOp& op : code_.ops) {
@@ -4360,6 +4363,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     u.func = std::move(f_);
     u.words = std::move(words_);
     u.budget_word = 0;
+    u.charges = std::move(charges);
     for (uint32_t w = 0; w < u.words.size(); ++w) {
         const UnitWord::Kind kind = u.words[w].kind;
         if (kind == UnitWord::Kind::Waited) u.waited_word = w;

@@ -93,6 +93,9 @@ struct ProcessUnit {
     jit::JitFunc func;
     std::vector<UnitWord> words;  // word k of the frame area: saved variable k
     uint32_t budget_word = 0;
+    // What operation k's block takes from the budget word at its start: the interpreter counts
+    // an operation the code gives back itself, so that take is given back too.
+    std::vector<uint32_t> charges;
     std::optional<uint32_t> waited_word;  // the Waited word, when the body's end is compiled
     uint32_t interpreted = 0;     // operations handed to the interpreter
     uint32_t counted = 0;         // operations that count against `interpreted`

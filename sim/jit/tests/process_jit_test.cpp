@@ -1521,9 +1521,9 @@ begin
 end architecture;
 )";
     const Lines done{"0 (delta 0) t.vhd:34:12: note: 300"};
-    const Lines spent{"0 (delta 0): failure: the process ran 20704 operations without waiting: is a "
+    const Lines spent{"0 (delta 0): failure: the process ran 22804 operations without waiting: is a "
                       "`wait` missing in a loop? (in process p)"};
-    constexpr uint64_t kNeeded = 10353;  // the interpreter's least budget for the activation
+    constexpr uint64_t kNeeded = 11403;  // the interpreter's least budget for the activation
     jit::JitSettings def;
     def.background = false;
     def.hot_work = jit::kDefaultHotWork;

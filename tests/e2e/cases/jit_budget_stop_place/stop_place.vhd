@@ -1,6 +1,6 @@
 -- A loop of reports that the step limit stops past the share compiled code runs: the last report
--- before the stop is the same compiled and interpreted (a fault injected at a runtime call counts
--- the operation it hands back twice: those variants are left out).
+-- before the stop is the same compiled and interpreted, also where a runtime call gives its
+-- operation back (the fault variants).
 entity stop_place is end entity;
 architecture a of stop_place is
 begin
