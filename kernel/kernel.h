@@ -206,8 +206,8 @@ std::expected<std::optional<ValueBuf>, KernelError> compute_driving_value(Kernel
 // Brings one active signal up to date: value, event, recorders, wake-ups.
 std::expected<void, KernelError> update_signal(KernelState& state, SignalId signal, uint64_t cycle,
                                                std::vector<ProcessId>& woken);
-// The update of a driver, whose slots have just taken its new value, of a signal without an
-// extra whose driver windows share no byte (by an index up to date) and whose window is its
+// The update of a driver, whose slots have just taken its new value, of a signal not yet active
+// in the cycle, without an extra, whose driver windows share no byte (by an index up to date) and whose window is its
 // only part: the window's bytes go straight to the signal, which is marked active but not
 // listed, and an event wakes the watchers of the changed bytes. With recorders the signal is
 // listed in `unreported`. False, with nothing done, when the driver or its signal does not

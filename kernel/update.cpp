@@ -640,7 +640,11 @@ bool take_disjoint_window(KernelState& state, const Driver& d, uint64_t cycle,
                           std::vector<ProcessId>& woken, std::vector<SignalId>& unreported) {
     const SignalId signal = d.signal;
     KernelSignal& s = state.signals[idx(signal)];
-    if (s.extra != kNoExtra || d.own_parts || d.disconnected || state.has_immediate) return false;
+    // A signal that several drivers update in one cycle takes one event for all of them: only
+    // the first goes alone.
+    if (s.active_in(cycle) || s.extra != kNoExtra || d.own_parts || d.disconnected ||
+        state.has_immediate)
+        return false;
     if (idx(signal) >= state.part_indexes.size()) return false;
     const SignalPartIndex* index = state.part_indexes[idx(signal)].get();
     if (!index || !index->drivers_disjoint || index->driver_count != driver_count(state, s))
