@@ -41,9 +41,10 @@ inline KernelSignal& signal_of(KernelState& st, SignalId s) {
     return st.signals[idx(s)];
 }
 
-// Marks a signal active in cycle c and lists it in active_signals, once per cycle.
+// Marks a signal active in cycle c and lists it in active_signals, once per cycle. A signal
+// made active without a listing (take_disjoint_window) is listed here too.
 inline void list_active(Kernel& k, SignalId id, KernelSignal& s, uint64_t c) {
-    if (s.active_in(c)) return;
+    if (s.listed_in(c)) return;
     s.set_listed(c);
     s.last_active_time = k.state.now;
     k.active_signals.push_back(id);
@@ -350,6 +351,10 @@ inline void note_whole_update(KernelState& st, SignalId id, uint64_t c) {
     d.listed = false;
     if (d.last_update == c) return;
     if (apply_next_slot(st, d, c)) {
+        // Tested here too, so that the other drivers of a signal updated together make no call.
+        if (!signal_of(st, d.signal).active_in(c) &&
+            take_disjoint_window(st, d, c, k.woken, k.unreported))
+            return;
         // Its window, connected before and after.
         note_span(st, d, driver_window_range(st, d), c);
         list_active(k, d.signal, signal_of(st, d.signal), c);
@@ -1028,11 +1033,17 @@ KernelError delta_limit_error(const Kernel& k) {
                 const SignalId id = k.active_signals[i];
                 while (reported < k.unreported.size() && idx(k.unreported[reported]) < idx(id))
                     report_signal_change(st, k.unreported[reported++]);
+                // A signal with an event of the shortcut as well is reported once, after its
+                // update, when that made no report of its own.
+                const bool both = reported < k.unreported.size() && k.unreported[reported] == id;
+                reported += both ? 1 : 0;
+                const size_t logged = st.change_log.changes.size();
                 auto r = update_signal(st, id, c, k.woken);
                 if (!r) {
                     k.unreported.clear();
                     return r;
                 }
+                if (both && st.change_log.changes.size() == logged) report_signal_change(st, id);
             }
         }
         for (; reported < k.unreported.size(); ++reported)

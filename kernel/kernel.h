@@ -206,6 +206,14 @@ std::expected<std::optional<ValueBuf>, KernelError> compute_driving_value(Kernel
 // Brings one active signal up to date: value, event, recorders, wake-ups.
 std::expected<void, KernelError> update_signal(KernelState& state, SignalId signal, uint64_t cycle,
                                                std::vector<ProcessId>& woken);
+// The update of a driver, whose slots have just taken its new value, of a signal not yet active
+// in the cycle, without an extra, whose driver windows share no byte (by an index up to date) and whose window is its
+// only part: the window's bytes go straight to the signal, which is marked active but not
+// listed, and an event wakes the watchers of the changed bytes. With recorders the signal is
+// listed in `unreported`. False, with nothing done, when the driver or its signal does not
+// qualify.
+bool take_disjoint_window(KernelState& state, const Driver& d, uint64_t cycle,
+                          std::vector<ProcessId>& woken, std::vector<SignalId>& unreported);
 // Bookkeeping of one event whose new value is already stored.
 void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,
                          std::vector<ProcessId>& woken);

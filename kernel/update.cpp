@@ -435,14 +435,11 @@ void note_history(KernelState& state, const KernelSignal& s, ElementHistory& h, 
     }
 }
 
-// The event of signal s that writes `v`, which differs from the current bytes there, at byte
-// `at`: the previous value is brought up to date over the bytes the signal's last event changed
-// only, and the watchers of the changed bytes are told.
-void apply_event_range(KernelState& state, SignalId signal, KernelSignal& s, uint32_t at,
-                       std::span<const uint8_t> v, uint64_t cycle, std::vector<ProcessId>& woken) {
-    VEXA_CHECK(at <= s.size() && v.size() <= s.size() - at,
-               "a stored part lies outside the value");
-    if (ElementHistory* history = signal_history(state, s)) note_history(state, s, *history, at, v);
+// apply_event_range's value part for a signal without history: the previous value, the event
+// span, the new bytes and the change count.
+[[gnu::always_inline]] inline void store_event_range(KernelState& state, SignalId signal,
+                                                     KernelSignal& s, uint32_t at,
+                                                     std::span<const uint8_t> v, uint64_t cycle) {
     const auto hi = static_cast<uint32_t>(at + v.size());
     SignalSpan& span = event_span(state, signal);
     if (s.last_event_cycle != cycle) {
@@ -462,8 +459,39 @@ void apply_event_range(KernelState& state, SignalId signal, KernelSignal& s, uin
     }
     copy_value_bytes(state.values.data() + s.value_at + at, v.data(), v.size());
     state.change_counts[idx(signal)] += 1;
+}
+
+// notify_static_by_range's common case, for a signal whose static watchers all watch parts and
+// whose index is up to date: the changed bytes [lo, hi) lie in one granule, whose bucket lists
+// the watchers to tell. False, with nothing done, in every other case.
+[[gnu::always_inline]] inline bool notify_granule(KernelState& state, const KernelSignal& s,
+                                                  const SignalPartIndex& index, uint32_t lo,
+                                                  uint32_t hi, std::vector<ProcessId>& woken) {
+    const uint8_t shift = index.granule_shift;
+    if (shift == 0xff || index.granule == 0 || index.watch_count != s.watch_count ||
+        s.watch_count < kIndexedItems || !index.watchers.always.empty() ||
+        index.watchers.ranges.size() < kIndexedItems || (lo >> shift) != ((hi - 1) >> shift))
+        return false;
+    const uint32_t b = lo >> shift;
+    if (b + 1 >= index.bucket_start.size()) return true;
+    const WatchEntry* entries = state.watch_entries.data() + s.watch_start;
+    const uint32_t* it = index.bucket_items.data() + index.bucket_start[b];
+    const uint32_t* const end = index.bucket_items.data() + index.bucket_start[b + 1];
+    for (; it != end; ++it) notify_watcher(state, s, entries[*it], woken);
+    return true;
+}
+
+// The event of signal s that writes `v`, which differs from the current bytes there, at byte
+// `at`: the previous value is brought up to date over the bytes the signal's last event changed
+// only, and the watchers of the changed bytes are told.
+void apply_event_range(KernelState& state, SignalId signal, KernelSignal& s, uint32_t at,
+                       std::span<const uint8_t> v, uint64_t cycle, std::vector<ProcessId>& woken) {
+    VEXA_CHECK(at <= s.size() && v.size() <= s.size() - at,
+               "a stored part lies outside the value");
+    if (ElementHistory* history = signal_history(state, s)) note_history(state, s, *history, at, v);
+    store_event_range(state, signal, s, at, v, cycle);
     if (!state.recorders.empty()) report_signal_change(state, signal);
-    notify_event_range(state, signal, s, at, hi, cycle, woken);
+    notify_event_range(state, signal, s, at, static_cast<uint32_t>(at + v.size()), cycle, woken);
 }
 
 // The drivers over [lo, hi) of s composed or resolved into out.
@@ -606,6 +634,41 @@ inline void wake(KernelState& state, ProcessId p, std::vector<ProcessId>& woken)
 uint8_t resolve_std_logic(uint8_t a, uint8_t b) {
     VEXA_CHECK(a <= 8 && b <= 8, "a std_logic element is above 8");
     return kResolution[a][b];
+}
+
+bool take_disjoint_window(KernelState& state, const Driver& d, uint64_t cycle,
+                          std::vector<ProcessId>& woken, std::vector<SignalId>& unreported) {
+    const SignalId signal = d.signal;
+    KernelSignal& s = state.signals[idx(signal)];
+    // A signal that several drivers update in one cycle takes one event for all of them: only
+    // the first goes alone.
+    if (s.active_in(cycle) || s.extra != kNoExtra || d.own_parts || d.disconnected ||
+        state.has_immediate)
+        return false;
+    if (idx(signal) >= state.part_indexes.size()) return false;
+    const SignalPartIndex* index = state.part_indexes[idx(signal)].get();
+    if (!index || !index->drivers_disjoint || index->driver_count != driver_count(state, s))
+        return false;
+    s.set_active(cycle);
+    s.last_active_time = state.now;
+    const uint32_t lo = driver_window_lo(state, d);
+    VEXA_DCHECK(lo + d.window_size <= s.size(), "a driver window lies outside the value");
+    const uint8_t* next = state.values.data() + d.value_at;
+    const auto [j, k] = differing_bytes(state.values.data() + s.value_at + lo, next, d.window_size);
+    if (j == k) return true;
+    store_event_range(state, signal, s, lo + j, std::span<const uint8_t>(next + j, k - j), cycle);
+    // Before the watchers, so that nothing of the driver lives across them.
+    if (!state.recorders.empty()) unreported.push_back(signal);
+    state.events += 1;
+    s.last_event_cycle = cycle;
+    s.last_event_time = state.now;
+    if (notify_granule(state, s, *index, lo + j, lo + k, woken)) return true;
+    if (!notify_static_by_range(state, signal, s, lo + j, lo + k, woken)) {
+        const WatchEntry* entries = state.watch_entries.data() + s.watch_start;
+        for (uint32_t i = 0, n = s.watch_count; i < n; ++i)
+            notify_watcher(state, s, entries[i], woken);
+    }
+    return true;
 }
 
 std::expected<std::optional<ValueBuf>, KernelError> compute_driving_value(KernelState& state,

@@ -25,6 +25,8 @@ struct Frame;
 
 enum class LogicOp : uint8_t { And = 0, Or = 1, Xor = 2, Nand = 3, Nor = 4, Xnor = 5 };
 enum class LogicSubset : uint8_t { X01 = 0, X01Z = 1, UX01 = 2 };
+// The shifts and rotations of numeric_std by the way elements move and what enters.
+enum class ShiftOp : uint8_t { Left = 0, Right = 1, RightSign = 2, RotateLeft = 3, RotateRight = 4 };
 enum class Rel : uint8_t { Eq = 0, Ne = 1, Lt = 2, Le = 3, Gt = 4, Ge = 5 };
 enum class RealFn : uint8_t {
     Ceil = 0, Floor, Round, Trunc, Sqrt, Cbrt, Exp, Ln, Log2, Log10, LogBase, Pow, PowInt,
@@ -54,6 +56,7 @@ struct NativeKind {
         ResizeS = 16,
         AddV = 17,  // fields: signed, sub
         AddI = 18,  // fields: signed, sub, int_left
+        Shift = 19,  // fields: ShiftOp, signed, 0 or 1 + the ShiftOp of a negative INTEGER count
         Real = 20,  // RealFn
         None = 255,
     };
@@ -147,6 +150,10 @@ bool add_logic_bytes(bool is_signed, bool sub, std::span<const uint8_t> a, std::
 // only when it succeeds.
 bool add_logic_int_bytes(bool is_signed, bool sub, std::span<const uint8_t> v, int64_t i, bool int_left,
                          uint8_t* out);
+// `arg` shifted or rotated by `count` (at least 0) elements as numeric_std does it, into `out`
+// (as long as `arg`, leftmost element first): elements move as they are, '0' (or the leftmost
+// element, for RightSign) enters.
+void shift_logic_bytes(ShiftOp op, std::span<const uint8_t> arg, uint64_t count, uint8_t* out);
 // A math_real function of `x` (and `y`); none outside its domain, for a result that is not
 // finite, and for every function whose result is not exact (those run their VHDL bodies).
 std::optional<double> call_math_real(RealFn fn, double x, bool has_y, double y);

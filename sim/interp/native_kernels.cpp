@@ -133,6 +133,43 @@ std::optional<Value> to_integer(ExecCtx& ctx, const Value& arg, bool is_signed, 
     return Value::of_int(static_cast<int64_t>(p->value));
 }
 
+}  // namespace
+
+void shift_logic_bytes(ShiftOp op, std::span<const uint8_t> arg, uint64_t count, uint8_t* out) {
+    const uint64_t len = arg.size();
+    if (len == 0) return;
+    const uint8_t* a = arg.data();
+    switch (op) {
+        case ShiftOp::Left:
+        case ShiftOp::Right:
+        case ShiftOp::RightSign: {
+            const uint8_t fill = op == ShiftOp::RightSign ? a[0] : uint8_t(L0);
+            const uint64_t kept = count < len ? len - count : 0;
+            // Left: the elements after the first `count` move to the front; right: the first
+            // `kept` move to the back.
+            if (op == ShiftOp::Left) {
+                std::memcpy(out, a + (len - kept), kept);
+                std::memset(out + kept, fill, len - kept);
+            } else {
+                std::memset(out, fill, len - kept);
+                std::memcpy(out + (len - kept), a, kept);
+            }
+            return;
+        }
+        case ShiftOp::RotateLeft:
+        case ShiftOp::RotateRight: {
+            uint64_t r = count % len;
+            if (op == ShiftOp::RotateRight) r = (len - r) % len;
+            // Rotating left by r: element i comes from i + r.
+            std::memcpy(out, a + r, len - r);
+            std::memcpy(out + (len - r), a, r);
+            return;
+        }
+    }
+}
+
+namespace {
+
 std::optional<Value> resize(const Value& arg, const Value& size, bool is_signed) {
     const auto v = logic_vector(arg);
     if (!v || v->empty() || !size.is_int() || size.int_value() < 1 ||
@@ -638,6 +675,20 @@ std::optional<Value> call_native(ExecCtx& ctx, NativeKind k, std::span<const Val
                 return std::nullopt;
             const ByteOperand vec = vector_operand(*v, is_signed), num = int_operand(n);
             return sum_value(int_left ? num : vec, int_left ? vec : num, k.b2, v->size());
+        }
+        case NativeKind::Shift: {
+            need(2);
+            const auto v = logic_vector(args[0]);
+            if (!v || v->empty() || !args[1].is_int()) return std::nullopt;
+            const int64_t count = args[1].int_value();
+            // b3: 0 for a NATURAL count, else one more than the way of a negative count.
+            if (!native_int_formal(count, k.b3 == 0)) return std::nullopt;
+            const auto op = static_cast<ShiftOp>(count < 0 ? k.b3 - 1 : k.b1);
+            // A count of INTEGER'low goes INTEGER'high elements the other way.
+            const uint64_t n = count == INT32_MIN ? uint64_t(INT32_MAX) : uint64_t(std::abs(count));
+            std::vector<uint8_t> out(v->size());
+            shift_logic_bytes(op, *v, n, out.data());
+            return array_from_bytes(std::move(out), int64_t(v->size()) - 1, Dir::Downto);
         }
         case NativeKind::CompareU:
         case NativeKind::CompareS:

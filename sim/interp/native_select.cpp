@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <span>
 #include <cstdio>
 #include <vector>
 
@@ -109,6 +110,41 @@ std::optional<NativeKind> select_std_logic(std::string_view name,
     return std::nullopt;
 }
 
+// The shifts of a vector by a NATURAL count (SHIFT_LEFT ...) or an INTEGER one ("sll" ...): the
+// way for a count of at least 0, and for an INTEGER count the way for a negative one.
+std::optional<NativeKind> select_shift(std::string_view name, bool is_signed,
+                                       std::string_view count) {
+    using enum ShiftOp;
+    struct Entry {
+        std::string_view name;
+        ShiftOp op, signed_op, back, signed_back;
+    };
+    constexpr Entry natural_counts[] = {
+        {"shift_left", Left, Left, Left, Left},
+        {"shift_right", Right, RightSign, Right, Right},
+        {"rotate_left", RotateLeft, RotateLeft, RotateLeft, RotateLeft},
+        {"rotate_right", RotateRight, RotateRight, RotateRight, RotateRight},
+    };
+    constexpr Entry integer_counts[] = {
+        {"\"sll\"", Left, Left, Right, Right},
+        {"\"srl\"", Right, Right, Left, Left},
+        {"\"rol\"", RotateLeft, RotateLeft, RotateRight, RotateRight},
+        {"\"ror\"", RotateRight, RotateRight, RotateLeft, RotateLeft},
+        {"\"sla\"", Left, Left, Right, RightSign},
+        {"\"sra\"", Right, RightSign, Left, Left},
+    };
+    const bool integer = count == "integer";
+    if (!integer && count != "natural") return std::nullopt;
+    for (const Entry& e : integer ? std::span<const Entry>(integer_counts)
+                                  : std::span<const Entry>(natural_counts)) {
+        if (e.name != name) continue;
+        const ShiftOp back = is_signed ? e.signed_back : e.back;
+        return kind(NativeKind::Shift, uint8_t(is_signed ? e.signed_op : e.op), is_signed,
+                    integer ? uint8_t(1 + uint8_t(back)) : 0);
+    }
+    return std::nullopt;
+}
+
 std::optional<NativeKind> select_numeric_std(std::string_view name,
                                              const std::vector<std::string_view>& params,
                                              std::string_view ret) {
@@ -126,6 +162,9 @@ std::optional<NativeKind> select_numeric_std(std::string_view name,
         if (params[0] == ss) return kind(NativeKind::ToIntegerS);
         if (params[0] == us) return kind(NativeKind::ToIntegerU);
     }
+    if (n == 2 && (params[0] == us || params[0] == ss) && ret == params[0])
+        if (const std::optional<NativeKind> k = select_shift(name, params[0] == ss, params[1]))
+            return k;
     if (n != 2) return std::nullopt;
     // The operand pairs: signedness, and which argument (if any) is the integer.
     struct Pair {
@@ -186,6 +225,15 @@ std::string native_kind_text(NativeKind k) {
         case NativeKind::ConvertV:
             return fmt::format("{}({})", k.tag == NativeKind::Convert ? "Convert" : "ConvertV",
                                k.b1 < kSubsets.size() ? kSubsets[k.b1] : "?");
+        case NativeKind::Shift: {
+            constexpr std::array<std::string_view, 5> ops = {"Left", "Right", "RightSign",
+                                                             "RotateLeft", "RotateRight"};
+            const auto op = [&](uint8_t o) { return o < ops.size() ? ops[o] : "?"; };
+            if (k.b3 == 0)
+                return fmt::format("Shift {{ op: {}, signed: {} }}", op(k.b1), bool_text(k.b2));
+            return fmt::format("Shift {{ op: {}, signed: {}, negative: {} }}", op(k.b1),
+                               bool_text(k.b2), op(uint8_t(k.b3 - 1)));
+        }
         case NativeKind::RisingEdge: return "RisingEdge";
         case NativeKind::FallingEdge: return "FallingEdge";
         case NativeKind::ToIntegerU: return "ToIntegerU";

@@ -87,6 +87,10 @@ TEST_F(Native, SelectionBySignature) {
     const std::string to_uns = fmt::format("to_unsigned[natural,natural return {}]", us);
     const std::string to_sig = fmt::format("to_signed[integer,natural return {}]", ss);
     const std::string sll = fmt::format("\"sll\"[{0},integer return {0}]", us);
+    const std::string sra_s = fmt::format("\"sra\"[{0},integer return {0}]", ss);
+    const std::string sla_s = fmt::format("\"sla\"[{0},integer return {0}]", ss);
+    const std::string shift_right_s = fmt::format("shift_right[{0},natural return {0}]", ss);
+    const std::string rotate_right_u = fmt::format("rotate_right[{0},natural return {0}]", us);
     const std::string to_01 = fmt::format("to_01[{0},std_ulogic return {0}]", us);
     const std::string mul = fmt::format("\"*\"[{0},{0} return {0}]", us);
     const Case cases[] = {
@@ -101,7 +105,11 @@ TEST_F(Native, SelectionBySignature) {
         {"numeric_std", to_int_s, "ToIntegerS"},
         {"numeric_std", to_uns, "ToUnsigned"},
         {"numeric_std", to_sig, "ToSigned"},
-        {"numeric_std", sll, "none"},
+        {"numeric_std", sll, "Shift { op: Left, signed: false, negative: Right }"},
+        {"numeric_std", sra_s, "Shift { op: RightSign, signed: true, negative: Left }"},
+        {"numeric_std", sla_s, "Shift { op: Left, signed: true, negative: RightSign }"},
+        {"numeric_std", shift_right_s, "Shift { op: RightSign, signed: true }"},
+        {"numeric_std", rotate_right_u, "Shift { op: RotateRight, signed: false }"},
         {"numeric_std", to_01, "none"},
         {"numeric_std", mul, "none"},
         {"std_logic_1164", "\"and\"[std_ulogic,std_ulogic return ux01]", "Logic(And)"},
@@ -694,6 +702,57 @@ TEST_F(Native, ByteKernelsMatchTheBodiesAtEveryWidth) {
         }
         EXPECT_GT(natively, 0u) << fn.sig;
         EXPECT_GT(wide, 0u) << fn.sig << ": no operand past 120 elements taken";
+    }
+}
+
+// The shifts and rotations of numeric_std against their package bodies: widths 1 to 300, any
+// element values (they move as they are), counts of 0, within and past the width, negative ones
+// for the operators. The kernel takes every call and never warns.
+TEST_F(Native, ShiftKernelsMatchTheBodies) {
+    build_ieee();
+    Frame f = scratch_frame(*interp_, Rc<DeclScope>::make());
+    std::mt19937_64 rng(1021);
+    const auto pick = [&](uint64_t n) { return std::uniform_int_distribution<uint64_t>(0, n - 1)(rng); };
+    std::vector<std::string> sigs;
+    for (std::string_view t : {"unresolved_unsigned", "unresolved_signed"}) {
+        for (std::string_view fn : {"shift_left", "shift_right", "rotate_left", "rotate_right"})
+            sigs.push_back(fmt::format("{0}[{1},natural return {1}]", fn, t));
+        for (std::string_view op : {"sll", "srl", "rol", "ror", "sla", "sra"})
+            sigs.push_back(fmt::format("\"{0}\"[{1},integer return {1}]", op, t));
+    }
+    auto& kinds = interp_->call_caches.native_kinds;
+    for (const std::string& sig : sigs) {
+        const std::optional<sema::DeclId> d = ieee_decl("numeric_std", sig);
+        ASSERT_TRUE(d) << sig;
+        const std::optional<NativeKind> kind = select_native(db(), "numeric_std", *d);
+        ASSERT_TRUE(kind) << sig;
+        if (kinds.size() <= d->value) kinds.resize(d->value + 1, kNativeUnknown);
+        kinds[d->value] = uint32_t(kNativeNone);  // call_function runs the body
+        const sema::TypeId ret = *db().decls[*d].as<sema::SubprogramData>().return_type;
+        const bool integer = sig.starts_with('"');
+        for (int round = 0; round < 30; ++round) {
+            const uint64_t n = pick(4) == 0 ? 1 + pick(8) : 1 + pick(300);
+            std::vector<uint8_t> bytes(n);
+            for (uint8_t& b : bytes) b = pick(4) == 0 ? static_cast<uint8_t>(pick(9)) : L0 + pick(2);
+            const Value arg = pick(2) ? array_from_bytes(std::move(bytes), int64_t(n) - 1, Dir::Downto)
+                                      : array_from_bytes(std::move(bytes), 3, Dir::To);
+            int64_t count = int64_t(pick(3) == 0 ? pick(2 * n + 2) : pick(n));
+            if (integer && pick(3) == 0) count = -count;
+            if (round == 0) count = 0;
+            if (integer && round == 1) count = -2147483648LL;
+            const std::vector<Value> args = {arg, Value::of_int(count)};
+            const std::string what = fmt::format("{} on {}, {}", sig, debug_text(arg), count);
+            const std::optional<Value> native = call_native(*ctx_, *kind, args, ret, f);
+            const size_t reports = kernel_->state.reports.size();
+            ArgValues body_args(args.begin(), args.end());
+            EvalResult body = call_function(*ctx_, *d, body_args, f.decl_scope, f, ret);
+            ASSERT_TRUE(body.has_value()) << what << ": " << body.error();
+            EXPECT_EQ(kernel_->state.reports.size(), reports) << what;
+            ASSERT_TRUE(native) << what;
+            EXPECT_TRUE(value_eq(*native, *body)) << what << ": " << debug_text(*native) << " vs " << debug_text(*body);
+            EXPECT_EQ(native->array().left, body->array().left) << what;
+            EXPECT_EQ(native->array().dir, body->array().dir) << what;
+        }
     }
 }
 
