@@ -254,6 +254,7 @@ std::vector<kernel::SignalId> prepare_recording(Simulation& sim) {
     sim.recording = true;
     kernel::Kernel& k = sim.kernel();
     k.state.record_shapes = sim::signal_trace_layouts(sim.core);
+    sim.default_values = sim::signal_default_values(sim.core);
     kernel::attach_design_structure(k, sim::export_design_structure(sim.core));
     k.wave_deltas = sim.record_deltas;
     std::vector<kernel::SignalId> hidden;

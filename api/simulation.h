@@ -18,6 +18,7 @@
 
 #include "jit/switches.h"
 #include "kernel/kernel.h"
+#include "sim/default_values.h"
 #include "sim/elab/elaborate.h"
 #include "sim/interp/switches.h"
 #include "wave/vcd_write.h"
@@ -119,6 +120,8 @@ struct Simulation {
     bool finished = false;  // the last slice ended with Finished or StopTime
     bool record_deltas = true;
     RunSettings settings;
+    // The shown signals' default values, made when a recording is prepared (none before).
+    sim::SignalDefaults default_values;
     StopToken stop;  // copy it before the run to stop or pause it from another thread
 
     kernel::Kernel& kernel() { return *core.kernel; }
@@ -144,7 +147,8 @@ std::expected<kernel::RunOutcome, ApiError> finish_run(
     Simulation& sim, std::expected<kernel::RunOutcome, kernel::KernelError> slice);
 
 // Readies the kernel for a recording: marks the simulation as recording, stores every signal's
-// recording layout, attaches the design structure and copies `record_deltas`. Gives the signals
+// recording layout and default value, attaches the design structure and copies `record_deltas`.
+// Gives the signals
 // that no recording may show (those of hidden rows).
 std::vector<kernel::SignalId> prepare_recording(Simulation& sim);
 
