@@ -536,16 +536,6 @@ MemoryLimit machine_memory_limit(unsigned percent) {
     return MemoryLimit{static_cast<uint64_t>(static_cast<unsigned __int128>(*machine) * percent / 100), *machine};
 }
 
-std::optional<uint64_t> MemoryWatch::over_limit() {
-    if (limit_.bytes == 0) return std::nullopt;
-    const auto now = std::chrono::steady_clock::now();
-    if (now < next_) return std::nullopt;
-    next_ = now + std::chrono::milliseconds(100);
-    const std::optional<platform::MemoryCounters> m = platform::process_memory();
-    if (!m || m->resident <= limit_.bytes) return std::nullopt;
-    return m->resident;
-}
-
 std::string memory_limit_message(uint64_t used, const MemoryLimit& limit) {
     return fmt::format("the simulation uses {} MiB of the machine's {} MiB; stopped so that the window keeps running",
                        used >> 20, limit.machine >> 20);

@@ -230,26 +230,14 @@ void flush_recording(Simulation& sim);
 void on_recording_write_failure(Simulation& sim, std::function<void(const std::string& message, uint64_t time)> told);
 
 // A bound on the memory of a process that must outlive its run (the GUI): over `bytes`
-// resident, the run is stopped; `machine` is the physical memory it was taken from. No bound
-// while `bytes` is 0.
+// resident, the process's memory watchdog (api/memory_watchdog.h) stops the run; `machine` is
+// the physical memory it was taken from. No bound while `bytes` is 0.
 struct MemoryLimit {
     uint64_t bytes = 0;
     uint64_t machine = 0;
 };
 // `percent` of the machine's physical memory; no bound when it cannot be read.
 MemoryLimit machine_memory_limit(unsigned percent);
-// The resident bytes when they are over the limit, read at most once per `period` of calls
-// (none between two reads, under the limit, or without a bound).
-class MemoryWatch {
-public:
-    explicit MemoryWatch(MemoryLimit limit) : limit_(limit) {}
-    std::optional<uint64_t> over_limit();
-    const MemoryLimit& limit() const { return limit_; }
-
-private:
-    MemoryLimit limit_;
-    std::chrono::steady_clock::time_point next_{};
-};
 // "the simulation uses {} MiB of the machine's {} MiB; stopped so that the window keeps running"
 std::string memory_limit_message(uint64_t used, const MemoryLimit& limit);
 

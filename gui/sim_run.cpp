@@ -18,6 +18,7 @@
 #include "api/design_setup.h"
 #include "api/diagnostics.h"
 #include "api/lib.h"
+#include "api/memory_watchdog.h"
 #include "api/project.h"
 #include "gui/editor/run_input.h"
 #include "kernel/recording.h"
@@ -396,6 +397,17 @@ std::expected<RunState, std::string> analyze_and_elaborate(const Job& job, const
     return state;
 }
 
+// The resident bytes the watchdog found past the window's bound, for the run it stopped.
+std::atomic<uint64_t> memory_over_used{0};
+
+// On the watchdog's thread: the run under way stops with its Error line; the window lives on.
+void on_window_memory(uint64_t used, uint64_t) {
+    if (!api::memory_stop_set()) return;
+    uint64_t none = 0;
+    memory_over_used.compare_exchange_strong(none, used);
+    api::request_memory_stop();
+}
+
 // The thread's run loop over a prepared run; returns when the run is stopped.
 class RunLoop {
 public:
@@ -452,17 +464,17 @@ private:
             sim_event::Line line = report_line(entry);
             sink_.line(std::move(line.text), line.kind);
         };
-        const api::SliceObserver on_slice = [this](uint64_t time) {
-            sink_.send(sim_event::Time{time});
-            if (std::optional<uint64_t> used = memory_.over_limit(); used && !memory_used_) {
-                memory_used_ = used;
-                start_.flags.request_stop(api::StopReason::MemoryLimit);
-            }
-        };
+        const api::SliceObserver on_slice = [this](uint64_t time) { sink_.send(sim_event::Time{time}); };
+        // The process's memory watchdog stops the run past the window's bound.
+        memory_over_used.store(0);
+        api::start_memory_watchdog(start_.memory.bytes, on_window_memory);
+        api::set_memory_stop(&start_.flags.request_word(), uint32_t(api::StopReason::MemoryLimit) << 8);
         api::RunEnd end = api::run(state_.simulation, target, reports, on_slice);
+        api::set_memory_stop(nullptr, 0);
         state_.now = std::max(state_.now, kernel().state.now);
-        if (end.stopped_by == api::StopReason::MemoryLimit && memory_used_) {
-            const std::string text = fmt::format("error: {}", api::memory_limit_message(*memory_used_, memory_.limit()));
+        if (const uint64_t used = memory_over_used.load();
+            end.stopped_by == api::StopReason::MemoryLimit && used != 0) {
+            const std::string text = fmt::format("error: {}", api::memory_limit_message(used, start_.memory));
             sink_.line(text, TerminalKind::Error);
             api::close_run(state_.simulation, true);
             state_.finished = true;
@@ -581,8 +593,6 @@ private:
 
     SimStart& start_;
     const SimEventSink& sink_;
-    api::MemoryWatch memory_{start_.memory};
-    std::optional<uint64_t> memory_used_;  // resident bytes when the limit stopped the run
     RunState state_;
     SimPhase phase_;  // the last phase the run stood in while waiting
 };
