@@ -107,13 +107,12 @@ bool draw_terminal_filters(Terminal& t) {
         clear(t);
         changed = true;
     }
-    if (changed) t.visible.reset();
     return changed;
 }
 
-void draw_row(const TerminalLine& line, const ThemePalette& p, std::optional<SourceLink>& open) {
+void draw_row(TerminalLineView line, const ThemePalette& p, std::optional<SourceLink>& open) {
     const ImU32 c = col(p[terminal_kind_colour(line.kind)]);
-    const std::string& text = line.text;
+    const std::string_view text = line.text;
     capture_text(text);
     std::optional<SourceLink> link = find_source_link(text);
     ImGui::PushStyleColor(ImGuiCol_Text, c);

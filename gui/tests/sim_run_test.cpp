@@ -54,7 +54,7 @@ struct Folder {
 
 // What a run said, up to the phase or the end waited for.
 struct Seen {
-    std::vector<sim_event::Line> lines;
+    std::vector<TerminalLine> lines;
     std::optional<sim_event::Finished> finished;
     std::optional<sim_event::Failed> failed;
     std::vector<std::string> recordings;
@@ -78,7 +78,9 @@ Seen wait_for(SimRun& run, std::function<bool(const SimPhase&)> until) {
             if (event.error() == platform::RecvError::Closed) break;
             continue;
         }
-        if (auto* line = std::get_if<sim_event::Line>(&*event)) seen.lines.push_back(*line);
+        if (auto* lines = std::get_if<sim_event::Lines>(&*event))
+            for (size_t i = 0; i < lines->batch.size(); ++i)
+                seen.lines.push_back({std::string(lines->batch.line(i)), lines->batch.kinds[i]});
         if (auto* time = std::get_if<sim_event::Time>(&*event)) seen.time = time->time;
         if (auto* ready = std::get_if<sim_event::RecordingReady>(&*event)) seen.recordings.push_back(ready->path);
         if (auto* finished = std::get_if<sim_event::Finished>(&*event)) seen.finished = std::move(*finished);
@@ -489,10 +491,10 @@ TEST(SimRun, DrainTakesABoundedShareAndKeepsTheNewestTimeAndPhase) {
         if (i % 400 == 0) (void)sender.send(sim_event::Phase{{Kind::Paused, i}});
     }
     (void)sender.send(sim_event::Phase{{Kind::Running}});
-    for (int i = 0; i < 3; ++i) {
-        run.lines_in_flight->fetch_add(1);
-        (void)sender.send(sim_event::Line{fmt::format("line {}", i), TerminalKind::Output});
-    }
+    TerminalBatch batch;
+    for (int i = 0; i < 3; ++i) batch.add(fmt::format("line {}", i), TerminalKind::Output);
+    run.lines_in_flight->fetch_add(3);
+    (void)sender.send(sim_event::Lines{std::move(batch)});
     Terminal t;
     SimDrain first = drain_sim_events(run, t, 1002);
     EXPECT_TRUE(first.more);

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -41,9 +44,17 @@ Clock::duration frames(SimRun& run, Terminal& t, bool (*until)(const SimRun&, co
     Clock::duration worst{};
     for (;;) {
         const auto a = Clock::now();
+        timespec c0{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
         SimDrain d = drain_sim_events(run, t);
         (void)visible_lines(t);
         const auto took = Clock::now() - a;
+        if (took > worst && std::getenv("VEXA_BENCH_FRAMES")) {
+            timespec c1{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+            fmt::print(stderr, "frame {}: {:.2f} ms ({:.2f} ms on the CPU), {} lines, {} dropped\n", g_frames, ms(took),
+                       (c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6, t.lines.size(), t.dropped);
+        }
         worst = std::max(worst, took);
         ++g_frames;
         if (took > std::chrono::milliseconds(8)) ++g_slow_frames;
@@ -92,7 +103,7 @@ int phase(const std::string& path, const std::string& stop) {
     const auto a = Clock::now();
     frames(run, t, finished, std::chrono::milliseconds(16));
     fmt::print("run phase: {:.0f} ms from Running to Finished\n", ms(Clock::now() - a));
-    for (const TerminalLine& l : t.lines)
+    for (const TerminalLineView l : t.lines)
         if (l.text.starts_with("Simulation of")) fmt::print("{}\n", l.text);
     return 0;
 }
@@ -110,25 +121,39 @@ int lines(const std::string& path) {
 
 int filter(size_t n) {
     Terminal t;
-    for (size_t i = 0; i < n; ++i)
-        push_terminal_line(t, {fmt::format("{} ns (delta 0) tb.vhd:12:5: {}: line {}", i, i % 7 ? "note" : "warning", i),
-                               i % 7 ? TerminalKind::Note : TerminalKind::Warning});
+    std::vector<std::string> copies;  // the reference's own texts, one string each
+    for (size_t i = 0; i < n; ++i) {
+        TerminalLine line{fmt::format("{} ns (delta 0) tb.vhd:12:5: {}: line {}", i, i % 7 ? "note" : "warning", i),
+                          i % 7 ? TerminalKind::Note : TerminalKind::Warning};
+        copies.push_back(line.text);
+        push_terminal_line(t, line);
+    }
     (void)visible_lines(t);
+    // Keystrokes as the Terminal tab takes them: the list is looked at again after each.
     double worst = 0;
-    for (const char* typed : {"w", "wa", "war", "warn", "warning", ""}) {
+    std::string each;
+    for (const char* typed : {"w", "wa", "war", "warn", "warning", "", "line 1999"}) {
         const auto a = Clock::now();
         t.filter = typed;
-        t.visible.reset();
-        (void)visible_lines(t);
-        worst = std::max(worst, ms(Clock::now() - a));
+        const size_t shown = visible_lines(t).size();
+        const double took = ms(Clock::now() - a);
+        worst = std::max(worst, took);
+        each += fmt::format(" \"{}\" {:.2f} ms ({} lines);", typed, took, shown);
     }
+    // A filter pasted whole, or a list built again: every line looked at.
+    const auto b = Clock::now();
+    t.filter = "warning";
+    t.visible.reset();
+    (void)visible_lines(t);
+    const double whole = ms(Clock::now() - b);
     // The reference in the same run: one std::string::find over every text.
     const auto a = Clock::now();
     size_t found = 0;
-    for (const TerminalLine& l : t.lines) found += l.text.find("warning") != std::string::npos;
+    for (const std::string& text : copies) found += text.find("warning") != std::string::npos;
     const double reference = ms(Clock::now() - a);
-    fmt::print("filter: the worst keystroke over {} lines took {:.2f} ms (a plain find over the texts: {:.2f} ms, {} found)\n",
-               n, worst, reference, found);
+    fmt::print("filter: the worst keystroke over {} lines took {:.2f} ms, a whole rebuild {:.2f} ms (a plain find over "
+               "the texts: {:.2f} ms, {} found)\n  keystrokes:{}\n",
+               n, worst, whole, reference, found, each);
     return 0;
 }
 
