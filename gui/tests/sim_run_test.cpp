@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -647,6 +648,53 @@ architecture a of other is begin end;
         << end.finished->text;
     // A warning fails the run at the project's exit level.
     EXPECT_TRUE(end.finished->failed);
+}
+
+// With native code on, the JIT's trace names each unit it compiles; a project's `native-code off`
+// compiles none, the thresholds at their lowest.
+TEST(SimRun, NativeCodeOffCompilesNothing) {
+    Folder f("native");
+    f.write("tb.vhd", R"(
+entity tb is end;
+architecture a of tb is
+  signal clk : bit := '0';
+  signal n : integer := 0;
+begin
+  clk <= not clk after 1 ns when now < 40 ns;
+  process (clk) begin
+    if clk = '1' then n <= n + 1; end if;
+  end process;
+end;
+)");
+    struct Env {
+        const char* name;
+        std::optional<std::string> kept;
+    } env[] = {{"VEXA_JIT_HOT"}, {"VEXA_JIT_TRACE"}, {"VEXA_JIT_CACHE"}};
+    for (Env& e : env) {
+        if (const char* v = std::getenv(e.name)) e.kept = v;
+    }
+    ::setenv("VEXA_JIT_HOT", "1", 1);
+    ::setenv("VEXA_JIT_TRACE", "1", 1);
+    ::setenv("VEXA_JIT_CACHE", "off", 1);
+    auto trace_of = [&](const char* native) {
+        const std::string project = f.write(
+            "p.vexaproj", fmt::format("vexa-project 1\nsource tb.vhd\ntop work.tb\nnative-code {}\n", native));
+        testing::internal::CaptureStderr();
+        {
+            SimRun run = start(project, kContinue);
+            Seen end = wait_for(run, is_finished);
+            EXPECT_TRUE(end.finished) << native;
+        }
+        return testing::internal::GetCapturedStderr();
+    };
+    const std::string on = trace_of("on");
+    const std::string off = trace_of("off");
+    for (Env& e : env) {
+        if (e.kept) ::setenv(e.name, e.kept->c_str(), 1);
+        else ::unsetenv(e.name);
+    }
+    EXPECT_NE(on.find("[jit] process /tb/"), std::string::npos) << on;
+    EXPECT_EQ(off.find("[jit]"), std::string::npos) << off;
 }
 
 TEST(SimRun, StopTimes) {
