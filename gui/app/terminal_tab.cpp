@@ -134,7 +134,9 @@ void draw_row(TerminalLineView line, const ThemePalette& p, std::optional<Source
     note_labelled_item(label, a.x, a.y, b.x, b.y);
     if (ImGui::IsItemHovered()) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        ImGui::SetTooltip("Open %s:%llu in the editor", link->path.c_str(), static_cast<unsigned long long>(link->line));
+        const std::string tip = fmt::format("Open {}:{} in the editor", link->path, link->line);
+        capture_text(tip);
+        ImGui::SetTooltip("%s", tip.c_str());
         if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) open = *link;
     }
     if (link->end < text.size()) {
