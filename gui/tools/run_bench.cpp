@@ -3,6 +3,8 @@
 //   vexa_bench_gui_runs phase DESIGN.vhd STOP the run phase of a run to a stop time
 //   vexa_bench_gui_runs lines DESIGN.vhd     the worst frame update while lines arrive, the run's time
 //   vexa_bench_gui_runs filter N              a filter keystroke over N stored lines
+//   vexa_bench_gui_runs defaults DESIGN.vhd TOP the default-values table a recording keeps
+// VEXA_BENCH_FRAMES=1 prints each new worst frame of `lines` as it comes.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,7 +16,12 @@
 
 #include <fmt/format.h>
 
+#include "api/simulation.h"
 #include "gui/sim_run.h"
+#include "platform/file.h"
+#include "sim/default_values.h"
+#include "sim/layouts.h"
+#include "vhdl-sema/design.h"
 #include "gui/terminal.h"
 
 using namespace vexa::gui;
@@ -157,6 +164,35 @@ int filter(size_t n) {
     return 0;
 }
 
+// The default-values table of a design's shown signals: its bytes, and the time it takes beside
+// the recording layouts of the same signals (the reference, made at the same preparation).
+int defaults(const std::string& path, const std::string& top) {
+    auto text = vexa::platform::read_regular_file(path, uint64_t{1} << 28);
+    if (!text) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        return 1;
+    }
+    auto design = std::make_unique<vexa::sema::Design>(vexa::sema::new_design(vexa::sema::VhdlVersion::Vhdl2008));
+    vexa::sema::add_source_file(*design, "work", path, std::move(*text), false, vexa::sema::VhdlVersion::Vhdl2008);
+    auto sim = vexa::api::build_simulation(std::move(design), top, {});
+    if (!sim) {
+        std::fprintf(stderr, "%s\n", sim.error().display().c_str());
+        return 1;
+    }
+    const auto a = Clock::now();
+    const auto layouts = vexa::sim::signal_trace_layouts(sim->core);
+    const auto b = Clock::now();
+    const vexa::sim::SignalDefaults table = vexa::sim::signal_default_values(sim->core);
+    const auto c = Clock::now();
+    size_t with_value = 0;
+    for (size_t i = 0; i < table.offsets.size(); ++i) with_value += table.offsets[i] != vexa::sim::SignalDefaults::kNone;
+    fmt::print("defaults: {} of {} signals, {} bytes of values, {} bytes in all; made in {:.2f} ms (the recording "
+               "layouts of the same signals: {:.2f} ms, {} layouts)\n",
+               with_value, table.offsets.size(), table.bytes.size(), table.size_bytes(), ms(c - b), ms(b - a),
+               layouts.size());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +201,7 @@ int main(int argc, char** argv) {
     if (mode == "phase" && argc == 4) return phase(argv[2], argv[3]);
     if (mode == "lines" && argc == 3) return lines(argv[2]);
     if (mode == "filter" && argc == 3) return filter(std::stoul(argv[2]));
-    std::fprintf(stderr, "usage: vexa_bench_gui_runs latency FREE.vhd | phase DESIGN.vhd STOP | lines DESIGN.vhd | filter N\n");
+    if (mode == "defaults" && argc == 4) return defaults(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: vexa_bench_gui_runs latency FREE.vhd | phase DESIGN.vhd STOP | lines DESIGN.vhd | filter N | defaults DESIGN.vhd TOP\n");
     return 2;
 }
