@@ -150,6 +150,11 @@ TEST(Terminal, ABatchKeepsOrderKindsAndTexts) {
 TEST(Terminal, LineTexts) {
     EXPECT_EQ(terminal_text("plain"), "plain");
     EXPECT_EQ(terminal_text("a\xff" "b"), "a\xEF\xBF\xBD" "b");
+    // Bad bytes past whole words of ASCII, and a character split across two words.
+    EXPECT_EQ(terminal_text("abcdefgh\xff"), "abcdefgh\xEF\xBF\xBD");
+    EXPECT_EQ(terminal_text("abcdefghijklmnop\xC3"), "abcdefghijklmnop\xEF\xBF\xBD");
+    EXPECT_EQ(terminal_text("abcdefg\xC3\xA9hijklmno"), "abcdefg\xC3\xA9hijklmno");
+    EXPECT_EQ(terminal_text("abcdefghijklmnop"), "abcdefghijklmnop");
     const std::string wide = std::string(kTerminalMaxLineBytes - 1, 'x') + "é" + std::string(10, 'y');
     const std::string cut = terminal_text(wide);
     EXPECT_EQ(cut, std::string(kTerminalMaxLineBytes - 1, 'x') + " … (12 more bytes)");
