@@ -254,6 +254,7 @@ std::vector<kernel::SignalId> prepare_recording(Simulation& sim) {
     sim.recording = true;
     kernel::Kernel& k = sim.kernel();
     k.state.record_shapes = sim::signal_trace_layouts(sim.core);
+    sim.default_values = sim::signal_default_values(sim.core);
     kernel::attach_design_structure(k, sim::export_design_structure(sim.core));
     k.wave_deltas = sim.record_deltas;
     std::vector<kernel::SignalId> hidden;
@@ -538,16 +539,6 @@ MemoryLimit machine_memory_limit(unsigned percent) {
     const std::optional<uint64_t> machine = platform::physical_memory();
     if (!machine) return {};
     return MemoryLimit{static_cast<uint64_t>(static_cast<unsigned __int128>(*machine) * percent / 100), *machine};
-}
-
-std::optional<uint64_t> MemoryWatch::over_limit() {
-    if (limit_.bytes == 0) return std::nullopt;
-    const auto now = std::chrono::steady_clock::now();
-    if (now < next_) return std::nullopt;
-    next_ = now + std::chrono::milliseconds(100);
-    const std::optional<platform::MemoryCounters> m = platform::process_memory();
-    if (!m || m->resident <= limit_.bytes) return std::nullopt;
-    return m->resident;
 }
 
 std::string memory_limit_message(uint64_t used, const MemoryLimit& limit) {

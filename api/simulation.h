@@ -18,6 +18,7 @@
 
 #include "jit/switches.h"
 #include "kernel/kernel.h"
+#include "sim/default_values.h"
 #include "sim/elab/elaborate.h"
 #include "sim/interp/switches.h"
 #include "wave/vcd_write.h"
@@ -125,6 +126,8 @@ struct Simulation {
     bool finished = false;  // the last slice ended with Finished or StopTime
     bool record_deltas = true;
     RunSettings settings;
+    // The shown signals' default values, made when a recording is prepared (none before).
+    sim::SignalDefaults default_values;
     StopToken stop;  // copy it before the run to stop or pause it from another thread
 
     kernel::Kernel& kernel() { return *core.kernel; }
@@ -150,7 +153,8 @@ std::expected<kernel::RunOutcome, ApiError> finish_run(
     Simulation& sim, std::expected<kernel::RunOutcome, kernel::KernelError> slice);
 
 // Readies the kernel for a recording: marks the simulation as recording, stores every signal's
-// recording layout, attaches the design structure and copies `record_deltas`. Gives the signals
+// recording layout and default value, attaches the design structure and copies `record_deltas`.
+// Gives the signals
 // that no recording may show (those of hidden rows).
 std::vector<kernel::SignalId> prepare_recording(Simulation& sim);
 
@@ -232,26 +236,14 @@ void flush_recording(Simulation& sim);
 void on_recording_write_failure(Simulation& sim, std::function<void(const std::string& message, uint64_t time)> told);
 
 // A bound on the memory of a process that must outlive its run (the GUI): over `bytes`
-// resident, the run is stopped; `machine` is the physical memory it was taken from. No bound
-// while `bytes` is 0.
+// resident, the process's memory watchdog (api/memory_watchdog.h) stops the run; `machine` is
+// the physical memory it was taken from. No bound while `bytes` is 0.
 struct MemoryLimit {
     uint64_t bytes = 0;
     uint64_t machine = 0;
 };
 // `percent` of the machine's physical memory; no bound when it cannot be read.
 MemoryLimit machine_memory_limit(unsigned percent);
-// The resident bytes when they are over the limit, read at most once per `period` of calls
-// (none between two reads, under the limit, or without a bound).
-class MemoryWatch {
-public:
-    explicit MemoryWatch(MemoryLimit limit) : limit_(limit) {}
-    std::optional<uint64_t> over_limit();
-    const MemoryLimit& limit() const { return limit_; }
-
-private:
-    MemoryLimit limit_;
-    std::chrono::steady_clock::time_point next_{};
-};
 // "the simulation uses {} MiB of the machine's {} MiB; stopped so that the window keeps running"
 std::string memory_limit_message(uint64_t used, const MemoryLimit& limit);
 

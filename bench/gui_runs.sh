@@ -2,7 +2,8 @@
 # GUI runs' figures, headless on the real engine, each beside its reference in the same run:
 # Pause and Stop on a busy design; a run phase beside `vexa --wave` of the same design; the worst
 # frame's drain while 10^6 lines arrive and the run's time beside `vexa` writing to /dev/null; a
-# filter keystroke over 200,000 stored lines.
+# filter keystroke over 200,000 stored lines; the default-values table of a design of many signals
+# beside the recording layouts made for the same signals.
 #
 #   bench/gui_runs.sh [BUILD_DIR]
 set -euo pipefail
@@ -66,3 +67,33 @@ echo "vexa to /dev/null (whole command): $(ms "$a" "$b") ms"
 
 echo "== A filter keystroke over 200,000 lines (aim: within 10 ms)"
 "$bench" filter 200000
+
+# 2,000 instances of a unit with a vector, a record, a ranged integer and a memory.
+cat >"$work/many.vhd" <<'VHDL'
+library ieee;
+use ieee.std_logic_1164.all;
+entity unit is
+  generic (w : positive := 8);
+end entity;
+architecture a of unit is
+  type pair is record n : integer range 3 to 9; v : std_logic_vector(w - 1 downto 0); end record;
+  type mem is array (0 to 15) of std_logic_vector(w - 1 downto 0);
+  signal v : std_logic_vector(w - 1 downto 0) := (others => '1');
+  signal p : pair;
+  signal m : mem;
+  signal k : integer range w downto 0 := 1;
+begin
+end architecture;
+library ieee;
+use ieee.std_logic_1164.all;
+entity tb is
+end entity;
+architecture a of tb is
+begin
+  g : for i in 1 to 2000 generate
+    u : entity work.unit generic map (w => 8 + i mod 9);
+  end generate;
+end architecture;
+VHDL
+echo "== The default values a recording keeps (2,000 instances)"
+"$bench" defaults "$work/many.vhd" tb

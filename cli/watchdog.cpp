@@ -6,63 +6,41 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <thread>
 
 #include <fmt/format.h>
 
+#include "api/memory_watchdog.h"
 #include "platform/interrupt.h"
 #include "platform/process.h"
-#include "platform/thread.h"
 
 namespace vexa::cli {
 
 namespace {
 
-constexpr size_t kWatchdogStack = size_t{64} << 10;
-constexpr auto kPeriod = std::chrono::milliseconds(100);
-
-// The limit the watchdog enforces; 0 for none.
-std::atomic<uint64_t> watched_limit{0};
-// While a run goes on: the word its stop requests go to, and the bits of a memory stop.
-std::atomic<std::atomic<uint32_t>*> stop_word{nullptr};
-std::atomic<uint32_t> stop_bits{0};
 // How long a run asked to stop may take before the process is ended anyway.
 constexpr auto kStopGrace = std::chrono::seconds(10);
 
-// Asks the run to stop (the first stop reason, in bits 8 and up, stays); false without a run.
-bool request_run_stop() {
-    std::atomic<uint32_t>* word = stop_word.load();
-    if (word == nullptr) return false;
-    platform::request_stop_bits(*word, stop_bits.load());
-    return true;
+// While a run goes on, what it printed reaches a file or a pipe within a period.
+void flush_during_run() {
+    if (api::memory_stop_set()) std::fflush(stdout);
 }
 
-[[noreturn]] void watch_memory() {
-    for (;;) {
-        std::this_thread::sleep_for(kPeriod);
-        // While a run goes on, what it printed reaches a file or a pipe within a period.
-        if (stop_word.load() != nullptr) std::fflush(stdout);
-        const uint64_t limit = watched_limit.load();
-        if (limit == 0) continue;
-        std::optional<platform::MemoryCounters> memory = platform::process_memory();
-        if (!memory || memory->resident <= limit) continue;
-        if (!claim_over_limit_report()) continue;  // the analysis loop reports it and ends
-        std::fputs(fmt::format("error: {}\n", over_limit_message(memory->resident, limit)).c_str(),
-                   stderr);
-        std::fflush(stderr);
-        // A run stops as for a stop request, so that its reports, files and recordings are
-        // complete; one that does not stop in time, and anything else, ends here.
-        if (request_run_stop()) {
-            const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
-            while (stop_word.load() != nullptr && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (stop_word.load() == nullptr) continue;  // the run ended: the driver exits with 3
-        }
-        std::fflush(stdout);
-        std::_Exit(3);
+void on_over_limit(uint64_t used, uint64_t limit) {
+    if (!claim_over_limit_report()) return;  // the analysis loop reports it and ends
+    std::fputs(fmt::format("error: {}\n", over_limit_message(used, limit)).c_str(), stderr);
+    std::fflush(stderr);
+    // A run stops as for a stop request, so that its reports, files and recordings are
+    // complete; one that does not stop in time, and anything else, ends here.
+    if (api::request_memory_stop()) {
+        const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
+        while (api::memory_stop_set() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!api::memory_stop_set()) return;  // the run ended: the driver exits with 3
     }
+    std::fflush(stdout);
+    std::_Exit(3);
 }
 
 }  // namespace
@@ -102,7 +80,7 @@ void print_refused_memory() {
 }
 
 void on_out_of_memory() {
-    if (memory_reserve != nullptr && request_run_stop()) {
+    if (memory_reserve != nullptr && api::request_memory_stop()) {
         platform::release_address_space(memory_reserve, memory_reserve_size);
         memory_reserve = nullptr;
         if (claim_over_limit_report()) print_refused_memory();
@@ -133,18 +111,11 @@ void install_out_of_memory_handler() {
 }
 
 void set_memory_stop(std::atomic<uint32_t>* word, uint32_t bits) {
-    stop_bits.store(bits);
-    stop_word.store(word);
+    api::set_memory_stop(word, bits);
 }
 
 void start_memory_watchdog(uint64_t limit) {
-    watched_limit.store(limit);
-    static std::mutex guard;
-    static platform::Thread* thread = nullptr;  // never destroyed: its destructor would join it
-    std::lock_guard lock(guard);
-    if (limit == 0 || thread || !platform::process_memory()) return;
-    auto started = platform::spawn_thread("max-memory", kWatchdogStack, [] { watch_memory(); });
-    if (started) thread = new platform::Thread(std::move(*started));
+    api::start_memory_watchdog(limit, on_over_limit, flush_during_run);
 }
 
 }  // namespace vexa::cli

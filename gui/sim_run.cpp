@@ -18,6 +18,7 @@
 #include "api/design_setup.h"
 #include "api/diagnostics.h"
 #include "api/lib.h"
+#include "api/memory_watchdog.h"
 #include "api/project.h"
 #include "gui/editor/run_input.h"
 #include "kernel/recording.h"
@@ -129,27 +130,68 @@ namespace {
 
 using namespace std::chrono;
 
-// Where the thread sends: the event channel and the window's wake-up.
+// Leaves the first `n` lines of `batch` in it and gives the others.
+TerminalBatch split_batch(TerminalBatch& batch, size_t n) {
+    TerminalBatch rest;
+    const uint32_t cut = n ? batch.ends[n - 1] : 0;
+    rest.text = batch.text.substr(cut);
+    rest.kinds.assign(batch.kinds.begin() + std::ptrdiff_t(n), batch.kinds.end());
+    for (size_t i = n; i < batch.size(); ++i) rest.ends.push_back(batch.ends[i] - cut);
+    batch.text.resize(cut);
+    batch.ends.resize(n);
+    batch.kinds.resize(n);
+    return rest;
+}
+
+// Lines a message carries at most, and its text's bytes at most.
+constexpr size_t kBatchLines = 4096;
+constexpr size_t kBatchBytes = size_t{256} << 10;
+
+// Where the thread sends: the event channel and the window's wake-up. Lines gather in `pending`
+// and go as one message (and one wake-up) when a slice ends, before any other message, or when
+// the batch is full.
 struct SimEventSink {
     platform::Sender<SimEvent>& events;
     const std::function<void()>& wake;
     const api::StopToken& flags;
     std::atomic<uint64_t>& lines_in_flight;
+    TerminalBatch& pending;
     void send(SimEvent event) const {
+        flush();
+        send_now(std::move(event));
+    }
+    void line(std::string_view text, TerminalKind kind) const {
+        pending.add(text, kind);
+        if (pending.size() >= kBatchLines || pending.text.size() >= kBatchBytes) flush();
+    }
+    // While the window lags kMaxLinesInFlight lines behind, the run waits; after a stop request
+    // the lines past the bound are left out.
+    void flush() const {
+        while (!pending.empty()) {
+            const uint64_t in_flight = lines_in_flight.load(std::memory_order_acquire);
+            if (in_flight >= kMaxLinesInFlight) {
+                if (flags.stop_reason() != api::StopReason::None) {
+                    pending = TerminalBatch{};
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            // As many lines as the bound leaves room for; the rest waits.
+            const uint64_t room = kMaxLinesInFlight - in_flight;
+            TerminalBatch rest = room < pending.size() ? split_batch(pending, size_t(room)) : TerminalBatch{};
+            lines_in_flight.fetch_add(pending.size(), std::memory_order_acq_rel);
+            send_now(sim_event::Lines{std::move(pending)});
+            pending = std::move(rest);
+        }
+    }
+    void phase(SimPhase phase) const { send(sim_event::Phase{phase}); }
+
+private:
+    void send_now(SimEvent event) const {
         (void)events.send(std::move(event));
         if (wake) wake();
     }
-    // While the window lags this many lines behind, the run waits; after a stop request the
-    // lines past the bound are left out.
-    void line(std::string text, TerminalKind kind) const {
-        while (lines_in_flight.load(std::memory_order_acquire) >= kMaxLinesInFlight) {
-            if (flags.stop_reason() != api::StopReason::None) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        lines_in_flight.fetch_add(1, std::memory_order_acq_rel);
-        send(sim_event::Line{terminal_text(text), kind});
-    }
-    void phase(SimPhase phase) const { send(sim_event::Phase{phase}); }
 };
 
 double ms_since(steady_clock::time_point start) {
@@ -380,8 +422,8 @@ std::expected<RunState, std::string> analyze_and_elaborate(const Job& job, const
     if (!built) {
         if (const auto* elab = std::get_if<api::ApiError::Elaboration>(&built.error().detail)) {
             for (const kernel::ReportEntry& entry : elab->reports) {
-                sim_event::Line line = report_line(entry);
-                sink.line(std::move(line.text), line.kind);
+                const TerminalLine line = report_line(entry);
+                sink.line(line.text, line.kind);
             }
             for (const std::string& message : elab->messages) sink.line(fmt::format("error: {}", message), TerminalKind::Error);
         } else {
@@ -397,6 +439,17 @@ std::expected<RunState, std::string> analyze_and_elaborate(const Job& job, const
     return state;
 }
 
+// The resident bytes the watchdog found past the window's bound, for the run it stopped.
+std::atomic<uint64_t> memory_over_used{0};
+
+// On the watchdog's thread: the run under way stops with its Error line; the window lives on.
+void on_window_memory(uint64_t used, uint64_t) {
+    if (!api::memory_stop_set()) return;
+    uint64_t none = 0;
+    memory_over_used.compare_exchange_strong(none, used);
+    api::request_memory_stop();
+}
+
 // The thread's run loop over a prepared run; returns when the run is stopped.
 class RunLoop {
 public:
@@ -409,6 +462,7 @@ public:
         if (!pending) send_paused(0);
         for (;;) {
             if (!pending) {
+                sink_.flush();  // nothing waits unsent while the thread does
                 auto received = start_.commands.recv();
                 if (!received) return stop_path();
                 pending = *received;
@@ -450,20 +504,21 @@ private:
         sink_.phase({SimPhase::Kind::Running});
         const auto stretch_started = steady_clock::now();
         const api::ReportSink reports = [this](const kernel::ReportEntry& entry) {
-            sim_event::Line line = report_line(entry);
-            sink_.line(std::move(line.text), line.kind);
+            const TerminalLine line = report_line(entry);
+            sink_.line(line.text, line.kind);
         };
-        const api::SliceObserver on_slice = [this](uint64_t time) {
-            sink_.send(sim_event::Time{time});
-            if (std::optional<uint64_t> used = memory_.over_limit(); used && !memory_used_) {
-                memory_used_ = used;
-                start_.flags.request_stop(api::StopReason::MemoryLimit);
-            }
-        };
+        // The slice's lines go before its time, in one message.
+        const api::SliceObserver on_slice = [this](uint64_t time) { sink_.send(sim_event::Time{time}); };
+        // The process's memory watchdog stops the run past the window's bound.
+        memory_over_used.store(0);
+        api::start_memory_watchdog(start_.memory.bytes, on_window_memory);
+        api::set_memory_stop(&start_.flags.request_word(), uint32_t(api::StopReason::MemoryLimit) << 8);
         api::RunEnd end = api::run(state_.simulation, target, reports, on_slice);
+        api::set_memory_stop(nullptr, 0);
         state_.now = std::max(state_.now, kernel().state.now);
-        if (end.stopped_by == api::StopReason::MemoryLimit && memory_used_) {
-            const std::string text = fmt::format("error: {}", api::memory_limit_message(*memory_used_, memory_.limit()));
+        if (const uint64_t used = memory_over_used.load();
+            end.stopped_by == api::StopReason::MemoryLimit && used != 0) {
+            const std::string text = fmt::format("error: {}", api::memory_limit_message(used, start_.memory));
             sink_.line(text, TerminalKind::Error);
             api::close_run(state_.simulation, true);
             state_.finished = true;
@@ -582,14 +637,13 @@ private:
 
     SimStart& start_;
     const SimEventSink& sink_;
-    api::MemoryWatch memory_{start_.memory};
-    std::optional<uint64_t> memory_used_;  // resident bytes when the limit stopped the run
     RunState state_;
     SimPhase phase_;  // the last phase the run stood in while waiting
 };
 
 void simulation_thread(SimStart& start) {
-    const SimEventSink sink{start.events, start.wake, start.flags, *start.lines_in_flight};
+    TerminalBatch pending;
+    const SimEventSink sink{start.events, start.wake, start.flags, *start.lines_in_flight, pending};
     // Last out: the back end (and its compile thread) goes after the simulation.
     struct ReleaseJit {
         ~ReleaseJit() { api::release_thread_jit(); }
@@ -612,7 +666,7 @@ void simulation_thread(SimStart& start) {
 
 }  // namespace
 
-sim_event::Line report_line(const kernel::ReportEntry& entry) {
+TerminalLine report_line(const kernel::ReportEntry& entry) {
     if (entry.plain) return {kernel::format_report_entry(entry), TerminalKind::Output};
     return {kernel::format_report_entry(entry), TerminalKind(uint8_t(entry.severity) + 1)};
 }
@@ -635,9 +689,15 @@ std::expected<uint64_t, std::string> parse_stop_time(std::string_view text) {
 SimDrain drain_sim_events(SimRun& run, Terminal& terminal, size_t max_events) {
     SimDrain out;
     // A frame's share: the count bound, and a time bound looked at every 32 events.
+    // A batch of lines counts as its lines, and the time is looked at after each.
     const auto until = std::chrono::steady_clock::now() + kDrainBudget;
+    size_t since_look = 0;
     for (size_t taken = 0; taken < max_events && !out.ended; ++taken) {
-        if ((taken & 31) == 31 && std::chrono::steady_clock::now() >= until) break;
+        if (since_look >= 32) {
+            if (std::chrono::steady_clock::now() >= until) break;
+            since_look = 0;
+        }
+        ++since_look;
         auto event = run.events.try_recv();
         if (!event) {
             // A thread that ended without its last message ends the run too.
@@ -647,9 +707,11 @@ SimDrain drain_sim_events(SimRun& run, Terminal& terminal, size_t max_events) {
         std::visit(
             [&](auto& e) {
                 using E = std::decay_t<decltype(e)>;
-                if constexpr (std::is_same_v<E, sim_event::Line>) {
-                    run.lines_in_flight->fetch_sub(1, std::memory_order_acq_rel);
-                    push_terminal_line(terminal, {std::move(e.text), e.kind});
+                if constexpr (std::is_same_v<E, sim_event::Lines>) {
+                    push_terminal_lines(terminal, e.batch);
+                    run.lines_in_flight->fetch_sub(e.batch.size(), std::memory_order_acq_rel);
+                    taken += e.batch.size() > 0 ? e.batch.size() - 1 : 0;
+                    since_look = 32;
                 } else if constexpr (std::is_same_v<E, sim_event::Time>) {
                     run.time = e.time;
                 } else if constexpr (std::is_same_v<E, sim_event::Phase>) {

@@ -59,9 +59,9 @@ struct SimPhase {
 };
 
 namespace sim_event {
-struct Line {
-    std::string text;
-    TerminalKind kind = TerminalKind::Simulator;
+// Lines for the terminal, as many as came together (a run slice's reports, one message).
+struct Lines {
+    TerminalBatch batch;
 };
 struct Time {
     uint64_t time = 0;
@@ -84,7 +84,7 @@ struct Failed {
 };
 }  // namespace sim_event
 
-using SimEvent = std::variant<sim_event::Line, sim_event::Time, sim_event::Phase, sim_event::RecordingReady,
+using SimEvent = std::variant<sim_event::Lines, sim_event::Time, sim_event::Phase, sim_event::RecordingReady,
                               sim_event::Finished, sim_event::Failed>;
 
 // The window's handle of the current run. Dropping it stops the run and waits for its thread,
@@ -147,6 +147,6 @@ std::expected<SimRun, std::string> start_simulation(const Job& job, std::optiona
                                                     std::function<void()> wake = {}, api::MemoryLimit memory = {});
 
 // The text of a report as the terminal shows it, and its kind.
-sim_event::Line report_line(const kernel::ReportEntry& entry);
+TerminalLine report_line(const kernel::ReportEntry& entry);
 
 }  // namespace vexa::gui

@@ -1,6 +1,7 @@
 #include "gui/unicode.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace vexa::gui {
@@ -93,6 +94,11 @@ void append_utf8(std::string& out, uint32_t c) {
 
 bool is_valid_utf8(std::string_view text) {
     size_t pos = 0;
+    // ASCII eight bytes at a time, then character by character from the first byte that is not.
+    for (uint64_t word = 0; pos + 8 <= text.size(); pos += 8) {
+        std::memcpy(&word, text.data() + pos, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
     while (pos < text.size())
         if (decode_utf8(text, pos) == kBad) return false;
     return true;

@@ -258,8 +258,7 @@ std::expected<wave::WaveModel, std::string> run_vhdl_demo(const std::atomic<bool
         auto outcome = api::finish_run(sim, kernel::run_until(sim.kernel(), *stop, kSlice));
         if (reports)
             api::drain_reports(sim, [&](const kernel::ReportEntry& e) {
-                sim_event::Line line = report_line(e);
-                reports->push_back({std::move(line.text), line.kind});
+                reports->push_back(report_line(e));
             });
         if (!outcome) return std::unexpected(outcome.error().display());
         if (*outcome != kernel::RunOutcome::Budget) break;

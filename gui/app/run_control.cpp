@@ -147,7 +147,7 @@ void GuiApp::drain_run(Frame& f) {
         const uint64_t after = terminal.dropped + terminal.lines.size();
         const uint64_t first = std::max(before, terminal.dropped);
         for (uint64_t n = first; n < after; ++n) {
-            const TerminalLine& l = terminal.lines[n - terminal.dropped];
+            const TerminalLineView l = terminal.lines[n - terminal.dropped];
             trace_->line(fmt::format("terminal {} {}", static_cast<int>(l.kind), l.text));
         }
     }

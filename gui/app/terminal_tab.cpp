@@ -107,13 +107,12 @@ bool draw_terminal_filters(Terminal& t) {
         clear(t);
         changed = true;
     }
-    if (changed) t.visible.reset();
     return changed;
 }
 
-void draw_row(const TerminalLine& line, const ThemePalette& p, std::optional<SourceLink>& open) {
+void draw_row(TerminalLineView line, const ThemePalette& p, std::optional<SourceLink>& open) {
     const ImU32 c = col(p[terminal_kind_colour(line.kind)]);
-    const std::string& text = line.text;
+    const std::string_view text = line.text;
     capture_text(text);
     std::optional<SourceLink> link = find_source_link(text);
     ImGui::PushStyleColor(ImGuiCol_Text, c);
@@ -135,7 +134,9 @@ void draw_row(const TerminalLine& line, const ThemePalette& p, std::optional<Sou
     note_labelled_item(label, a.x, a.y, b.x, b.y);
     if (ImGui::IsItemHovered()) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        ImGui::SetTooltip("Open %s:%llu in the editor", link->path.c_str(), static_cast<unsigned long long>(link->line));
+        const std::string tip = fmt::format("Open {}:{} in the editor", link->path, link->line);
+        capture_text(tip);
+        ImGui::SetTooltip("%s", tip.c_str());
         if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) open = *link;
     }
     if (link->end < text.size()) {

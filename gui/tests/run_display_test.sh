@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Simulation runs in a virtual X server: the counter example from --run with its trace lines,
-# title, status and rows and a click on a report's source link; a free-running testbench paused,
+# title, status and rows, a report's source link hovered and clicked; a free-running testbench paused,
 # run for the step time, restarted and stopped from the keys; the Run dialog's error and its
 # Browse answer; a file list and a VHDL file dropped; many lines; quitting while paused.
 # Also the compat hand-off: vexa compat vsim starts the real vexaw beside it.
@@ -32,6 +32,10 @@ run counter "wait phase Finished
 wait idle
 texts $dir/counter.texts
 shot $dir/counter.png
+move 420 698
+wait idle
+texts $dir/hover.texts
+shot $dir/hover.png
 click \"$examples/counter/tb_counter.vhd:32:12\"
 wait idle
 quit" --run "$examples/counter/files.f"
@@ -46,6 +50,7 @@ check "counter: Finished" has counter "phase Finished ok"
 check "counter: title" has counter "title files.f — Vexara 0.8.0"
 check "counter: the status" grep -q "end 250 ns" "$dir/counter.texts"
 for row in clk reset count; do check "counter: row $row" texts_have counter.texts "$row"; done
+check "counter: the hovered link tells where it goes" texts_have hover.texts "Open $examples/counter/tb_counter.vhd:32 in the editor"
 check "counter: the link opens line 32" has counter "editor open $examples/counter/tb_counter.vhd 32 12 rw"
 check "counter: no recording left" bash -c "! ls '$dir/cache/vexara/recordings' | grep -q '^run-'"
 

@@ -244,7 +244,7 @@ void frames_until(GuiApp& app, std::function<bool(const std::optional<SimPhase>&
 }
 
 bool has_line(const Terminal& t, std::string_view text) {
-    for (const TerminalLine& l : t.lines)
+    for (const TerminalLineView l : t.lines)
         if (l.text == text) return true;
     return false;
 }

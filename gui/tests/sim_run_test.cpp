@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -54,7 +55,7 @@ struct Folder {
 
 // What a run said, up to the phase or the end waited for.
 struct Seen {
-    std::vector<sim_event::Line> lines;
+    std::vector<TerminalLine> lines;
     std::optional<sim_event::Finished> finished;
     std::optional<sim_event::Failed> failed;
     std::vector<std::string> recordings;
@@ -78,7 +79,9 @@ Seen wait_for(SimRun& run, std::function<bool(const SimPhase&)> until) {
             if (event.error() == platform::RecvError::Closed) break;
             continue;
         }
-        if (auto* line = std::get_if<sim_event::Line>(&*event)) seen.lines.push_back(*line);
+        if (auto* lines = std::get_if<sim_event::Lines>(&*event))
+            for (size_t i = 0; i < lines->batch.size(); ++i)
+                seen.lines.push_back({std::string(lines->batch.line(i)), lines->batch.kinds[i]});
         if (auto* time = std::get_if<sim_event::Time>(&*event)) seen.time = time->time;
         if (auto* ready = std::get_if<sim_event::RecordingReady>(&*event)) seen.recordings.push_back(ready->path);
         if (auto* finished = std::get_if<sim_event::Finished>(&*event)) seen.finished = std::move(*finished);
@@ -489,10 +492,10 @@ TEST(SimRun, DrainTakesABoundedShareAndKeepsTheNewestTimeAndPhase) {
         if (i % 400 == 0) (void)sender.send(sim_event::Phase{{Kind::Paused, i}});
     }
     (void)sender.send(sim_event::Phase{{Kind::Running}});
-    for (int i = 0; i < 3; ++i) {
-        run.lines_in_flight->fetch_add(1);
-        (void)sender.send(sim_event::Line{fmt::format("line {}", i), TerminalKind::Output});
-    }
+    TerminalBatch batch;
+    for (int i = 0; i < 3; ++i) batch.add(fmt::format("line {}", i), TerminalKind::Output);
+    run.lines_in_flight->fetch_add(3);
+    (void)sender.send(sim_event::Lines{std::move(batch)});
     Terminal t;
     SimDrain first = drain_sim_events(run, t, 1002);
     EXPECT_TRUE(first.more);
@@ -645,6 +648,53 @@ architecture a of other is begin end;
         << end.finished->text;
     // A warning fails the run at the project's exit level.
     EXPECT_TRUE(end.finished->failed);
+}
+
+// With native code on, the JIT's trace names each unit it compiles; a project's `native-code off`
+// compiles none, the thresholds at their lowest.
+TEST(SimRun, NativeCodeOffCompilesNothing) {
+    Folder f("native");
+    f.write("tb.vhd", R"(
+entity tb is end;
+architecture a of tb is
+  signal clk : bit := '0';
+  signal n : integer := 0;
+begin
+  clk <= not clk after 1 ns when now < 40 ns;
+  process (clk) begin
+    if clk = '1' then n <= n + 1; end if;
+  end process;
+end;
+)");
+    struct Env {
+        const char* name;
+        std::optional<std::string> kept;
+    } env[] = {{"VEXA_JIT_HOT"}, {"VEXA_JIT_TRACE"}, {"VEXA_JIT_CACHE"}};
+    for (Env& e : env) {
+        if (const char* v = std::getenv(e.name)) e.kept = v;
+    }
+    ::setenv("VEXA_JIT_HOT", "1", 1);
+    ::setenv("VEXA_JIT_TRACE", "1", 1);
+    ::setenv("VEXA_JIT_CACHE", "off", 1);
+    auto trace_of = [&](const char* native) {
+        const std::string project = f.write(
+            "p.vexaproj", fmt::format("vexa-project 1\nsource tb.vhd\ntop work.tb\nnative-code {}\n", native));
+        testing::internal::CaptureStderr();
+        {
+            SimRun run = start(project, kContinue);
+            Seen end = wait_for(run, is_finished);
+            EXPECT_TRUE(end.finished) << native;
+        }
+        return testing::internal::GetCapturedStderr();
+    };
+    const std::string on = trace_of("on");
+    const std::string off = trace_of("off");
+    for (Env& e : env) {
+        if (e.kept) ::setenv(e.name, e.kept->c_str(), 1);
+        else ::unsetenv(e.name);
+    }
+    EXPECT_NE(on.find("[jit] process /tb/"), std::string::npos) << on;
+    EXPECT_EQ(off.find("[jit]"), std::string::npos) << off;
 }
 
 TEST(SimRun, StopTimes) {

@@ -3,15 +3,25 @@
 //   vexa_bench_gui_runs phase DESIGN.vhd STOP the run phase of a run to a stop time
 //   vexa_bench_gui_runs lines DESIGN.vhd     the worst frame update while lines arrive, the run's time
 //   vexa_bench_gui_runs filter N              a filter keystroke over N stored lines
+//   vexa_bench_gui_runs defaults DESIGN.vhd TOP the default-values table a recording keeps
+// VEXA_BENCH_FRAMES=1 prints each new worst frame of `lines` as it comes.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "api/simulation.h"
 #include "gui/sim_run.h"
+#include "platform/file.h"
+#include "sim/default_values.h"
+#include "sim/layouts.h"
+#include "vhdl-sema/design.h"
 #include "gui/terminal.h"
 
 using namespace vexa::gui;
@@ -41,9 +51,17 @@ Clock::duration frames(SimRun& run, Terminal& t, bool (*until)(const SimRun&, co
     Clock::duration worst{};
     for (;;) {
         const auto a = Clock::now();
+        timespec c0{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
         SimDrain d = drain_sim_events(run, t);
         (void)visible_lines(t);
         const auto took = Clock::now() - a;
+        if (took > worst && std::getenv("VEXA_BENCH_FRAMES")) {
+            timespec c1{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+            fmt::print(stderr, "frame {}: {:.2f} ms ({:.2f} ms on the CPU), {} lines, {} dropped\n", g_frames, ms(took),
+                       (c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6, t.lines.size(), t.dropped);
+        }
         worst = std::max(worst, took);
         ++g_frames;
         if (took > std::chrono::milliseconds(8)) ++g_slow_frames;
@@ -92,7 +110,7 @@ int phase(const std::string& path, const std::string& stop) {
     const auto a = Clock::now();
     frames(run, t, finished, std::chrono::milliseconds(16));
     fmt::print("run phase: {:.0f} ms from Running to Finished\n", ms(Clock::now() - a));
-    for (const TerminalLine& l : t.lines)
+    for (const TerminalLineView l : t.lines)
         if (l.text.starts_with("Simulation of")) fmt::print("{}\n", l.text);
     return 0;
 }
@@ -110,25 +128,68 @@ int lines(const std::string& path) {
 
 int filter(size_t n) {
     Terminal t;
-    for (size_t i = 0; i < n; ++i)
-        push_terminal_line(t, {fmt::format("{} ns (delta 0) tb.vhd:12:5: {}: line {}", i, i % 7 ? "note" : "warning", i),
-                               i % 7 ? TerminalKind::Note : TerminalKind::Warning});
+    std::vector<std::string> copies;  // the reference's own texts, one string each
+    for (size_t i = 0; i < n; ++i) {
+        TerminalLine line{fmt::format("{} ns (delta 0) tb.vhd:12:5: {}: line {}", i, i % 7 ? "note" : "warning", i),
+                          i % 7 ? TerminalKind::Note : TerminalKind::Warning};
+        copies.push_back(line.text);
+        push_terminal_line(t, line);
+    }
     (void)visible_lines(t);
+    // Keystrokes as the Terminal tab takes them: the list is looked at again after each.
     double worst = 0;
-    for (const char* typed : {"w", "wa", "war", "warn", "warning", ""}) {
+    std::string each;
+    for (const char* typed : {"w", "wa", "war", "warn", "warning", "", "line 1999"}) {
         const auto a = Clock::now();
         t.filter = typed;
-        t.visible.reset();
-        (void)visible_lines(t);
-        worst = std::max(worst, ms(Clock::now() - a));
+        const size_t shown = visible_lines(t).size();
+        const double took = ms(Clock::now() - a);
+        worst = std::max(worst, took);
+        each += fmt::format(" \"{}\" {:.2f} ms ({} lines);", typed, took, shown);
     }
+    // A filter pasted whole, or a list built again: every line looked at.
+    const auto b = Clock::now();
+    t.filter = "warning";
+    t.visible.reset();
+    (void)visible_lines(t);
+    const double whole = ms(Clock::now() - b);
     // The reference in the same run: one std::string::find over every text.
     const auto a = Clock::now();
     size_t found = 0;
-    for (const TerminalLine& l : t.lines) found += l.text.find("warning") != std::string::npos;
+    for (const std::string& text : copies) found += text.find("warning") != std::string::npos;
     const double reference = ms(Clock::now() - a);
-    fmt::print("filter: the worst keystroke over {} lines took {:.2f} ms (a plain find over the texts: {:.2f} ms, {} found)\n",
-               n, worst, reference, found);
+    fmt::print("filter: the worst keystroke over {} lines took {:.2f} ms, a whole rebuild {:.2f} ms (a plain find over "
+               "the texts: {:.2f} ms, {} found)\n  keystrokes:{}\n",
+               n, worst, whole, reference, found, each);
+    return 0;
+}
+
+// The default-values table of a design's shown signals: its bytes, and the time it takes beside
+// the recording layouts of the same signals (the reference, made at the same preparation).
+int defaults(const std::string& path, const std::string& top) {
+    auto text = vexa::platform::read_regular_file(path, uint64_t{1} << 28);
+    if (!text) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        return 1;
+    }
+    auto design = std::make_unique<vexa::sema::Design>(vexa::sema::new_design(vexa::sema::VhdlVersion::Vhdl2008));
+    vexa::sema::add_source_file(*design, "work", path, std::move(*text), false, vexa::sema::VhdlVersion::Vhdl2008);
+    auto sim = vexa::api::build_simulation(std::move(design), top, {});
+    if (!sim) {
+        std::fprintf(stderr, "%s\n", sim.error().display().c_str());
+        return 1;
+    }
+    const auto a = Clock::now();
+    const auto layouts = vexa::sim::signal_trace_layouts(sim->core);
+    const auto b = Clock::now();
+    const vexa::sim::SignalDefaults table = vexa::sim::signal_default_values(sim->core);
+    const auto c = Clock::now();
+    size_t with_value = 0;
+    for (size_t i = 0; i < table.offsets.size(); ++i) with_value += table.offsets[i] != vexa::sim::SignalDefaults::kNone;
+    fmt::print("defaults: {} of {} signals, {} bytes of values, {} bytes in all; made in {:.2f} ms (the recording "
+               "layouts of the same signals: {:.2f} ms, {} layouts)\n",
+               with_value, table.offsets.size(), table.bytes.size(), table.size_bytes(), ms(c - b), ms(b - a),
+               layouts.size());
     return 0;
 }
 
@@ -140,6 +201,7 @@ int main(int argc, char** argv) {
     if (mode == "phase" && argc == 4) return phase(argv[2], argv[3]);
     if (mode == "lines" && argc == 3) return lines(argv[2]);
     if (mode == "filter" && argc == 3) return filter(std::stoul(argv[2]));
-    std::fprintf(stderr, "usage: vexa_bench_gui_runs latency FREE.vhd | phase DESIGN.vhd STOP | lines DESIGN.vhd | filter N\n");
+    if (mode == "defaults" && argc == 4) return defaults(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: vexa_bench_gui_runs latency FREE.vhd | phase DESIGN.vhd STOP | lines DESIGN.vhd | filter N | defaults DESIGN.vhd TOP\n");
     return 2;
 }

@@ -382,7 +382,7 @@ void elab_bound_instance(Elaborator& el, const sema::ConcInstance& inst, const R
                                        decl_name(db, bound.entity),
                                        decl_name(db, bound.architecture)));
     const uint32_t saved_row = enter_scope(
-        el, inst.label, *instance, ScopeKind::design_entity(bound.entity, bound.architecture),
+        el, inst.label, instance, ScopeKind::design_entity(bound.entity, bound.architecture),
         std::pair{inst.span.start, inst.span.end});
     std::vector<GenericEntry> entries;
     std::vector<MapAssociation> composed;

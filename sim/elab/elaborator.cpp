@@ -126,16 +126,24 @@ const sema::Db& Elaborator::db() const {
     return *interp->db;
 }
 
-uint32_t enter_scope(Elaborator& el, std::string_view name, const DeclScope& scope, ScopeKind kind,
+bool is_marked_file(const sema::Db& db, sema::FileId file) {
+    return std::find(db.protected_files.begin(), db.protected_files.end(), file) !=
+           db.protected_files.end();
+}
+
+uint32_t enter_scope(Elaborator& el, std::string_view name, const Rc<DeclScope>& scope, ScopeKind kind,
                      std::optional<std::pair<uint32_t, uint32_t>> position) {
     VEXA_CHECK(el.current_scope < el.scopes.size(), "the current scope is a row of the hierarchy");
     const uint32_t parent = el.current_scope;
-    // Files marked when they were added would hide their scopes; no caller marks files yet.
-    uint8_t hidden = el.scopes[parent].hidden;
+    const sema::Db& db = el.db();
+    const bool hidden = el.scopes[parent].hidden != 0 || is_marked_file(db, el.current_file) ||
+                        (kind.tag == ScopeTag::DesignEntity &&
+                         is_marked_file(db, sema::decl_file(db, kind.second)));
     ElabScope row;
     row.name = std::string(name);
-    row.names = scope.names;
-    row.path_id = scope.path_id;
+    row.names = scope->names;
+    row.path_id = scope->path_id;
+    row.decls = scope;
     row.parent = parent;
     row.position = position;
     row.file = el.current_file;
@@ -266,7 +274,7 @@ void elab_block_header(Elaborator& el, const sema::BlockHeader& header,
 void elab_block_statement(Elaborator& el, const sema::ConcBlock& b,
                           std::pair<uint32_t, uint32_t> span, const Rc<DeclScope>& parent) {
     Rc<DeclScope> scope = new_child_scope(parent, b.label);
-    const uint32_t saved_row = enter_scope(el, b.label, *scope, ScopeKind::block(), span);
+    const uint32_t saved_row = enter_scope(el, b.label, scope, ScopeKind::block(), span);
     auto saved_config = select_block_config(el, b.label, false, 0, parent);
     if (b.header) elab_block_header(el, *b.header, parent, scope);
     if (b.guard) {
@@ -316,7 +324,7 @@ void elab_for_generate(Elaborator& el, const sema::ForGenerate& g,
         const std::string name = fmt::format("{}({})", g.label, value);
         Rc<DeclScope> scope = new_child_scope(parent, name);
         scope->values[g.parameter] = Value::of_int(value);
-        const uint32_t saved_row = enter_scope(el, name, *scope, ScopeKind::generate(), span);
+        const uint32_t saved_row = enter_scope(el, name, scope, ScopeKind::generate(), span);
         auto saved_config = select_block_config(el, g.label, true, value, parent);
         elab_region(el, g.part, scope);
         el.block_config = std::move(saved_config);
@@ -437,7 +445,7 @@ void elab_generate_alternative(Elaborator& el, std::string_view label,
     }
     if (!chosen) return;
     Rc<DeclScope> scope = new_child_scope(parent, label);
-    const uint32_t saved_row = enter_scope(el, label, *scope, ScopeKind::generate(), span);
+    const uint32_t saved_row = enter_scope(el, label, scope, ScopeKind::generate(), span);
     const sema::BlockConfiguration* pick = nullptr;
     if (chosen_label)
         for (const sema::BlockConfiguration* c : configs)
@@ -597,7 +605,7 @@ void elaborate_top(Elaborator& el, sema::DeclId entity, sema::DeclId architectur
     const std::string_view entity_name = decl_name(db, entity);
     Rc<DeclScope> top = new_instance_scope(root, fmt::format("/{}", entity_name));
     top->set_name(fmt::format(":{}({})", entity_name, decl_name(db, architecture)));
-    enter_scope(el, entity_name, *top, ScopeKind::design_entity(entity, architecture),
+    enter_scope(el, entity_name, top, ScopeKind::design_entity(entity, architecture),
                 std::nullopt);
 
     elab_top_generics(el, entity, top, overrides);

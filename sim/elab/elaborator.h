@@ -170,9 +170,15 @@ kernel::PathId design_path(Elaborator& el, const Rc<ScopeNames>& names, kernel::
 // or the lead node ("/s") for a scope of the empty path.
 kernel::PathId design_parent(Elaborator& el, const DeclScope& scope);
 
+// Whether `file` is one of the design's marked (protected) files, whose scopes, signals and
+// processes are hidden.
+bool is_marked_file(const sema::Db& db, sema::FileId file);
+
 // Enters a new scope row under the current one and makes it current; returns the row that was
-// current, which the caller restores when it leaves the region.
-uint32_t enter_scope(Elaborator& el, std::string_view name, const DeclScope& scope, ScopeKind kind,
+// current, which the caller restores when it leaves the region. The row is hidden below a
+// hidden row, while a marked file is current, or for a design entity whose architecture is in
+// a marked file.
+uint32_t enter_scope(Elaborator& el, std::string_view name, const Rc<DeclScope>& scope, ScopeKind kind,
                      std::optional<std::pair<uint32_t, uint32_t>> position);
 
 // The declarations and then the statements of an entity or architecture, in `scope`, in the

@@ -47,6 +47,7 @@ struct ElabScope {
     sema::FileId file{};
     ScopeKind kind;
     uint8_t hidden = 0;
+    Rc<DeclScope> decls;  // its declarations' values, for evaluations after elaboration
 
     std::string path() const { return names ? names->path_text(path_id) : std::string(); }
 };

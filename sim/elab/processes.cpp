@@ -576,7 +576,7 @@ std::expected<ElaboratedProcesses, std::vector<std::string>> elaborate_processes
         model.process = d.id;
         model.scope_row = p.scope_row;
         model.postponed = postponed;
-        model.hidden = el.scopes[p.scope_row].hidden != 0;
+        model.hidden = el.scopes[p.scope_row].hidden != 0 || is_marked_file(db, p.scope_file);
         model.kind = classify(p);
         el.process_models.push_back(std::move(model));
     }

@@ -131,7 +131,8 @@ std::optional<Rc<SignalRef>> declare_one_signal(Elaborator& el, sema::DeclId dec
     row.ty = ty;
     row.scope = el.current_scope;
     row.decl = decl;
-    row.hidden = el.scopes[el.current_scope].hidden;
+    row.hidden = el.scopes[el.current_scope].hidden != 0 ||
+                 is_marked_file(db, sema::decl_file(db, decl));
     el.scopes[el.current_scope].signals.push_back(static_cast<uint32_t>(el.signal_rows.size()));
     el.signal_rows.push_back(std::move(row));
 
@@ -290,7 +291,7 @@ void elab_package_signals(Elaborator& el, const Rc<DeclScope>& root) {
         el.current_file = sema::decl_file(db, p);
         el.current_unit = p;
         const uint32_t saved_row =
-            enter_scope(el, name, *scope, ScopeKind::package(p), std::nullopt);
+            enter_scope(el, name, scope, ScopeKind::package(p), std::nullopt);
         el.current_file = saved_file;
         el.current_unit = saved_unit;
         for (sema::DeclId d : signals) {
