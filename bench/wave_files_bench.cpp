@@ -99,6 +99,19 @@ void BM_PlainLoopSameChanges(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoopSameChanges)->Unit(benchmark::kMillisecond);
 
+// The floor: the first byte of each of the same values read straight from the trace's storage
+// (every cache line of the values is read, as the search must).
+void BM_BytePassSameChanges(benchmark::State& state) {
+    const wave::Trace& t = bus_model().traces[0];
+    const size_t s = (t.width + 1) / 2;
+    for (auto _ : state) {
+        uint64_t hits = 0;
+        for (uint64_t i = 0; i < kSearchStepWork; ++i) hits += t.values[i * s] == 0xA5;
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(BM_BytePassSameChanges)->Unit(benchmark::kMillisecond);
+
 // The whole paged bus: a number that no page's range holds (skips), and a pattern (every change).
 void BM_PagedSearch(benchmark::State& state) {
     const wave::WaveModel& m = bus_file().model;

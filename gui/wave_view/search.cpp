@@ -98,6 +98,7 @@ struct FastMatch {
     uint32_t width = 0;
     bool possible = true;          // Number: some vector of this width has the value
     std::vector<uint8_t> target;   // Number: the two-bit chunk of each byte
+    bool first_ok[256] = {};       // Number: the first bytes that agree with the target's
     unsigned digit_bits = 4;       // Digits
     std::string pattern, digits;   // Digits: the pattern and a buffer
 
@@ -127,12 +128,31 @@ struct FastMatch {
                 if (width % 2 == 1 && e == width - 1) target[e / 2] = b;  // compared by the high table
                 else target[e / 2] |= e % 2 ? b : static_cast<uint8_t>(b << 1);
             }
+            if (possible && width > 0)
+                for (unsigned b = 0; b < 256; ++b)
+                    first_ok[b] = (width == 1 ? kBits.high[b] : kBits.pair[b]) == target[0];
         } else if (job.query.kind == SearchQuery::Kind::Pattern &&
                    (job.radix.kind == R::Binary || job.radix.kind == R::Octal || job.radix.kind == R::Hex)) {
             mode = Mode::Digits;
             digit_bits = job.radix.kind == R::Binary ? 1 : job.radix.kind == R::Octal ? 3 : 4;
             pattern = job.query.text;
         }
+    }
+
+    // The first (forward) or last match of `count` packed values of `size` bytes from `base`,
+    // read in place: most changes are rejected on their first byte.
+    std::optional<uint64_t> scan_numbers(const uint8_t* base, size_t size, uint64_t count, bool forward) {
+        if (!possible || size != target.size()) return std::nullopt;
+        if (size == 0) return count == 0 ? std::nullopt : std::optional<uint64_t>(forward ? 0 : count - 1);
+        auto whole = [&](uint64_t k) { return test(std::span<const uint8_t>(base + k * size, size)) == 1; };
+        if (forward) {
+            for (uint64_t k = 0; k < count; ++k)
+                if (first_ok[base[k * size]] && whole(k)) return k;
+        } else {
+            for (uint64_t k = count; k-- > 0;)
+                if (first_ok[base[k * size]] && whole(k)) return k;
+        }
+        return std::nullopt;
     }
 
     int test(std::span<const uint8_t> bytes) {
@@ -193,14 +213,7 @@ std::optional<uint64_t> scan_piece(const wave::Trace& t, uint64_t a, uint64_t b,
     if (i < b && t.kind == wave::TraceKind::Logic && fast.mode == FastMatch::Mode::Number) {
         // The open part read in place.
         const size_t s = (t.width + 1) / 2;
-        const uint8_t* base = t.values.data();
-        for (; i < b; ++i) {
-            const int r = fast.test(std::span<const uint8_t>(base + (i - stored) * s, s));
-            if (r == 1) {
-                hit = i;
-                if (job.forward) return hit;
-            }
-        }
+        if (auto k = fast.scan_numbers(t.values.data() + (i - stored) * s, s, b - i, job.forward)) return i + *k;
         return hit;
     }
     for (; i < b; ++i)
