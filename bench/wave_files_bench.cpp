@@ -8,7 +8,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #ifdef VEXA_BENCH_ZLIB
@@ -127,22 +129,29 @@ void BM_PagedSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_PagedSearch)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// An expression row over the bus: the steps (frames) until it is whole.
+// An expression row over the bus: the steps (frames) until it is whole and the longest of them,
+// with the view's time slice (arg 1) and with the step's allowance of changes alone (arg 0).
 void BM_ExpressionRow(benchmark::State& state) {
     const wave::WaveModel& m = bus_model();
     uint64_t steps = 0;
+    double longest = 0;
     for (auto _ : state) {
         WaveView v = new_wave_view();
+        if (!state.range(0)) v.expression_slice_ms = std::numeric_limits<double>::infinity();
         WaveRow r;
         r.is_expression = true;
         r.label = "bus(7 downto 0) = 165";
         v.rows = {r};
-        ++steps;
-        while (ensure_row_traces(v, m, 0, 1)) ++steps;
+        for (bool more = true; more; ++steps) {
+            const auto t0 = std::chrono::steady_clock::now();
+            more = ensure_row_traces(v, m, 0, 1);
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
     }
     state.counters["frames"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
+    state.counters["longest_ms"] = longest;
 }
-BENCHMARK(BM_ExpressionRow)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ExpressionRow)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A screenshot-like 1920 x 1080 image: row bands, grid lines, wave edges and text speckle.
 const std::vector<uint8_t>& screen_rgb() {

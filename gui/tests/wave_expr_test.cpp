@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include <fmt/format.h>
@@ -384,7 +385,8 @@ TEST(WaveExprTrace, OneEvaluationPerTime) {
     EXPECT_EQ(step_budget(d, md.m), 1024u);
 }
 
-// Over a source of 5,000,000 changes: complete after three steps, equal to evaluating at every time.
+// Over a source of 5,000,000 changes: complete after three steps without a time slice; with the
+// smallest slice each step takes one chunk, and the result equals evaluating at every time.
 TEST(WaveExprTrace, FiveMillionChangesInThreeStepsEqualABruteForce) {
     Model md;
     const uint32_t count = md.var("count[7:0]", 8, md.tb), flag = md.var("flag", 1, md.tb);
@@ -396,6 +398,7 @@ TEST(WaveExprTrace, FiveMillionChangesInThreeStepsEqualABruteForce) {
         if (i % 1000 == 0) md.logic(flag, 2 * i + (rng() % 3), rng() % 2 ? "1" : "0");
     }
     WaveView view = new_wave_view();
+    view.expression_slice_ms = std::numeric_limits<double>::infinity();
     WaveRow r;
     r.is_expression = true;
     r.label = "count + 1";
@@ -403,10 +406,19 @@ TEST(WaveExprTrace, FiveMillionChangesInThreeStepsEqualABruteForce) {
     int steps = 1;
     while (ensure_row_traces(view, md.m, 0, 1)) ++steps;
     EXPECT_EQ(steps, 3);
-    // Two sources share the step's allowance; the result is checked change by change.
+    // Two sources share the step's allowance; a step past its slice stops after one chunk.
+    view.expression_slice_ms = 0;
     view.rows[0].label = r.label = "(count(3 downto 0) + 3) & (count > 100) xor flag";
-    while (ensure_row_traces(view, md.m, 0, 1)) {
+    const TraceKey key{TraceKey::Kind::Expression, r.label, 0, 0};
+    uint64_t sliced = 0, before = 0;
+    for (bool more = true; more; ++sliced) {
+        more = ensure_row_traces(view, md.m, 0, 1);
+        const std::vector<uint64_t>& c = view.derived_traces.at(key).consumed;
+        const uint64_t now = c[0] + c[1];
+        EXPECT_LE(now - before, kExpressionChunk + 2) << "step " << sliced;
+        before = now;
     }
+    EXPECT_GE(sliced, (5000000 + 5000) / kExpressionChunk);
     const wave::Trace& got = *row_trace(view, md.m, 0);
     auto c = compile_expression_text(r.label, md.m);
     ASSERT_TRUE(c);
