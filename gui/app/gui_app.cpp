@@ -139,6 +139,7 @@ void GuiApp::draw_wave_panel(TabKind kind) {
                 waves_trace_ = std::move(line);
                 waves_trace_written_ = false;
             }
+            trace_wave_fit();
         }
         return;
     }

@@ -125,6 +125,29 @@ VEXA_GUI_SCRIPT="$dir/t.script" timeout 60 "$vexaw" --demo >/dev/null 2>&1
 check "the tooltip shows" bash -c "! '$probe' '$dir/tip1.png' at 380 268 243450 2>/dev/null"
 check "and goes after +" "$probe" "$dir/tip2.png" at 380 268 243450
 
+# A recording that vexa is still writing: the fitted view's end follows each refresh ("waves fit"
+# lines, written at once since a growing file never lets the window idle) until a zoom stops it.
+vexa="$(dirname "$vexaw")/vexa"
+if [ -x "$vexa" ]; then
+  printf '%s\n' "entity g is end;" "architecture a of g is" "  signal clk : bit := '0';" "begin" \
+    "  clk <= not clk after 1 ns;" "end;" >"$dir/g.vhd"
+  "$vexa" --stop-time 10ms --wave "$dir/g.zvw" "$dir/g.vhd" >"$dir/g.out" 2>&1 &
+  sim=$!
+  for _ in $(seq 200); do [ -s "$dir/g.zvw" ] && break; sleep 0.05; done
+  printf 'now wait 1000\nnow keys plus\nwait idle\nquit\n' >"$dir/g.script"
+  VEXA_GUI_TRACE="$dir/g.trace" VEXA_GUI_SCRIPT="$dir/g.script" timeout 120 "$vexaw" "$dir/g.zvw" >/dev/null 2>&1
+  check "vexaw on a growing file exits 0" test $? -eq 0
+  wait "$sim"
+  fits="$(sed '/^command 49$/q' "$dir/g.trace" | grep '^waves fit ')"
+  ends="$(sed 's/.* end //' <<<"$fits")"
+  check "the fit follows the file" test "$(wc -l <<<"$ends")" -ge 2
+  check "each end later" test "$(sort -n -u <<<"$ends")" = "$ends"
+  check "the zoom stops it" test -z "$(sed '1,/^command 49$/d' "$dir/g.trace" | grep '^waves fit ')"
+  last_tpp="$(tail -1 <<<"$fits" | sed 's/.* tpp \([0-9.]*\) end .*/\1/')"
+  check "zoomed, not fitted again" grep -q " tpp $((last_tpp / 2)) cursor " <<<"$(grep '^waves area' "$dir/g.trace" | tail -1)"
+  check "the file grew after the zoom" test "$(tail -1 <<<"$ends")" -lt 10000000000000
+fi
+
 # Without a waveform the setup has nothing to go on.
 printf 'wait idle\ncommand Open wave setup…\nwait idle\nquit\n' >"$dir/c.script"
 VEXA_GUI_TRACE="$dir/c.trace" VEXA_GUI_SCRIPT="$dir/c.script" timeout 60 "$vexaw" >/dev/null 2>&1
