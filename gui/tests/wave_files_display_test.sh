@@ -16,12 +16,6 @@ wait idle
 keys slash
 wait idle
 texts $dir/hint.texts
-keys Escape
-wait idle
-click \"count[7:0]\"
-wait idle
-keys slash
-wait idle
 text a5
 keys Return
 wait idle
@@ -39,7 +33,7 @@ keys Escape
 wait idle
 keys e
 wait idle
-text valid and rst
+text valid and ready
 wait idle
 texts $dir/one_bit.texts
 keys Return
@@ -78,18 +72,19 @@ check "no script errors" bash -c "! grep -q 'VEXA_GUI_SCRIPT' '$dir/a.err'"
 lines="$(grep '^waves area' "$dir/a.trace")"
 cursor_of() { sed -n 's/.* cursor \([0-9-]*\) cursor2 .*/\1/p' <<<"$1"; }
 check "the bar's hint" grep -qxF 'value of data[31:0]' "$dir/hint.texts"
-# count is c at 10,000 i + 5,500 with c = i - 3: A5 at i = 936 after the cursor at 7 µs, then 1192.
-check "a5 finds count's next A5" grep -q ' cursor 9365500 cursor2 - focus 2 ' <<<"$lines"
-check "F3 finds the one after" grep -q ' cursor 11925500 cursor2 - focus 2 ' <<<"$lines"
-check "Shift+F3 goes back" test "$(grep -c ' cursor 9365500 cursor2 - focus 2 ' <<<"$lines")" -ge 2
+# data is the word A5 where count (c = i - 3 at 10,000 i + 5,500) is A5 and valid is 1: after the
+# cursor at 7 µs at i = 936, then 1192.
+check "a5 finds data's next A5" grep -q ' cursor 9365500 cursor2 - focus 6 ' <<<"$lines"
+check "F3 finds the one after" grep -q ' cursor 11925500 cursor2 - focus 6 ' <<<"$lines"
+check "Shift+F3 goes back" test "$(grep -c ' cursor 9365500 cursor2 - focus 6 ' <<<"$lines")" -ge 2
 check "zz is found nowhere" grep -qxF 'No change to zz after 9.3655 µs' "$dir/zz.texts"
 check "the editor: 1 bit" grep -qxF '1 bit' "$dir/one_bit.texts"
-check "Enter adds the row under the focused one" grep -q ' focus 3 rows 10 markers 0$' <<<"$lines"
+check "Enter adds the row under the focused one" grep -q ' focus 7 rows 10 markers 0$' <<<"$lines"
 check "an error keeps the editor open" grep -qxF 'the expression ends too early' "$dir/error.texts"
 saved="$(grep '^setup saved ' "$dir/a.trace")"
 check "the setup is saved" test "$saved" = "setup saved $dir/s.wavesetup version 3"
 check "its first line" test "$(head -1 "$dir/s.wavesetup")" = "vexa-wave-setup 3"
-check "its expression row" grep -qxF 'expr "valid and rst" radix=hex' "$dir/s.wavesetup"
+check "its expression row" grep -qxF 'expr "valid and ready" radix=hex' "$dir/s.wavesetup"
 last="$(grep '^waves area' "$dir/a.trace" | tail -1)"
 png="$(grep '^export png ' "$dir/a.trace")"
 area="$(sed 's/^waves area \([0-9.]*\) \([0-9.]*\) \([0-9.]*\) \([0-9.]*\) .*/\1 \2 \3 \4/' <<<"$last")"
