@@ -44,7 +44,7 @@ std::vector<ImWchar>& icon_ranges() {
     return r;
 }
 
-ImFont* add(std::string_view first, std::string_view second, float size) {
+ImFont* add(std::string_view first, std::string_view second, float size, int oversample = 2) {
     ImGuiIO& io = ImGui::GetIO();
     auto font_data = [](std::string_view name) {
         auto bytes = asset(name);
@@ -52,7 +52,7 @@ ImFont* add(std::string_view first, std::string_view second, float size) {
     };
     ImFontConfig cfg;
     cfg.FontDataOwnedByAtlas = false;
-    cfg.OversampleH = 2;
+    cfg.OversampleH = oversample;
     cfg.OversampleV = 1;
     auto [d1, n1] = font_data(first);
     ImFont* font = io.Fonts->AddFontFromMemoryTTF(d1, n1, size, &cfg, kTextRanges);
@@ -98,8 +98,11 @@ void install_fonts(float scale) {
     g_fonts.size30 = add("inter", "jetbrains_mono", 30 * s);
     g_fonts.mono = add("jetbrains_mono", "inter", 12.5f * s);
     g_fonts.mono_small = add("jetbrains_mono", "inter", 11.5f * s);
-    g_fonts.editor = add("jetbrains_mono", "inter", g_editor_points * s);
-    g_fonts.line_numbers = add("jetbrains_mono", "inter", std::round(g_editor_points * 0.92f) * s);
+    // Glyphs of 20 pixels and more need no horizontal oversampling (it would double their bake).
+    auto oversample = [](float pixels) { return pixels >= 20 ? 1 : 2; };
+    const float editor_px = g_editor_points * s, numbers_px = std::round(g_editor_points * 0.92f) * s;
+    g_fonts.editor = add("jetbrains_mono", "inter", editor_px, oversample(editor_px));
+    g_fonts.line_numbers = add("jetbrains_mono", "inter", numbers_px, oversample(numbers_px));
     io.FontDefault = g_fonts.body;
 }
 

@@ -185,7 +185,7 @@ wait idle
 $(steps "shot $dir/zoom-baked.png" quit)"
 check "one bake, at 32 points" test "$(grep '^editor font baked' "$dir/bake.trace")" = "editor font baked 32"
 check "scaled while zooming: soft" bash -c "! '$probe' '$dir/zoom-scaled.png' count 380 90 1000 300 dfe2e7 50 >/dev/null 2>&1"
-check "baked at 32: crisp" "$probe" "$dir/zoom-baked.png" count 380 90 1000 300 dfe2e7 400
+check "baked at 32: crisp" "$probe" "$dir/zoom-baked.png" count 380 90 1000 300 dfe2e7 250
 shot "$dir/zoom-scaled.png"
 shot "$dir/zoom-baked.png"
 

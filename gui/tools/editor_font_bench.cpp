@@ -24,12 +24,14 @@ void build_atlas() {
     ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&px, &w, &h);
 }
 
-template <class F>
-double median_ms(F&& f) {
+// `before` runs untimed ahead of each timed `f`.
+template <class B, class F>
+double median_ms(B&& before, F&& f) {
     std::vector<double> t;
     for (int i = 0; i < 15; ++i) {
+        before();
         const auto t0 = std::chrono::steady_clock::now();
-        f(i);
+        f();
         t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(t.begin(), t.end());
@@ -41,31 +43,28 @@ double median_ms(F&& f) {
 int main() {
     ImGui::CreateContext();
     for (float scale : {1.f, 2.f}) {
-        const double start = median_ms([&](int) {
+        auto bake_at = [](float points) {
+            EditorBake first;  // a first look bakes at once
+            Frame f;
+            f.start = Clock::now();
+            settle_editor_font(first, points, f);
+            build_atlas();
+        };
+        const double start = median_ms([&] { bake_at(13); }, [&] {
             install_fonts(scale);
             build_atlas();
         });
-        // Alternating 32 and 8 points, so that each run is a change; then 13 again.
+        // From 13 points each time.
         for (float points : {32.f, 8.f}) {
-            const double bake = median_ms([&](int i) {
-                EditorBake first;  // a first look bakes at once
-                Frame f;
-                f.start = Clock::now();
-                settle_editor_font(first, i % 2 ? 13.f : points, f);
-                build_atlas();
-            });
+            const double bake = median_ms([&] { bake_at(13); }, [&] { bake_at(points); });
             int w = 0, h = 0;
             unsigned char* px = nullptr;
-            EditorBake first;
-            Frame f;
-            settle_editor_font(first, points, f);
+            bake_at(points);
             ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&px, &w, &h);
             std::printf("scale %.0f: the start's atlas %7.2f ms; a bake at %2.0f points %7.2f ms (atlas %dx%d)\n", scale, start,
                         points, bake, w, h);
         }
-        EditorBake back;
-        Frame f;
-        settle_editor_font(back, 13, f);
+        bake_at(13);
     }
     ImGui::DestroyContext();
     return 0;
