@@ -397,6 +397,33 @@ TEST(WaveExprTrace, FiveMillionChangesInThreeStepsEqualABruteForce) {
         md.logic(count, 2 * i + 1, v);
         if (i % 1000 == 0) md.logic(flag, 2 * i + (rng() % 3), rng() % 2 ? "1" : "0");
     }
+    // Brute force: at every change time, every source's value then, walked in time order.
+    auto mismatches_of = [&](const std::string& label, const wave::Trace& got) {
+        auto c = compile_expression_text(label, md.m);
+        EXPECT_TRUE(c);
+        if (!c) return UINT64_MAX;
+        std::vector<uint64_t> times;
+        for (uint32_t s : c->slots)
+            for (uint64_t i = 0; i < wave::trace_len(md.m.traces[s]); ++i) times.push_back(wave::trace_time_at(md.m.traces[s], i));
+        std::sort(times.begin(), times.end());
+        times.erase(std::unique(times.begin(), times.end()), times.end());
+        std::vector<uint64_t> next(c->slots.size(), 0);
+        std::vector<ExprValue> slots;
+        for (uint32_t s : c->slots) slots.push_back(source_start_value(md.m.traces[s]));
+        uint64_t mismatches = 0, g = 0;
+        ExprScratch scratch;
+        for (uint64_t t : times) {
+            for (size_t k = 0; k < c->slots.size(); ++k) {
+                const wave::Trace& tr = md.m.traces[c->slots[k]];
+                while (next[k] < wave::trace_len(tr) && wave::trace_time_at(tr, next[k]) <= t)
+                    slots[k] = source_value(wave::trace_value_at(tr, next[k]++));
+            }
+            const ExprValue& want = evaluate_expression(c->bound, slots, scratch);
+            while (g + 1 < wave::trace_len(got) && wave::trace_time_at(got, g + 1) <= t) ++g;
+            if (wave::trace_time_at(got, g) > t || source_value(wave::trace_value_at(got, g)) != want) ++mismatches;
+        }
+        return mismatches;
+    };
     WaveView view = new_wave_view();
     view.expression_slice_ms = std::numeric_limits<double>::infinity();
     WaveRow r;
@@ -406,6 +433,7 @@ TEST(WaveExprTrace, FiveMillionChangesInThreeStepsEqualABruteForce) {
     int steps = 1;
     while (ensure_row_traces(view, md.m, 0, 1)) ++steps;
     EXPECT_EQ(steps, 3);
+    EXPECT_EQ(mismatches_of(r.label, *row_trace(view, md.m, 0)), 0u);  // one source, read in place
     // Two sources share the step's allowance; a step past its slice stops after one chunk.
     view.expression_slice_ms = 0;
     view.rows[0].label = r.label = "(count(3 downto 0) + 3) & (count > 100) xor flag";
@@ -419,31 +447,7 @@ TEST(WaveExprTrace, FiveMillionChangesInThreeStepsEqualABruteForce) {
         before = now;
     }
     EXPECT_GE(sliced, (5000000 + 5000) / kExpressionChunk);
-    const wave::Trace& got = *row_trace(view, md.m, 0);
-    auto c = compile_expression_text(r.label, md.m);
-    ASSERT_TRUE(c);
-    // Brute force: at every change time, every source's value then, walked in time order.
-    std::vector<uint64_t> times;
-    for (uint32_t s : c->slots)
-        for (uint64_t i = 0; i < wave::trace_len(md.m.traces[s]); ++i) times.push_back(wave::trace_time_at(md.m.traces[s], i));
-    std::sort(times.begin(), times.end());
-    times.erase(std::unique(times.begin(), times.end()), times.end());
-    std::vector<uint64_t> next(c->slots.size(), 0);
-    std::vector<ExprValue> slots;
-    for (uint32_t s : c->slots) slots.push_back(source_start_value(md.m.traces[s]));
-    uint64_t mismatches = 0, g = 0;
-    ExprScratch scratch;
-    for (uint64_t t : times) {
-        for (size_t k = 0; k < c->slots.size(); ++k) {
-            const wave::Trace& tr = md.m.traces[c->slots[k]];
-            while (next[k] < wave::trace_len(tr) && wave::trace_time_at(tr, next[k]) <= t)
-                slots[k] = source_value(wave::trace_value_at(tr, next[k]++));
-        }
-        const ExprValue& want = evaluate_expression(c->bound, slots, scratch);
-        while (g + 1 < wave::trace_len(got) && wave::trace_time_at(got, g + 1) <= t) ++g;
-        if (wave::trace_time_at(got, g) > t || source_value(wave::trace_value_at(got, g)) != want) ++mismatches;
-    }
-    EXPECT_EQ(mismatches, 0u);
+    EXPECT_EQ(mismatches_of(r.label, *row_trace(view, md.m, 0)), 0u);
 }
 
 }  // namespace

@@ -57,6 +57,43 @@ void unpack_codes(const uint8_t* packed, uint32_t count, std::vector<uint8_t>& o
 // begin before the last evaluation (the entry is then rebuilt).
 bool advance_expression(DerivedTrace& entry, const wave::WaveModel& model, const std::vector<uint64_t>& ends,
                         ExpressionScratch& x) {
+    const CompiledExpression& c = *entry.expression;
+    std::vector<uint8_t>& codes = x.codes;
+    // The result at `time` into the entry's list.
+    auto evaluate_at = [&](uint64_t time) {
+        const ExprValue& r = evaluate_expression(c.bound, entry.source_values, x.eval);
+        if (c.real_result) {
+            const double d = r.is_real ? r.real : std::numeric_limits<double>::quiet_NaN();
+            uint8_t b[8];
+            std::memcpy(b, &d, 8);
+            wave::push_change(entry.trace, time, b);
+        } else {
+            // Fitted to the row's width: the rightmost elements, or zeros on the left.
+            codes.assign(c.width, wave::kLogicX);
+            if (!r.is_real) {
+                const size_t n = r.bits.size(), w = c.width;
+                for (size_t k = 0; k < w; ++k) codes[w - 1 - k] = k < n ? r.bits[n - 1 - k] : wave::kLogic0;
+            }
+            wave::push_logic_change(entry.trace, time, codes, x.packed);
+        }
+        entry.last_time = time;
+    };
+    if (entry.sources.size() == 1) {
+        // One source: its changes are the distinct times, taken in place in order.
+        const wave::Trace& t = model.traces[entry.sources[0]];
+        if (entry.consumed[0] >= ends[0]) return true;
+        if (entry.last_time && wave::trace_time_at(t, entry.consumed[0]) < *entry.last_time) return false;
+        ExprValue& v = entry.source_values[0];
+        visit_changes(t, entry.consumed[0], ends[0], [&](uint64_t time, const wave::TraceValue& tv) {
+            v.is_real = tv.kind == wave::TraceValueKind::Real;
+            v.real = tv.real;
+            if (tv.kind == wave::TraceValueKind::Bytes) unpack_codes(tv.bytes.data(), tv.width, v.bits);
+            else if (!v.is_real) v.bits.assign(1, wave::kLogicX);
+            else v.bits.clear();
+            evaluate_at(time);
+        });
+        return true;
+    }
     std::vector<SourceChange>& changes = x.changes;
     std::vector<uint8_t>& values = x.values;
     changes.clear();
@@ -77,8 +114,6 @@ bool advance_expression(DerivedTrace& entry, const wave::WaveModel& model, const
     auto by_time = [](const SourceChange& a, const SourceChange& b) { return a.time < b.time; };
     if (!std::is_sorted(changes.begin(), changes.end(), by_time)) std::stable_sort(changes.begin(), changes.end(), by_time);
     if (entry.last_time && changes.front().time < *entry.last_time) return false;
-    const CompiledExpression& c = *entry.expression;
-    std::vector<uint8_t>& codes = x.codes;
     for (size_t i = 0; i < changes.size();) {
         const uint64_t time = changes[i].time;
         for (; i < changes.size() && changes[i].time == time; ++i) {
@@ -90,22 +125,7 @@ bool advance_expression(DerivedTrace& entry, const wave::WaveModel& model, const
             else if (!ch.is_real) v.bits.assign(1, wave::kLogicX);
             else v.bits.clear();
         }
-        const ExprValue& r = evaluate_expression(c.bound, entry.source_values, x.eval);
-        if (c.real_result) {
-            const double d = r.is_real ? r.real : std::numeric_limits<double>::quiet_NaN();
-            uint8_t b[8];
-            std::memcpy(b, &d, 8);
-            wave::push_change(entry.trace, time, b);
-        } else {
-            // Fitted to the row's width: the rightmost elements, or zeros on the left.
-            codes.assign(c.width, wave::kLogicX);
-            if (!r.is_real) {
-                const size_t n = r.bits.size(), w = c.width;
-                for (size_t k = 0; k < w; ++k) codes[w - 1 - k] = k < n ? r.bits[n - 1 - k] : wave::kLogic0;
-            }
-            wave::push_logic_change(entry.trace, time, codes, x.packed);
-        }
-        entry.last_time = time;
+        evaluate_at(time);
     }
     return true;
 }
