@@ -74,6 +74,7 @@ uint64_t stored_len(const wave::Trace& t) { return t.paged ? wave::paged_len(*t.
 // table reads the high element only (the last byte of an odd width).
 struct BitTables {
     uint8_t pair[256], high[256];
+    uint8_t strict_pair[256], strict_high[256];  // the same for 0 and 1 elements alone
     BitTables() {
         auto bit = [](unsigned code) -> int {
             if (code == wave::kLogic0 || code == wave::kLogicL) return 0;
@@ -84,6 +85,10 @@ struct BitTables {
             const int h = bit(b >> 4), l = bit(b & 15);
             pair[b] = h < 0 || l < 0 ? 0xFF : static_cast<uint8_t>(h << 1 | l);
             high[b] = h < 0 ? 0xFF : static_cast<uint8_t>(h);
+            auto strict = [](unsigned code) { return code == wave::kLogic0 ? 0 : code == wave::kLogic1 ? 1 : -1; };
+            const int sh = strict(b >> 4), sl = strict(b & 15);
+            strict_pair[b] = sh < 0 || sl < 0 ? 0xFF : static_cast<uint8_t>(sh << 1 | sl);
+            strict_high[b] = sh < 0 ? 0xFF : static_cast<uint8_t>(sh);
         }
     }
 };
@@ -139,6 +144,32 @@ struct FastMatch {
         }
     }
 
+    // Digits of a vector of at most 64 elements, read as one word: the value's significant digits
+    // (at least one) against the pattern, most significant first.
+    int test_word(std::span<const uint8_t> bytes) const {
+        uint64_t x = 0;
+        const size_t full = width / 2;
+        for (size_t k = 0; k < full; ++k) {
+            const uint8_t b = kBits.strict_pair[bytes[k]];
+            if (b == 0xFF) return -1;
+            x = x << 2 | b;
+        }
+        if (width % 2) {
+            const uint8_t b = kBits.strict_high[bytes[full]];
+            if (b == 0xFF) return -1;
+            x = x << 1 | b;
+        }
+        const unsigned bits = x ? 64 - static_cast<unsigned>(__builtin_clzll(x)) : 1;
+        const size_t len = (bits + digit_bits - 1) / digit_bits;
+        if (len != pattern.size()) return 0;
+        const uint64_t mask = (uint64_t{1} << digit_bits) - 1;
+        for (size_t k = 0; k < len; ++k) {
+            const char want = pattern[k];
+            if (want != '?' && want != "0123456789abcdef"[(x >> (digit_bits * (len - 1 - k))) & mask]) return 0;
+        }
+        return 1;
+    }
+
     // The first (forward) or last match of `count` packed values of `size` bytes from `base`,
     // read in place: most changes are rejected on their first byte.
     std::optional<uint64_t> scan_numbers(const uint8_t* base, size_t size, uint64_t count, bool forward) {
@@ -165,6 +196,7 @@ struct FastMatch {
             return 1;
         }
         if (mode != Mode::Digits || width == 0) return -1;
+        if (width <= 64) return test_word(bytes);
         // The digits of a value of 0 and 1 elements only, leading zeros dropped.
         digits.clear();
         unsigned acc = 0, have = 0;
