@@ -138,12 +138,13 @@ TEST(InformationWindows, CommandsOpenThem) {
         EXPECT_EQ(app.notice, "Run for: `ten` is not a time (such as 10 us or 250 ns).");
         app.run_command(CommandId::ThemeDark);
         EXPECT_EQ(app.settings.theme, ThemeChoice::Dark);
-        // Opening a path by its kind; each kind names the part that is not built yet, a VHDL
-        // file goes to the editor ("editor"), anything else is loaded as a waveform ("").
+        // Opening a path by its kind: a project in any letter case opens as one, a VHDL file goes
+        // to the editor ("editor"), a file list runs, anything else is loaded as a waveform ("").
         const std::pair<std::string_view, std::string_view> paths[] = {
             {"/d/a.wavesetup", "Could not open /d/a.wavesetup: No such file or directory"},
             {"/d/a.WAVESETUP", ""},
-            {"/d/cpu.VexaProj", "Opening cpu.VexaProj: the projects are not built yet."},
+            {"/d/cpu.VexaProj", "Could not open the project: cannot access /d/cpu.VexaProj: No such file or directory"},
+            {"/d/l.F", "run"},
             {"/d/TB.VHD", "editor"},
             {"/d/t.vhdl", "editor"},
             {"/d/t.Vht", "editor"},
