@@ -94,6 +94,9 @@ std::optional<ProjectState> read_state(const StDocument& doc, bool with_layout) 
 
 std::string project_state_path(const std::string& project_path) {
     const std::string abs = absolute_path(project_path);
+    // A path without a file name ("dir/") is the folder itself.
+    if (project_path.empty() || project_path.back() == '/')
+        return fmt::format("{}{}.vexa/project.state", abs, abs.ends_with('/') ? "" : "/");
     const size_t slash = abs.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : abs.substr(0, slash + 1);
     return fmt::format("{}.vexa/{}.state", folder, state_stem(abs, "project"));
