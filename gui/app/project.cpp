@@ -162,8 +162,13 @@ void GuiApp::install_project(OpenProject record) {
     remember_recent_path(settings.recent_projects, record.path);
     set_title(fmt::format("{} \u2014 Vexara {}", project_stem(record.path), kVersion));
     project_setup.reset();
+    // The text read is the one last written: a state that did not change is not written again.
+    std::optional<std::string> state_text;
     if (auto text = platform::read_regular_file(project_state_path(record.path), kProjectFileLimit))
-        if (std::optional<ProjectState> state = load_project_state(*text)) apply_project_state(record, std::move(*state));
+        if (std::optional<ProjectState> state = load_project_state(*text)) {
+            apply_project_state(record, std::move(*state));
+            state_text = std::move(*text);
+        }
     // The wave setup of the project's first run: the state's, else the first the project names.
     if (project_waves && parse_wave_setup(*project_waves)) project_setup = project_waves;
     else if (!record.settings.wave_setups.empty())
@@ -176,7 +181,7 @@ void GuiApp::install_project(OpenProject record) {
     if (trace_) trace_->line(fmt::format("project open {}", lossy_utf8(record.path)));
     project = std::move(record);
     project_panel_selection.reset();
-    last_state_text.reset();
+    last_state_text = std::move(state_text);
 }
 
 void GuiApp::apply_project_state(const OpenProject& record, ProjectState state) {

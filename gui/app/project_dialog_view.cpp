@@ -58,10 +58,20 @@ bool icon_words_button(uint32_t glyph, std::string_view words, bool frameless) {
     return clicked;
 }
 
+// ↑, ↓ and × are text glyphs (of the text font), not icons.
 bool row_icon_button(uint32_t glyph, const char* tooltip, bool enabled) {
     ImGui::BeginDisabled(!enabled);
     ImGui::PushStyleColor(ImGuiCol_Button, 0u);
-    const std::string text = icon_text(glyph);
+    std::string text;
+    if (glyph < 0x800) {
+        text += static_cast<char>(0xC0 | (glyph >> 6));
+        text += static_cast<char>(0x80 | (glyph & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | (glyph >> 12));
+        text += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (glyph & 0x3F));
+    }
+    text += fmt::format("##{}", tooltip);
     const bool clicked = ImGui::Button(text.c_str(), ImVec2(pt(22), 0));
     ImGui::PopStyleColor();
     ImGui::EndDisabled();

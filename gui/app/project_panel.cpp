@@ -96,8 +96,10 @@ void draw_header(const OpenProject& project, std::vector<UiAction>& actions) {
     ImGui::PopFont();
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", lossy_utf8(project.path).c_str());
     // Right to left, touching: Project settings rightmost.
-    const float button = ImGui::GetFrameHeight() + pt(2);
-    ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - 3 * button));
+    float buttons = 0;
+    for (uint32_t glyph : {0xF013Cu, 0xF023Fu, 0xF030Bu})
+        buttons += ImGui::CalcTextSize(icon_text(glyph).c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
+    ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - buttons));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
     if (icon_button(0xF013C, "Run the project")) actions.push_back(UiAction::project(ProjectPanelAction::RunProject));
     ImGui::SameLine();
@@ -194,6 +196,9 @@ void draw_source_list(const OpenProject& project, std::optional<uint64_t>& selec
 
 }  // namespace
 
+void draw_project_body(const OpenProject* project, std::optional<uint64_t>& selection, std::vector<UiAction>& actions,
+                       FileChecks& files);
+
 std::string project_summary(const api::Project& p) {
     std::string out = fmt::format("VHDL-{}", api::version_year(p.std));
     out += p.top ? fmt::format(" \u00b7 top {}", *p.top) : std::string(" \u00b7 top: the last entity");
@@ -236,6 +241,16 @@ PanelRow panel_row(const OpenProject& project, size_t source, FileChecks& files)
 
 void draw_project_panel(const OpenProject* project, std::optional<uint64_t>& selection, std::vector<UiAction>& actions,
                         FileChecks& files) {
+    // The tab's frame: 6 points left and right, 4 above and below.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(pt(6), pt(4)));
+    const bool shown = ImGui::BeginChild("##project-tab", ImVec2(0, 0), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
+    ImGui::PopStyleVar();
+    if (shown) draw_project_body(project, selection, actions, files);
+    ImGui::EndChild();
+}
+
+void draw_project_body(const OpenProject* project, std::optional<uint64_t>& selection, std::vector<UiAction>& actions,
+                       FileChecks& files) {
     if (!project) {
         draw_no_project(actions);
         return;
