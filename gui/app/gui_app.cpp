@@ -50,6 +50,8 @@ struct GuiApp::Impl {
 
 namespace {
 
+bool exists(const std::string& path);  // below
+
 void apply_theme(ThemeChoice choice) {
     set_current_theme_choice(choice);
     apply_style(current_palette());
@@ -303,7 +305,16 @@ void GuiApp::apply_action(const UiAction& a) {
         case UiAction::Kind::OpenPath: open_path(a.path); return;
         case UiAction::Kind::OpenProject: open_project(a.path); return;
         case UiAction::Kind::EditRun: open_run_dialog(a.job); return;
-        case UiAction::Kind::OpenSource: open_source(a.path, a.line, a.column); return;
+        case UiAction::Kind::OpenSource:
+            // A place that names no file here nor a built-in library's source says so.
+            if (!builtin_text(a.path) && !exists(source_path(a.path))) {
+                editor.messages.push_back(fmt::format("Could not find {}: it is not in the current folder, the "
+                                                      "design's folder or among the built-in libraries.",
+                                                      lossy_utf8(a.path)));
+                return;
+            }
+            open_source(a.path, a.line, a.column);
+            return;
         case UiAction::Kind::Project: apply_project_request(a); return;
     }
 }
@@ -685,6 +696,9 @@ std::string GuiApp::source_path(const std::string& path) const {
                 if (exists(beside)) return beside;
             }
         }
+    // Then the open project's folder.
+    if (project)
+        if (std::string beside = joined(project->folder, path); exists(beside)) return beside;
     return path;
 }
 

@@ -301,6 +301,28 @@ TEST(Projects, StateFile) {
         << app.terminal.lines.back().text;
 }
 
+// A source place relative to the project's folder opens from any current folder; one that names
+// nothing says where it was looked for.
+TEST(Projects, SourcePlacesFindTheProjectsFolder) {
+    Fixture f("places");
+    GuiApp& app = *f.app;
+    put(f.dir / "sub" / "here.vhd", "entity here is\nend;\n");
+    put(f.dir / "p.vexaproj", "vexa-project 1\n");
+    app.open_project(f.path("p.vexaproj"));
+    UiAction at;
+    at.kind = UiAction::Kind::OpenSource;
+    at.path = "sub/here.vhd";
+    at.line = 2;
+    app.apply_action(at);
+    ASSERT_EQ(app.editor.documents.size(), 1u);
+    EXPECT_EQ(app.editor.documents[0].path, f.path("sub/here.vhd"));
+    at.path = "sub/none.vhd";
+    app.apply_action(at);
+    ASSERT_EQ(app.editor.messages.size(), 1u);
+    EXPECT_EQ(app.editor.messages[0], "Could not find sub/none.vhd: it is not in the current folder, the design's "
+                                      "folder or among the built-in libraries.");
+}
+
 TEST(Projects, PanelTexts) {
     Fixture f("panel");
     GuiApp& app = *f.app;
