@@ -111,7 +111,7 @@ void draw_header(const OpenProject& project, std::vector<UiAction>& actions) {
 
 void draw_source_row(const OpenProject& project, size_t i, std::optional<uint64_t>& selection,
                      std::vector<UiAction>& actions, FileChecks& files) {
-    const PanelRow row = panel_row(project, i, files);
+    const PanelRow row = panel_row(project, i, files, false);
     ImGui::PushID(static_cast<int>(i));
     const ImVec2 start = ImGui::GetCursorScreenPos();
     if (ImGui::Selectable("##row", selection == i, ImGuiSelectableFlags_AllowDoubleClick,
@@ -121,7 +121,7 @@ void draw_source_row(const OpenProject& project, size_t i, std::optional<uint64_
             actions.push_back(UiAction::project(ProjectPanelAction::OpenSource, row.resolved));
     }
     note_last(row.name);
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", row.tooltip.c_str());
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", panel_row_tooltip(project, i, row).c_str());
     if (ImGui::BeginPopupContextItem("##source-menu")) {
         selection = i;
         if (ImGui::Selectable(fmt::format("{}  Open", icon_text(0xF00C3)).c_str()))
@@ -167,7 +167,21 @@ void draw_source_list(const OpenProject& project, std::optional<uint64_t>& selec
         ImGui::SameLine();
         label(fmt::format("{}", g.members.size()), Pal::Muted);
         if (!open) continue;
-        for (size_t i : g.members) draw_source_row(project, i, selection, actions, files);
+        // Rows out of sight take their height only, in one piece.
+        const float row = ImGui::GetTextLineHeight() + ImGui::GetStyle().ItemSpacing.y;
+        const float top = ImGui::GetWindowPos().y - row, bottom = ImGui::GetWindowPos().y + ImGui::GetWindowHeight();
+        float skipped = 0;
+        for (size_t i : g.members) {
+            const float y = ImGui::GetCursorScreenPos().y + skipped;
+            if (y < top || y > bottom) {
+                skipped += row;
+                continue;
+            }
+            if (skipped > 0) ImGui::Dummy(ImVec2(0, skipped - ImGui::GetStyle().ItemSpacing.y));
+            skipped = 0;
+            draw_source_row(project, i, selection, actions, files);
+        }
+        if (skipped > 0) ImGui::Dummy(ImVec2(0, skipped - ImGui::GetStyle().ItemSpacing.y));
         ImGui::TreePop();
     }
     if (p.wave_setups.empty()) return;
@@ -227,16 +241,20 @@ std::vector<PanelGroup> panel_groups(const api::Project& p) {
     return out;
 }
 
-PanelRow panel_row(const OpenProject& project, size_t source, FileChecks& files) {
+PanelRow panel_row(const OpenProject& project, size_t source, FileChecks& files, bool with_tooltip) {
     const api::SourceEntry& s = project.settings.sources[source];
     PanelRow r;
     r.name = file_name_text(s.path);
     r.resolved = api::resolve_path(project.folder, s.path);
     r.present = files.is_file(r.resolved);
-    r.tooltip = r.present ? fmt::format("{}\nDouble-click to open it", lossy_utf8(s.path))
-                          : fmt::format("{}\nThe file is not there.", lossy_utf8(r.resolved));
+    if (with_tooltip) r.tooltip = panel_row_tooltip(project, source, r);
     if (s.version) r.version = fmt::format("VHDL-{}", api::version_year(*s.version));
     return r;
+}
+
+std::string panel_row_tooltip(const OpenProject& project, size_t source, const PanelRow& row) {
+    return row.present ? fmt::format("{}\nDouble-click to open it", lossy_utf8(project.settings.sources[source].path))
+                       : fmt::format("{}\nThe file is not there.", lossy_utf8(row.resolved));
 }
 
 void draw_project_panel(const OpenProject* project, std::optional<uint64_t>& selection, std::vector<UiAction>& actions,

@@ -35,7 +35,8 @@ struct PanelRow {
     std::string tooltip;
     std::optional<std::string> version;  // "VHDL-1993", the source's own
 };
-PanelRow panel_row(const OpenProject& project, size_t source, FileChecks& files);
+PanelRow panel_row(const OpenProject& project, size_t source, FileChecks& files, bool with_tooltip = true);
+std::string panel_row_tooltip(const OpenProject& project, size_t source, const PanelRow& row);
 
 // One frame of the tab; requests are appended to `actions`.
 void draw_project_panel(const OpenProject* project, std::optional<uint64_t>& selection, std::vector<UiAction>& actions,
