@@ -156,6 +156,13 @@ after4="$(stat -c %y "$dir/.vexa/top.state" 2>/dev/null)"
 check "keep4: exit 0" grep -qx 0 "$dir/keep4.code"
 check "keep4: a second quit without changes writes no state" test "$after3" = "$after4"
 
+# --run with a project opens the project first, then runs it.
+run runarg "wait phase Finished
+wait idle
+quit" --run "$dir/top.vexaproj"
+check "runarg: exit 0" grep -qx 0 "$dir/runarg.code"
+check "runarg: the project opens" bash -c "grep -Ev '^(idle|frame|gl|waves) ' '$dir/runarg.trace' | grep -x -A3 'project open $dir/top.vexaproj' | grep -qx 'terminal 5 Simulating $dir/top.vexaproj'"
+
 # A save refused: the file changed on disk while the window had it open.
 (
   for i in $(seq 1 200); do
