@@ -117,6 +117,40 @@ TEST(Projects, MakeOpenAndRecent) {
                                       f.path("gone.vexaproj")));
 }
 
+// The File menu's project commands, without and with a project open.
+TEST(Projects, TheProjectCommands) {
+    Fixture f("commands");
+    GuiApp& app = *f.app;
+    put(f.dir / "p.vexaproj", "vexa-project 1\n");
+    for (bool open : {false, true}) {
+        if (open) app.open_project(f.path("p.vexaproj"));
+        ASSERT_EQ(app.project_open(), open);
+        const std::pair<CommandId, FileDialogKind> asks[] = {{CommandId::NewProject, FileDialogKind::NewProject},
+                                                             {CommandId::OpenProject, FileDialogKind::OpenProject},
+                                                             {CommandId::ImportFileList, FileDialogKind::ImportFileList}};
+        for (auto [id, kind] : asks) {
+            app.dialogs.request.reset();
+            app.run_command(id);
+            EXPECT_EQ(app.dialogs.request, kind) << command_index(id);
+        }
+        app.notice.reset();
+        app.run_command(CommandId::SaveProject);  // 10: writes when open, nothing otherwise
+        EXPECT_FALSE(app.notice);
+        EXPECT_EQ(slurp(f.dir / "p.vexaproj") == "vexa-project 1\n", !open);
+        app.run_command(CommandId::ProjectSettings);  // 12
+        EXPECT_EQ(app.project_dialog.has_value(), open);
+        EXPECT_EQ(app.notice.has_value(), !open);
+        app.notice.reset();
+    }
+    app.run_command(CommandId::CloseProject);  // 11
+    EXPECT_FALSE(app.project_open());
+    EXPECT_FALSE(app.project_dialog);
+    // The run input is the project while one is open.
+    app.open_project(f.path("p.vexaproj"));
+    ASSERT_TRUE(app.job_to_run());
+    EXPECT_EQ(app.job_to_run()->path, f.path("p.vexaproj"));
+}
+
 TEST(Projects, FaultsBuiltSoundly) {
     Fixture f("faults");
     GuiApp& app = *f.app;
