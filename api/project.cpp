@@ -1,5 +1,6 @@
 #include "api/project.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -356,8 +357,13 @@ struct LineParser {
                                        "or give a file its own with `source PATH std={}`",
                                        name, version_year(*old), version_year(*version));
                 }
-                set_library_std(project, name, version);
             }
+            // One entry a name: a bare line names the library (kept only while no source uses
+            // it), a version fills the entry in its place.
+            auto entry = std::find_if(project.libraries.begin(), project.libraries.end(),
+                                      [&](const auto& e) { return same_name(e.first, name); });
+            if (entry == project.libraries.end()) project.libraries.emplace_back(name, version);
+            else if (version) entry->second = version;
             library_in_force = name;
         } else if (key == "source") {
             if (words.size() < 2 || words[1].empty()) return "a source needs its file's path";
@@ -412,6 +418,7 @@ struct LineParser {
             warnings.push_back(fmt::format(
                 "line {}: this build does not know `{}` (a newer Vexara may have written it); the line is skipped",
                 number, key));
+            project.unknown_lines.emplace_back(line);
         }
         return std::nullopt;
     }
@@ -424,6 +431,16 @@ bool is_single_key(std::string_view key) {
                                                    "ieee-warnings", "stop-level", "exit-level", "order-seed",
                                                    "waveform", "vcd"};
     for (std::string_view k : kSingle)
+        if (k == key) return true;
+    return false;
+}
+
+// The statements whose words are split (with quotes) to be read.
+bool reads_words(std::string_view key) {
+    static constexpr std::string_view kKeys[] = {"std", "library", "source", "top", "compat", "psl", "native-code",
+                                                 "ieee-warnings", "allow", "warn", "deny", "stop-level",
+                                                 "exit-level", "order-seed", "waveform", "vcd", "wave-setup"};
+    for (std::string_view k : kKeys)
         if (k == key) return true;
     return false;
 }
@@ -486,9 +503,15 @@ std::expected<ParsedProject, std::string> parse_project(std::string_view text) {
         auto frame = [&](std::string_view message) {
             return std::unexpected(fmt::format("line {}: {}: `{}`", number, message, line));
         };
-        if (!split_words(line, parser.words)) return frame("a quoted name must end with `\"`");
         size_t blank = 0;
         while (blank < line.size() && white_space_at(line.substr(blank)) == 0) ++blank;
+        // Names and values are read whole from the rest of the line, quotes and all, and a
+        // statement this build does not know is kept as it is.
+        const std::string_view head = line.substr(0, blank);
+        if (!split_words(line, parser.words)) {
+            if (reads_words(head)) return frame("a quoted name must end with `\"`");
+            parser.words = {std::string(head)};
+        }
         parser.rest = blank < line.size() ? trim_unicode(line.substr(blank)) : std::string_view{};
         const std::string& key = parser.words[0];
         if (is_single_key(key)) {
@@ -499,6 +522,13 @@ std::expected<ParsedProject, std::string> parse_project(std::string_view text) {
         if (std::optional<std::string> error = parser.statement()) return frame(*error);
     }
     if (!header) return std::unexpected(not_a_project);
+    // A library without a version that sources use says nothing the sources do not.
+    Project& p = parsed.project;
+    std::erase_if(p.libraries, [&](const auto& entry) {
+        return !entry.second && std::any_of(p.sources.begin(), p.sources.end(), [&](const SourceEntry& s) {
+            return same_name(s.library, entry.first);
+        });
+    });
     return parsed;
 }
 

@@ -70,7 +70,9 @@ using ProjectPair = std::pair<std::string, std::string>;
 // A project file as read; the defaults are those of a file that does not set the field.
 struct Project {
     VhdlVersion std = VhdlVersion::Vhdl2008;
-    std::vector<std::pair<std::string, VhdlVersion>> libraries;  // one per name, any case
+    // One per name, any case; a library without a version is one named on a bare `library`
+    // line that no source uses.
+    std::vector<std::pair<std::string, std::optional<VhdlVersion>>> libraries;
     std::vector<SourceEntry> sources;
     std::optional<std::string> top;
     std::vector<ProjectPair> generics;
@@ -89,6 +91,13 @@ struct Project {
     uint32_t waveform_line = 0;  // where they were given
     uint32_t vcd_line = 0;
     std::vector<std::string> wave_setups;
+    // Statements this build does not know (a newer Vexara's), as written, in order: a save
+    // writes them back.
+    std::vector<std::string> unknown_lines;
+
+    // Equal settings: library names compare ignoring ASCII case, the libraries' order does not
+    // count, and where the waves were given (the line numbers) is no setting.
+    friend bool operator==(const Project& a, const Project& b);
 };
 
 struct ParsedProject {
@@ -128,5 +137,21 @@ std::optional<uint8_t> parse_report_level(std::string_view word);
 std::string_view version_year(VhdlVersion version);
 // ASCII case-insensitive equality of two names.
 bool same_name(std::string_view a, std::string_view b);
+
+// The whole text of a project file for `project`, which `parse_project` reads back as an equal
+// project as long as no path, name or value holds a line break: "\n" line ends, the sources
+// grouped under `library` lines, then the settings, the flags and rules, the statements this
+// build did not know, and the waves.
+std::string write_project(const Project& project);
+// The library names of the sources, each once (ignoring ASCII case) as first written, in order.
+std::vector<std::string> source_libraries(const Project& project);
+// A path as a project file writes it: quoted (quotes doubled) when empty or when it holds a
+// quote or white space; text that is not UTF-8 becomes U+FFFD.
+std::string project_path_text(std::string_view path);
+// The text with every double quote doubled.
+std::string escape_quotes(std::string_view text);
+// `path` relative to the folder `base` ("." for the folder itself), when both are absolute and
+// share a folder below the root; else `path` unchanged. Components compare exactly.
+std::string relative_path(std::string_view path, std::string_view base);
 
 }  // namespace vexa::api

@@ -28,8 +28,13 @@ std::optional<std::string> not_a_file(const std::string& path);
 // True when `path` names a folder (or a link to one).
 bool is_folder(const std::string& path);
 
-// Writes a file as a whole: the bytes go to a temporary file in the same folder that then
-// replaces the target, so readers never see a half-written file.
+// Writes a file as a whole, so that readers never see it half-written and a failure leaves the
+// old file: the bytes go to a new temporary file beside the target (created exclusively, under a
+// name of its own), are flushed to the disk, and the temporary then replaces the target. The new
+// file keeps the old one's permission bits (a new target gets 0666 less the umask); when `path`
+// is a symbolic link, the file it names is replaced and the link stays.
+std::expected<void, Error> write_file_replacing(const std::string& path, std::string_view bytes);
+// The same writer (kept for its many callers).
 std::expected<void, Error> write_file_atomic(const std::string& path, std::string_view bytes);
 
 }  // namespace vexa::platform

@@ -12,8 +12,8 @@
 
 namespace vexa::platform {
 
-// Writes `bytes` to `tmp`, then renames it over `path` in one step; the temporary file is
-// removed when anything fails.
+// write_file_replacing with a temporary name of the caller's choice (it must be in the target's
+// folder; it is created exclusively, so an existing file of that name fails with EEXIST).
 std::expected<void, Error> write_file_replacing(const std::string& path, const std::string& tmp,
                                                 std::string_view bytes);
 

@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/file.h"
 #include "vhdl-syntax/diag.h"
 
 namespace vexa::cli {
@@ -67,12 +68,6 @@ ReadStatus read_whole(const std::string& path, std::string& text, int& err) {
     return ReadStatus::Read;
 }
 
-// The process's file-creation mask (read by setting it and putting it back).
-mode_t current_umask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
 
 }  // namespace
 
@@ -140,39 +135,8 @@ std::optional<std::string> read_compat_library(const std::string& record, std::v
 }
 
 std::optional<std::string> replace_file(const std::string& target, std::string_view text) {
-    // A link stays a link: the file it names is replaced.
-    std::error_code link_error;
-    fs::path path(target);
-    if (fs::is_symlink(path, link_error)) {
-        fs::path resolved = fs::weakly_canonical(path, link_error);
-        if (!link_error) path = std::move(resolved);
-    }
-    const fs::path folder = path.parent_path();
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return fmt::format("cannot write {}: {}", target, std::strerror(errno));
-    int err = 0;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        done += size_t(n);
-    }
-    // The new file takes the old one's permissions (mkstemp makes it private).
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : mode_t(0666 & ~current_umask());
-    if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(pattern.c_str(), path.c_str()) != 0) err = errno;
-    if (err != 0) {
-        ::unlink(pattern.c_str());
-        return fmt::format("cannot write {}: {}", target, std::strerror(err));
-    }
+    if (auto written = platform::write_file_replacing(target, text); !written)
+        return fmt::format("cannot write {}: {}", target, written.error().message);
     return std::nullopt;
 }
 

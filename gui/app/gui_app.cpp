@@ -11,6 +11,7 @@
 
 #include "api/lib.h"
 #include "api/project.h"
+#include "gui/app/command_line.h"
 #include "gui/app/draw.h"
 #include "gui/app/editor_tabs.h"
 #include "gui/app/file_dialog_view.h"
@@ -50,6 +51,8 @@ struct GuiApp::Impl {
 
 namespace {
 
+bool exists(const std::string& path);  // below
+
 void apply_theme(ThemeChoice choice) {
     set_current_theme_choice(choice);
     apply_style(current_palette());
@@ -59,9 +62,6 @@ void apply_theme(ThemeChoice choice) {
 const char* missing_part(CommandId id) {
     using C = CommandId;
     switch (id) {
-        case C::NewProject: case C::OpenProject: case C::ImportFileList: case C::SaveProject:
-        case C::CloseProject: case C::ProjectSettings:
-            return "the projects are";
         case C::ShowProblems: return "the problems list is";
         default: return "this part is";
     }
@@ -226,9 +226,15 @@ void GuiApp::run_command(CommandId id) {
         case C::Pause:
         case C::Stop:
             return;  // the runs' own
-        case C::SaveProject: case C::CloseProject: case C::ProjectSettings:
-            if (!project_open()) return;  // nothing to save, close or set
-            break;
+        case C::NewProject: dialogs.request = FileDialogKind::NewProject; return;
+        case C::OpenProject: dialogs.request = FileDialogKind::OpenProject; return;
+        case C::ImportFileList: dialogs.request = FileDialogKind::ImportFileList; return;
+        case C::SaveProject: save_project(); return;
+        case C::CloseProject:
+            close_project();
+            set_title(fmt::format("Vexara {}", kVersion));
+            return;
+        case C::ProjectSettings: open_project_settings(); return;
         case C::OpenWaveform: dialogs.request = FileDialogKind::OpenWaveform; return;
         case C::OpenFileInEditor: dialogs.request = FileDialogKind::OpenInEditor; return;
         case C::SaveAllFiles:
@@ -272,6 +278,7 @@ void GuiApp::run_command(CommandId id) {
             reset_tab_windows(tear_off, {});
             keep_one_view_each(editor);
             sync_editor_tabs(dock, all_editor_views(editor));
+            if (project) open_tab(dock, tab(TabKind::Project), std::nullopt);
             return;
         case C::BringWindowsBack: bring_every_window_back(dock); return;
         // The insight tabs: shown where they belong, made active.
@@ -288,8 +295,7 @@ void GuiApp::run_command(CommandId id) {
         case C::ClearTerminal:
             return;  // run_command_for_runs took them
         // Waiting for the parts they need: the notice says which.
-        case C::NewProject: case C::OpenProject:
-        case C::ImportFileList: case C::ShowProblems:
+        case C::ShowProblems:
             break;
     }
     set_notice(not_built_notice(id));
@@ -299,14 +305,19 @@ void GuiApp::apply_action(const UiAction& a) {
     switch (a.kind) {
         case UiAction::Kind::Command: run_command(a.id); return;
         case UiAction::Kind::OpenPath: open_path(a.path); return;
-        case UiAction::Kind::OpenProject: set_notice(fmt::format("Opening {}: the projects are not built yet.", path_display_name(a.path))); return;
+        case UiAction::Kind::OpenProject: open_project(a.path); return;
         case UiAction::Kind::EditRun: open_run_dialog(a.job); return;
-        case UiAction::Kind::OpenSource: open_source(a.path, a.line, a.column); return;
-        case UiAction::Kind::Project:
-            set_notice("The projects are not built yet.");
+        case UiAction::Kind::OpenSource:
+            // A place that names no file here nor a built-in library's source says so.
+            if (!builtin_text(a.path) && !exists(source_path(a.path))) {
+                editor.messages.push_back(fmt::format("Could not find {}: it is not in the current folder, the "
+                                                      "design's folder or among the built-in libraries.",
+                                                      lossy_utf8(a.path)));
+                return;
+            }
+            open_source(a.path, a.line, a.column);
             return;
-        case UiAction::Kind::TabHome:
-        case UiAction::Kind::TabToWindow: return;  // the dock view carries these out itself
+        case UiAction::Kind::Project: apply_project_request(a); return;
     }
 }
 
@@ -317,13 +328,15 @@ void GuiApp::open_path(const std::string& path) {
     std::string lower = ext;
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    const char* part = nullptr;
     if (ext == "wavesetup") {
         load_wave_setup(path);
         return;
     }
-    if (lower == "vexaproj") part = "the projects are";
-    else if (lower == "f") {
+    if (lower == "vexaproj") {
+        open_project(path);
+        return;
+    }
+    if (lower == "f") {
         // A file list runs with what was remembered for it.
         const Job* remembered = find_file_run(settings.file_runs, path);
         Job job = remembered ? *remembered : Job{};
@@ -333,10 +346,6 @@ void GuiApp::open_path(const std::string& path) {
     }
     if (is_vhdl_file(name)) {
         open_source(path);
-        return;
-    }
-    if (part) {
-        set_notice(fmt::format("Opening {}: {} not built yet.", name, part));
         return;
     }
     // Anything else is a waveform: a database or a VCD file.
@@ -375,6 +384,11 @@ DialogStartInputs GuiApp::dialog_start_inputs() const {
     if (!settings.recent_projects.empty()) in.newest_recent_project = settings.recent_projects.front();
     if (!settings.recent_runs.empty()) in.newest_run_file = settings.recent_runs.front().path;
     if (run_dialog) in.run_dialog_text = run_dialog->path;
+    if (project) {
+        in.project_file = project->path;
+        in.project_folder = project->folder;
+    }
+    in.pending_file_list = pending_file_list;
     if (editor.focused)
         for (const Document& d : editor.documents)
             if (d.id == editor.focused->document && !d.read_only) in.editor_file = d.path;
@@ -385,7 +399,7 @@ void GuiApp::handle_dialog_answer() {
     std::optional<ReceivedAnswer> a = receive_dialog_answer(dialogs);
     if (!a) return;
     if (trace_) trace_->line(fmt::format("dialog answer {} {}", kind_number(a->kind), a->paths.size()));
-    if (a->paths.empty()) return;
+    if (project_dialog_answer(a->kind, a->paths) || a->paths.empty()) return;
     const std::string& path = a->paths.front();
     switch (a->kind) {
         case FileDialogKind::OpenWaveform: open_path(path); return;
@@ -399,7 +413,7 @@ void GuiApp::handle_dialog_answer() {
                 run_dialog->error.reset();
             }
             return;
-        default: return;  // the kinds whose commands are not built ask for no dialog
+        default: return;
     }
 }
 
@@ -419,7 +433,12 @@ void GuiApp::before_frame(Frame& f) {
     if (in_app && in_app->showing() && !notice) in_app->take_keys(f.events);
     // Shortcuts, while no dialog, palette or question takes the keys.
     if (run_dialog && !notice && !dialogs.open) run_dialog_escape = consume_presses(f.events, Key::Escape, {}) > 0;
-    if (!palette_open && !notice && !dialogs.open && !run_dialog) {
+    if (project_dialog && !notice && !dialogs.open)
+        project_dialog_escape = consume_presses(f.events, Key::Escape, {}) > 0;
+    // Whether files are there is asked again once the window has the focus back.
+    for (const InputEvent& e : f.events)
+        if (e.kind == InputEvent::Kind::Focus && e.pressed) file_checks.clear();
+    if (!palette_open && !notice && !dialogs.open && !run_dialog && !project_dialog && !editor_question) {
         bool focused = ImGui::GetIO().WantTextInput;
         take_bar_keys(editor, f.events, ImGui::GetTime());
         // The editor's text area is a focused widget too: it stops the waves keys.
@@ -456,6 +475,9 @@ void GuiApp::update(Frame& f) {
             else if (requests_->open)
                 start_wave_load(*waves_, *requests_->open);
             if (requests_->setup) pending_setup = requests_->setup;
+            // A project to run opens first.
+            if (requests_->run && api::is_project_file(requests_->run->path) && !project)
+                open_project(requests_->run->path);
             if (requests_->run) start_run(*requests_->run, SimCommand{SimCommand::Kind::Continue, 0});
             requests_.reset();
         }
@@ -558,6 +580,7 @@ void GuiApp::update(Frame& f) {
             run_command(*chosen);
         }
     }
+    show_project_dialog();
     // The dialog asked for in this frame starts at its end.
     {
         DialogStartStep started = start_file_dialog(dialogs, dialog_start_inputs());
@@ -677,6 +700,9 @@ std::string GuiApp::source_path(const std::string& path) const {
                 if (exists(beside)) return beside;
             }
         }
+    // Then the open project's folder.
+    if (project)
+        if (std::string beside = joined(project->folder, path); exists(beside)) return beside;
     return path;
 }
 
@@ -768,9 +794,11 @@ void GuiApp::save(KeyValueStore& store) {
     store.set("tab-windows", encode_placement(tear_off.tab_windows));
     for (const std::string& p : dropped)
         std::fprintf(stderr, "vexaw: settings: left out a recent path that is not UTF-8: %s\n", lossy_utf8(p).c_str());
+    save_project_state();
 }
 
 void GuiApp::on_exit() {
+    save_project_state();
     // The run ends first; a thread that does not end within 2 s is left to the process's end.
     if (!end_run_bounded()) {
         std::fprintf(stderr, "vexaw: the simulation did not stop within 2 s; quitting without waiting for it\n");

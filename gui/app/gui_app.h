@@ -11,6 +11,8 @@
 #include "gui/app/dock.h"
 #include "gui/app/dock_view.h"
 #include "gui/app/file_dialog.h"
+#include "gui/app/project.h"
+#include "gui/app/project_dialog.h"
 #include "gui/app/run_bar.h"
 #include "gui/app/run_dialog.h"
 #include "gui/app/tear_off.h"
@@ -28,6 +30,7 @@ namespace vexa::gui {
 struct WaveSession;  // gui/wave_session.h
 struct InsightState;  // gui/insight/mod.h
 struct SvgExport;    // gui/wave_view/export.h
+struct ProjectState;  // gui/app/project_state.h
 
 struct StartRequests {
     std::optional<LoadSource> open;
@@ -106,7 +109,38 @@ public:
     void draw_insight_tab(TabKind kind, std::vector<UiAction>& actions);
     void write_insight_trace(const Frame& f);
     bool busy() const override;
-    bool project_open() const { return false; }
+    bool project_open() const { return project.has_value(); }
+
+    // The open project (gui/app/project.cpp, project_frame.cpp, project_state.cpp): its file, the
+    // Project tab's selection, the settings dialog, the file list of an import waiting for its
+    // project's name, and the state saved with the project.
+    std::optional<OpenProject> project;
+    std::optional<uint64_t> project_panel_selection;
+    std::optional<ProjectDialog> project_dialog;
+    bool project_dialog_escape = false;  // Escape pressed while the dialog is open
+    std::optional<std::string> pending_file_list;
+    std::optional<std::string> project_waves;  // the wave setup text kept with the project
+    std::vector<std::string> project_files;
+    std::optional<std::string> last_state_text;
+    std::optional<std::string> project_setup;  // applied to the project's first run
+    FileChecks file_checks;
+    void open_project(const std::string& path);
+    void install_project(OpenProject record);
+    void save_project();
+    void close_project();
+    void open_project_settings();
+    // `file_list`: the import's list; the path gets ".vexaproj" when it has another extension.
+    void make_project(const std::string& path, const std::optional<std::string>& file_list);
+    void save_project_state();
+    void apply_project_request(const UiAction& a);
+    // The answers of the project's file dialogs (kinds 6 to 11); false for other kinds.
+    bool project_dialog_answer(FileDialogKind kind, const std::vector<std::string>& paths);
+    void show_project_dialog();
+    void draw_project_tab(std::vector<UiAction>& actions);
+    // The project's saved setup, for the first recording of a run of the project.
+    void apply_project_setup(const Job& job);
+    void set_title(std::string title);
+    void warn_in_terminal(std::string text);
     bool document_open() const { return !editor.documents.empty(); }
 
     // The editor: its documents, the view whose text area holds the keyboard focus, the
@@ -175,6 +209,7 @@ public:
     bool end_run_bounded();
 
 private:
+    void apply_project_state(const OpenProject& record, ProjectState state);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<WaveSession> waves_;

@@ -47,6 +47,11 @@ std::optional<uint64_t> step_time(const std::string& run_for) {
 }  // namespace
 
 std::optional<Job> GuiApp::job_to_run() const {
+    if (project) {
+        Job job;
+        job.path = project->path;
+        return job;
+    }
     if (!settings.recent_runs.empty()) return settings.recent_runs.front();
     return std::nullopt;
 }
@@ -253,6 +258,7 @@ void GuiApp::follow_recording(const Job& job, wave::WaveFileDb db, std::chrono::
         pending_setup.reset();
         load_wave_setup(path);
     }
+    apply_project_setup(job);
 }
 
 void GuiApp::show_run_dialog() {

@@ -138,12 +138,13 @@ TEST(InformationWindows, CommandsOpenThem) {
         EXPECT_EQ(app.notice, "Run for: `ten` is not a time (such as 10 us or 250 ns).");
         app.run_command(CommandId::ThemeDark);
         EXPECT_EQ(app.settings.theme, ThemeChoice::Dark);
-        // Opening a path by its kind; each kind names the part that is not built yet, a VHDL
-        // file goes to the editor ("editor"), anything else is loaded as a waveform ("").
+        // Opening a path by its kind: a project in any letter case opens as one, a VHDL file goes
+        // to the editor ("editor"), a file list runs, anything else is loaded as a waveform ("").
         const std::pair<std::string_view, std::string_view> paths[] = {
             {"/d/a.wavesetup", "Could not open /d/a.wavesetup: No such file or directory"},
             {"/d/a.WAVESETUP", ""},
-            {"/d/cpu.VexaProj", "Opening cpu.VexaProj: the projects are not built yet."},
+            {"/d/cpu.VexaProj", "Could not open the project: cannot access /d/cpu.VexaProj: No such file or directory"},
+            {"/d/l.F", "run"},
             {"/d/TB.VHD", "editor"},
             {"/d/t.vhdl", "editor"},
             {"/d/t.Vht", "editor"},
@@ -231,11 +232,20 @@ TEST(Commands, NoNoticeNamesAPartThatExists) {
     const fs::path doc = fs::temp_directory_path() / ("vexa-notices-" + std::to_string(::getpid()) + ".vhd");
     std::ofstream(doc) << "entity e is\nend;\n";
     const std::string_view built[] = {"file dialog", "waveform loader", "code editor", "waveform viewer",
-                                      "The dock", "the editor is"};
-    for (int state = 0; state < 3; ++state) {
+                                      "The dock", "the editor is", "the projects are", "not built"};
+    const fs::path project_dir = fs::temp_directory_path() / ("vexa-notices-" + std::to_string(::getpid()));
+    fs::create_directories(project_dir);
+    const fs::path project = project_dir / "p.vexaproj";
+    std::ofstream(project) << "vexa-project 1\n";
+    for (int state = 0; state < 4; ++state) {
         CreationContext ctx;
         GuiApp app(ctx, StartRequests{}, false);
         if (state >= 1) app.open_source(doc.string());
+        // The last state with a project open as well.
+        if (state == 3) {
+            app.open_project(project.string());
+            ASSERT_TRUE(app.project_open());
+        }
         if (state == 2) {
             app.run_command(CommandId::OpenDemoWaveform);
             for (int i = 0; i < 2000 && !app.wave_open(); ++i) {
@@ -253,17 +263,20 @@ TEST(Commands, NoNoticeNamesAPartThatExists) {
             using C = CommandId;
             // Quitting, and the commands that load (their words are the loader's).
             if (c.id == C::Quit || c.id == C::OpenDemoWaveform || c.id == C::OpenStressWaveform ||
-                c.id == C::SimulateVhdlDemo)
+                c.id == C::SimulateVhdlDemo || (state == 3 && c.id == C::CloseProject))
                 continue;
             app.notice.reset();
             app.run_command(c.id);
             if (!app.notice) continue;
+            // Show problems is the one command still waiting for its part.
+            if (c.id == C::ShowProblems) continue;
             for (std::string_view b : built) EXPECT_EQ(app.notice->find(b), std::string::npos) << state << ": " << *app.notice;
         }
         // No frame ran: of the two dialogs asked for, the later request replaced the earlier.
         EXPECT_EQ(app.dialogs.request, FileDialogKind::OpenInEditor);
     }
     fs::remove(doc);
+    fs::remove_all(project_dir);
     ImGui::DestroyContext();
 }
 

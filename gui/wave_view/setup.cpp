@@ -10,10 +10,8 @@
 #include "gui/unicode.h"
 #include "gui/wave_view/menu.h"
 #include "platform/file.h"
-#include "platform/file_replace.h"
 #include "wave/paths.h"
 
-#include <unistd.h>
 
 namespace vexa::gui {
 
@@ -573,8 +571,7 @@ SetupLoad read_wave_setup_file(const std::string& path) {
 }
 
 std::optional<std::string> save_wave_setup_file(const std::string& path, const WaveSetup& setup) {
-    auto w = platform::write_file_replacing(path, fmt::format("{}.tmp-{}", path, static_cast<long>(::getpid())),
-                                            write_wave_setup(setup));
+    auto w = platform::write_file_replacing(path, write_wave_setup(setup));
     if (!w) return fmt::format("Could not save {}: {}", lossy_utf8(path), w.error().message);
     return std::nullopt;
 }

@@ -1,10 +1,12 @@
 #include "platform/check.h"
 #include "platform/file.h"
+#include "platform/file_replace.h"
 #include "platform/open_file.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +35,56 @@ TEST(File, WriteThenReadKeepsEveryByte) {
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir)) ++entries;
     EXPECT_EQ(entries, 1);
     std::filesystem::remove_all(dir);
+}
+
+// The replacing writer keeps what the target was: its permission bits, a link as a link (the
+// file it names is written), and the old text when the folder refuses the temporary.
+TEST(File, ReplacingKeepsModeAndLinksAndFailsWhole) {
+    using vexa::platform::read_file;
+    using vexa::platform::write_file_replacing;
+    namespace fs = std::filesystem;
+    auto dir = temp_dir() / "replace";
+    fs::create_directories(dir / "real");
+    const std::string file = (dir / "real" / "a.txt").string();
+    ASSERT_TRUE(write_file_replacing(file, "one").has_value());
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    ASSERT_TRUE(write_file_replacing(file, "two").has_value());
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(read_file(file).value_or("?"), "two");
+    // A relative link, and a link to a file not made yet.
+    const std::string link = (dir / "link.txt").string();
+    fs::create_symlink("real/a.txt", link);
+    ASSERT_TRUE(write_file_replacing(link, "three").has_value());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read_file(file).value_or("?"), "three");
+    const std::string dangling = (dir / "new-link.txt").string();
+    fs::create_symlink(dir / "real" / "b.txt", dangling);
+    ASSERT_TRUE(write_file_replacing(dangling, "four").has_value());
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_EQ(read_file((dir / "real" / "b.txt").string()).value_or("?"), "four");
+    // Nothing but the files themselves is left in the folders.
+    size_t entries = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(dir / "real")) ++entries;
+    EXPECT_EQ(entries, 2u);
+    // A folder that takes no new file: the old text stays, the reason is the system's.
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod((dir / "real").c_str(), 0555), 0);
+        auto refused = write_file_replacing(file, "five");
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(refused.error().sys_errno, EACCES);
+        EXPECT_EQ(read_file(file).value_or("?"), "three");
+        ::chmod((dir / "real").c_str(), 0755);
+    }
+    // A temporary of the caller's name that exists already is not written over.
+    const std::string taken = (dir / "real" / "taken.tmp").string();
+    ASSERT_TRUE(write_file_replacing(taken, "mine").has_value());
+    auto clash = vexa::platform::write_file_replacing(file, taken, "six");
+    ASSERT_FALSE(clash.has_value());
+    EXPECT_EQ(clash.error().sys_errno, EEXIST);
+    EXPECT_EQ(read_file(taken).value_or("?"), "mine");
+    fs::remove_all(temp_dir());
 }
 
 TEST(File, ReadErrorsAreValues) {
