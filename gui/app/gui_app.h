@@ -113,7 +113,7 @@ public:
     Editor editor;
     std::optional<FocusedView> editor_text_focus;
     struct EditorQuestion {
-        enum class Kind : uint8_t { CloseDocument, Quit };
+        enum class Kind : uint8_t { CloseDocument, Quit, ChangedOnDisk };
         Kind kind = Kind::CloseDocument;
         uint64_t document = 0;
     };
@@ -127,6 +127,11 @@ public:
     std::string editor_question_text() const;
     std::vector<std::string> editor_question_answers() const;
     void answer_editor_question(size_t answer);
+    // The editor's steps of the frame (editor_frame.cpp): analysis results and requests, the
+    // disk check and its question.
+    void editor_frame_steps(Frame& f);
+    void answer_changed_on_disk_question(uint64_t document, size_t answer);
+    bool editor_window_focused_ = true;
     // Opens a file (or a built-in library's text) in the editor at a 1-based location.
     // A line without a column puts the caret on the line's first non-blank column. A relative
     // path is tried against the current folder, then the recording's folder.
