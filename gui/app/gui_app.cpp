@@ -61,7 +61,6 @@ const char* missing_part(CommandId id) {
         case C::NewProject: case C::OpenProject: case C::ImportFileList: case C::SaveProject:
         case C::CloseProject: case C::ProjectSettings:
             return "the projects are";
-        case C::ShowProblems: return "the problems list is";
         default: return "this part is";
     }
 }
@@ -282,12 +281,13 @@ void GuiApp::run_command(CommandId id) {
             run_editor_command(editor, id, ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0);
             return;
         case C::FindInFiles: find_in_files_command(editor); return;
+        case C::ShowProblems: editor.events.push_back(DockRequest{DockRequest::Kind::ShowProblems, false, 0, 0, std::nullopt}); return;
         case C::RunSimulation: case C::RunContinue: case C::RunForStep: case C::Restart:
         case C::ClearTerminal:
             return;  // run_command_for_runs took them
         // Waiting for the parts they need: the notice says which.
         case C::NewProject: case C::OpenProject:
-        case C::ImportFileList: case C::ShowProblems:
+        case C::ImportFileList:
             break;
     }
     set_notice(not_built_notice(id));
