@@ -136,16 +136,25 @@ void schedule_analysis(Editor& e, double now, const std::optional<Job>& context,
     }
     if (!e.check_while_typing) return;
     std::optional<double> wait;
+    std::vector<bool> sent(e.documents.size(), false);
+    bool changed = false;
     for (size_t i = 0; i < e.documents.size(); ++i) {
         const Document& d = e.documents[i];
         if (!d.is_vhdl || d.read_only || d.requested_revision == d.revision) continue;
         if (d.edited_at + kTypingRest <= now) {
+            // A text analysed before has changed: the other documents may use it.
+            changed = changed || d.requested_revision.has_value();
+            sent[i] = true;
             start_analysis(e, i, wake, context);
         } else {
             double left = d.edited_at + kTypingRest - now;
             wait = wait ? std::min(*wait, left) : left;
         }
     }
+    if (changed)
+        for (size_t i = 0; i < e.documents.size(); ++i)
+            if (!sent[i] && e.documents[i].requested_revision == e.documents[i].revision)
+                start_analysis(e, i, wake, context);
     if (wait) repaint_after = repaint_after ? std::min(*repaint_after, *wait) : *wait;
 }
 

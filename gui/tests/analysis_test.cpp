@@ -304,8 +304,10 @@ TEST(Analysis, TheScheduleTypingSavingAndTheContextFile) {
     EXPECT_EQ(*log.ids, (std::vector<uint64_t>{e.documents[pkg].id}));
     ASSERT_TRUE(wait.has_value());
     EXPECT_NEAR(*wait, 0.4, 1e-9);
+    // top.vhd changed since its last request: the documents analysed before are asked again,
+    // since they may use it.
     schedule_analysis(e, 13.3, ctx, WakeHandle(), wait);
-    EXPECT_EQ(log.ids->size(), 2u);
+    EXPECT_EQ(*log.ids, (std::vector<uint64_t>{e.documents[pkg].id, e.documents[top].id, e.documents[pkg].id}));
     wait_idle(e);
 }
 

@@ -250,6 +250,8 @@ TEST(GuiScript, BadLinesAreRefused) {
         {"now\n", "vexaw: VEXA_GUI_SCRIPT s.txt:1: now needs a step"},
         {"now fly\n", "vexaw: VEXA_GUI_SCRIPT s.txt:1: unknown step `fly`"},
         {"texts\n", "vexaw: VEXA_GUI_SCRIPT s.txt:1: texts takes FILE"},
+        {"move 1\n", "vexaw: VEXA_GUI_SCRIPT s.txt:1: move takes X Y"},
+        {"move 1 y\n", "vexaw: VEXA_GUI_SCRIPT s.txt:1: move takes X Y"},
     };
     for (const auto& [text, want] : cases) {
         auto steps = parse_gui_script(text, "s.txt");
@@ -258,10 +260,13 @@ TEST(GuiScript, BadLinesAreRefused) {
     }
     auto ok = parse_gui_script("command 41\nkeys Ctrl+Shift+P a Plus\ntext héllo\nclick 1 2 right double\n"
                                "drag 1 2 3 4\nwheel 5 6 -1 Ctrl\nopen /x.zvw\ndialog cancel\nwait 10\nwait idle\n"
-                               "shot x.png\nquit\n",
+                               "shot x.png\nmove 7 8\nquit\n",
                                "s.txt");
     ASSERT_TRUE(ok.has_value()) << ok.error();
-    EXPECT_EQ(ok->size(), 12u);
+    EXPECT_EQ(ok->size(), 13u);
+    ASSERT_EQ((*ok)[11].events.size(), 1u);
+    EXPECT_EQ((*ok)[11].events[0].kind, InputEvent::Kind::PointerMove);
+    EXPECT_FLOAT_EQ((*ok)[11].events[0].x, 7);
     auto now = parse_gui_script("now keys Escape\ntexts t.txt\n", "s.txt");
     ASSERT_TRUE(now.has_value()) << now.error();
     EXPECT_TRUE((*now)[0].now);

@@ -260,6 +260,12 @@ std::expected<std::vector<ScriptStep>, std::string> parse_gui_script(std::string
                                                  move(at[2], at[3]), button(0, false, m)});
                 if (held) s.events.push_back(InputEvent::key_press(Key::None, Modifiers{}));
             }
+        } else if (verb == "move") {
+            // The pointer moves to (X, Y); no button.
+            auto x = w.size() == 3 ? number(w[1]) : std::nullopt, y = w.size() == 3 ? number(w[2]) : std::nullopt;
+            if (!x || !y) return fail("move takes X Y");
+            s.kind = ScriptStep::Kind::Input;
+            s.events = {move(*x, *y)};
         } else if (verb == "wheel") {
             if (w.size() != 4 && w.size() != 5) return fail("wheel takes X Y DY [Ctrl|Shift]");
             auto x = number(w[1]), y = number(w[2]), dy = number(w[3]);
