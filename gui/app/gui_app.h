@@ -143,8 +143,9 @@ public:
     void draw_editor_tab(const Tab& t);
     // The Search tab's body: the search panel, and the search or the opening it asks for.
     void draw_search_tab();
-    // The Problems tab's body (problems_tab.cpp).
+    // The Problems tab's body (problems_tab.cpp), and the opening a panel's click asks for.
     void draw_problems_tab();
+    void open_panel_target(const PanelAction& a);
     WakeHandle wake;  // wakes the UI thread from the workers
     // Writes the unsaved texts to the recovery folder after an internal fault and says so.
     void recover_from_editor_fault(const std::exception& fault);

@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "gui/editor/mod.h"
-#include "gui/look/fonts.h"
 #include "gui/look/icons.h"
 #include "gui/look/theme.h"
 #include "gui/look/units.h"
@@ -20,7 +19,7 @@ namespace {
 using ui::pal;
 using ui::pt;
 
-constexpr uint32_t kFileGlyph = 0xF00CC, kWarningGlyph = 0xF0193, kErrorGlyph = 0xF0084;
+constexpr uint32_t kWarningGlyph = 0xF0193, kErrorGlyph = 0xF0084;
 
 bool is_error(const Problem& p) { return p.level == syntax::DiagLevel::Error; }
 
@@ -94,19 +93,10 @@ PanelAction draw_problems_panel(const Editor& e) {
             const float y = at.y + (ImGui::GetFrameHeight() - ImGui::GetFontSize()) / 2;
             if (r.header) {
                 ImGui::Dummy(ImVec2(w, ImGui::GetFrameHeight()));
-                std::string icon = icon_text(kFileGlyph);
-                std::string name = file_name_or_path(d.path), shown = lossy_utf8(d.path);
                 std::string count = fmt::format("{}", d.problems.size());
-                dl->AddText(ImVec2(at.x, y), muted, icon.c_str());
-                float x = at.x + ImGui::CalcTextSize(icon.c_str()).x + pt(6);
-                ImFont* strong = fonts().size14 ? fonts().size14 : ImGui::GetFont();
-                dl->AddText(strong, ImGui::GetFontSize(), ImVec2(x, y), text, name.c_str());
-                x += strong->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0, name.c_str()).x + pt(8);
-                dl->AddText(ImVec2(x, y), muted, shown.c_str());
-                x += ImGui::CalcTextSize(shown.c_str()).x + pt(8);
+                float x = draw_file_header(at.x, at.y, d.path) + pt(8);
                 dl->AddText(ImVec2(x, y), muted, count.c_str());
-                capture_text(name);
-                capture_text(shown);
+                capture_text(lossy_utf8(d.path));
                 capture_text(count);
             } else {
                 const Problem& p = d.problems[r.problem];
