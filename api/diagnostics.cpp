@@ -4,10 +4,13 @@
 
 namespace vexa::api {
 
-std::vector<DiagnosticRow> collect_diagnostics(const sema::Design& design) {
+namespace {
+
+std::vector<DiagnosticRow> collect_rows(const sema::Design& design, const std::string_view* only) {
     std::vector<DiagnosticRow> rows;
-    rows.reserve(design.diagnostics.size());
+    if (!only) rows.reserve(design.diagnostics.size());
     for (const sema::RecordedDiagnostic& r : design.diagnostics) {
+        if (only && design.files.path(r.file) != *only) continue;
         const syntax::Diagnostic& d = r.diagnostic;
         DiagnosticRow row;
         row.file = design.files.path(r.file);
@@ -24,6 +27,14 @@ std::vector<DiagnosticRow> collect_diagnostics(const sema::Design& design) {
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+}  // namespace
+
+std::vector<DiagnosticRow> collect_diagnostics(const sema::Design& design) { return collect_rows(design, nullptr); }
+
+std::vector<DiagnosticRow> collect_diagnostics(const sema::Design& design, std::string_view file) {
+    return collect_rows(design, &file);
 }
 
 }  // namespace vexa::api

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vhdl-syntax/diag.h"
@@ -28,5 +29,7 @@ struct DiagnosticRow {
 
 // One row per recorded diagnostic, in the order of recording.
 std::vector<DiagnosticRow> collect_diagnostics(const sema::Design& design);
+// The same rows, of the files added under `file` only.
+std::vector<DiagnosticRow> collect_diagnostics(const sema::Design& design, std::string_view file);
 
 }  // namespace vexa::api

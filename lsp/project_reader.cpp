@@ -40,22 +40,6 @@ ScriptRun run_scripts(const std::string& script, const std::optional<std::string
     return out;
 }
 
-void apply_project_settings(sema::Design& design, const api::Project& project, std::vector<std::string>& messages) {
-    design.overrides.compat = project.compat;
-    design.db.psl_comments = project.psl;
-    for (const auto& [name, value] : project.defines) api::replace_named_entry(design.db.defines, name, value);
-    for (const auto& [name, level] : project.rule_levels) {
-        std::optional<syntax::Rule> rule = syntax::rule_from_name(name);
-        if (!rule) {
-            messages.push_back(unknown_rule_text(name));
-            continue;
-        }
-        if (std::optional<std::string> refused =
-                syntax::set_rule_override(design.overrides, *rule, static_cast<syntax::RuleAction>(level)))
-            messages.push_back(*refused);
-    }
-}
-
 std::optional<uint8_t> project_source_version(const api::Project& project, size_t index) {
     if (index >= project.sources.size()) return std::nullopt;
     const api::SourceEntry& row = project.sources[index];

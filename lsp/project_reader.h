@@ -51,10 +51,6 @@ struct ScriptRun {
 // when given. A script that cannot be read adds nothing.
 ScriptRun run_scripts(const std::string& script, const std::optional<std::string>& generated);
 
-// The design settings of a project (versions, compat, PSL, defines, rule levels), with a message
-// for each rule level that cannot be applied.
-void apply_project_settings(sema::Design& design, const api::Project& project, std::vector<std::string>& messages);
-
 // The VHDL version of a project's source `index`: its own, else its library's, else the
 // project's; none past the project's sources.
 std::optional<uint8_t> project_source_version(const api::Project& project, size_t index);

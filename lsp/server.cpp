@@ -75,22 +75,13 @@ std::unique_ptr<sema::Design> fresh_design(Workspace& ws, std::vector<std::strin
     return std::move(load.design);
 }
 
-// The FileId of the file last registered under `shown`, 0 for none.
-uint32_t registered_file(const sema::Design& design, const std::string& shown) {
-    for (size_t i = design.file_order.size(); i-- > 0;) {
-        sema::FileId f = design.file_order[i].first;
-        if (design.files.path(f) == shown) return f.value;
-    }
-    return 0;
-}
-
 uint32_t add_to_design(Workspace& ws, const Document& doc) {
     sema::Design& design = *ws.design;
     std::string shown = display_path(doc.path);
     syntax::VhdlVersion version =
         doc.version ? static_cast<syntax::VhdlVersion>(*doc.version) : design.default_version;
     sema::add_source_file(design, doc.library, shown, doc.text, false, version);
-    return registered_file(design, shown);
+    return api::registered_file(design, shown);
 }
 
 }  // namespace
@@ -183,7 +174,7 @@ bool any_broken(const Workspace& ws, uint32_t except) {
 // Analyses a document's text again with the files that depend on it; the documents analysed.
 std::vector<uint32_t> reanalyze_document(Workspace& ws, uint32_t doc) {
     std::vector<uint32_t> out;
-    for (sema::FileId f : sema::reanalyze_file(*ws.design, sema::FileId{ws.documents[doc].file}, ws.documents[doc].text))
+    for (sema::FileId f : ws.reanalyze(sema::FileId{ws.documents[doc].file}, ws.documents[doc].text))
         if (auto it = ws.document_of_file.find(f.value); it != ws.document_of_file.end()) out.push_back(it->second);
     return out;
 }
@@ -379,7 +370,7 @@ void rebuild_design(Workspace& ws) {
         doc.file = add_to_design(ws, doc);
         if (doc.file != 0) ws.document_of_file[doc.file] = i;
     }
-    ws.loaded_decls = ws.design->db.decls.size();
+    ws.note_whole_analysis();
 }
 
 std::vector<Json> document_diagnostics(const Workspace& ws) {
@@ -452,7 +443,7 @@ void publish_pending_diagnostics(Workspace& ws) {
 namespace {
 
 bool rebuild_due(const Workspace& ws) {
-    return ws.pending_texts.empty() && ws.design && ws.design->db.decls.size() > 2 * uint64_t(ws.loaded_decls);
+    return ws.pending_texts.empty() && ws.rebuild_due();
 }
 
 void rebuild_quietly(Workspace& ws) {
@@ -631,7 +622,7 @@ void load_project(Workspace& ws) {
                                        {"method", "textDocument/publishDiagnostics"},
                                        {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
     }
-    ws.loaded_decls = ws.design->db.decls.size();
+    ws.note_whole_analysis();
 }
 
 void files_changed(Workspace& ws, const Json& changes) {
@@ -742,7 +733,7 @@ std::expected<void, ServeError> serve_connection(Connection& connection, const S
         register_file_watchers(ws);
     if (folder) load_project(ws);
     else ws.design = fresh_design(ws, nullptr);
-    ws.loaded_decls = ws.design->db.decls.size();
+    ws.note_whole_analysis();
 
     for (;;) {
         std::optional<Clock::time_point> deadline;

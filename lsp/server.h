@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "api/live_design.h"
 #include "lsp/project.h"
 #include "lsp/transport.h"
 #include "vhdl-syntax/diag.h"
@@ -42,19 +43,18 @@ struct Document {
     bool open = false;               // the editor holds its text (didOpen, no didClose since)
 };
 
-struct Workspace {
+// The protocol half of a workspace; the design and its re-analysis are the `LiveDesign` it is.
+struct Workspace : api::LiveDesign {
     Connection* connection = nullptr;
     bool utf16 = true;
     bool compat_option = false;
     uint8_t std_version = 2;
     DiscoveredProject project;  // empty without a workspace folder
-    std::unique_ptr<sema::Design> design;
     std::vector<Document> documents;
     std::map<std::string, uint32_t> document_ids;  // path_key -> index in documents
     std::map<uint32_t, uint32_t> document_of_file;  // FileId -> index in documents
     std::map<uint32_t, std::string> pending_texts;  // index in documents -> newest text
     std::string source_copy_folder;
-    uint32_t loaded_decls = 0;  // the declaration table's size after the latest whole analysis
     std::optional<std::string> folder;        // the workspace folder
     std::optional<std::string> project_file;  // the `projectFile` option
     bool progress = false;                    // the client takes `$/progress` reports

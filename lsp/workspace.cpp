@@ -2,7 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "api/lib.h"
+#include "api/live_design.h"
+#include "api/project.h"
 #include "lsp/project_reader.h"
 #include "vhdl-sema/design.h"
 
@@ -14,21 +15,16 @@ WorkspaceLoad& WorkspaceLoad::operator=(WorkspaceLoad&&) noexcept = default;
 WorkspaceLoad::~WorkspaceLoad() = default;
 
 std::string unknown_rule_text(std::string_view name) {
-    return fmt::format("unknown diagnostic rule `{}` (`vexa --rules` lists the rules)", name);
+    return api::unknown_project_rule(name);
 }
 
 WorkspaceLoad load_workspace(const DiscoveredProject& project, uint8_t default_version) {
     WorkspaceLoad load;
     uint8_t version = project.project ? project_std(*project.project) : default_version;
     if (version > 3) version = 2;
-    load.design = std::make_unique<sema::Design>(sema::new_design(static_cast<syntax::VhdlVersion>(version)));
-    // The compiled UVVM and OSVVM copies: a unit of their libraries is loaded when named.
-    load.design->db.library_records = api::compiled_library_sources();
-    if (project.project) {
-        std::vector<std::string> messages;
-        apply_project_settings(*load.design, *project.project, messages);
-        for (const std::string& m : messages) load.messages.push_back(fmt::format("{}: {}", project.label, m));
-    }
+    api::LibrarySet set = api::run_library_set(false, static_cast<syntax::VhdlVersion>(version), project.project.get());
+    load.design = std::move(set.design);
+    for (const std::string& m : set.messages) load.messages.push_back(fmt::format("{}: {}", project.label, m));
     return load;
 }
 

@@ -210,6 +210,7 @@ void draw_tab_body(GuiApp& app, const Tab& t, std::vector<UiAction>& actions) {
             return;
         case TabKind::Editor: app.draw_editor_tab(t); return;
         case TabKind::Search: app.draw_search_tab(); return;
+        case TabKind::Problems: app.draw_problems_tab(); return;
         case TabKind::Terminal: app.draw_terminal_tab(); return;
         case TabKind::Project: app.draw_project_tab(actions); return;
         default: return;

@@ -62,7 +62,6 @@ void apply_theme(ThemeChoice choice) {
 const char* missing_part(CommandId id) {
     using C = CommandId;
     switch (id) {
-        case C::ShowProblems: return "the problems list is";
         default: return "this part is";
     }
 }
@@ -119,7 +118,7 @@ bool GuiApp::busy() const {
         return true;
     if (run && (run->phase.kind == SimPhase::Kind::Analyzing || run->phase.kind == SimPhase::Kind::Running)) return true;
     return waves_->loader.pending() || (waves_->wave && waves_->wave->following() && !waves_->wave->held) ||
-           editor.search.running();
+           editor.search.running() || analysis_busy(editor);
 }
 
 void GuiApp::draw_wave_panel(TabKind kind) {
@@ -291,12 +290,10 @@ void GuiApp::run_command(CommandId id) {
             run_editor_command(editor, id, ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0);
             return;
         case C::FindInFiles: find_in_files_command(editor); return;
+        case C::ShowProblems: editor.events.push_back(DockRequest{DockRequest::Kind::ShowProblems, false, 0, 0, std::nullopt}); return;
         case C::RunSimulation: case C::RunContinue: case C::RunForStep: case C::Restart:
         case C::ClearTerminal:
             return;  // run_command_for_runs took them
-        // Waiting for the parts they need: the notice says which.
-        case C::ShowProblems:
-            break;
     }
     set_notice(not_built_notice(id));
 }
@@ -531,6 +528,7 @@ void GuiApp::update(Frame& f) {
     InAppDialogs* in_app = dynamic_cast<InAppDialogs*>(dialogs.provider.get());
     if (in_app && in_app->poll()) f.repaint_after(std::chrono::milliseconds(50));
 
+    editor_frame_steps(f);
     // The find-in-files messages, before the dock draws the Search tab.
     if (std::optional<std::string> done = drain_search(editor.search); done && trace_) trace_->line(fmt::format("search {}", *done));
     if (editor.search.running()) f.repaint_after(std::chrono::milliseconds(50));
@@ -557,6 +555,7 @@ void GuiApp::update(Frame& f) {
         if (ImGui::BeginPopupModal((title + "###editor-question").c_str(), nullptr,
                                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar)) {
             draw_question_contents(current_palette(), title, text, answers, answer);
+            if (!answer && ImGui::IsKeyPressed(ImGuiKey_Escape, false)) answer = answers.size() - 1;
             if (answer) ImGui::CloseCurrentPopup();
             ImGui::EndPopup();
         }
@@ -625,9 +624,11 @@ void GuiApp::ask_editor_question(EditorQuestion q) {
 
 std::string GuiApp::editor_question_title() const {
     if (!editor_question) return {};
-    if (editor_question->kind == EditorQuestion::Kind::CloseDocument) {
+    if (editor_question->kind != EditorQuestion::Kind::Quit) {
         auto i = editor.index_of(editor_question->document);
-        return fmt::format("Save the changes to {}?", i ? file_name_of(editor.documents[*i].path) : std::string());
+        std::string name = i ? file_name_of(editor.documents[*i].path) : std::string();
+        if (editor_question->kind == EditorQuestion::Kind::ChangedOnDisk) return fmt::format("{} changed on disk", name);
+        return fmt::format("Save the changes to {}?", name);
     }
     std::vector<size_t> changed = modified_documents(editor);
     std::string what = changed.size() == 1 ? file_name_of(editor.documents[changed[0]].path)
@@ -639,6 +640,9 @@ std::string GuiApp::editor_question_text() const {
     if (!editor_question) return {};
     if (editor_question->kind == EditorQuestion::Kind::CloseDocument)
         return "Your changes are lost if you close it without saving.";
+    if (editor_question->kind == EditorQuestion::Kind::ChangedOnDisk)
+        return "It has changes here too. Reload it from disk (your changes can be taken back with Undo), or keep "
+               "your text and save it over the file later?";
     std::string names;
     for (size_t i : modified_documents(editor)) {
         if (!names.empty()) names += ", ";
@@ -650,6 +654,7 @@ std::string GuiApp::editor_question_text() const {
 std::vector<std::string> GuiApp::editor_question_answers() const {
     if (editor_question && editor_question->kind == EditorQuestion::Kind::Quit)
         return {"Save all and quit", "Quit without saving", "Cancel"};
+    if (editor_question && editor_question->kind == EditorQuestion::Kind::ChangedOnDisk) return {"Reload", "Keep mine"};
     return {"Save", "Don't save", "Cancel"};
 }
 
@@ -662,6 +667,7 @@ void GuiApp::answer_editor_question(size_t answer) {
         if (answer == 1) close_window_ = true;
         return;
     }
+    if (q.kind == EditorQuestion::Kind::ChangedOnDisk) return answer_changed_on_disk_question(q.document, answer);
     auto i = editor.index_of(q.document);
     if (!i || answer == 2) return;
     if (answer == 0 && !save_document(editor, *i)) return;

@@ -149,7 +149,7 @@ public:
     Editor editor;
     std::optional<FocusedView> editor_text_focus;
     struct EditorQuestion {
-        enum class Kind : uint8_t { CloseDocument, Quit };
+        enum class Kind : uint8_t { CloseDocument, Quit, ChangedOnDisk };
         Kind kind = Kind::CloseDocument;
         uint64_t document = 0;
     };
@@ -163,6 +163,11 @@ public:
     std::string editor_question_text() const;
     std::vector<std::string> editor_question_answers() const;
     void answer_editor_question(size_t answer);
+    // The editor's steps of the frame (editor_frame.cpp): analysis results and requests, the
+    // disk check and its question.
+    void editor_frame_steps(Frame& f);
+    void answer_changed_on_disk_question(uint64_t document, size_t answer);
+    bool editor_window_focused_ = true;
     // Opens a file (or a built-in library's text) in the editor at a 1-based location.
     // A line without a column puts the caret on the line's first non-blank column. A relative
     // path is tried against the current folder, then the recording's folder.
@@ -174,6 +179,9 @@ public:
     void draw_editor_tab(const Tab& t);
     // The Search tab's body: the search panel, and the search or the opening it asks for.
     void draw_search_tab();
+    // The Problems tab's body (problems_tab.cpp), and the opening a panel's click asks for.
+    void draw_problems_tab();
+    void open_panel_target(const PanelAction& a);
     WakeHandle wake;  // wakes the UI thread from the workers
     // Writes the unsaved texts to the recovery folder after an internal fault and says so.
     void recover_from_editor_fault(const std::exception& fault);

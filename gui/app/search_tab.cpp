@@ -25,12 +25,7 @@ void GuiApp::draw_search_tab() {
     if (a.kind == PanelAction::Kind::Search) {
         start_file_search(editor, run, wake);
     } else if (a.kind == PanelAction::Kind::Open) {
-        if (auto id = open_file_in_editor(editor, a.path, SelectionTarget{a.start, a.end}); id && trace_) {
-            const Document* d = editor.find(*id);
-            const TextPos at = d->view.cursors.main().head;
-            trace_->line(fmt::format("editor open {} {} {} {}", lossy_utf8(a.path), at.line + 1, at.column + 1,
-                                     d->read_only ? "ro" : "rw"));
-        }
+        open_panel_target(a);
     }
 }
 

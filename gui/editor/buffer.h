@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace vexa::syntax {
+enum class DiagLevel : uint8_t;
+}
+
 namespace vexa::gui {
 
 struct TextPos {
@@ -175,9 +179,13 @@ struct LineCacheEntry {
     bool incoming = false;
 };
 
-struct ProblemMark {
+// One problem of the background analysis as the document keeps it; `end` is never before
+// `start`.
+struct Problem {
     std::string message;
-    std::optional<std::string> detail, note;
+    std::optional<std::string> help, lrm;
+    std::string rule;
+    syntax::DiagLevel level = static_cast<syntax::DiagLevel>(1);
     TextPos start, end;
 };
 
@@ -220,7 +228,12 @@ struct Document {
         std::vector<uint64_t> bytes;
     };
     mutable std::vector<LongLineIndex> long_lines;
-    std::vector<ProblemMark> problems;
+    std::vector<Problem> problems;
+    // The background analysis: the revision last requested, and the text encoded once per
+    // revision for the requests and the other documents' overlays.
+    std::optional<uint64_t> requested_revision;
+    std::shared_ptr<const std::string> encoded;
+    uint64_t encoded_revision = UINT64_MAX;
     bool whole_word_next = false;  // "Add selection to next match" searches whole words
 
     ViewState view;                     // the active view, live

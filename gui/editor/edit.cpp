@@ -183,7 +183,7 @@ void after_edit(Document& d, uint64_t f, const EditMap& map, double time) {
     }
     fm.collapsed = std::move(collapsed);
     rebuild_hidden_ranges(fm);
-    for (ProblemMark& p : d.problems) {
+    for (Problem& p : d.problems) {
         p.start = clamp_pos(d.lines, map_rule_a(map, p.start));
         p.end = clamp_pos(d.lines, map_rule_a(map, p.end));
         if (p.end < p.start) p.end = p.start;

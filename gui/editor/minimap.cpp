@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "gui/editor/block.h"
+#include "vhdl-syntax/diag.h"
 #include "gui/editor/fold.h"
 #include "gui/editor/highlight.h"
 #include "gui/editor/paint.h"
@@ -56,8 +57,10 @@ std::string status_left_text(const Document& d) {
     } else if (v.cursors.cursors.size() >= 2) {
         out += fmt::format("  \u00b7  {} cursors", v.cursors.cursors.size());
     }
-    // Problems carry no level yet: every one counts as an error.
-    out += fmt::format("  \u00b7  {} {}  {} {}", icon_text(0xF0084), d.problems.size(), icon_text(0xF0193), 0);
+    size_t errors = 0;
+    for (const Problem& p : d.problems) errors += p.level == syntax::DiagLevel::Error;
+    out += fmt::format("  \u00b7  {} {}  {} {}", icon_text(0xF0084), errors, icon_text(0xF0193),
+                       d.problems.size() - errors);
     return out;
 }
 

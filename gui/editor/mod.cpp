@@ -245,6 +245,9 @@ bool save_document(Editor& e, size_t index) {
     }
     d.disk_stamp = read_file_stamp(d.path);
     mark_saved(d);
+    start_analysis(e, index, e.analysis_wake, e.analysis_context);
+    for (size_t i = 0; i < e.documents.size(); ++i)
+        if (i != index) e.documents[i].requested_revision.reset();
     return true;
 }
 

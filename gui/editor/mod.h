@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/app/dock.h"
+#include "gui/editor/analysis.h"
 #include "gui/editor/buffer.h"
 #include "gui/editor/search_panel.h"
 
@@ -40,6 +41,20 @@ struct Editor {
     bool match_case = false, whole_word = false;
     std::optional<std::string> line_copy_text;
     SearchPanel search;
+
+    // The background analysis (gui/editor/analysis): the worker once started, the context
+    // seen last with its file's stamp and the time it was looked at, and the wake handle of
+    // the latest frame, which saving passes on.
+    std::optional<AnalysisLink> analysis;
+    AnalysisOptions analysis_options;
+    std::shared_ptr<AnalysisCounters> analysis_counters = std::make_shared<AnalysisCounters>();
+    std::optional<Job> analysis_context;
+    std::optional<FileStamp> context_stamp;
+    double context_checked_at = -std::numeric_limits<double>::infinity();
+    WakeHandle analysis_wake;
+    // The disk check (gui/editor/watch): when it last ran, and the window's focus then.
+    double disk_checked_at = -std::numeric_limits<double>::infinity();
+    bool had_focus = false;
 
     Document* find(uint64_t document_id);
     std::optional<size_t> index_of(uint64_t document_id) const;

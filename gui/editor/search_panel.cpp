@@ -277,16 +277,7 @@ void results(SearchPanel& p, PanelAction& action) {
             float w = ImGui::GetContentRegionAvail().x;
             if (r.header) {
                 ImGui::Dummy(ImVec2(w, ImGui::GetFrameHeight()));
-                std::string name = file_name_or_path(h.path), shown = lossy_utf8(h.path);
-                capture_text(name);
-                float y = at.y + (ImGui::GetFrameHeight() - ImGui::GetFontSize()) / 2;
-                std::string icon = icon_text(kFileGlyph);
-                dl->AddText(ImVec2(at.x, y), muted, icon.c_str());
-                float x = at.x + ImGui::CalcTextSize(icon.c_str()).x + pt(6);
-                ImFont* strong = fonts().size14 ? fonts().size14 : ImGui::GetFont();
-                dl->AddText(strong, ImGui::GetFontSize(), ImVec2(x, y), text, name.c_str());
-                x += strong->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0, name.c_str()).x + pt(8);
-                dl->AddText(ImVec2(x, y), muted, shown.c_str());
+                draw_file_header(at.x, at.y, h.path);
             } else {
                 if (ImGui::Selectable("##hit", false, 0, ImVec2(w, ImGui::GetFrameHeight()))) {
                     action.kind = PanelAction::Kind::Open;
@@ -321,6 +312,22 @@ void results(SearchPanel& p, PanelAction& action) {
 }
 
 }  // namespace
+
+float draw_file_header(float left, float top, const std::string& path) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImU32 text = pal(Pal::Text), muted = pal(Pal::Muted);
+    std::string name = file_name_or_path(path), shown = lossy_utf8(path);
+    capture_text(name);
+    float y = top + (ImGui::GetFrameHeight() - ImGui::GetFontSize()) / 2;
+    std::string icon = icon_text(kFileGlyph);
+    dl->AddText(ImVec2(left, y), muted, icon.c_str());
+    float x = left + ImGui::CalcTextSize(icon.c_str()).x + pt(6);
+    ImFont* strong = fonts().size14 ? fonts().size14 : ImGui::GetFont();
+    dl->AddText(strong, ImGui::GetFontSize(), ImVec2(x, y), text, name.c_str());
+    x += strong->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0, name.c_str()).x + pt(8);
+    dl->AddText(ImVec2(x, y), muted, shown.c_str());
+    return x + ImGui::CalcTextSize(shown.c_str()).x;
+}
 
 PanelAction draw_search_panel(SearchPanel& p, const std::optional<std::string>& run_label,
                               const std::optional<std::string>& folder_label, double time) {

@@ -71,6 +71,10 @@ std::optional<std::string> drain_search(SearchPanel& p);
 void find_in_files_command(Editor& e);
 
 // Draws the header and the result list into the current window.
+// A file's header row at (left, top) in the current window: its icon, its name in strong text
+// and its whole path; the x after the path.
+float draw_file_header(float left, float top, const std::string& path);
+
 PanelAction draw_search_panel(SearchPanel& p, const std::optional<std::string>& run_label,
                               const std::optional<std::string>& folder_label, double time);
 

@@ -12,6 +12,7 @@
 #include "gui/editor/block.h"
 #include "gui/editor/brackets.h"
 #include "gui/editor/context_menu.h"
+#include "gui/editor/diagnostics.h"
 #include "gui/editor/find.h"
 #include "gui/editor/minimap.h"
 #include "gui/editor/fold.h"
@@ -268,6 +269,8 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
         dl->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), scaled(accent, 0.1f), pt(2));
         dl->AddRect(ImVec2(x0, y0), ImVec2(x1, y1), scaled(accent, 0.6f), pt(2), 0, pt(1));
     }
+    std::unique_ptr<Painter> painter = make_draw_list_painter(dl);
+    const ProblemColors problem_colors{pal(Pal::Warning), pal(Pal::Error)};
     const Cursor& primary = v.cursors.main();
     ImU32 selection = ImGui::GetColorU32(ImGuiCol_TextSelectedBg);
     for (auto [row, line] : rows) {
@@ -306,6 +309,7 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
             dl->AddText(font, size, ImVec2(x, y + (rh - size) / 2), muted, " \u2026 ");
         }
         v.longest_line = std::max(v.longest_line.value_or(0), display_column_of(d, line, d.lines[line].size()));
+        draw_problem_underlines(*painter, d, g, line, y, problem_colors);
         for (size_t i = 0; i < v.cursors.cursors.size(); ++i) {
             const Cursor& c = v.cursors.cursors[i];
             if (c.head.line != line) continue;
@@ -337,6 +341,7 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
         dl->AddText(numbers, number_size, ImVec2(g.gutter.right - pt(22) - w, y + (rh - number_size) / 2),
                     has_head ? text : muted, n.c_str());
         capture_text(n);
+        draw_problem_dot(*painter, d, g, line, y, problem_colors);
         auto fold = std::lower_bound(d.folds.ranges.begin(), d.folds.ranges.end(), std::pair<uint64_t, uint64_t>(line, 0));
         if (fold != d.folds.ranges.end() && fold->first == line) {
             // The fold marker: a chevron down while open, right while collapsed.
@@ -356,6 +361,7 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
 
     // The scrollbars.
     dl->AddRectFilled(ImVec2(g.vscroll.left, g.vscroll.top), ImVec2(g.vscroll.right, g.vscroll.bottom), pal(Pal::Field));
+    draw_scrollbar_marks(*painter, d, g, problem_colors);
     float range = scroll_range_y(d, g);
     if (range > 0) {
         float track = g.vscroll.height(), visible = g.text.height();
@@ -374,6 +380,9 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
         dl->AddRectFilled(ImVec2(left, g.hscroll.top + pt(2)), ImVec2(left + len, g.hscroll.top + pt(10)), scaled(muted, 0.35f), pt(3));
     }
     draw_status_line(d, status.left, status.top, status.right, status.bottom);
+    if (window_hovered && (g.text.contains(mp.x, mp.y) || g.gutter.contains(mp.x, mp.y)))
+        diagnostic_tooltip(problems_under_pointer(d, g, mp.x, mp.y), d.problems, problem_colors, text,
+                           pal(Pal::Muted), pt(560), fmt::format("editor-diag-{}-{}", d.id, v.id));
     if (std::optional<std::string> clip = draw_editor_context_menu(d, now, e.line_copy_text)) put_clipboard(frame, *clip);
     return {focused, bar_focused};
 }

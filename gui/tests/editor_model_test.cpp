@@ -185,7 +185,7 @@ TEST(EditorEdit, FoldsAndProblemsFollowEdits) {
     d.folds.ranges = {{1, 3}, {4, 5}};
     d.folds.collapsed = {1};
     rebuild_hidden_ranges(d.folds);
-    d.problems.push_back({"p", {}, {}, P(2, 0), P(2, 1)});
+    d.problems.push_back({"p", {}, {}, "r", {}, P(2, 0), P(2, 1)});
     apply_edit_batch(d, {{"", P(1, 1), P(3, 1)}}, d.view.cursors, EditKind::Other, 0);
     EXPECT_EQ(d.folds.ranges, (std::vector<std::pair<uint64_t, uint64_t>>{{2, 3}}));
     EXPECT_TRUE(d.folds.collapsed.empty());

@@ -24,6 +24,11 @@ void Frame::repaint_after(std::chrono::milliseconds delay) {
     if (!repaint_at || at < *repaint_at) repaint_at = at;
 }
 
+void Frame::tick_after(std::chrono::milliseconds delay) {
+    Clock::time_point at = Clock::now() + delay;
+    if (!tick_at || at < *tick_at) tick_at = at;
+}
+
 std::string RendererInfo::text() const { return fmt::format("{} ({}, Gl)", name, software ? "software" : "other"); }
 
 std::expected<RendererInfo, std::string> choose_adapter(RendererChoice choice, std::string_view gl_renderer,
@@ -316,10 +321,13 @@ struct Loop {
     }
 
     // When the next frame is due: now, at a time, or never (wait for input).
-    std::optional<Clock::time_point> next_frame_at(const Frame& f) const {
+    // Timer ticks count only while something can still happen: in a window, or while a script
+    // runs.
+    std::optional<Clock::time_point> next_frame_at(const Frame& f, bool ticks = true) const {
         if (!pending.empty() || settle > 0 || shot_path || texts_path || screenshot) return Clock::now();
         if (script_running() && options.script[script_at].now && !wait_until) return Clock::now();
         std::optional<Clock::time_point> at = f.repaint_at;
+        if (ticks && f.tick_at && (!at || *f.tick_at < *at)) at = f.tick_at;
         if (script_running()) {
             // A step waiting for idle needs no frame before the application's own next one: a
             // busy application (a load running) is paced by its repaints, not spun.
@@ -988,7 +996,7 @@ std::expected<void, std::string> run_headless(const ToolkitOptions& options, con
         last = now;
         if (f.close) loop.quit = true;
         loop.after_frame(f);
-        auto due = loop.next_frame_at(f);
+        auto due = loop.next_frame_at(f, loop.script_running());
         if (!due) {
             if (!loop.script_running()) break;  // nothing more would ever happen
         } else if (*due > Clock::now()) {

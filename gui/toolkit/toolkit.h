@@ -84,6 +84,9 @@ struct Frame {
     void repaint_after(std::chrono::milliseconds delay);
     void repaint_now() { repaint_after(std::chrono::milliseconds(0)); }
     std::optional<Clock::time_point> repaint_at;
+    // A later frame for a timer (a periodic check): unlike a repaint it leaves the frame idle.
+    void tick_after(std::chrono::milliseconds delay);
+    std::optional<Clock::time_point> tick_at;
 
     // Window commands, carried out after the frame.
     bool close = false;          // close the window (the app decided)

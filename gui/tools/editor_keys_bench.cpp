@@ -7,6 +7,8 @@
 //      keystrokes (live bytes, by a counting allocator);
 //   3. the time from opening the file to the first drawn frame;
 //   4. a 1 MB single-line file scrolled sideways, per frame.
+// With VEXA_BENCH_ANALYSIS_PRO naming OSVVM's osvvm.pro, the keystrokes at the top again while
+// another thread analyses the library, as the background analysis does.
 //
 //   build/bench/vexa_bench_editor_keys [DIR]   (DIR for the generated files, /tmp by default),
 //   or bench/editor_keys.sh
@@ -23,9 +25,13 @@
 #include <new>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "api/pro.h"
+#include "gui/editor/analysis.h"
 #include "gui/editor/cursor.h"
+#include "gui/editor/doc.h"
 #include "gui/editor/mod.h"
 #include "gui/editor/view.h"
 #include "gui/look/fonts.h"
@@ -194,6 +200,30 @@ int main(int argc, char** argv) {
     print_row("top", keystrokes(b, d, 10));
     print_row("middle", keystrokes(b, d, d.lines.size() / 2));
     print_row("end", keystrokes(b, d, d.lines.size() - 5));
+    if (const char* pro = std::getenv("VEXA_BENCH_ANALYSIS_PRO")) {
+        // The same keystrokes while another thread analyses OSVVM's library again and again,
+        // as the background analysis does.
+        vexa::api::ProRun run = vexa::api::run_osvvm_scripts(pro, dir);
+        std::string list;
+        for (const auto& src : run.sources) list += "library " + src.library + "\n" + src.path + "\n";
+        std::ofstream(dir + "/vexa-editor-bench-lib.f") << list;
+        AnalysisRequest r;
+        r.path = run.sources.empty() ? big_path : run.sources.back().path;
+        r.text = std::make_shared<const std::string>(read_whole_file(r.path).value_or(std::string()));
+        r.context = Job{dir + "/vexa-editor-bench-lib.f"};
+        std::atomic<bool> stop{false};
+        std::atomic<int> analyses{0};
+        std::thread worker([&] {
+            while (!stop.load()) {
+                (void)fresh_analysis_rows(r);
+                ++analyses;
+            }
+        });
+        print_row("top, analysing", keystrokes(b, d, 10));
+        stop = true;
+        worker.join();
+        std::printf("  (the other thread analysed %zu sources %d times meanwhile)\n", run.sources.size(), analyses.load());
+    }
     int64_t after_keys = g_live.load() - before;
     open_file_in_editor(b.editor, small_path);
     Document& s = b.editor.documents.back();
