@@ -12,6 +12,13 @@
 namespace vexa::cli {
 namespace {
 
+// Waits for the watchdog to end the process: long past its period on a loaded machine; a process
+// still here then exits with 0, which the test reads as a failure.
+[[noreturn]] void wait_to_be_ended() {
+    for (int i = 0; i < 1200; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::_Exit(0);
+}
+
 TEST(MemoryWatchdog, MessageInWholeMebibytes) {
     EXPECT_EQ(over_limit_message((uint64_t{5} << 20) + 12345, 1000),
               "the simulation uses 5 MiB, over the --max-memory limit of 0 MiB; stopped (--max-memory 0 "
@@ -23,7 +30,7 @@ TEST(MemoryWatchdogDeathTest, EndsTheProcessWithThreeOverTheLimit) {
     EXPECT_EXIT(
         {
             start_memory_watchdog(1);
-            std::this_thread::sleep_for(std::chrono::seconds(5));
+            wait_to_be_ended();
         },
         testing::ExitedWithCode(3), "error: the simulation uses [0-9]+ MiB, over the --max-memory limit of 0 MiB");
 }
@@ -35,7 +42,7 @@ TEST(MemoryWatchdogDeathTest, ALaterRunReplacesTheLimit) {
         {
             start_memory_watchdog(uint64_t{1} << 62);
             start_memory_watchdog(1);
-            std::this_thread::sleep_for(std::chrono::seconds(5));
+            wait_to_be_ended();
         },
         testing::ExitedWithCode(3), "over the --max-memory limit of 0 MiB");
     EXPECT_EXIT(

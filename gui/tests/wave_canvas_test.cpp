@@ -18,6 +18,7 @@
 #include "gui/wave_view/lookups.h"
 #include "gui/wave_view/marks.h"
 #include "gui/wave_view/menu.h"
+#include "gui/tests/wave_sync.h"
 #include "gui/wave_view/tree.h"
 #include "wave/format.h"
 #include "wave/trace_pages.h"
@@ -1043,10 +1044,7 @@ TEST(WaveCanvas, AnalogBlocksOfAGrowingFile) {
             wave::flush_trace_pages(*w, m, 0, t * 10);
         }
         wave::flush_all_pages(*w, m, t * 10);
-        // The writer thread writes what was queued before the file is read.
-        for (int k = 0; k < 2000 && wave::wave_writer_queued_pages(*w) > 0; ++k)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        wait_for_sync_point(path.string(), t * 10);
     };
     run_to(30000);
     auto db = wave::open_wave_file(path.string(), false);

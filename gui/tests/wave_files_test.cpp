@@ -15,6 +15,7 @@
 #include "gui/app/gui_app.h"
 #include "gui/look/theme.h"
 #include "gui/toolkit/painter.h"
+#include "gui/tests/wave_sync.h"
 #include "gui/wave_session.h"
 #include "gui/wave_view/derived.h"
 #include "gui/wave_view/draw.h"
@@ -110,9 +111,7 @@ TEST(WaveFiles, AFittedViewFollowsAGrowingFile) {
             wave::flush_trace_pages(*w, m, 0, t * 10);
         }
         wave::flush_all_pages(*w, m, t * 10);
-        for (int k = 0; k < 2000 && wave::wave_writer_queued_pages(*w) > 0; ++k)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        wait_for_sync_point(path, t * 10);
     };
     run_to(20000);
     WaveSession s{WakeHandle{}};

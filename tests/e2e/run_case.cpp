@@ -1,6 +1,6 @@
 // Runs one end-to-end case:
 //   vexa_e2e_case --vexa PROGRAM --case DIR --work DIR --source DIR [--extra-env N=V,...]
-//                 [--reference DIR]
+//                 [--reference DIR] [--design-store DIR] [--reset-store DIR]
 // The case's files are copied into the work folder; `designs` names shared design files of
 // designs/ to copy beside them; `env` holds NAME=VALUE lines for every command; args.1, args.2,
 // ... and then args are command lines (one argument a line, @SRC@ for the source tree, @WORK@ for
@@ -11,7 +11,12 @@
 // dropped) a passing run removes its folder; --reference names the plain run's folder, whose
 // waveform and VCD files this run's must equal byte by byte. An extra variable whose value holds
 // @STORE@ names a code store of the run's own: the case then runs twice, the second time from a
-// fresh copy of its folder.
+// fresh copy of its folder. --design-store names a folder that the design's variants share: its
+// code/ is their JIT code store (each loads what another compiled from the same translation; not
+// for a case that prints where code comes from, runs a copy of vexa alone, or names a store
+// itself), and each command line that runs a design plainly and whose analysis warns of nothing
+// gets --cache with an analysis file there. --reset-store empties it (the plain run, which the
+// variants wait for).
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,7 +24,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -322,6 +329,7 @@ std::optional<Outcome> run(const std::vector<std::string>& argv, const fs::path&
 struct Case {
     fs::path vexa, case_dir, work, source, reference;
     std::string extra_env;
+    fs::path design_store;
     bool variant = false;
     std::vector<std::string> env;  // the commands' environment
     std::string failures;
@@ -335,6 +343,7 @@ struct Case {
         fs::copy(case_dir, work,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks);
         program = vexa;
+        if (!design_store.empty()) fs::create_directories(design_store);
         // alone: the case runs a copy of vexa in a folder of its own, without the modules beside it.
         if (fs::exists(in_case("alone"))) {
             const fs::path solo = work / "solo" / "x";
@@ -363,12 +372,17 @@ struct Case {
         }
         for (const char* name : kCleared) vars.erase(name);
         vars["VEXA_LIBRARIES"] = (work / ".libraries").string();
-        vars["VEXA_JIT_CACHE"] = "off";  // the code store only where the case or the variant names one
+        // The code store only where the case or the variant names one, or the design's own.
+        vars["VEXA_JIT_CACHE"] = shares_code() ? (design_store / "code").string() : "off";
         std::vector<std::string> settings = lines_of(read_or_empty(in_case("env")));
         if (!extra_env.empty())
             for (std::string& e : split(extra_env, ',')) settings.push_back(std::move(e));
         for (std::string& s : settings) {
             replace_all(s, "@STORE@", store);
+            if (s.starts_with("--unset=")) {
+                vars.erase(s.substr(8));
+                continue;
+            }
             const size_t eq = s.find('=');
             if (eq == std::string::npos || eq == 0) {
                 failures += "env: not NAME=VALUE: " + s + "\n";
@@ -378,6 +392,42 @@ struct Case {
         }
         env.clear();
         for (auto& [k, v] : vars) env.push_back(k + "=" + v);
+    }
+
+    // Whether the design's shared code store serves this run: not where the output says how code
+    // was made (traces, statistics, phase lines), where the case names a store of its own or runs
+    // vexa without the code generator beside it.
+    bool shares_code() const {
+        if (design_store.empty() || extra_env.find("@STORE@") != std::string::npos || fs::exists(in_case("alone")))
+            return false;
+        static const char* const kTelling[] = {"VEXA_JIT_TRACE", "VEXA_JIT_STATS", "VEXA_JIT_WHY", "VEXA_JIT_IR",
+                                               "VEXA_JIT_CACHE", "VEXA_PHASES",    "VEXA_PERF_MAP", "--jit-cache"};
+        std::string named = read_or_empty(in_case("env")) + extra_env;
+        for (int step = 1; fs::exists(in_case("args." + std::to_string(step))); ++step)
+            named += read_or_empty(in_case("args." + std::to_string(step)));
+        named += read_or_empty(in_case("args"));
+        for (const char* word : kTelling)
+            if (named.find(word) != std::string::npos) return false;
+        return true;
+    }
+
+    // The shared analysis of a step that runs a design plainly (options, then files): not where
+    // the step names a cache itself, only analyses, limits memory or runs in a compatibility
+    // mode, nor where its analysis warns (a loaded one says so in a note) or its standard error
+    // is a pattern.
+    std::optional<fs::path> analysis_cache(const std::vector<std::string>& argv, const std::string& suffix) const {
+        if (design_store.empty() || !variant || fs::exists(in_case("alone")) || argv.size() < 2) return std::nullopt;
+        const std::string& first = argv[1];
+        if (!first.starts_with("-") && !first.ends_with(".vhd") && !first.ends_with(".vhdl")) return std::nullopt;
+        static const char* const kOwn[] = {"--cache", "--cache-from", "--cache-any-rules", "--no-stored-warnings",
+                                           "--analyze-only", "--max-memory", "--compat", "--write-libraries"};
+        for (size_t i = 1; i < argv.size(); ++i)
+            for (const char* own : kOwn)
+                if (argv[i] == own) return std::nullopt;
+        if (fs::exists(in_case("expected_stderr_regex" + suffix))) return std::nullopt;
+        if (read_or_empty(in_case("expected_stderr" + suffix)).find("warning") != std::string::npos)
+            return std::nullopt;
+        return design_store / ("analysis" + suffix + ".cache");
     }
 
     // Compares one stream with expected_<stream><suffix> or its _regex pattern; the work folder's
@@ -414,6 +464,10 @@ struct Case {
         replace_all(args_text, "@WORK@", work.string());
         std::vector<std::string> argv{program.string()};
         for (std::string& a : lines_of(args_text)) argv.push_back(std::move(a));
+        if (std::optional<fs::path> cache = analysis_cache(argv, suffix)) {
+            argv.insert(argv.begin() + 1, cache->string());
+            argv.insert(argv.begin() + 1, "--cache");
+        }
         std::string why;
         std::optional<Outcome> o = run(argv, work, env, why);
         if (!o) {
@@ -480,6 +534,70 @@ struct Case {
     fs::path program;
 };
 
+// The files of a design store: its code entries and its analyses.
+std::vector<fs::path> store_files(const fs::path& store) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(store, ec)) {
+        const std::string ext = e.path().extension().string();
+        if (ext == ".vxj" || ext == ".cache") out.push_back(e.path());
+    }
+    return out;
+}
+
+// `--check-store DIR`: the case's variant passes its checks three times, without a design store,
+// into an empty one and then from it. The last run compiles and analyses nothing: no file is
+// added or written, and every code entry is loaded (its time is touched).
+int check_design_store(Case& c, const fs::path& store) {
+    std::error_code ec;
+    fs::remove_all(store, ec);
+    const char* const passes[] = {"without a store", "into the store", "from the store"};
+    std::vector<fs::path> kept;
+    const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    try {
+        for (int pass = 0; pass < 3; ++pass) {
+            c.design_store = pass == 0 ? fs::path() : store;
+            if (pass > 0 && !c.shares_code()) {
+                c.failures += "the case does not use the shared code store\n";
+                break;
+            }
+            if (pass == 2) {
+                kept = store_files(store);
+                const auto analyses = std::count_if(kept.begin(), kept.end(),
+                                                    [](const fs::path& f) { return f.extension() == ".cache"; });
+                if (analyses == 0) c.failures += "no analysis was kept in " + store.string() + "\n";
+                if (analyses == static_cast<long>(kept.size()))
+                    c.failures += "nothing compiled was kept in " + store.string() + "\n";
+                for (const fs::path& f : kept) fs::last_write_time(f, old, ec);
+            }
+            c.fresh_folder();
+            c.make_env("");
+            const size_t before = c.failures.size();
+            c.run_steps();
+            if (c.failures.size() != before) c.failures += std::string("(the run ") + passes[pass] + ")\n";
+        }
+        const std::vector<fs::path> after = store_files(store);
+        if (after.size() != kept.size())
+            c.failures += "the run from the store made " + std::to_string(after.size() - kept.size()) + " more files\n";
+        for (const fs::path& f : kept) {
+            const bool touched = fs::last_write_time(f, ec) > old;
+            if (f.extension() == ".vxj" && !touched)
+                c.failures += "the run from the store did not load " + f.filename().string() + "\n";
+            if (f.extension() == ".cache" && touched)
+                c.failures += "the run from the store analysed again: " + f.filename().string() + "\n";
+        }
+    } catch (const fs::filesystem_error& e) {
+        c.failures += std::string("the case's files: ") + e.what() + "\n";
+    }
+    if (!c.failures.empty()) {
+        std::fputs(c.failures.c_str(), stderr);
+        return 1;
+    }
+    fs::remove_all(c.work, ec);
+    fs::remove_all(store, ec);
+    return 0;
+}
+
 // The matcher against known answers (`--check-patterns`): a matcher that said yes to all would
 // let every pattern case pass.
 int check_patterns() {
@@ -518,6 +636,7 @@ int check_patterns() {
 int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "--check-patterns") return check_patterns();
     Case c;
+    fs::path reset_store, check_store;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view key(argv[i]);
         const std::string value(argv[i + 1]);
@@ -527,6 +646,9 @@ int main(int argc, char** argv) {
         else if (key == "--source") c.source = value;
         else if (key == "--extra-env") c.extra_env = value;
         else if (key == "--reference") c.reference = value;
+        else if (key == "--design-store") c.design_store = value;
+        else if (key == "--reset-store") reset_store = value;
+        else if (key == "--check-store") check_store = value;
         else {
             std::fprintf(stderr, "vexa_e2e_case: unknown option %s\n", argv[i]);
             return 2;
@@ -534,7 +656,8 @@ int main(int argc, char** argv) {
     }
     if (c.vexa.empty() || c.case_dir.empty() || c.work.empty() || c.source.empty()) {
         std::fprintf(stderr, "usage: vexa_e2e_case --vexa PROGRAM --case DIR --work DIR --source DIR "
-                             "[--extra-env N=V,...] [--reference DIR]\n");
+                             "[--extra-env N=V,...] [--reference DIR] [--design-store DIR] [--reset-store DIR] "
+                             "[--check-store DIR]\n");
         return 2;
     }
     c.variant = !c.extra_env.empty();
@@ -543,7 +666,9 @@ int main(int argc, char** argv) {
     const fs::path store = c.work.string() + ".jit-store";
     const bool twice = c.extra_env.find("@STORE@") != std::string::npos;
     std::error_code ec;
+    if (!reset_store.empty()) fs::remove_all(reset_store, ec);
     if (twice) fs::remove_all(store, ec);
+    if (!check_store.empty()) return check_design_store(c, check_store);
     try {
         for (int pass = 0; pass < (twice ? 2 : 1); ++pass) {
             c.fresh_folder();
