@@ -126,7 +126,7 @@ struct ProcessRun {
     // set it leaves with, the pc it enters at, and the budget word it starts with: the budget
     // less the steps of the operations it passes over there.
     uint32_t native_exit = 0;
-    uint32_t native_set = 0;
+    kernel::ProcessOutcome native_outcome;
     uint64_t native_next_pc = 0;
     uint64_t native_entry_pc = 0;
     uint64_t native_budget_word = 0;
@@ -816,7 +816,7 @@ bool at_waiting_call(const ProcessUnit& u, const jit::RtContext& rc, const Frame
         const Code& code = *frame.code;
         const op::Wait* w = at < code.ops.size() ? code.ops[at].get_if<op::Wait>() : nullptr;
         live.final_state = w && plain_wait_request(*st.exec, code, *w, at, live.final_request) &&
-                                   live.final_request.has_sensitivity && !live.final_request.has_timeout &&
+                                   (live.final_request.has_sensitivity || live.final_request.has_timeout) &&
                                    !live.final_request.forever
                                ? 1
                                : 2;
@@ -1297,7 +1297,7 @@ namespace {
         const bool after_wait = entry_pc == live.final_wait_pos;
         live.native_budget_word = after_wait ? live.native_budget : live.native_budget - 1;
         live.native_waited_word = after_wait ? live.waited_word : kNoWord;
-        live.native_set = live.final_request.sensitivity;
+        live.native_outcome = wait_outcome(live.final_request);
         live.state.synced_exit = false;
         live.state.waiting = false;
     } else {
@@ -1305,7 +1305,7 @@ namespace {
         live.native_next_pc = p.restart_pc;
         live.native_entry_pc = p.restart_pc;
         live.native_waited_word = kNoWord;
-        live.native_set = *p.info.sensitivity;
+        live.native_outcome = kernel::ProcessOutcome::on(*p.info.sensitivity);
         // Armed only while the process has not waited, and a straight body never writes the
         // Waited word: it stays 0 until an activation takes the general path.
         if (live.waited_word != kNoWord) live.words[live.waited_word] = 0;
@@ -1441,19 +1441,19 @@ kernel::ProcessOutcome native_activation(ProcessState& p, kernel::KernelState& k
         if (++live.pending_runs == 255) [[unlikely]]
             flush_runs(*p.jit, live);
         p.interp->run_work += steps;
-        return kernel::ProcessOutcome::on(live.native_set);
+        return live.native_outcome;
     }
     // Within the drop rule's first runs the count may drop the code, as the direct entry's would:
     // its work then counts toward compiling again.
     const uint64_t full_limit = live.native_full_limit;
-    const uint32_t set = live.native_set;
+    const kernel::ProcessOutcome outcome = live.native_outcome;
     count_direct_run(p, live);
     p.interp->run_work += steps;
     if (!p.jit_run) [[unlikely]] {
         p.jit_native = false;
         if (p.jit) count_activation_work(*p.jit, steps - full_limit, 0 - full_limit);
     }
-    return kernel::ProcessOutcome::on(set);
+    return outcome;
 }
 
 // Samples of each kind a body needs before its compiled code is judged, and the margin (in

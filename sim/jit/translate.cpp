@@ -2748,17 +2748,21 @@ void Translator::go(uint32_t b, uint64_t to_op, uint64_t from_op) {
     f_.blocks[b].term = term::Branch{leave, leave_at(to_op, true), to};
 }
 
-// Whether the wait at `k` is the body's only wait, on signals whose set elaboration interned,
-// without a condition or a timeout (at the body's end or anywhere else in it): the code leaves
-// at it without a runtime call, and the entry makes the request (`take_final_wait`).
+// Whether the wait at `k` is the body's only wait, on signals whose set elaboration interned
+// and/or for a literal time, without a condition (at the body's end or anywhere else in it): the
+// code leaves at it without a runtime call, and the entry makes the request (`take_final_wait`).
 bool Translator::final_wait_exit(uint64_t k) const {
     if (!code_.process || ctx_.process.has_sensitivity || ctx_.process.run_once || jit::jit_settings().stats)
         return false;
     const auto* w = code_.ops[k].get_if<op::Wait>();
-    if (!w || w->on.empty() || w->until || w->timeout || w->forever) return false;
+    if (!w || w->until || w->forever || (w->on.empty() && !w->timeout)) return false;
+    if (w->timeout) {
+        const auto* c = w->timeout->get_if<lx::Const>();
+        if (!c || !c->value.is_int() || c->value.int_value() < 0) return false;
+    }
     if (k + 1 >= code_.ops.size()) return false;
     const auto& sens = ctx_.process.wait_sensitivities;
-    if (w->index >= sens.size() || sens[w->index].kind != 1) return false;
+    if (!w->on.empty() && (w->index >= sens.size() || sens[w->index].kind != 1)) return false;
     for (uint64_t j = 0; j < code_.ops.size(); ++j) {
         if (j != k && code_.ops[j].tag() == CodeOpTag::Wait) return false;
         if (const auto* c = code_.ops[j].get_if<op::Call>(); c && may_wait(ctx_, c->proc)) return false;

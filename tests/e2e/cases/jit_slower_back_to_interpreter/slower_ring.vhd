@@ -1,5 +1,5 @@
 -- A ring of processes whose compiled activations cost more than interpreted ones (each wait has
--- a timeout, made through the runtime): sampled activations send its body back to the
+-- a condition, tested through the runtime): sampled activations send its body back to the
 -- interpreter mid-run, and the run goes on alike.
 entity slower_ring is
   generic (N : positive := 200; ROUNDS : positive := 3000);
@@ -24,7 +24,7 @@ begin
   g: for i in 1 to N - 1 generate
     p: process
     begin
-      wait on s(i - 1) for 1 ms;
+      wait until s(i - 1) /= s(i);
       s(i) <= s(i - 1) after 1 fs;
     end process;
   end generate;
