@@ -351,8 +351,10 @@ inline void note_whole_update(KernelState& st, SignalId id, uint64_t c) {
     d.listed = false;
     if (d.last_update == c) return;
     if (apply_next_slot(st, d, c)) {
-        // Tested here too, so that the other drivers of a signal updated together make no call.
-        if (!signal_of(st, d.signal).active_in(c) &&
+        // Not in a cycle with forces, which the general update composes with the drivers. The
+        // activity is tested here too, so that the other drivers of a signal updated together
+        // make no call.
+        if (shortcut && !signal_of(st, d.signal).active_in(c) &&
             take_disjoint_window(st, d, c, k.woken, k.unreported))
             return;
         // Its window, connected before and after.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -128,6 +129,49 @@ TEST_P(WindowEvents, KeepValueWakeUpsAndRecordsExact) {
             EXPECT_LE(ch.time, kSteps);
     // The drives changed the words often enough to mean something.
     EXPECT_GT(k.state.events, kSteps);
+}
+
+// A drive of a word and a force of that word to its old value in one cycle: the word keeps its
+// value, so that there is no event and its watcher sleeps.
+TEST(WindowEventsForced, ADriveUnderAForceOfTheOldValueMakesNoEvent) {
+    KernelDesign d = new_kernel_design();
+    const SignalId s = add_signal(d, "s", SignalRepr::bytes(kWords * 8),
+                                  ValueBuf(std::vector<uint8_t>(kWords * 8, 0)));
+    std::vector<DriverId> drivers(kWords);
+    for (uint32_t w = 0; w < kWords; ++w)
+        test::add_scripted(
+            d, "d" + std::to_string(w),
+            [&drivers, s, w](KernelState& st, uint32_t run) {
+                // Every word changes at 1 fs, which makes the signal's index; word 3 again at
+                // 2 fs, under a force of its value then.
+                if (run == 0) schedule_part(st, drivers[w], w * 8, std::vector<uint8_t>(8, 1), 1,
+                                            DelayMechanism::inertial());
+                if (run == 1 && w == 3) {
+                    drive_slice(st, drivers[w], w * 8, std::vector<uint8_t>(8, 7));
+                    std::vector<uint8_t> forced(kWords * 8, 0);
+                    std::fill(forced.begin() + 24, forced.begin() + 32, 1);
+                    force_signal(st, s, ValueBuf(forced), ByteRange{24, 32});
+                }
+                return run == 0 ? ProcessOutcome::after(2) : ProcessOutcome::forever();
+            },
+            [&](ProcessDrivers& h) { drivers[w] = h.add_driver_part(s, w * 8, w * 8 + 8); });
+    uint32_t set = 0;
+    const ProcessId watcher = test::add_scripted(
+        d, "w3", [&set](KernelState&, uint32_t) { return ProcessOutcome::on(set); },
+        [&](ProcessDrivers& h) {
+            set = h.add_sensitivity_set(std::vector{SignalPart::range(s, 24, 32)});
+            h.set_static_sensitivity(set);
+        });
+    Kernel k = test::build(std::move(d));
+    ASSERT_TRUE(run_until(k, 1, UINT64_MAX).has_value());
+    ASSERT_EQ(test::scripted(k, watcher).runs(), 2u);  // the start and the change at 1 fs
+    const uint64_t events = k.state.events;
+    ASSERT_TRUE(run_until(k, 10, UINT64_MAX).has_value());
+    const KernelSignal& sig = k.state.signals[idx(s)];
+    EXPECT_EQ(signal_value(k.state, sig)[24], 1u);
+    EXPECT_EQ(driver_value(k.state, k.state.drivers[idx(drivers[3])])[0], 7u);
+    EXPECT_EQ(test::scripted(k, watcher).runs(), 2u);
+    EXPECT_EQ(k.state.events, events);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -56,7 +56,8 @@ struct NativeKind {
         ResizeS = 16,
         AddV = 17,  // fields: signed, sub
         AddI = 18,  // fields: signed, sub, int_left
-        Shift = 19,  // fields: ShiftOp, signed, 0 or 1 + the ShiftOp of a negative INTEGER count
+        Shift = 19,  // fields: ShiftOp, of (0 unsigned, 1 signed, 2 std_ulogic_vector), 0 or
+                     // 1 + the ShiftOp of a negative INTEGER count
         Real = 20,  // RealFn
         None = 255,
     };

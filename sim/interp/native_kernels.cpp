@@ -684,10 +684,14 @@ std::optional<Value> call_native(ExecCtx& ctx, NativeKind k, std::span<const Val
             // b3: 0 for a NATURAL count, else one more than the way of a negative count.
             if (!native_int_formal(count, k.b3 == 0)) return std::nullopt;
             const auto op = static_cast<ShiftOp>(count < 0 ? k.b3 - 1 : k.b1);
-            // A count of INTEGER'low goes INTEGER'high elements the other way.
-            const uint64_t n = count == INT32_MIN ? uint64_t(INT32_MAX) : uint64_t(std::abs(count));
+            // numeric_std takes a count of INTEGER'low as INTEGER'high elements the other way;
+            // std_logic_1164 rotates by its value modulo the length.
+            const uint64_t n = count == INT32_MIN && k.b2 != 2 ? uint64_t(INT32_MAX)
+                                                               : uint64_t(std::abs(count));
             std::vector<uint8_t> out(v->size());
             shift_logic_bytes(op, *v, n, out.data());
+            // numeric_std gives 'length - 1 downto 0, std_logic_1164 1 to 'length.
+            if (k.b2 == 2) return array_from_bytes(std::move(out), 1, Dir::To);
             return array_from_bytes(std::move(out), int64_t(v->size()) - 1, Dir::Downto);
         }
         case NativeKind::CompareU:

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <span>
+#include <tuple>
 #include <cstdio>
 #include <vector>
 
@@ -102,6 +103,18 @@ std::optional<NativeKind> select_std_logic(std::string_view name,
     if (n == 1 && params[0] == su && ret == "boolean") {
         if (name == "rising_edge") return kind(NativeKind::RisingEdge);
         if (name == "falling_edge") return kind(NativeKind::FallingEdge);
+    }
+    if (n == 2 && params[0] == suv && params[1] == "integer" && ret == suv) {
+        // The shifts and rotations of a vector by an INTEGER count; a result of 1 to 'length.
+        using enum ShiftOp;
+        constexpr std::tuple<std::string_view, ShiftOp, ShiftOp> shifts[] = {
+            {"\"sll\"", Left, Right},
+            {"\"srl\"", Right, Left},
+            {"\"rol\"", RotateLeft, RotateRight},
+            {"\"ror\"", RotateRight, RotateLeft},
+        };
+        for (const auto& [fn, way, back] : shifts)
+            if (fn == name) return kind(NativeKind::Shift, uint8_t(way), 2, uint8_t(1 + uint8_t(back)));
     }
     if (op && n == 2 && params[0] == suv && params[1] == suv && ret == suv)
         return kind(NativeKind::LogicV, uint8_t(*op));
@@ -229,10 +242,10 @@ std::string native_kind_text(NativeKind k) {
             constexpr std::array<std::string_view, 5> ops = {"Left", "Right", "RightSign",
                                                              "RotateLeft", "RotateRight"};
             const auto op = [&](uint8_t o) { return o < ops.size() ? ops[o] : "?"; };
-            if (k.b3 == 0)
-                return fmt::format("Shift {{ op: {}, signed: {} }}", op(k.b1), bool_text(k.b2));
-            return fmt::format("Shift {{ op: {}, signed: {}, negative: {} }}", op(k.b1),
-                               bool_text(k.b2), op(uint8_t(k.b3 - 1)));
+            const std::string_view of = k.b2 == 2 ? "vector" : k.b2 ? "signed" : "unsigned";
+            if (k.b3 == 0) return fmt::format("Shift {{ op: {}, of: {} }}", op(k.b1), of);
+            return fmt::format("Shift {{ op: {}, of: {}, negative: {} }}", op(k.b1), of,
+                               op(uint8_t(k.b3 - 1)));
         }
         case NativeKind::RisingEdge: return "RisingEdge";
         case NativeKind::FallingEdge: return "FallingEdge";

@@ -105,11 +105,11 @@ TEST_F(Native, SelectionBySignature) {
         {"numeric_std", to_int_s, "ToIntegerS"},
         {"numeric_std", to_uns, "ToUnsigned"},
         {"numeric_std", to_sig, "ToSigned"},
-        {"numeric_std", sll, "Shift { op: Left, signed: false, negative: Right }"},
-        {"numeric_std", sra_s, "Shift { op: RightSign, signed: true, negative: Left }"},
-        {"numeric_std", sla_s, "Shift { op: Left, signed: true, negative: RightSign }"},
-        {"numeric_std", shift_right_s, "Shift { op: RightSign, signed: true }"},
-        {"numeric_std", rotate_right_u, "Shift { op: RotateRight, signed: false }"},
+        {"numeric_std", sll, "Shift { op: Left, of: unsigned, negative: Right }"},
+        {"numeric_std", sra_s, "Shift { op: RightSign, of: signed, negative: Left }"},
+        {"numeric_std", sla_s, "Shift { op: Left, of: signed, negative: RightSign }"},
+        {"numeric_std", shift_right_s, "Shift { op: RightSign, of: signed }"},
+        {"numeric_std", rotate_right_u, "Shift { op: RotateRight, of: unsigned }"},
         {"numeric_std", to_01, "none"},
         {"numeric_std", mul, "none"},
         {"std_logic_1164", "\"and\"[std_ulogic,std_ulogic return ux01]", "Logic(And)"},
@@ -118,7 +118,10 @@ TEST_F(Native, SelectionBySignature) {
         {"std_logic_1164", "\"nor\"[std_ulogic_vector return std_ulogic]", "ReduceV(Nor)"},
         {"std_logic_1164", "\"and\"[std_ulogic_vector,std_ulogic return std_ulogic_vector]", "none"},
         {"std_logic_1164", "\"and\"[std_ulogic,std_ulogic_vector return std_ulogic_vector]", "none"},
-        {"std_logic_1164", "\"sll\"[std_ulogic_vector,integer return std_ulogic_vector]", "none"},
+        {"std_logic_1164", "\"sll\"[std_ulogic_vector,integer return std_ulogic_vector]",
+         "Shift { op: Left, of: vector, negative: Right }"},
+        {"std_logic_1164", "\"ror\"[std_ulogic_vector,integer return std_ulogic_vector]",
+         "Shift { op: RotateRight, of: vector, negative: RotateLeft }"},
         {"std_logic_1164", "\"not\"[std_ulogic return ux01]", "Not"},
         {"std_logic_1164", "\"not\"[std_ulogic_vector return std_ulogic_vector]", "NotV"},
         {"std_logic_1164", "to_x01[std_ulogic return x01]", "Convert(X01)"},
@@ -705,7 +708,7 @@ TEST_F(Native, ByteKernelsMatchTheBodiesAtEveryWidth) {
     }
 }
 
-// The shifts and rotations of numeric_std against their package bodies: widths 1 to 300, any
+// The shifts and rotations of numeric_std and std_logic_1164 against their package bodies: widths 1 to 300, any
 // element values (they move as they are), counts of 0, within and past the width, negative ones
 // for the operators. The kernel takes every call and never warns.
 TEST_F(Native, ShiftKernelsMatchTheBodies) {
@@ -713,18 +716,21 @@ TEST_F(Native, ShiftKernelsMatchTheBodies) {
     Frame f = scratch_frame(*interp_, Rc<DeclScope>::make());
     std::mt19937_64 rng(1021);
     const auto pick = [&](uint64_t n) { return std::uniform_int_distribution<uint64_t>(0, n - 1)(rng); };
-    std::vector<std::string> sigs;
+    std::vector<std::pair<std::string_view, std::string>> sigs;
+    for (std::string_view op : {"sll", "srl", "rol", "ror"})
+        sigs.emplace_back("std_logic_1164",
+                          fmt::format("\"{}\"[std_ulogic_vector,integer return std_ulogic_vector]", op));
     for (std::string_view t : {"unresolved_unsigned", "unresolved_signed"}) {
         for (std::string_view fn : {"shift_left", "shift_right", "rotate_left", "rotate_right"})
-            sigs.push_back(fmt::format("{0}[{1},natural return {1}]", fn, t));
+            sigs.emplace_back("numeric_std", fmt::format("{0}[{1},natural return {1}]", fn, t));
         for (std::string_view op : {"sll", "srl", "rol", "ror", "sla", "sra"})
-            sigs.push_back(fmt::format("\"{0}\"[{1},integer return {1}]", op, t));
+            sigs.emplace_back("numeric_std", fmt::format("\"{0}\"[{1},integer return {1}]", op, t));
     }
     auto& kinds = interp_->call_caches.native_kinds;
-    for (const std::string& sig : sigs) {
-        const std::optional<sema::DeclId> d = ieee_decl("numeric_std", sig);
+    for (const auto& [package, sig] : sigs) {
+        const std::optional<sema::DeclId> d = ieee_decl(package, sig);
         ASSERT_TRUE(d) << sig;
-        const std::optional<NativeKind> kind = select_native(db(), "numeric_std", *d);
+        const std::optional<NativeKind> kind = select_native(db(), package, *d);
         ASSERT_TRUE(kind) << sig;
         if (kinds.size() <= d->value) kinds.resize(d->value + 1, kNativeUnknown);
         kinds[d->value] = uint32_t(kNativeNone);  // call_function runs the body
