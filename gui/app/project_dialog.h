@@ -55,7 +55,8 @@ void add_dialog_wave_setups(ProjectDialog& d, const std::vector<std::string>& pa
 void apply_source_row(ProjectDialog& d, size_t row, int direction);
 // Appends the first rule of the table not listed, at warn; nothing once every rule is listed.
 void add_rule(api::Project& p);
-// Paths equal component by component ('/' separates; repeated separators and "." do not count).
+// Paths equal component by component ('/' separates; repeated separators and "." do not count,
+// a leading "." neither, unlike same_path's).
 bool same_components(std::string_view a, std::string_view b);
 
 struct DialogOutcome {
