@@ -325,6 +325,11 @@ void analysis_thread(platform::Receiver<AnalysisRequest> requests, platform::Sen
             } catch (const std::bad_alloc&) {
                 counters->faults.fetch_add(1);
                 worker.drop(r);
+            } catch (const std::exception&) {
+                // Any other fault of the engine (a library's range check, say) ends the request
+                // the same way rather than the worker.
+                counters->faults.fetch_add(1);
+                worker.drop(r);
             }
             if (!result) {
                 counters->in_flight.fetch_sub(1);

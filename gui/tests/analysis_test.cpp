@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include <fmt/format.h>
@@ -367,13 +368,14 @@ TEST(Analysis, AStoppedWorkerIsStartedAgainAndAFaultEndsOnlyItsRequest) {
     analyse(e, top, std::nullopt);
     EXPECT_NE(e.analysis->thread.get(), first);
     EXPECT_EQ(errors(e.documents[top], "undeclared"), 1u);
-    // An internal fault and a failed allocation: no answer, the problems stay, the next
-    // request is answered.
-    for (int kind = 0; kind < 2; ++kind) {
+    // An internal fault, a failed allocation and a library's exception: no answer, the
+    // problems stay, the next request is answered.
+    for (int kind = 0; kind < 3; ++kind) {
         e.analysis_options.on_request = [kind](AnalysisRequest& r) {
             r.before = [kind] {
                 if (kind == 0) VEXA_CHECK(false, "a fault of the test");
-                throw std::bad_alloc();
+                if (kind == 1) throw std::bad_alloc();
+                throw std::out_of_range("a range check of the test");
             };
         };
         replace_text(e.documents[top], {0, 0}, {0, 0}, " ");
