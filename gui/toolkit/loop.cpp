@@ -361,6 +361,11 @@ struct Loop {
     void run_frame(Frame& f, double dt) {
         ImGuiIO& io = ImGui::GetIO();
         io.DisplaySize = ImVec2(f.width, f.height);
+        // Events held over from an earlier frame were made at once (a double click's second press
+        // comes a frame or two after the first): a slow frame between them must not pull them
+        // apart in ImGui's clock.
+        for (const InputEvent& e : f.events)
+            if (e.offered) dt = std::min(dt, 1.0 / 60);
         io.DeltaTime = static_cast<float>(std::max(dt, 1e-4));
         app->before_frame(f);
         if (f.fonts_changed && remake_font_texture) remake_font_texture();
