@@ -260,7 +260,7 @@ TEST(NativeActivation, StraightBodiesAreThoseWithoutLoopsWaitsOrHandedOperations
         {"a runtime call of a function", body({inst::Rt{op(sim::OpKind::Call), std::nullopt, {}}}, term::GiveUp{}),
          false},
         {"numeric_std arithmetic", body({inst::Rt{op(sim::OpKind::Arith8), std::nullopt, {}}}, term::GiveUp{}),
-         false},
+         true},
         {"a direct call", body({inst::DCall{}}, term::GiveUp{}), false},
         {"a deoptimisation", body({inst::Deopt{}}, term::GiveUp{}), false},
     };

@@ -16,6 +16,7 @@ bool straight_rt(jit::RtOp op) {
         case OpKind::Not8:
         case OpKind::Map8:
         case OpKind::SigEdge:
+        case OpKind::Arith8:  // numeric_std sums and products on the operands' bytes, or a bail-out
             return true;
         default:
             return false;

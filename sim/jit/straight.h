@@ -10,8 +10,8 @@
 namespace vexa::sim {
 
 // Whether every block of `f` holds only word, byte and signal operations, drives, the byte
-// operators that never leave for the interpreter and the stop request's test, and no block can
-// reach itself again.
+// operators and numeric_std sums (which at most bail out, an exit the native entry hands to the
+// general path), index checks and the stop request's test, and no block can reach itself again.
 bool straight_body(const jit::JitFunc& f);
 
 }  // namespace vexa::sim
