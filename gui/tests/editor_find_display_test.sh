@@ -177,9 +177,10 @@ for s in split-right split-down pane-closed zoomed; do shot "$dir/$s.png"; done
 
 # Zooming quickly to 32 points draws the 13-point bake scaled (soft: no pixel has the text's
 # own colour); 0.25 s after the last notch the font is baked at 32, once, and the glyphs are crisp.
+# Ten notches of 1.1 reach 32 at the last one, so the shot just after it comes before the bake.
 printf 'library ieee;\nuse ieee.std_logic_1164.all;\nentity counter is\n  port (clk : in std_logic);\nend entity;\n' >"$dir/zoom.vhd"
 notches=""
-for i in $(seq 1 16); do notches="${notches}now wheel 700 300 1 Ctrl${NL}"; done
+for i in $(seq 1 10); do notches="${notches}now wheel 700 300 1 Ctrl${NL}"; done
 run bake "$(steps "command 14")${NL}dialog $dir/zoom.vhd${NL}wait idle${NL}$(steps "click 700 300")${NL}${notches}now shot $dir/zoom-scaled.png
 wait idle
 $(steps "shot $dir/zoom-baked.png" quit)"
