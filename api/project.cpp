@@ -298,8 +298,9 @@ struct LineParser {
         warnings.push_back(fmt::format("line {}: this build does not know the option `{}`; it is skipped", number, word));
     }
 
-    // Reads "std=VERSION" options; gives the last version given, or the error.
-    std::expected<std::optional<VhdlVersion>, std::string> options(size_t from) {
+    // Reads "std=VERSION" options; gives the last version given, or the error. The options it
+    // does not know go to `unknown`.
+    std::expected<std::optional<VhdlVersion>, std::string> options(size_t from, std::vector<std::string>& unknown) {
         std::optional<VhdlVersion> version;
         for (size_t i = from; i < words.size(); ++i) {
             std::string_view w = words[i];
@@ -309,6 +310,7 @@ struct LineParser {
                 if (!version) return std::unexpected(std::string(kBadVersion));
             } else {
                 unknown_option(w);
+                unknown.emplace_back(w);
             }
         }
         return version;
@@ -367,9 +369,10 @@ struct LineParser {
             library_in_force = name;
         } else if (key == "source") {
             if (words.size() < 2 || words[1].empty()) return "a source needs its file's path";
-            auto version = options(2);
+            std::vector<std::string> unknown;
+            auto version = options(2, unknown);
             if (!version) return version.error();
-            project.sources.push_back({words[1], library_in_force, *version});
+            project.sources.push_back({words[1], library_in_force, *version, std::move(unknown)});
         } else if (key == "top") {
             if (words.size() != 2) return "expected `top NAME`, such as `top work.tb`";
             project.top = words[1];

@@ -62,6 +62,9 @@ struct SourceEntry {
     std::string path;
     std::string library;
     std::optional<VhdlVersion> version;
+    // Options of the line this build does not know (a newer Vexara's), as read: a save writes
+    // them back.
+    std::vector<std::string> options = {};
     friend bool operator==(const SourceEntry&, const SourceEntry&) = default;
 };
 

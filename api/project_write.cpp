@@ -105,6 +105,10 @@ std::string write_project(const Project& project) {
         out += "  source ";
         out += project_path_text(s.path);
         if (s.version) out += fmt::format(" std={}", version_year(*s.version));
+        for (const std::string& option : s.options) {
+            out += ' ';
+            out += project_path_text(option);
+        }
         out += '\n';
     }
     const std::vector<std::string> used = source_libraries(project);
@@ -152,7 +156,8 @@ std::string write_project(const Project& project) {
 bool operator==(const Project& a, const Project& b) {
     auto same_sources = [](const std::vector<SourceEntry>& x, const std::vector<SourceEntry>& y) {
         return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const SourceEntry& s, const SourceEntry& t) {
-            return s.path == t.path && same_name(s.library, t.library) && s.version == t.version;
+            return s.path == t.path && same_name(s.library, t.library) && s.version == t.version &&
+                   s.options == t.options;
         });
     };
     auto libraries_within = [](const Project& x, const Project& y) {

@@ -107,7 +107,8 @@ TEST(ProjectFile, EverySetting) {
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0], "line 5: this build does not know `STD` (a newer Vexara may have written it); the line is skipped");
     EXPECT_EQ(warnings[1], "line 6: this build does not know the option `lib=foo`; it is skipped");
-    std::vector<SourceEntry> sources = {{"top.vhd", "work", std::nullopt},
+    // The option it does not know is kept for a save to write back.
+    std::vector<SourceEntry> sources = {{"top.vhd", "work", std::nullopt, {"lib=foo"}},
                                         {"a \"b\" c.vhd", "Work", std::nullopt},
                                         {"x.vhd", "Work", VhdlVersion::Vhdl2019}};
     EXPECT_EQ(p.sources, sources);

@@ -143,15 +143,17 @@ TEST(ProjectWriter, RelativePaths) {
 TEST(ProjectWriter, UnknownStatementsAndQuotedValuesComeBack) {
     std::vector<std::string> warnings;
     auto parsed = parse_project(
-        "vexa-project 1\nlibrary work\n  source a.vhd\nfuture-thing  x \"y\n"
+        "vexa-project 1\nlibrary work\n  source a.vhd lib=foo \"b c\"\nfuture-thing  x \"y\n"
         "generic msg=say \"hi there\nwaveform w.zvw\nlater 2\n");
     ASSERT_TRUE(parsed.has_value()) << parsed.error();
     const Project& p = parsed->project;
     EXPECT_EQ(p.unknown_lines, (std::vector<std::string>{"future-thing  x \"y", "later 2"}));
     EXPECT_EQ(p.generics, (std::vector<ProjectPair>{{"msg", "say \"hi there"}}));
     EXPECT_TRUE(p.libraries.empty());  // a bare line of a library with sources
+    EXPECT_EQ(p.sources[0].options, (std::vector<std::string>{"lib=foo", "b c"}));
     const std::string text = write_project(p);
     EXPECT_NE(text.find("future-thing  x \"y\nlater 2\n\nwaveform w.zvw\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  source a.vhd lib=foo \"b c\"\n"), std::string::npos) << text;
     EXPECT_EQ(read_back(text), p);
     Project quoted_top;
     quoted_top.top = "\"odd";
@@ -180,7 +182,10 @@ TEST(ProjectWriter, WhatIsWrittenReadsBackEqual) {
     for (int round = 0; round < 400; ++round) {
         Project p;
         p.std = static_cast<VhdlVersion>(pick(4));
-        for (size_t i = pick(6); i > 0; --i) p.sources.push_back({path(), libs[pick(libs.size())], version()});
+        for (size_t i = pick(6); i > 0; --i) {
+            p.sources.push_back({path(), libs[pick(libs.size())], version()});
+            if (pick(5) == 0) p.sources.back().options = {"newer=1", "q\"x", "two words"};
+        }
         for (const std::string& l : libs)
             if (pick(3) == 0 && !project_library_std(p, l) &&
                 std::none_of(p.libraries.begin(), p.libraries.end(), [&](const auto& e) { return same_name(e.first, l); })) {
