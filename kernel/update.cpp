@@ -397,7 +397,9 @@ void notify_event_range(KernelState& state, SignalId signal, KernelSignal& s, ui
     state.events += 1;
     s.last_event_cycle = cycle;
     s.last_event_time = state.now;
-    if (!notify_static_by_range(state, signal, s, lo, hi, woken)) {
+    // The test of few watchers stays inline.
+    if (s.watch_count < kIndexedItems ||
+        !notify_static_by_range(state, signal, s, lo, hi, woken)) {
         const WatchEntry* entries = state.watch_entries.data() + s.watch_start;
         for (uint32_t i = 0, n = s.watch_count; i < n; ++i)
             notify_watcher(state, s, entries[i], woken);
@@ -663,7 +665,8 @@ bool take_disjoint_window(KernelState& state, const Driver& d, uint64_t cycle,
     s.last_event_cycle = cycle;
     s.last_event_time = state.now;
     if (notify_granule(state, s, *index, lo + j, lo + k, woken)) return true;
-    if (!notify_static_by_range(state, signal, s, lo + j, lo + k, woken)) {
+    if (s.watch_count < kIndexedItems ||
+        !notify_static_by_range(state, signal, s, lo + j, lo + k, woken)) {
         const WatchEntry* entries = state.watch_entries.data() + s.watch_start;
         for (uint32_t i = 0, n = s.watch_count; i < n; ++i)
             notify_watcher(state, s, entries[i], woken);
