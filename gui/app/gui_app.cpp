@@ -555,7 +555,7 @@ void GuiApp::update(Frame& f) {
         if (ImGui::BeginPopupModal((title + "###editor-question").c_str(), nullptr,
                                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar)) {
             draw_question_contents(current_palette(), title, text, answers, answer);
-            if (!answer && ImGui::IsKeyPressed(ImGuiKey_Escape, false)) answer = answers.size() - 1;
+            if (!answer && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) answer = answers.size() - 1;
             if (answer) ImGui::CloseCurrentPopup();
             ImGui::EndPopup();
         }
