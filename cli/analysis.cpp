@@ -9,6 +9,7 @@
 
 #include "api/design_setup.h"
 #include "api/lib.h"
+#include "api/live_design.h"
 #include "api/project.h"
 #include "cli/watchdog.h"
 #include "platform/env.h"
@@ -128,14 +129,11 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
     AnalysisOutcome outcome;
     const auto start = std::chrono::steady_clock::now();
 
-    auto owned = std::make_unique<sema::Design>(sema::new_design(options.std));
+    std::unique_ptr<sema::Design> owned = api::run_library_set(options.compat, options.std, nullptr).design;
     sema::Design* design = owned.get();
-    // The compiled UVVM and OSVVM copies: a unit of their libraries is loaded when named.
-    design->db.library_records = api::compiled_library_sources();
     design->db.psl_comments = options.psl;
     for (const NameValue& define : options.defines)
         api::replace_named_entry(design->db.defines, define.first, define.second);
-    design->overrides.compat = options.compat;
     for (const auto& [name, action] : options.rule_overrides) {
         if (std::optional<std::string> message = api::apply_rule_option(*design, name, action)) {
             fmt::print(console.err, "error: {}\n", *message);

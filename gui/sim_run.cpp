@@ -18,6 +18,7 @@
 #include "api/design_setup.h"
 #include "api/diagnostics.h"
 #include "api/lib.h"
+#include "api/live_design.h"
 #include "api/memory_watchdog.h"
 #include "api/project.h"
 #include "gui/editor/run_input.h"
@@ -364,20 +365,10 @@ std::expected<RunState, std::string> analyze_and_elaborate(const Job& job, const
     for (const std::string& warning : input->warnings) sink.line(fmt::format("warning: {}", warning), TerminalKind::Warning);
 
     const std::optional<api::Project>& project = input->project;
-    auto design = std::make_unique<sema::Design>(sema::new_design(project ? project->std : job_version(job.std)));
-    // The compiled UVVM and OSVVM copies: a unit of their libraries is loaded when named.
-    design->db.library_records = api::compiled_library_sources();
-    design->overrides.compat = job.compat || (project && project->compat);
-    if (project) {
-        design->db.psl_comments = project->psl;
-        for (const auto& [name, value] : project->defines) api::replace_named_entry(design->db.defines, name, value);
-        for (const auto& [name, level] : project->rule_levels) {
-            std::optional<syntax::Rule> rule = syntax::rule_from_name(name);
-            if (!rule) return std::unexpected(fmt::format("there is no diagnostic rule `{}` (`vexa --rules` lists them)", name));
-            if (auto refused = syntax::set_rule_override(design->overrides, *rule, syntax::RuleAction(level)))
-                return std::unexpected(*refused);
-        }
-    }
+    api::LibrarySet set = api::run_library_set(job.compat, job_version(job.std), project ? &*project : nullptr);
+    // A project's rule names were checked when it was read: a message is a level it refused.
+    if (!set.messages.empty()) return std::unexpected(set.messages.front());
+    std::unique_ptr<sema::Design> design = std::move(set.design);
     std::optional<std::string> top = job.top;
     std::vector<std::pair<std::string, std::string>> generics = job.generics;
     if (project) {

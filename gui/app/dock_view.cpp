@@ -242,6 +242,7 @@ struct Drawer {
         for (uint64_t i = 0; i < g.tabs.size(); ++i) {
             const Tab& t = g.tabs[i];
             const std::string& title = view.title(app, t, app.wave_open());
+            capture_text("tab ", title);
             float tw = f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, title.c_str()).x;
             bool closeable = tab_closeable(t);
             float close_w = closeable ? pt(18) : 0;

@@ -94,15 +94,33 @@ TEST(Diagnostics, GutterDotsAndScrollbarMarks) {
         draw_problem_dot(p, d, g, line, 200, kColors);
         return p;
     };
+    // A warning and an error on one line: one filled disc in the error colour, radius 3.5 at
+    // gutter left + 7 (times the unit in a scaled window), mid-row.
+    auto expect_disc = [](const RecordingPainter& p, Vec2 centre, float radius) {
+        ASSERT_EQ(p.ops().size(), 1u);
+        EXPECT_EQ(p.ops()[0].kind, PaintOp::Kind::Polygon);
+        auto pts = p.points(p.ops()[0]);
+        ASSERT_GE(pts.size(), 12u);
+        Vec2 c{0, 0};
+        for (Vec2 v : pts) c.x += v.x / float(pts.size()), c.y += v.y / float(pts.size());
+        EXPECT_NEAR(c.x, centre.x, 1e-3);
+        EXPECT_NEAR(c.y, centre.y, 1e-3);
+        float area = 0;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            EXPECT_NEAR(std::hypot(pts[i].x - centre.x, pts[i].y - centre.y), radius, 1e-3) << "point " << i;
+            const Vec2 a = pts[i], b = pts[(i + 1) % pts.size()];
+            area += (a.x * b.y - b.x * a.y) / 2;
+        }
+        // Evenly spaced round the circle: the area is within 3% of the disc's.
+        EXPECT_NEAR(std::abs(area), 3.14159265f * radius * radius, 0.03f * 3.14159265f * radius * radius);
+    };
     RecordingPainter p5 = dot(5);
-    ASSERT_EQ(p5.ops().size(), 1u);
+    expect_disc(p5, {g.gutter.left + 7, 200 + g.row_height / 2}, 3.5f);
     EXPECT_EQ(p5.ops()[0].color, kColors.error);
-    Vec2 c{0, 0};
-    auto pts = p5.points(p5.ops()[0]);
-    for (Vec2 v : pts) c.x += v.x / float(pts.size()), c.y += v.y / float(pts.size());
-    EXPECT_NEAR(c.x, g.gutter.left + 7, 1e-3);
-    EXPECT_NEAR(c.y, 200 + g.row_height / 2, 1e-3);
-    EXPECT_NEAR(std::hypot(pts[0].x - c.x, pts[0].y - c.y), 3.5, 1e-3);
+    EditorGeometry g2 = editor_geometry(d, 32, 16, Rect{0, 0, 1600, 1200}, 2, false);
+    RecordingPainter scaled;
+    draw_problem_dot(scaled, d, g2, 5, 400, kColors);
+    expect_disc(scaled, {g2.gutter.left + 14, 400 + g2.row_height / 2}, 7);
     EXPECT_EQ(dot(6).ops()[0].color, kColors.warning);
     EXPECT_TRUE(dot(7).ops().empty());
 

@@ -4,7 +4,7 @@
 # gutter dot in the error colour, the tooltip's texts under the pointer, the status counts, the
 # Problems tab and a click on its row; undo clears it; an unsaved edit of the package top.vhd
 # uses shows in top.vhd; files rewritten while vexaw runs are reloaded when clean and asked
-# about once when modified (Escape keeps the user's text).
+# about once when modified (Escape keeps the user's text and the tab's mark).
 # Usage: problems_display_test.sh VEXAW PNG_PROBE [SHOTS_FOLDER]. Exit 77 (skipped) only when
 # no X server starts.
 set -u
@@ -67,7 +67,7 @@ run main "$(steps "${type_missing[@]}" "shot $dir/typed.png" "move $(x_at 27) $(
   "shot $dir/pkg-edit.png" "keys Ctrl+Z" "texts $dir/pkg-undo.txt" \
   "texts $dir/mark1.txt" "wait 5000" "keys Ctrl+End" "texts $dir/reloaded.txt" "shot $dir/reloaded.png" \
   "keys Ctrl+Home" "text -- mine" "keys Enter" "texts $dir/mark2.txt" "wait 5000" "shot $dir/question.png" \
-  "keys Escape" "texts $dir/kept.txt" "shot $dir/kept.png" "keys Ctrl+S" quit)"
+  "keys Escape" "texts $dir/kept.txt" "shot $dir/kept.png" "keys Ctrl+S" "texts $dir/saved.txt" quit)"
 kill $rewriter 2>/dev/null
 wait $rewriter 2>/dev/null
 
@@ -91,6 +91,8 @@ check "a clean rewritten file is reloaded" grep -qF "Ln 5, Col 1" "$dir/reloaded
 # One question in all: none for the clean rewrite, one for the modified one.
 check "the question once" test "$(grep -c '^question' "$trace")" -eq 1
 check "the question is the changed-on-disk one" grep -qxF 'question pkg.vhd changed on disk' "$trace"
+check "after Escape the tab keeps its mark" grep -qE '^tab .*  pkg\.vhd ●$' "$dir/kept.txt"
+check "saving clears it" bash -c "grep -qE '^tab .*  pkg\\.vhd$' '$dir/saved.txt' && ! grep -q '^tab .*pkg\\.vhd ●' '$dir/saved.txt'"
 check "Escape keeps the user's text" grep -qxF -- "-- mine" "$dir/pkg.vhd"
 check "and the file's new text is under it" bash -c "sed -n 2p '$dir/pkg.vhd' | grep -qxF -- '-- rewritten'"
 

@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include "gui/editor/commands.h"
 #include "gui/editor/doc.h"
@@ -15,6 +17,8 @@
 #include "gui/editor/mod.h"
 #include "gui/editor/problems_panel.h"
 #include "gui/editor/watch.h"
+#include "gui/look/fonts.h"
+#include "gui/toolkit/hooks.h"
 #include "vhdl-syntax/diag.h"
 
 namespace vexa::gui {
@@ -89,6 +93,64 @@ TEST(ProblemsPanel, EmptyTextsRowsAndLabels) {
     const Cursor& c = e.find(*id)->view.cursors.main();
     EXPECT_EQ(c.start(), (TextPos{0, 2}));
     EXPECT_EQ(c.end(), (TextPos{2, 1}));
+}
+
+// The panel drawn in ImGui frames with the pointer on a row: a tooltip only for a problem
+// with help.
+TEST(ProblemsPanel, ATooltipOnlyForAProblemWithHelp) {
+    Folder f("problems_tip");
+    Editor e;
+    open_file_in_editor(e, f.write("a.vhd", "entity a is end;\n"));
+    Problem with_help = problem({0, 0}, {0, 1}, DiagLevel::Error, "undeclared", "x");
+    with_help.help = "check the spelling";
+    e.documents[0].problems = {with_help, problem({0, 2}, {0, 3}, DiagLevel::Warning, "unused", "y")};
+
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(800, 400);
+    install_fonts(1);  // the panel's fonts, in this context's atlas
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+    struct Drawn {
+        std::string texts;
+        bool tooltip = false;
+    };
+    auto frame = [&] {
+        Drawn d;
+        set_text_capture(&d.texts);
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(700, 300));
+        ImGui::Begin("problems");
+        draw_problems_panel(e);
+        ImGui::End();
+        end_labelled_frame();
+        set_text_capture(nullptr);
+        ImGui::Render();
+        ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+        d.tooltip = tip && tip->Active;
+        return d;
+    };
+    auto hover = [&](const Problem& p) {
+        const auto at = labelled_item_centre(problem_row_text(p));
+        EXPECT_TRUE(at.has_value()) << problem_row_text(p);
+        io.MousePos = at ? ImVec2(at->first, at->second) : ImVec2(-1, -1);
+        frame();
+        return frame();
+    };
+    io.MousePos = ImVec2(-1000, -1000);
+    Drawn away = frame();
+    EXPECT_NE(away.texts.find("error[undeclared]: x  [1:1]\n"), std::string::npos) << away.texts;
+    EXPECT_FALSE(away.tooltip);
+    Drawn on_help = hover(e.documents[0].problems[0]);
+    EXPECT_TRUE(on_help.tooltip);
+    EXPECT_NE(on_help.texts.find("help: check the spelling\n"), std::string::npos) << on_help.texts;
+    Drawn on_plain = hover(e.documents[0].problems[1]);
+    EXPECT_FALSE(on_plain.tooltip);
+    EXPECT_EQ(on_plain.texts.find("help:"), std::string::npos) << on_plain.texts;
+    ImGui::DestroyContext();
 }
 
 TEST(DiskCheck, ReloadAskOrMarkAsTheFileChanges) {

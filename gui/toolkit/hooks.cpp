@@ -163,6 +163,12 @@ void capture_text(std::string_view text) {
     g_text_capture->push_back('\n');
 }
 
+void capture_text(std::string_view prefix, std::string_view text) {
+    if (!g_text_capture || text.empty()) return;
+    g_text_capture->append(prefix);
+    capture_text(text);
+}
+
 std::expected<std::vector<ScriptStep>, std::string> parse_gui_script(std::string_view text, std::string_view file) {
     std::vector<ScriptStep> steps;
     int line_no = 0;

@@ -45,6 +45,7 @@ struct ScriptStep {
 // The texts a frame draws, for the `texts` script step: while a capture is on, the drawing code
 // reports each text run it draws, one a line. UI thread only.
 void capture_text(std::string_view text);
+void capture_text(std::string_view prefix, std::string_view text);  // one line, "{prefix}{text}"
 void set_text_capture(std::string* into);  // null ends the capture
 
 // Items the frame drew with a label, for `click "LABEL"`: the drawing code notes them, the loop
