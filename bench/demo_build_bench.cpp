@@ -17,7 +17,7 @@ void build(benchmark::State& state, bool stress) {
         if (!m) std::abort();
         changes = vexa::wave::total_change_count(*m);
     }
-    if (changes != (stress ? 28970907u : 115775u)) std::abort();
+    if (changes != (stress ? 31470906u : 125774u)) std::abort();
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     state.counters["changes"] = static_cast<double>(changes);

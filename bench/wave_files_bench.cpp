@@ -8,7 +8,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #ifdef VEXA_BENCH_ZLIB
@@ -99,6 +101,19 @@ void BM_PlainLoopSameChanges(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoopSameChanges)->Unit(benchmark::kMillisecond);
 
+// The floor: the first byte of each of the same values read straight from the trace's storage
+// (every cache line of the values is read, as the search must).
+void BM_BytePassSameChanges(benchmark::State& state) {
+    const wave::Trace& t = bus_model().traces[0];
+    const size_t s = (t.width + 1) / 2;
+    for (auto _ : state) {
+        uint64_t hits = 0;
+        for (uint64_t i = 0; i < kSearchStepWork; ++i) hits += t.values[i * s] == 0xA5;
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(BM_BytePassSameChanges)->Unit(benchmark::kMillisecond);
+
 // The whole paged bus: a number that no page's range holds (skips), and a pattern (every change).
 void BM_PagedSearch(benchmark::State& state) {
     const wave::WaveModel& m = bus_file().model;
@@ -114,22 +129,29 @@ void BM_PagedSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_PagedSearch)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// An expression row over the bus: the steps (frames) until it is whole.
+// An expression row over the bus: the steps (frames) until it is whole and the longest of them,
+// with the view's time slice (arg 1) and with the step's allowance of changes alone (arg 0).
 void BM_ExpressionRow(benchmark::State& state) {
     const wave::WaveModel& m = bus_model();
     uint64_t steps = 0;
+    double longest = 0;
     for (auto _ : state) {
         WaveView v = new_wave_view();
+        if (!state.range(0)) v.expression_slice_ms = std::numeric_limits<double>::infinity();
         WaveRow r;
         r.is_expression = true;
         r.label = "bus(7 downto 0) = 165";
         v.rows = {r};
-        ++steps;
-        while (ensure_row_traces(v, m, 0, 1)) ++steps;
+        for (bool more = true; more; ++steps) {
+            const auto t0 = std::chrono::steady_clock::now();
+            more = ensure_row_traces(v, m, 0, 1);
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
     }
     state.counters["frames"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
+    state.counters["longest_ms"] = longest;
 }
-BENCHMARK(BM_ExpressionRow)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ExpressionRow)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A screenshot-like 1920 x 1080 image: row bands, grid lines, wave edges and text speckle.
 const std::vector<uint8_t>& screen_rgb() {

@@ -150,6 +150,7 @@ std::optional<wave::WaveModel> build_demo_waveform(bool stress, const std::atomi
     const uint32_t state = wave::add_trace(m, TraceKind::Text, 0);
     const uint32_t level = wave::add_trace(m, TraceKind::Real, 0);
     const uint32_t wide = wave::add_trace(m, TraceKind::Logic, 128);
+    const uint32_t ready = wave::add_trace(m, TraceKind::Logic, 1);
     wave::add_var(m, tb, "clk", "wire", clk);
     wave::add_var(m, tb, "rst", "wire", rst);
     wave::add_var(m, dut, "clk", "wire", clk);
@@ -161,6 +162,7 @@ std::optional<wave::WaveModel> build_demo_waveform(bool stress, const std::atomi
     wave::add_var(m, bus_if, "data[31:0]", "wire", data);
     wave::add_var(m, bus_if, "valid", "wire", valid);
     wave::add_var(m, bus_if, "tri_bus[15:0]", "wire", tri_bus);
+    wave::add_var(m, tb, "ready", "wire", ready);  // the testbench's side of the handshake, not shown at first
 
     const uint64_t cycles = stress ? kStressCycles : kDemoCycles;
     std::vector<uint8_t> scratch, codes;
@@ -171,7 +173,7 @@ std::optional<wave::WaveModel> build_demo_waveform(bool stress, const std::atomi
         codes.assign(m.traces[trace].width, code);
         push(trace, t, codes);
     };
-    for (uint32_t t : {rst, count, data, valid, tri_bus, wide}) fill(t, 0, kLogicU);
+    for (uint32_t t : {rst, count, data, valid, tri_bus, wide, ready}) fill(t, 0, kLogicU);
 
     XorShift rng;
     uint8_t c = 0;
@@ -187,6 +189,7 @@ std::optional<wave::WaveModel> build_demo_waveform(bool stress, const std::atomi
             fill(data, s, kLogicX);
             fill(wide, s, kLogicX);
             fill(valid, s, kLogic0);
+            fill(ready, s, kLogic0);
             st = "RESET";
             wave::push_text_change(m.traces[state], s, st);
             continue;
@@ -197,9 +200,11 @@ std::optional<wave::WaveModel> build_demo_waveform(bool stress, const std::atomi
         push(count, s, codes);
         const uint64_t r = rng.draw();
         fill(valid, s, r % 3 != 0 ? kLogic1 : kLogic0);
+        fill(ready, s, i % 4 != 0 ? kLogic1 : kLogic0);
         if (r % 3 != 0) {
+            // A word of 0xA5 whenever count is A5 too, for a search to find.
             codes.resize(32);
-            put_bits(codes, 0, (r >> 16) & 0xFFFFFFFFu, 32);
+            put_bits(codes, 0, c == 0xA5 ? 0xA5u : (r >> 16) & 0xFFFFFFFFu, 32);
             push(data, s, codes);
         }
         if ((i & 16) == 0) {

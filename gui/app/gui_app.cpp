@@ -40,6 +40,7 @@ namespace vexa::gui {
 
 struct GuiApp::Impl {
     PaletteKeys palette_keys;
+    EditorBake editor_bake;
     bool notice_escape = false;
     bool dismiss_notice = false;  // closed by the program, through the dialog's own path
     bool first_frame = true;
@@ -139,6 +140,7 @@ void GuiApp::draw_wave_panel(TabKind kind) {
                 waves_trace_ = std::move(line);
                 waves_trace_written_ = false;
             }
+            trace_wave_fit();
         }
         return;
     }
@@ -408,6 +410,8 @@ std::optional<std::string> GuiApp::script_open(std::string_view path) {
 
 void GuiApp::before_frame(Frame& f) {
     Impl& m = *impl_;
+    if (settle_editor_font(m.editor_bake, editor.font_size, f) && trace_)
+        trace_->line(fmt::format("editor font baked {}", editor_baked_points()));
     m.palette_keys = {};
     m.notice_escape = false;
     // An open file dialog takes the keys it answers to, and no shortcut runs under it.

@@ -67,6 +67,8 @@ public:
     // Wave setups and images (gui/app/wave_files.cpp): the dialogs' answers and `--setup`.
     void load_wave_setup(const std::string& path);
     void save_wave_setup(const std::string& path);
+    // "waves fit …" at once whenever a fitted view's window changes (a growing file never idles).
+    void trace_wave_fit();
     std::optional<std::string> pending_setup;  // waits for a loaded waveform
     std::optional<std::string> setup_path;     // the last setup loaded or saved
     // Images of the waves (gui/app/wave_image.cpp): a PNG waits for its screenshot, an SVG for
@@ -179,6 +181,7 @@ private:
     GuiTrace* trace_ = nullptr;
     std::string waves_trace_;  // the last "waves area …" line, written once the frame is idle
     bool waves_trace_written_ = true;
+    std::optional<std::pair<double, double>> waves_fit_traced_;  // the fit the last "waves fit" line gave
     Frame* frame_ = nullptr;  // the frame being drawn
     bool close_window_ = false;
     std::optional<StartRequests> requests_;

@@ -24,6 +24,14 @@ void GuiApp::load_wave_setup(const std::string& path) {
     if (trace_) trace_->line(fmt::format("setup loaded {} rows {}", lossy_utf8(path), waves_->view.rows.size()));
 }
 
+void GuiApp::trace_wave_fit() {
+    const WaveView& v = waves_->view;
+    if (!trace_ || !waves_->wave || !v.fitted_view || *v.fitted_view != std::pair(v.view_start, v.ticks_per_pixel)) return;
+    if (waves_fit_traced_ == v.fitted_view) return;
+    waves_fit_traced_ = v.fitted_view;
+    trace_->line(fmt::format("waves fit start {} tpp {} end {}", v.view_start, v.ticks_per_pixel, waves_->wave->db.model.end_time));
+}
+
 void GuiApp::save_wave_setup(const std::string& path) {
     if (!waves_->wave) {
         set_notice("There is no wave setup to save: open a waveform first.");

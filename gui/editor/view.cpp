@@ -39,8 +39,6 @@ namespace {
 using ui::pal;
 using ui::pt;
 
-constexpr float kBakedEditorPoints = 13;
-
 ImU32 scaled(ImU32 c, float k) {
     auto ch = [&](int shift) { return ImU32(std::lround(float((c >> shift) & 0xFF) * k)) << shift; };
     return ch(0) | ch(8) | ch(16) | ch(24);
@@ -168,8 +166,8 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
     Rect editor_area{area.left, strip.bottom, area.right, status.top};
     if (editor_area.height() < pt(8) || area.width() < pt(120)) return {focused};
     ImFont* font = fonts().editor ? fonts().editor : ImGui::GetFont();
-    // The font is baked at 13 points; other sizes draw it scaled.
-    float zoom = std::clamp(e.font_size, 8.f, 32.f) / kBakedEditorPoints;
+    // Other sizes than the baked one draw it scaled until it is baked again.
+    float zoom = editor_bake_points(e.font_size) / editor_baked_points();
     float size = font->FontSize * zoom;
     float space = font->CalcTextSizeA(size, FLT_MAX, 0, " ").x;
     v.tab_width = std::max<uint64_t>(v.tab_width, 1);

@@ -3,11 +3,14 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <vector>
 
 #include "gui/assets.h"
 #include "gui/look/icons.h"
 #include "gui/look/theme.h"
+#include "gui/toolkit/toolkit.h"
 
 namespace vexa::gui {
 
@@ -15,6 +18,7 @@ namespace {
 
 Fonts g_fonts;
 float g_scale = 1;
+float g_editor_points = 13;
 
 // Latin-1 and the few further characters the GUI writes (… – — ● Δ → − ✕ · and U+FFFD).
 const ImWchar kTextRanges[] = {0x0020, 0x00FF, 0x0394, 0x0394, 0x2013, 0x2014, 0x2026, 0x2026, 0x2192, 0x2192, 0x2212, 0x2212,
@@ -40,7 +44,7 @@ std::vector<ImWchar>& icon_ranges() {
     return r;
 }
 
-ImFont* add(std::string_view first, std::string_view second, float size) {
+ImFont* add(std::string_view first, std::string_view second, float size, int oversample = 2) {
     ImGuiIO& io = ImGui::GetIO();
     auto font_data = [](std::string_view name) {
         auto bytes = asset(name);
@@ -48,7 +52,7 @@ ImFont* add(std::string_view first, std::string_view second, float size) {
     };
     ImFontConfig cfg;
     cfg.FontDataOwnedByAtlas = false;
-    cfg.OversampleH = 2;
+    cfg.OversampleH = oversample;
     cfg.OversampleV = 1;
     auto [d1, n1] = font_data(first);
     ImFont* font = io.Fonts->AddFontFromMemoryTTF(d1, n1, size, &cfg, kTextRanges);
@@ -94,9 +98,52 @@ void install_fonts(float scale) {
     g_fonts.size30 = add("inter", "jetbrains_mono", 30 * s);
     g_fonts.mono = add("jetbrains_mono", "inter", 12.5f * s);
     g_fonts.mono_small = add("jetbrains_mono", "inter", 11.5f * s);
-    g_fonts.editor = add("jetbrains_mono", "inter", 13 * s);
-    g_fonts.line_numbers = add("jetbrains_mono", "inter", 12 * s);
+    // Glyphs of 20 pixels and more need no horizontal oversampling (it would double their bake).
+    auto oversample = [](float pixels) { return pixels >= 20 ? 1 : 2; };
+    const float editor_px = g_editor_points * s, numbers_px = std::round(g_editor_points * 0.92f) * s;
+    g_fonts.editor = add("jetbrains_mono", "inter", editor_px, oversample(editor_px));
+    g_fonts.line_numbers = add("jetbrains_mono", "inter", numbers_px, oversample(numbers_px));
     io.FontDefault = g_fonts.body;
+}
+
+float editor_baked_points() { return g_editor_points; }
+
+float editor_bake_points(float font_size) {
+    return std::isfinite(font_size) ? std::clamp(font_size, 8.f, 32.f) : 13.f;
+}
+
+std::optional<float> editor_bake_due(EditorBake& b, float font_size, float baked, double now) {
+    const float want = editor_bake_points(font_size);
+    const bool first = b.first;
+    b.first = false;
+    if (want == baked) {
+        b.wanted.reset();
+        return std::nullopt;
+    }
+    if (first || (b.wanted == want && now - b.since >= kEditorBakeRest)) {
+        b.wanted.reset();
+        return want;
+    }
+    if (b.wanted != want) {
+        b.wanted = want;
+        b.since = now;
+    }
+    return std::nullopt;
+}
+
+bool settle_editor_font(EditorBake& bake, float font_size, Frame& f) {
+    const double now = std::chrono::duration<double>(f.start.time_since_epoch()).count();
+    if (auto points = editor_bake_due(bake, font_size, g_editor_points, now)) {
+        g_editor_points = *points;
+        install_fonts(g_scale);
+        f.fonts_changed = true;
+        return true;
+    }
+    if (bake.wanted) {
+        const double left = bake.since + kEditorBakeRest - now;
+        f.repaint_after(std::chrono::milliseconds(static_cast<int64_t>(std::ceil(std::max(left, 0.0) * 1000)) + 1));
+    }
+    return false;
 }
 
 void apply_style(const ThemePalette& p) {

@@ -153,8 +153,8 @@ quit
   check "--$demo exits 0" test $? -eq 0
 done
 check "demo title" grep -qxF 'title Demo waveform — Vexara 0.8.0' "$dir/demo.trace"
-check "demo loaded" grep -qxF 'loaded Demo waveform 9 115775 200000000000' "$dir/demo.trace"
-check "demo status" grep -qxF '9 signals · 115,775 changes · end 200 µs' "$dir/demo.texts"
+check "demo loaded" grep -qxF 'loaded Demo waveform 10 125774 200000000000' "$dir/demo.trace"
+check "demo status" grep -qxF '10 signals · 125,774 changes · end 200 µs' "$dir/demo.texts"
 check "demo load time" grep -Eq '^loaded in [0-9]+\.[0-9]{2} s$' "$dir/demo.texts"
 check "demo signals" grep -qxF 'wire' "$dir/demo.texts"
 check "demo hierarchy" grep -qxF 'bus_if' "$dir/demo.texts"

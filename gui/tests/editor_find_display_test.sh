@@ -175,6 +175,21 @@ check "Ctrl+Shift+W leaves two panes" test "$(grep -c '^Ln ' "$dir/split3.txt")"
 check "the font stops at 32 points" grep -q 'font_size:32.0' "$VEXA_GUI_STATE"
 for s in split-right split-down pane-closed zoomed; do shot "$dir/$s.png"; done
 
+# Zooming quickly to 32 points draws the 13-point bake scaled (soft: no pixel has the text's
+# own colour); 0.25 s after the last notch the font is baked at 32, once, and the glyphs are crisp.
+# Ten notches of 1.1 reach 32 at the last one, so the shot just after it comes before the bake.
+printf 'library ieee;\nuse ieee.std_logic_1164.all;\nentity counter is\n  port (clk : in std_logic);\nend entity;\n' >"$dir/zoom.vhd"
+notches=""
+for i in $(seq 1 10); do notches="${notches}now wheel 700 300 1 Ctrl${NL}"; done
+run bake "$(steps "command 14")${NL}dialog $dir/zoom.vhd${NL}wait idle${NL}$(steps "click 700 300")${NL}${notches}now shot $dir/zoom-scaled.png
+wait idle
+$(steps "shot $dir/zoom-baked.png" quit)"
+check "one bake, at 32 points" test "$(grep '^editor font baked' "$dir/bake.trace")" = "editor font baked 32"
+check "scaled while zooming: soft" bash -c "! '$probe' '$dir/zoom-scaled.png' count 380 90 1000 300 dfe2e7 50 >/dev/null 2>&1"
+check "baked at 32: crisp" "$probe" "$dir/zoom-baked.png" count 380 90 1000 300 dfe2e7 250
+shot "$dir/zoom-scaled.png"
+shot "$dir/zoom-baked.png"
+
 # Find in files from a selected word; a click on a hit opens its file at the hit.
 mkdir -p "$dir/fif"
 printf 'entity e is\nend entity;\n-- uses AlertLogID\n' >"$dir/fif/Abc.vhd"

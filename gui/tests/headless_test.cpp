@@ -293,7 +293,7 @@ TEST(Headless, DemonstrationsLoadAndOpenedFilesBecomeRecent) {
     fs::path store = temp_dir() / "state-demo";
     fs::remove(store);
     ScriptRun r = run_script("command 5\ncommand 43\nquit\n", store);
-    EXPECT_TRUE(has_line(r.trace, "loaded Demo waveform 9 115775 200000000000")) << fmt::format("{}", fmt::join(r.trace, "\n"));
+    EXPECT_TRUE(has_line(r.trace, "loaded Demo waveform 10 125774 200000000000")) << fmt::format("{}", fmt::join(r.trace, "\n"));
     EXPECT_TRUE(has_line(r.trace, "title Demo waveform — Vexara 0.8.0"));
     ScriptRun v = run_script("command 7\nquit\n", store);
     EXPECT_TRUE(has_line(v.trace, "title VHDL demo simulation — Vexara 0.8.0")) << fmt::format("{}", fmt::join(v.trace, "\n"));
@@ -320,7 +320,7 @@ TEST(Headless, DemonstrationsLoadAndOpenedFilesBecomeRecent) {
     std::ifstream tin(texts);
     std::stringstream all;
     all << tin.rdbuf();
-    for (std::string_view want : {"Demo waveform", "9 signals · 115,775 changes · end 200 µs", "loaded in ", "clk", "wire",
+    for (std::string_view want : {"Demo waveform", "10 signals · 125,774 changes · end 200 µs", "loaded in ", "clk", "wire",
                                   "dut", "bus_if"})
         EXPECT_NE(all.str().find(want), std::string::npos) << want << "\n" << all.str();
     // Escape while a long import runs: the import stops, the demo open before stays.

@@ -195,16 +195,16 @@ TEST(Demo, GeneratedWaveform) {
     for (const Count& c : {Count{"/tb/clk", 40000}, {"/tb/rst", 3}, {"/tb/dut/count[7:0]", 19998},
                            {"/tb/dut/bus_if/data[31:0]", 13327}, {"/tb/dut/bus_if/valid", 8786},
                            {"/tb/dut/bus_if/tri_bus[15:0]", 10625}, {"/tb/dut/state", 939},
-                           {"/tb/dut/level", 19596}, {"/tb/dut/wide[127:0]", 2501}})
+                           {"/tb/dut/level", 19596}, {"/tb/dut/wide[127:0]", 2501}, {"/tb/ready", 9999}})
         EXPECT_EQ(changes_of(*m, c.path), c.changes) << c.path;
-    EXPECT_EQ(wave::total_change_count(*m), 115775u);
+    EXPECT_EQ(wave::total_change_count(*m), 125774u);
     EXPECT_EQ(m->end_time, 200000000u);
     EXPECT_EQ(m->time_unit, 1000u);
     const wave::Trace& state = m->traces[6];
     EXPECT_EQ(wave::format_value(wave::trace_value_at(state, 0), wave::Radix::of(wave::RadixKind::Hex)), "RESET");
     EXPECT_EQ(wave::trace_time_at(m->traces[8], 2), 85500u);  // wide: U, X, then cycle 8
     auto again = build_demo_waveform(false);
-    EXPECT_EQ(wave::total_change_count(*again), 115775u);
+    EXPECT_EQ(wave::total_change_count(*again), 125774u);
     std::atomic<bool> cancel{true};
     EXPECT_FALSE(build_demo_waveform(true, &cancel).has_value());
 }

@@ -125,6 +125,19 @@ int main(int argc, char** argv) {
                 ++failed;
             }
             i += 7;
+        } else if (what == "count" && i + 6 < argc) {
+            // At least N pixels of exactly this colour in the area (its count is printed).
+            const uint32_t want = static_cast<uint32_t>(std::strtoul(argv[i + 5], nullptr, 16));
+            uint64_t n = 0;
+            for (uint32_t y = num(2); y < num(4) && y < h; ++y)
+                for (uint32_t x = num(1); x < num(3) && x < w; ++x) n += px(x, y) == want;
+            std::printf("%llu\n", static_cast<unsigned long long>(n));
+            if (n < num(6)) {
+                std::fprintf(stderr, "area %u,%u-%u,%u holds %llu pixels of %06x, fewer than %u\n", num(1), num(2), num(3), num(4),
+                             static_cast<unsigned long long>(n), want, num(6));
+                ++failed;
+            }
+            i += 7;
         } else if (what == "within" && i + 3 < argc) {
             // This image equals OTHER's pixels from (X0, Y0) on.
             uint32_t ow = 0, oh = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include <fmt/format.h>
@@ -384,7 +385,8 @@ TEST(WaveExprTrace, OneEvaluationPerTime) {
     EXPECT_EQ(step_budget(d, md.m), 1024u);
 }
 
-// Over a source of 5,000,000 changes: complete after three steps, equal to evaluating at every time.
+// Over a source of 5,000,000 changes: complete after three steps without a time slice; with the
+// smallest slice each step takes one chunk, and the result equals evaluating at every time.
 TEST(WaveExprTrace, FiveMillionChangesInThreeStepsEqualABruteForce) {
     Model md;
     const uint32_t count = md.var("count[7:0]", 8, md.tb), flag = md.var("flag", 1, md.tb);
@@ -395,7 +397,35 @@ TEST(WaveExprTrace, FiveMillionChangesInThreeStepsEqualABruteForce) {
         md.logic(count, 2 * i + 1, v);
         if (i % 1000 == 0) md.logic(flag, 2 * i + (rng() % 3), rng() % 2 ? "1" : "0");
     }
+    // Brute force: at every change time, every source's value then, walked in time order.
+    auto mismatches_of = [&](const std::string& label, const wave::Trace& got) {
+        auto c = compile_expression_text(label, md.m);
+        EXPECT_TRUE(c);
+        if (!c) return UINT64_MAX;
+        std::vector<uint64_t> times;
+        for (uint32_t s : c->slots)
+            for (uint64_t i = 0; i < wave::trace_len(md.m.traces[s]); ++i) times.push_back(wave::trace_time_at(md.m.traces[s], i));
+        std::sort(times.begin(), times.end());
+        times.erase(std::unique(times.begin(), times.end()), times.end());
+        std::vector<uint64_t> next(c->slots.size(), 0);
+        std::vector<ExprValue> slots;
+        for (uint32_t s : c->slots) slots.push_back(source_start_value(md.m.traces[s]));
+        uint64_t mismatches = 0, g = 0;
+        ExprScratch scratch;
+        for (uint64_t t : times) {
+            for (size_t k = 0; k < c->slots.size(); ++k) {
+                const wave::Trace& tr = md.m.traces[c->slots[k]];
+                while (next[k] < wave::trace_len(tr) && wave::trace_time_at(tr, next[k]) <= t)
+                    slots[k] = source_value(wave::trace_value_at(tr, next[k]++));
+            }
+            const ExprValue& want = evaluate_expression(c->bound, slots, scratch);
+            while (g + 1 < wave::trace_len(got) && wave::trace_time_at(got, g + 1) <= t) ++g;
+            if (wave::trace_time_at(got, g) > t || source_value(wave::trace_value_at(got, g)) != want) ++mismatches;
+        }
+        return mismatches;
+    };
     WaveView view = new_wave_view();
+    view.expression_slice_ms = std::numeric_limits<double>::infinity();
     WaveRow r;
     r.is_expression = true;
     r.label = "count + 1";
@@ -403,35 +433,21 @@ TEST(WaveExprTrace, FiveMillionChangesInThreeStepsEqualABruteForce) {
     int steps = 1;
     while (ensure_row_traces(view, md.m, 0, 1)) ++steps;
     EXPECT_EQ(steps, 3);
-    // Two sources share the step's allowance; the result is checked change by change.
+    EXPECT_EQ(mismatches_of(r.label, *row_trace(view, md.m, 0)), 0u);  // one source, read in place
+    // Two sources share the step's allowance; a step past its slice stops after one chunk.
+    view.expression_slice_ms = 0;
     view.rows[0].label = r.label = "(count(3 downto 0) + 3) & (count > 100) xor flag";
-    while (ensure_row_traces(view, md.m, 0, 1)) {
+    const TraceKey key{TraceKey::Kind::Expression, r.label, 0, 0};
+    uint64_t sliced = 0, before = 0;
+    for (bool more = true; more; ++sliced) {
+        more = ensure_row_traces(view, md.m, 0, 1);
+        const std::vector<uint64_t>& c = view.derived_traces.at(key).consumed;
+        const uint64_t now = c[0] + c[1];
+        EXPECT_LE(now - before, kExpressionChunk + 2) << "step " << sliced;
+        before = now;
     }
-    const wave::Trace& got = *row_trace(view, md.m, 0);
-    auto c = compile_expression_text(r.label, md.m);
-    ASSERT_TRUE(c);
-    // Brute force: at every change time, every source's value then, walked in time order.
-    std::vector<uint64_t> times;
-    for (uint32_t s : c->slots)
-        for (uint64_t i = 0; i < wave::trace_len(md.m.traces[s]); ++i) times.push_back(wave::trace_time_at(md.m.traces[s], i));
-    std::sort(times.begin(), times.end());
-    times.erase(std::unique(times.begin(), times.end()), times.end());
-    std::vector<uint64_t> next(c->slots.size(), 0);
-    std::vector<ExprValue> slots;
-    for (uint32_t s : c->slots) slots.push_back(source_start_value(md.m.traces[s]));
-    uint64_t mismatches = 0, g = 0;
-    ExprScratch scratch;
-    for (uint64_t t : times) {
-        for (size_t k = 0; k < c->slots.size(); ++k) {
-            const wave::Trace& tr = md.m.traces[c->slots[k]];
-            while (next[k] < wave::trace_len(tr) && wave::trace_time_at(tr, next[k]) <= t)
-                slots[k] = source_value(wave::trace_value_at(tr, next[k]++));
-        }
-        const ExprValue& want = evaluate_expression(c->bound, slots, scratch);
-        while (g + 1 < wave::trace_len(got) && wave::trace_time_at(got, g + 1) <= t) ++g;
-        if (wave::trace_time_at(got, g) > t || source_value(wave::trace_value_at(got, g)) != want) ++mismatches;
-    }
-    EXPECT_EQ(mismatches, 0u);
+    EXPECT_GE(sliced, (5000000 + 5000) / kExpressionChunk);
+    EXPECT_EQ(mismatches_of(r.label, *row_trace(view, md.m, 0)), 0u);
 }
 
 }  // namespace

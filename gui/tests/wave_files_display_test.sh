@@ -16,12 +16,6 @@ wait idle
 keys slash
 wait idle
 texts $dir/hint.texts
-keys Escape
-wait idle
-click \"count[7:0]\"
-wait idle
-keys slash
-wait idle
 text a5
 keys Return
 wait idle
@@ -39,7 +33,7 @@ keys Escape
 wait idle
 keys e
 wait idle
-text valid and rst
+text valid and ready
 wait idle
 texts $dir/one_bit.texts
 keys Return
@@ -78,18 +72,19 @@ check "no script errors" bash -c "! grep -q 'VEXA_GUI_SCRIPT' '$dir/a.err'"
 lines="$(grep '^waves area' "$dir/a.trace")"
 cursor_of() { sed -n 's/.* cursor \([0-9-]*\) cursor2 .*/\1/p' <<<"$1"; }
 check "the bar's hint" grep -qxF 'value of data[31:0]' "$dir/hint.texts"
-# count is c at 10,000 i + 5,500 with c = i - 3: A5 at i = 936 after the cursor at 7 µs, then 1192.
-check "a5 finds count's next A5" grep -q ' cursor 9365500 cursor2 - focus 2 ' <<<"$lines"
-check "F3 finds the one after" grep -q ' cursor 11925500 cursor2 - focus 2 ' <<<"$lines"
-check "Shift+F3 goes back" test "$(grep -c ' cursor 9365500 cursor2 - focus 2 ' <<<"$lines")" -ge 2
+# data is the word A5 where count (c = i - 3 at 10,000 i + 5,500) is A5 and valid is 1: after the
+# cursor at 7 µs at i = 936, then 1192.
+check "a5 finds data's next A5" grep -q ' cursor 9365500 cursor2 - focus 6 ' <<<"$lines"
+check "F3 finds the one after" grep -q ' cursor 11925500 cursor2 - focus 6 ' <<<"$lines"
+check "Shift+F3 goes back" test "$(grep -c ' cursor 9365500 cursor2 - focus 6 ' <<<"$lines")" -ge 2
 check "zz is found nowhere" grep -qxF 'No change to zz after 9.3655 µs' "$dir/zz.texts"
 check "the editor: 1 bit" grep -qxF '1 bit' "$dir/one_bit.texts"
-check "Enter adds the row under the focused one" grep -q ' focus 3 rows 10 markers 0$' <<<"$lines"
+check "Enter adds the row under the focused one" grep -q ' focus 7 rows 10 markers 0$' <<<"$lines"
 check "an error keeps the editor open" grep -qxF 'the expression ends too early' "$dir/error.texts"
 saved="$(grep '^setup saved ' "$dir/a.trace")"
 check "the setup is saved" test "$saved" = "setup saved $dir/s.wavesetup version 3"
 check "its first line" test "$(head -1 "$dir/s.wavesetup")" = "vexa-wave-setup 3"
-check "its expression row" grep -qxF 'expr "valid and rst" radix=hex' "$dir/s.wavesetup"
+check "its expression row" grep -qxF 'expr "valid and ready" radix=hex' "$dir/s.wavesetup"
 last="$(grep '^waves area' "$dir/a.trace" | tail -1)"
 png="$(grep '^export png ' "$dir/a.trace")"
 area="$(sed 's/^waves area \([0-9.]*\) \([0-9.]*\) \([0-9.]*\) \([0-9.]*\) .*/\1 \2 \3 \4/' <<<"$last")"
@@ -124,6 +119,29 @@ printf 'wait idle\nclick 340 267\nwait idle\nshot %s\nkeys plus\nwait idle\nshot
 VEXA_GUI_SCRIPT="$dir/t.script" timeout 60 "$vexaw" --demo >/dev/null 2>&1
 check "the tooltip shows" bash -c "! '$probe' '$dir/tip1.png' at 380 268 243450 2>/dev/null"
 check "and goes after +" "$probe" "$dir/tip2.png" at 380 268 243450
+
+# A recording that vexa is still writing: the fitted view's end follows each refresh ("waves fit"
+# lines, written at once since a growing file never lets the window idle) until a zoom stops it.
+vexa="$(dirname "$vexaw")/vexa"
+if [ -x "$vexa" ]; then
+  printf '%s\n' "entity g is end;" "architecture a of g is" "  signal clk : bit := '0';" "begin" \
+    "  clk <= not clk after 1 ns;" "end;" >"$dir/g.vhd"
+  "$vexa" --stop-time 10ms --wave "$dir/g.zvw" "$dir/g.vhd" >"$dir/g.out" 2>&1 &
+  sim=$!
+  for _ in $(seq 200); do [ -s "$dir/g.zvw" ] && break; sleep 0.05; done
+  printf 'now wait 1000\nnow keys plus\nwait idle\nquit\n' >"$dir/g.script"
+  VEXA_GUI_TRACE="$dir/g.trace" VEXA_GUI_SCRIPT="$dir/g.script" timeout 120 "$vexaw" "$dir/g.zvw" >/dev/null 2>&1
+  check "vexaw on a growing file exits 0" test $? -eq 0
+  wait "$sim"
+  fits="$(sed '/^command 49$/q' "$dir/g.trace" | grep '^waves fit ')"
+  ends="$(sed 's/.* end //' <<<"$fits")"
+  check "the fit follows the file" test "$(wc -l <<<"$ends")" -ge 2
+  check "each end later" test "$(sort -n -u <<<"$ends")" = "$ends"
+  check "the zoom stops it" test -z "$(sed '1,/^command 49$/d' "$dir/g.trace" | grep '^waves fit ')"
+  last_tpp="$(tail -1 <<<"$fits" | sed 's/.* tpp \([0-9.]*\) end .*/\1/')"
+  check "zoomed, not fitted again" grep -q " tpp $((last_tpp / 2)) cursor " <<<"$(grep '^waves area' "$dir/g.trace" | tail -1)"
+  check "the file grew after the zoom" test "$(tail -1 <<<"$ends")" -lt 10000000000000
+fi
 
 # Without a waveform the setup has nothing to go on.
 printf 'wait idle\ncommand Open wave setup…\nwait idle\nquit\n' >"$dir/c.script"

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "gui/app/gui_app.h"
 #include "gui/look/theme.h"
@@ -20,6 +21,7 @@
 #include "gui/wave_view/export.h"
 #include "gui/wave_view/setup.h"
 #include "gui/toolkit/hooks.h"
+#include "gui/toolkit/toolkit.h"
 #include "platform/file.h"
 #include "wave/trace_pages.h"
 #include "wave/writer.h"
@@ -222,6 +224,43 @@ TEST(WaveFiles, SaveAndLoadThroughTheApplication) {
     }
     fs::remove_all(dir);
     ImGui::DestroyContext();
+}
+
+// A --setup waits through a waveform that fails to load and applies to the next one that loads.
+TEST(WaveFiles, ASetupWaitsThroughAFailedLoad) {
+    const fs::path dir = scratch_dir("setup-wait");
+    const std::string bad = (dir / "bad.vcd").string(), good = (dir / "good.vcd").string();
+    const std::string setup = (dir / "s.wavesetup").string(), trace_path = (dir / "trace.txt").string();
+    std::ofstream(bad) << "this is no VCD\n";
+    std::ofstream(good) << vcd(3);
+    std::ofstream(setup) << "vexa-wave-setup 1\nsignal /tb/s2[3:0]\nsignal /tb/s0[3:0]\n";
+    auto steps = parse_gui_script(fmt::format("wait idle\nopen {}\nwait idle\nquit\n", good), "t");
+    ASSERT_TRUE(steps.has_value()) << steps.error();
+    {
+        GuiTrace trace{std::optional<std::string>(trace_path)};
+        ToolkitOptions options;
+        options.store_path = (dir / "state").string();
+        options.trace = &trace;
+        options.script = *steps;
+        StartRequests start;
+        start.open = LoadFile{bad};
+        start.setup = setup;
+        auto ran = run_headless(options, [&](CreationContext& ctx) -> std::unique_ptr<Application> {
+            return std::make_unique<GuiApp>(ctx, std::move(start), false);
+        }, 20000);
+        ASSERT_TRUE(ran.has_value()) << ran.error();
+    }
+    std::vector<std::string> lines;
+    std::ifstream in(trace_path);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("notice ") || line.starts_with("loaded ") || line.starts_with("setup ")) lines.push_back(line);
+    // The failure, then the good file's load, then the setup: once, on the good file's rows.
+    ASSERT_EQ(lines.size(), 3u) << fmt::format("{}", fmt::join(lines, "\n"));
+    EXPECT_TRUE(lines[0].starts_with("notice ")) << lines[0];
+    EXPECT_NE(lines[0].find("bad.vcd"), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("loaded good.vcd ")) << lines[1];
+    EXPECT_EQ(lines[2], fmt::format("setup loaded {} rows 2", setup));
+    fs::remove_all(dir);
 }
 
 }  // namespace

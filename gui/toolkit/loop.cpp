@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include <GL/gl.h>
@@ -180,6 +181,7 @@ struct Loop {
     bool quit = false;
     std::optional<std::string> failure;
     Desktop desktop;
+    std::function<void()> remake_font_texture;  // after the application built the atlas again
 
     explicit Loop(const ToolkitOptions& o) : options(o) { desktop.trace = o.trace; }
 
@@ -353,6 +355,7 @@ struct Loop {
         io.DisplaySize = ImVec2(f.width, f.height);
         io.DeltaTime = static_cast<float>(std::max(dt, 1e-4));
         app->before_frame(f);
+        if (f.fonts_changed && remake_font_texture) remake_font_texture();
         InputEvents rest = feed(f.events);
         ImGui::NewFrame();
         std::string texts;
@@ -817,6 +820,10 @@ std::expected<void, std::string> run_window(const ToolkitOptions& options, const
     ImGui_ImplOpenGL3_Init("#version 330 core");
 
     Loop loop(options);
+    loop.remake_font_texture = [] {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    };
     g_loop = &loop;
     g_native = {window, options.icon_rgba};
     set_callbacks(window);
@@ -957,6 +964,11 @@ std::expected<void, std::string> run_headless(const ToolkitOptions& options, con
     ImGuiIO& io = ImGui::GetIO();
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // as the GL back end: 16-bit indices suffice
     Loop loop(options);
+    loop.remake_font_texture = [] {
+        unsigned char* px = nullptr;
+        int w = 0, h = 0;
+        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&px, &w, &h);  // the atlas again; no texture here
+    };
     CreationContext ctx;
     ctx.store = &store;
     ctx.trace = options.trace;

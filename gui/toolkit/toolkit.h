@@ -77,6 +77,7 @@ struct Frame {
     float width = 0, height = 0;  // the window's content area, in points
     float pixels_per_point = 1;
     bool close_requested = false;  // the user asked the window to close
+    bool fonts_changed = false;    // before_frame built the font atlas again: its texture is made anew
     bool headless = false;
 
     // Repaint requests: the earliest one wins.

@@ -1,6 +1,7 @@
 #include "gui/wave_view/derived.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <limits>
 
@@ -22,61 +23,45 @@ void visit_changes(const wave::Trace& t, uint64_t first, uint64_t end, F&& f) {
     for (uint64_t i = std::max(first, stored); i < end; ++i) f(wave::trace_time_at(t, i), wave::trace_value_at(t, i));
 }
 
-// One change of one source, its value in `values` from `offset`.
+// One change of one source, its packed value in `values` from `offset`.
 struct SourceChange {
     uint64_t time;
     double real;
     uint64_t offset;
-    uint32_t count;
-    uint32_t slot : 31;
+    uint32_t count;  // elements
+    uint32_t slot : 30;
     uint32_t is_real : 1;
+    uint32_t is_logic : 1;
 };
+
+// Buffers of one expression step, reused by its chunks.
+struct ExpressionScratch {
+    std::vector<SourceChange> changes;
+    std::vector<uint8_t> values, codes, packed;
+    ExprScratch eval;
+};
+
+// Elements of a packed logic value, two a byte, into `out`.
+void unpack_codes(const uint8_t* packed, uint32_t count, std::vector<uint8_t>& out) {
+    out.resize(count);
+    uint8_t* o = out.data();
+    const uint32_t pairs = count / 2;
+    for (uint32_t k = 0; k < pairs; ++k) {
+        o[2 * k] = packed[k] >> 4;
+        o[2 * k + 1] = packed[k] & 15;
+    }
+    if (count % 2) o[count - 1] = packed[pairs] >> 4;
+}
 
 // Takes in each source's changes up to `ends`, evaluating once a distinct time; false when they
 // begin before the last evaluation (the entry is then rebuilt).
-bool advance_expression(DerivedTrace& entry, const wave::WaveModel& model, const std::vector<uint64_t>& ends) {
-    std::vector<SourceChange> changes;
-    std::vector<uint8_t> values;
-    uint64_t total = 0, bytes = 0;
-    for (size_t s = 0; s < entry.sources.size(); ++s) {
-        const uint64_t n = ends[s] - std::min(ends[s], entry.consumed[s]);
-        total += n;
-        bytes += n * std::max<uint32_t>(model.traces[entry.sources[s]].width, 1);
-    }
-    changes.reserve(total);
-    values.reserve(bytes);
-    for (size_t s = 0; s < entry.sources.size(); ++s)
-        visit_changes(model.traces[entry.sources[s]], entry.consumed[s], ends[s], [&](uint64_t t, const wave::TraceValue& v) {
-            SourceChange c{t, v.real, values.size(), 0, static_cast<uint32_t>(s), v.kind == wave::TraceValueKind::Real};
-            if (v.kind == wave::TraceValueKind::Bytes) {
-                const size_t at = values.size();
-                values.resize(at + v.width);
-                for (uint32_t i = 0; i < v.width; ++i) values[at + i] = i % 2 ? (v.bytes[i / 2] & 15) : (v.bytes[i / 2] >> 4);
-                c.count = v.width;
-            } else if (!c.is_real) {
-                values.push_back(1);  // a text or an event reads as X
-                c.count = 1;
-            }
-            changes.push_back(c);
-        });
-    if (changes.empty()) return true;
-    auto by_time = [](const SourceChange& a, const SourceChange& b) { return a.time < b.time; };
-    if (!std::is_sorted(changes.begin(), changes.end(), by_time)) std::stable_sort(changes.begin(), changes.end(), by_time);
-    if (entry.last_time && changes.front().time < *entry.last_time) return false;
+bool advance_expression(DerivedTrace& entry, const wave::WaveModel& model, const std::vector<uint64_t>& ends,
+                        ExpressionScratch& x) {
     const CompiledExpression& c = *entry.expression;
-    ExprScratch scratch;
-    std::vector<uint8_t> codes, packed;
-    for (size_t i = 0; i < changes.size();) {
-        const uint64_t time = changes[i].time;
-        for (; i < changes.size() && changes[i].time == time; ++i) {
-            const SourceChange& ch = changes[i];
-            ExprValue& v = entry.source_values[ch.slot];
-            v.is_real = ch.is_real != 0;
-            v.real = ch.real;
-            v.bits.assign(values.begin() + static_cast<std::ptrdiff_t>(ch.offset),
-                          values.begin() + static_cast<std::ptrdiff_t>(ch.offset + ch.count));
-        }
-        const ExprValue& r = evaluate_expression(c.bound, entry.source_values, scratch);
+    std::vector<uint8_t>& codes = x.codes;
+    // The result at `time` into the entry's list.
+    auto evaluate_at = [&](uint64_t time) {
+        const ExprValue& r = evaluate_expression(c.bound, entry.source_values, x.eval);
         if (c.real_result) {
             const double d = r.is_real ? r.real : std::numeric_limits<double>::quiet_NaN();
             uint8_t b[8];
@@ -89,12 +74,63 @@ bool advance_expression(DerivedTrace& entry, const wave::WaveModel& model, const
                 const size_t n = r.bits.size(), w = c.width;
                 for (size_t k = 0; k < w; ++k) codes[w - 1 - k] = k < n ? r.bits[n - 1 - k] : wave::kLogic0;
             }
-            wave::push_logic_change(entry.trace, time, codes, packed);
+            wave::push_logic_change(entry.trace, time, codes, x.packed);
         }
         entry.last_time = time;
+    };
+    if (entry.sources.size() == 1) {
+        // One source: its changes are the distinct times, taken in place in order.
+        const wave::Trace& t = model.traces[entry.sources[0]];
+        if (entry.consumed[0] >= ends[0]) return true;
+        if (entry.last_time && wave::trace_time_at(t, entry.consumed[0]) < *entry.last_time) return false;
+        ExprValue& v = entry.source_values[0];
+        visit_changes(t, entry.consumed[0], ends[0], [&](uint64_t time, const wave::TraceValue& tv) {
+            v.is_real = tv.kind == wave::TraceValueKind::Real;
+            v.real = tv.real;
+            if (tv.kind == wave::TraceValueKind::Bytes) unpack_codes(tv.bytes.data(), tv.width, v.bits);
+            else if (!v.is_real) v.bits.assign(1, wave::kLogicX);
+            else v.bits.clear();
+            evaluate_at(time);
+        });
+        return true;
+    }
+    std::vector<SourceChange>& changes = x.changes;
+    std::vector<uint8_t>& values = x.values;
+    changes.clear();
+    values.clear();
+    for (size_t s = 0; s < entry.sources.size(); ++s)
+        visit_changes(model.traces[entry.sources[s]], entry.consumed[s], ends[s], [&](uint64_t t, const wave::TraceValue& v) {
+            SourceChange c{t, v.real, values.size(), 0, static_cast<uint32_t>(s), v.kind == wave::TraceValueKind::Real, 0};
+            if (v.kind == wave::TraceValueKind::Bytes) {
+                values.insert(values.end(), v.bytes.begin(), v.bytes.end());
+                c.count = v.width;
+                c.is_logic = 1;
+            } else if (!c.is_real) {
+                c.count = 1;  // a text or an event reads as X
+            }
+            changes.push_back(c);
+        });
+    if (changes.empty()) return true;
+    auto by_time = [](const SourceChange& a, const SourceChange& b) { return a.time < b.time; };
+    if (!std::is_sorted(changes.begin(), changes.end(), by_time)) std::stable_sort(changes.begin(), changes.end(), by_time);
+    if (entry.last_time && changes.front().time < *entry.last_time) return false;
+    for (size_t i = 0; i < changes.size();) {
+        const uint64_t time = changes[i].time;
+        for (; i < changes.size() && changes[i].time == time; ++i) {
+            const SourceChange& ch = changes[i];
+            ExprValue& v = entry.source_values[ch.slot];
+            v.is_real = ch.is_real != 0;
+            v.real = ch.real;
+            if (ch.is_logic) unpack_codes(values.data() + ch.offset, ch.count, v.bits);
+            else if (!ch.is_real) v.bits.assign(1, wave::kLogicX);
+            else v.bits.clear();
+        }
+        evaluate_at(time);
     }
     return true;
 }
+
+using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
@@ -138,10 +174,14 @@ uint64_t step_budget(const DerivedTrace& entry, const wave::WaveModel& model) {
 }
 
 std::vector<uint64_t> step_ends(const DerivedTrace& entry, const wave::WaveModel& model) {
+    return step_ends(entry, model, step_budget(entry, model));
+}
+
+std::vector<uint64_t> step_ends(const DerivedTrace& entry, const wave::WaveModel& model, uint64_t changes) {
     const size_t n = entry.sources.size();
     std::vector<uint64_t> ends(n);
     if (n == 0) return ends;
-    const uint64_t budget = std::max<uint64_t>(step_budget(entry, model) / n, 1);
+    const uint64_t budget = std::max<uint64_t>(changes / n, 1);
     std::optional<uint64_t> horizon;
     for (size_t s = 0; s < n; ++s) {
         const wave::Trace& t = model.traces[entry.sources[s]];
@@ -164,7 +204,7 @@ std::vector<uint64_t> step_ends(const DerivedTrace& entry, const wave::WaveModel
     return ends;
 }
 
-bool advance_derived_trace(DerivedTrace& entry, const wave::WaveModel& model, const TraceKey& key) {
+bool advance_derived_trace(DerivedTrace& entry, const wave::WaveModel& model, const TraceKey& key, double slice_ms) {
     if (entry.error) return true;
     const size_t n = entry.sources.size();
     std::vector<uint64_t> counts(n);
@@ -177,7 +217,7 @@ bool advance_derived_trace(DerivedTrace& entry, const wave::WaveModel& model, co
     if (done) return true;
     if (shrunk) {
         entry = expression_row_trace(model, key);
-        return advance_derived_trace(entry, model, key);
+        return advance_derived_trace(entry, model, key, slice_ms);
     }
     if (key.kind == TraceKey::Kind::Bit) {
         const wave::Trace& src = model.traces[entry.sources[0]];
@@ -188,15 +228,27 @@ bool advance_derived_trace(DerivedTrace& entry, const wave::WaveModel& model, co
         entry.consumed[0] = end;
         return end == counts[0];
     }
-    const std::vector<uint64_t> ends = step_ends(entry, model);
     if (key.kind == TraceKey::Kind::Expression) {
-        if (!advance_expression(entry, model, ends)) {
-            entry = expression_row_trace(model, key);
-            return advance_derived_trace(entry, model, key);
+        // The step's changes in chunks, until the step's allowance or the time slice is spent
+        // (at least one chunk a step).
+        const Clock::time_point start = Clock::now();
+        const uint64_t budget = step_budget(entry, model);
+        uint64_t taken = 0;
+        ExpressionScratch scratch;
+        while (taken < budget) {
+            const std::vector<uint64_t> ends = step_ends(entry, model, std::min(budget - taken, kExpressionChunk));
+            if (!advance_expression(entry, model, ends, scratch)) {
+                entry = expression_row_trace(model, key);
+                return advance_derived_trace(entry, model, key, slice_ms);
+            }
+            for (size_t s = 0; s < n; ++s) taken += ends[s] - entry.consumed[s];
+            entry.consumed = ends;
+            if (entry.consumed == counts) return true;
+            if (std::chrono::duration<double, std::milli>(Clock::now() - start).count() >= slice_ms) break;
         }
-        entry.consumed = ends;
-        return entry.consumed == counts;
+        return false;
     }
+    const std::vector<uint64_t> ends = step_ends(entry, model);
     // Scope activity: the change times of every source up to a common horizon.
     std::vector<uint64_t> times;
     for (size_t s = 0; s < n; ++s)
@@ -207,7 +259,7 @@ bool advance_derived_trace(DerivedTrace& entry, const wave::WaveModel& model, co
     const uint64_t have = wave::trace_len(entry.trace);
     if (!times.empty() && have > 0 && times.front() < wave::trace_time_at(entry.trace, have - 1)) {
         entry = expression_row_trace(model, key);
-        return advance_derived_trace(entry, model, key);
+        return advance_derived_trace(entry, model, key, slice_ms);
     }
     for (uint64_t t : times) wave::push_change(entry.trace, t, {});
     entry.consumed = ends;
@@ -217,12 +269,15 @@ bool advance_derived_trace(DerivedTrace& entry, const wave::WaveModel& model, co
 bool ensure_row_traces(WaveView& view, const wave::WaveModel& model, uint64_t first, uint64_t end) {
     bool pending = false;
     end = std::min<uint64_t>(end, view.rows.size());
+    // The rows of one call share the view's slice.
+    const Clock::time_point start = Clock::now();
     for (uint64_t i = first; i < end; ++i) {
         auto key = row_trace_key(view.rows[i]);
         if (!key) continue;
         auto it = view.derived_traces.find(*key);
         if (it == view.derived_traces.end()) it = view.derived_traces.emplace(*key, expression_row_trace(model, *key)).first;
-        if (!advance_derived_trace(it->second, model, *key)) pending = true;
+        const double spent = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (!advance_derived_trace(it->second, model, *key, std::max(view.expression_slice_ms - spent, 0.0))) pending = true;
     }
     return pending;
 }

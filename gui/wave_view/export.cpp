@@ -229,7 +229,7 @@ bool advance_svg_export(SvgExport& j, WaveView& tab, const wave::WaveModel& mode
             }
             return done || it->second.error || it->second.sources.size() != target.size();
         };
-        if (!counted()) advance_derived_trace(it->second, model, key);
+        if (!counted()) advance_derived_trace(it->second, model, key, tab.expression_slice_ms);
         for (size_t s = 0; s < target.size() && s < it->second.consumed.size(); ++s) {
             want += target[s];
             have += std::min(it->second.consumed[s], target[s]);

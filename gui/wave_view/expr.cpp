@@ -417,6 +417,18 @@ int bit_of(uint8_t code) { return kBitOf[code & 15]; }
 
 std::optional<u128> number_reading(const std::vector<uint8_t>& bits) {
     if (bits.size() > 128) return std::nullopt;
+    if (bits.size() <= 64) {
+        // One word, without a branch a bit.
+        uint64_t w = 0;
+        int bad = 0;
+        for (uint8_t c : bits) {
+            const int b = bit_of(c);
+            bad |= b;
+            w = (w << 1) | static_cast<uint64_t>(b & 1);
+        }
+        if (bad < 0) return std::nullopt;
+        return w;
+    }
     u128 v = 0;
     for (uint8_t c : bits) {
         const int b = bit_of(c);
@@ -588,9 +600,15 @@ const ExprValue& evaluate_expression(const Expr& e, std::span<const ExprValue> s
     std::vector<uint8_t>& a = scratch.a;
     std::vector<uint8_t>& b = scratch.b;
     if (scratch.zero.bits.size() != 1) scratch.zero = ExprValue::of_bits({k0});
+    // Constants are made once for the expression the scratch was last used with.
+    const bool constants_made = scratch.constants_of == &e && scratch.constant_count == e.nodes.size();
+    scratch.constants_of = &e;
+    scratch.constant_count = e.nodes.size();
     for (size_t i = 0; i < e.nodes.size(); ++i) {
         const ExprNode& n = e.nodes[i];
         ExprValue& out = v[i];
+        const bool constant = n.kind == ExprNode::Kind::Bits || n.kind == ExprNode::Kind::Whole || n.kind == ExprNode::Kind::Real;
+        if (constant && constants_made) continue;
         out.is_real = false;
         switch (n.kind) {
             case ExprNode::Kind::Signal:
@@ -629,9 +647,11 @@ const ExprValue& evaluate_expression(const Expr& e, std::span<const ExprValue> s
                 break;
             }
             case ExprNode::Kind::Slice: {
-                as_bits(value(n.left), a);
+                const ExprValue& x = value(n.left);
                 const size_t count = static_cast<size_t>(n.high) - n.low + 1;
-                if (n.high < a.size()) {
+                if (x.is_real) {
+                    out.bits.assign(count, kX);
+                } else if (const std::vector<uint8_t>& a = x.bits; n.high < a.size()) {
                     const size_t from = a.size() - 1 - n.high;
                     out.bits.assign(a.begin() + static_cast<std::ptrdiff_t>(from),
                                     a.begin() + static_cast<std::ptrdiff_t>(from + count));

@@ -56,6 +56,8 @@ struct ExprScratch {
     std::vector<ExprValue> values;
     std::vector<uint8_t> a, b;
     ExprValue zero;  // one element 0, the left side of a negation
+    const void* constants_of = nullptr;  // the expression whose constants `values` holds
+    size_t constant_count = 0;
 };
 // The value of a bound expression over the slots' values; never fails.
 const ExprValue& evaluate_expression(const Expr& expr, std::span<const ExprValue> slots, ExprScratch& scratch);

@@ -74,6 +74,7 @@ uint64_t stored_len(const wave::Trace& t) { return t.paged ? wave::paged_len(*t.
 // table reads the high element only (the last byte of an odd width).
 struct BitTables {
     uint8_t pair[256], high[256];
+    uint8_t strict_pair[256], strict_high[256];  // the same for 0 and 1 elements alone
     BitTables() {
         auto bit = [](unsigned code) -> int {
             if (code == wave::kLogic0 || code == wave::kLogicL) return 0;
@@ -84,6 +85,10 @@ struct BitTables {
             const int h = bit(b >> 4), l = bit(b & 15);
             pair[b] = h < 0 || l < 0 ? 0xFF : static_cast<uint8_t>(h << 1 | l);
             high[b] = h < 0 ? 0xFF : static_cast<uint8_t>(h);
+            auto strict = [](unsigned code) { return code == wave::kLogic0 ? 0 : code == wave::kLogic1 ? 1 : -1; };
+            const int sh = strict(b >> 4), sl = strict(b & 15);
+            strict_pair[b] = sh < 0 || sl < 0 ? 0xFF : static_cast<uint8_t>(sh << 1 | sl);
+            strict_high[b] = sh < 0 ? 0xFF : static_cast<uint8_t>(sh);
         }
     }
 };
@@ -98,6 +103,7 @@ struct FastMatch {
     uint32_t width = 0;
     bool possible = true;          // Number: some vector of this width has the value
     std::vector<uint8_t> target;   // Number: the two-bit chunk of each byte
+    bool first_ok[256] = {};       // Number: the first bytes that agree with the target's
     unsigned digit_bits = 4;       // Digits
     std::string pattern, digits;   // Digits: the pattern and a buffer
 
@@ -127,12 +133,57 @@ struct FastMatch {
                 if (width % 2 == 1 && e == width - 1) target[e / 2] = b;  // compared by the high table
                 else target[e / 2] |= e % 2 ? b : static_cast<uint8_t>(b << 1);
             }
+            if (possible && width > 0)
+                for (unsigned b = 0; b < 256; ++b)
+                    first_ok[b] = (width == 1 ? kBits.high[b] : kBits.pair[b]) == target[0];
         } else if (job.query.kind == SearchQuery::Kind::Pattern &&
                    (job.radix.kind == R::Binary || job.radix.kind == R::Octal || job.radix.kind == R::Hex)) {
             mode = Mode::Digits;
             digit_bits = job.radix.kind == R::Binary ? 1 : job.radix.kind == R::Octal ? 3 : 4;
             pattern = job.query.text;
         }
+    }
+
+    // Digits of a vector of at most 64 elements, read as one word: the value's significant digits
+    // (at least one) against the pattern, most significant first.
+    int test_word(std::span<const uint8_t> bytes) const {
+        uint64_t x = 0;
+        const size_t full = width / 2;
+        for (size_t k = 0; k < full; ++k) {
+            const uint8_t b = kBits.strict_pair[bytes[k]];
+            if (b == 0xFF) return -1;
+            x = x << 2 | b;
+        }
+        if (width % 2) {
+            const uint8_t b = kBits.strict_high[bytes[full]];
+            if (b == 0xFF) return -1;
+            x = x << 1 | b;
+        }
+        const unsigned bits = x ? 64 - static_cast<unsigned>(__builtin_clzll(x)) : 1;
+        const size_t len = (bits + digit_bits - 1) / digit_bits;
+        if (len != pattern.size()) return 0;
+        const uint64_t mask = (uint64_t{1} << digit_bits) - 1;
+        for (size_t k = 0; k < len; ++k) {
+            const char want = pattern[k];
+            if (want != '?' && want != "0123456789abcdef"[(x >> (digit_bits * (len - 1 - k))) & mask]) return 0;
+        }
+        return 1;
+    }
+
+    // The first (forward) or last match of `count` packed values of `size` bytes from `base`,
+    // read in place: most changes are rejected on their first byte.
+    std::optional<uint64_t> scan_numbers(const uint8_t* base, size_t size, uint64_t count, bool forward) {
+        if (!possible || size != target.size()) return std::nullopt;
+        if (size == 0) return count == 0 ? std::nullopt : std::optional<uint64_t>(forward ? 0 : count - 1);
+        auto whole = [&](uint64_t k) { return test(std::span<const uint8_t>(base + k * size, size)) == 1; };
+        if (forward) {
+            for (uint64_t k = 0; k < count; ++k)
+                if (first_ok[base[k * size]] && whole(k)) return k;
+        } else {
+            for (uint64_t k = count; k-- > 0;)
+                if (first_ok[base[k * size]] && whole(k)) return k;
+        }
+        return std::nullopt;
     }
 
     int test(std::span<const uint8_t> bytes) {
@@ -145,6 +196,7 @@ struct FastMatch {
             return 1;
         }
         if (mode != Mode::Digits || width == 0) return -1;
+        if (width <= 64) return test_word(bytes);
         // The digits of a value of 0 and 1 elements only, leading zeros dropped.
         digits.clear();
         unsigned acc = 0, have = 0;
@@ -193,14 +245,7 @@ std::optional<uint64_t> scan_piece(const wave::Trace& t, uint64_t a, uint64_t b,
     if (i < b && t.kind == wave::TraceKind::Logic && fast.mode == FastMatch::Mode::Number) {
         // The open part read in place.
         const size_t s = (t.width + 1) / 2;
-        const uint8_t* base = t.values.data();
-        for (; i < b; ++i) {
-            const int r = fast.test(std::span<const uint8_t>(base + (i - stored) * s, s));
-            if (r == 1) {
-                hit = i;
-                if (job.forward) return hit;
-            }
-        }
+        if (auto k = fast.scan_numbers(t.values.data() + (i - stored) * s, s, b - i, job.forward)) return i + *k;
         return hit;
     }
     for (; i < b; ++i)

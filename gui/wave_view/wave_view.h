@@ -161,6 +161,8 @@ struct WaveView {
     std::optional<SearchJob> search_job;
     ExprEditor expr_editor;
     std::map<TraceKey, DerivedTrace> derived_traces;
+    // Milliseconds the expression rows may take a frame (infinity: the step's allowance alone).
+    double expression_slice_ms = 8.0;
     std::map<AnalogCacheKey, AnalogRangeEntry> analog_range_cache;
     std::map<AnalogCacheKey, std::vector<AnalogBlock>> analog_block_cache;
     // Every 64th time of the open part of long model traces, by trace index: dense runs find a
