@@ -53,6 +53,8 @@ check "counter: title" has counter "title files.f — Vexara 0.8.0"
 check "counter: the status" grep -q "end 250 ns" "$dir/counter.texts"
 for row in clk reset count; do check "counter: row $row" texts_have counter.texts "$row"; done
 check "counter: the hovered link tells where it goes" texts_have hover.texts "Open $examples/counter/tb_counter.vhd:32 in the editor"
+check "counter: the hovered link's tooltip drawn" "$probe" "$dir/hover.png" at 600 705 1e2025 at 448 708 1e2025
+check "counter: no tooltip before the hover" "$probe" "$dir/counter.png" at 600 705 1b1d21 at 448 708 1b1d21
 check "counter: the link opens line 32" has counter "editor open $examples/counter/tb_counter.vhd 32 12 rw"
 check "counter: no recording left" bash -c "! ls '$dir/cache/vexara/recordings' | grep -q '^run-'"
 
