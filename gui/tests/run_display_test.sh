@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Simulation runs in a virtual X server: the counter example from --run with its trace lines,
 # title, status and rows, a report's source link hovered and clicked; a free-running testbench paused,
-# run for the step time, restarted and stopped from the keys; the Run dialog's error and its
-# Browse answer; a file list and a VHDL file dropped; many lines; quitting while paused.
+# its waves following the fit while it runs, run for the step time, a bad step time in red,
+# restarted and stopped from the keys; the Run dialog's error and its Browse answer; a file list
+# and a VHDL file dropped; a million lines; quitting while paused.
 # Also the compat hand-off: vexa compat vsim starts the real vexaw beside it.
 # Usage: run_display_test.sh VEXAW PNG_PROBE VEXA. Exit 77 (skipped) only when no X server starts.
 set -u
 vexaw="$1"
+probe="$2"
 vexa="$3"
 source "$(dirname "$0")/display_lib.sh" "$@"
 examples="$(cd "$(dirname "$0")/../../examples" && pwd)"
@@ -51,6 +53,8 @@ check "counter: title" has counter "title files.f — Vexara 0.8.0"
 check "counter: the status" grep -q "end 250 ns" "$dir/counter.texts"
 for row in clk reset count; do check "counter: row $row" texts_have counter.texts "$row"; done
 check "counter: the hovered link tells where it goes" texts_have hover.texts "Open $examples/counter/tb_counter.vhd:32 in the editor"
+check "counter: the hovered link's tooltip drawn" "$probe" "$dir/hover.png" at 600 705 1e2025 at 448 708 1e2025
+check "counter: no tooltip before the hover" "$probe" "$dir/counter.png" at 600 705 1b1d21 at 448 708 1b1d21
 check "counter: the link opens line 32" has counter "editor open $examples/counter/tb_counter.vhd 32 12 rw"
 check "counter: no recording left" bash -c "! ls '$dir/cache/vexara/recordings' | grep -q '^run-'"
 
@@ -64,7 +68,10 @@ begin
   clk <= not clk after 5 ns;
 end architecture;
 VHDL
-run free "wait phase Running
+# Its own state: the Waves tab in front, not the editor the counter's link opened.
+VEXA_GUI_STATE="$dir/free_state" run free "wait phase Running
+now wait 1000
+now texts $dir/running.texts
 now keys F6
 wait phase Paused
 wait idle
@@ -79,6 +86,7 @@ text 10 xs
 keys Return
 wait idle
 texts $dir/free_bad.texts
+shot $dir/free_bad.png
 keys F10
 wait idle
 keys Escape
@@ -104,7 +112,14 @@ check "free: the bad step time" has free "notice Run for: \`10 xs\` is not a tim
 check "free: restarted" has free "terminal 5 Restarted work.tb at 0"
 check "free: the Terminal was cleared" bash -c "grep -x 'Restarted work.tb at 0' -B100 '$dir/free2.texts' | grep -c 'Simulating' | grep -qx 0"
 check "free: the field keeps the text" texts_have free_bad.texts "10 xs"
+check "free: the field turns red" "$probe" "$dir/free_bad.png" near 262 28 320 52 F26A66 24 >/dev/null
+check "free: a good step time is not red" bash -c "! '$probe' '$dir/paused.png' near 262 28 320 52 F26A66 24 >/dev/null 2>&1"
+# While it runs the fitted view follows: fits wider each time (tpp) as the recording's end grows.
+sed '/^phase Paused /q' "$dir/free.trace" | sed -n 's/^waves fit start [0-9]* tpp \([0-9]*\) end \([0-9]*\)$/\1 \2/p' >"$dir/fits"
+check "free: the waves follow the fit" bash -c "[ \$(wc -l <'$dir/fits') -ge 2 ] && cut -d' ' -f1 '$dir/fits' | sort -n -c -u &&
+  cut -d' ' -f2 '$dir/fits' | sort -n -c && [ \$(head -1 '$dir/fits' | cut -d' ' -f2) -lt \$(tail -1 '$dir/fits' | cut -d' ' -f2) ]"
 check "free: stopped" has_re free "terminal 5 stopped by the user at .*"
+check "free: recording while running" grep -qx "recording" "$dir/running.texts"
 check "free: recording while paused" grep -qx "recording" "$dir/free1.texts"
 
 # The Run dialog: a bad generic keeps it open, corrected it runs; Browse answered by a path.
@@ -148,7 +163,7 @@ quit"
 check "drop: the list runs" has drop "terminal 5 Simulating $dir/list.f"
 check "drop: the VHDL file edits" has drop "editor open $dir/free.vhd 1 1 rw"
 
-# Many lines: the store keeps the last 200000; quitting while paused leaves no recording.
+# A million lines: the store keeps the last 200000; quitting while paused leaves no recording.
 cat >"$dir/many.vhd" <<'VHDL'
 entity tb is
 end entity;
@@ -156,7 +171,7 @@ architecture a of tb is
 begin
   process
   begin
-    for i in 1 to 250000 loop
+    for i in 1 to 1000000 loop
       report "line " & integer'image(i);
     end loop;
     wait for 1 ns;
@@ -172,7 +187,7 @@ wait phase Paused
 wait idle
 quit" --run "$dir/many.vhd"
 check "many: exit 0" grep -qx 0 "$dir/many.code"
-check "many: the dropped lines" grep -qx "50005 earlier lines dropped (the terminal keeps the last 200000)" "$dir/many.texts"
+check "many: the dropped lines" grep -qx "800005 earlier lines dropped (the terminal keeps the last 200000)" "$dir/many.texts"
 check "many: no recording left" bash -c "! ls '$dir/cache/vexara/recordings' '$dir/rt/vexara' 2>/dev/null | grep -q '^run-'"
 
 # The compat hand-off: vsim in a compiled library folder runs the real vexaw on its file list.
