@@ -38,6 +38,13 @@ TEST(Commands, EffectsWithNothingOpen) {
         {C::OpenProject, K::OpenProject, {}},
         {C::ImportFileList, K::ImportFileList, {}},
         {C::OpenFileInEditor, K::OpenInEditor, {}},
+        // The editor's commands ask for a file first.
+        {C::SaveFile, {}, notice("Open a file in the editor first (File \u2192 Open file in editor\u2026).")},
+        {C::CloseFile, {}, notice("Open a file in the editor first (File \u2192 Open file in editor\u2026).")},
+        {C::ToggleLineComment, {}, notice("Open a file in the editor first (File \u2192 Open file in editor\u2026).")},
+        {C::AddSelectionToNextMatch, {}, notice("Open a file in the editor first (File \u2192 Open file in editor\u2026).")},
+        {C::ProjectSettings, {},
+         notice("No project is open: open one (File \u2192 Open project\u2026) or make one (File \u2192 New project\u2026).")},
         {C::ShowAllCommands, {}, [](const GuiApp& a) { return a.palette_open; }},
         {C::KeyboardShortcuts, {}, [](const GuiApp& a) { return a.show_shortcuts; }},
         {C::Licenses, {}, [](const GuiApp& a) { return a.licenses_page == uint8_t{0}; }},
