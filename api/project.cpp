@@ -298,6 +298,14 @@ struct LineParser {
         warnings.push_back(fmt::format("line {}: this build does not know the option `{}`; it is skipped", number, word));
     }
 
+    void keep_library_option(std::string_view library, std::string_view option) {
+        auto& all = project.library_options;
+        auto entry = std::find_if(all.begin(), all.end(), [&](const auto& e) { return same_name(e.first, library); });
+        if (entry == all.end()) entry = all.insert(all.end(), {std::string(library), {}});
+        if (std::find(entry->second.begin(), entry->second.end(), option) == entry->second.end())
+            entry->second.emplace_back(option);
+    }
+
     // Reads "std=VERSION" options; gives the last version given, or the error. The options it
     // does not know go to `unknown`.
     std::expected<std::optional<VhdlVersion>, std::string> options(size_t from, std::vector<std::string>& unknown) {
@@ -349,6 +357,7 @@ struct LineParser {
                 size_t eq = w.find('=');
                 if (eq == std::string_view::npos || w.substr(0, eq) != "std") {
                     unknown_option(w);
+                    keep_library_option(name, w);
                     continue;
                 }
                 version = syntax::parse_vhdl_version(w.substr(eq + 1));

@@ -76,6 +76,9 @@ struct Project {
     // One per name, any case; a library without a version is one named on a bare `library`
     // line that no source uses.
     std::vector<std::pair<std::string, std::optional<VhdlVersion>>> libraries;
+    // Options of `library` lines this build does not know, one entry a name (any case), each
+    // option once, in order: a save writes them on every line of that library.
+    std::vector<std::pair<std::string, std::vector<std::string>>> library_options;
     std::vector<SourceEntry> sources;
     std::optional<std::string> top;
     std::vector<ProjectPair> generics;

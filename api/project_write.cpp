@@ -23,6 +23,13 @@ void write_library_line(const Project& project, std::string& out, std::string_vi
     out += name;
     if (std::optional<VhdlVersion> version = project_library_std(project, name))
         out += fmt::format(" std={}", version_year(*version));
+    for (const auto& [library, options] : project.library_options) {
+        if (!same_name(library, name)) continue;
+        for (const std::string& option : options) {
+            out += ' ';
+            out += project_path_text(option);
+        }
+    }
     out += '\n';
 }
 
@@ -167,8 +174,17 @@ bool operator==(const Project& a, const Project& b) {
             });
         });
     };
+    auto options_within = [](const Project& x, const Project& y) {
+        return std::all_of(x.library_options.begin(), x.library_options.end(), [&](const auto& entry) {
+            return std::any_of(y.library_options.begin(), y.library_options.end(), [&](const auto& other) {
+                return same_name(entry.first, other.first) && entry.second == other.second;
+            });
+        });
+    };
     return a.std == b.std && same_sources(a.sources, b.sources) && a.libraries.size() == b.libraries.size() &&
-           libraries_within(a, b) && libraries_within(b, a) && a.top == b.top && a.generics == b.generics &&
+           libraries_within(a, b) && libraries_within(b, a) &&
+           a.library_options.size() == b.library_options.size() && options_within(a, b) && options_within(b, a) &&
+           a.top == b.top && a.generics == b.generics &&
            a.defines == b.defines && a.stop_time == b.stop_time && a.compat == b.compat && a.psl == b.psl &&
            a.rule_levels == b.rule_levels && a.native_code == b.native_code && a.ieee_warnings == b.ieee_warnings &&
            a.stop_level == b.stop_level && a.exit_level == b.exit_level && a.order_seed == b.order_seed &&

@@ -155,6 +155,20 @@ TEST(ProjectWriter, UnknownStatementsAndQuotedValuesComeBack) {
     EXPECT_NE(text.find("future-thing  x \"y\nlater 2\n\nwaveform w.zvw\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  source a.vhd lib=foo \"b c\"\n"), std::string::npos) << text;
     EXPECT_EQ(read_back(text), p);
+    // A library's unknown options, from all its lines, go on every line written for it.
+    auto libs = parse_project(
+        "vexa-project 1\nlibrary work newer=1\n  source a.vhd\nlibrary util \"x y\"\n  source b.vhd\n"
+        "library WORK newer=1 extra\n  source c.vhd\nlibrary old keep=me\n");
+    ASSERT_TRUE(libs.has_value()) << libs.error();
+    const Project& l = libs->project;
+    EXPECT_EQ(l.library_options, (std::vector<std::pair<std::string, std::vector<std::string>>>{
+                                     {"work", {"newer=1", "extra"}}, {"util", {"x y"}}, {"old", {"keep=me"}}}));
+    const std::string lib_text = write_project(l);
+    EXPECT_NE(lib_text.find("library work newer=1 extra\n  source a.vhd\nlibrary util \"x y\"\n  source b.vhd\n"
+                            "library WORK newer=1 extra\n  source c.vhd\nlibrary old keep=me\n"),
+              std::string::npos)
+        << lib_text;
+    EXPECT_EQ(read_back(lib_text), l);
     Project quoted_top;
     quoted_top.top = "\"odd";
     EXPECT_EQ(read_back(write_project(quoted_top)), quoted_top);
@@ -196,6 +210,15 @@ TEST(ProjectWriter, WhatIsWrittenReadsBackEqual) {
                 if (!v && used) v = VhdlVersion::Vhdl1993;
                 p.libraries.emplace_back(l, v);
             }
+        // Unknown options only on libraries that get a line.
+        for (const std::string& l : libs) {
+            const bool has_line =
+                std::any_of(p.sources.begin(), p.sources.end(), [&](const SourceEntry& s) { return same_name(s.library, l); }) ||
+                std::any_of(p.libraries.begin(), p.libraries.end(), [&](const auto& e) { return same_name(e.first, l); });
+            const bool listed = std::any_of(p.library_options.begin(), p.library_options.end(),
+                                            [&](const auto& e) { return same_name(e.first, l); });
+            if (has_line && !listed && pick(4) == 0) p.library_options.push_back({l, {"later=2", "q\"y", "a b"}});
+        }
         if (pick(2)) p.top = pick(2) ? "work.tb" : "lib.top_\xc3\xa9";
         for (size_t i = pick(3); i > 0; --i) p.generics.emplace_back(fmt::format("g{}", i), pick(2) ? "\"a b\"" : "x\"=1");
         if (pick(2)) p.defines.emplace_back("MODE", "fast = \"yes\"");
