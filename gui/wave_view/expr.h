@@ -75,7 +75,7 @@ struct ExprWord {
 ExprWord expr_word_of(const std::vector<uint8_t>& bits);
 // The planes of packed logic codes (two a byte, leftmost first); width at most 64.
 // Sixteen packed elements (the first byte in the top bits): bit 15 - j of each plane is element j's.
-inline void planes_of_sixteen(uint64_t x, uint64_t& one, uint64_t& bad) {
+[[gnu::always_inline]] inline void planes_of_sixteen(uint64_t x, uint64_t& one, uint64_t& bad) {
     constexpr uint64_t k1s = 0x1111111111111111ull, k7s = 0x7777777777777777ull, k8s = 0x8888888888888888ull;
     const uint64_t y = x & (k1s * 0xB);  // 0 and L alike, 1 and H alike
     auto zero_nibbles = [&](uint64_t t) { return ~(((t & k7s) + k7s) | t) & k8s; };
@@ -91,7 +91,7 @@ inline void planes_of_sixteen(uint64_t x, uint64_t& one, uint64_t& bad) {
     bad = gather(~(ones | zeros) & k8s);
 }
 
-inline ExprWord expr_word_of_packed(const uint8_t* packed, uint32_t width) {
+[[gnu::always_inline]] inline ExprWord expr_word_of_packed(const uint8_t* packed, uint32_t width) {
     const uint32_t bytes = (width + 1) / 2, words = (bytes + 7) / 8;
     uint64_t one = 0, bad = 0;
     for (uint32_t k = 0; k < words; ++k) {
