@@ -165,11 +165,22 @@ bool advance_expression(DerivedTrace& entry, const wave::WaveModel& model, const
                 add_words(time);
             });
             const size_t size = wave::value_size(t);
-            for (uint64_t j = open - stored; j + stored < ends[0]; ++j) {
-                x.words[0] = expr_word_of_packed(t.values.data() + j * size, t.width);
-                add_words(t.times[j]);
-            }
             flush_words();
+            const uint8_t* from = t.values.data();
+            uint64_t* one = x.columns[0].one.data();
+            uint64_t* bad = x.columns[0].bad.data();
+            for (uint64_t j = open - stored, end = ends[0] - std::min(ends[0], stored); j < end;) {
+                const uint64_t block = std::min<uint64_t>(kWordBlock, end - j);
+                for (uint64_t k = 0; k < block; ++k) {
+                    const ExprWord w = expr_word_of_packed(from + (j + k) * size, t.width);
+                    one[k] = w.one;
+                    bad[k] = w.bad;
+                }
+                std::copy_n(t.times.begin() + static_cast<std::ptrdiff_t>(j), block, x.times.begin());
+                filled = block;
+                flush_words();
+                j += block;
+            }
             visit_changes(t, ends[0] - 1, ends[0],
                           [&](uint64_t, const wave::TraceValue& tv) { unpack_codes(tv.bytes.data(), tv.width, v.bits); });
             return true;
