@@ -194,6 +194,72 @@ TEST(WaveExpr, Evaluation) {
     EXPECT_TRUE(std::isnan(eval("a + b", {r, bits("Z")}).real));
 }
 
+// Bit planes (one value, and many at once) equal the element evaluation read as 0/1/X, over
+// random values of every code at widths 1, 7 and 64; a 65-element source is left to elements.
+TEST(WaveExpr, BitPlanesEqualTheElementEvaluation) {
+    const std::string_view texts[] = {"a and b", "a or b", "a xor b", "a nand b", "a nor b", "a xnor b", "not a",
+                                      "a = b", "a /= b", "a < b", "a <= b", "a > b", "a >= b", "a + b", "a - b", "-a",
+                                      "(a(0) & b(0)) = 2", "a(6 downto 1) or b", "not (a(0) & b)", "a + 165",
+                                      "(a and x\"F\") xor b", "a(63) = b(0)", "a(0) xor a(9 downto 2)"};
+    const std::pair<uint32_t, uint32_t> widths[] = {{1, 1}, {7, 7}, {7, 1}, {1, 7}, {64, 64}, {64, 7}, {65, 1}};
+    std::mt19937 rng(3);
+    auto random_value = [&](uint32_t w) {
+        std::vector<uint8_t> c(w);
+        const bool known = rng() % 2;  // half of them numbers
+        for (uint8_t& e : c) e = known ? static_cast<uint8_t>(rng() % 2 ? wave::kLogic1 : rng() % 2 ? wave::kLogic0 : wave::kLogicL)
+                                        : static_cast<uint8_t>(rng() % 9);
+        return c;
+    };
+    auto same = [](const ExprWord& a, const ExprWord& b) { return a.width == b.width && a.one == b.one && a.bad == b.bad; };
+    for (std::string_view text : texts) {
+        auto e = parse_expression(text);
+        ASSERT_TRUE(e) << text;
+        for (ExprNode& n : e->nodes)
+            if (n.kind == N::Signal) n.slot = static_cast<uint32_t>(n.name[0] - 'a');
+        for (auto [wa, wb] : widths) {
+            const std::string where = fmt::format("{} at {} and {}", text, wa, wb);
+            const uint32_t w[2] = {wa, wb};
+            std::vector<ExprWord> x, shapes;
+            for (uint32_t k : w) x.push_back({k, 0, k >= 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1});
+            const bool planes = wa <= 64 && wb <= 64 && evaluate_expression_words(*e, x, shapes);
+            if (wa > 64) EXPECT_FALSE(planes) << where;
+            if (!planes || !expression_root_computes(*e)) continue;
+            constexpr size_t kCount = 300;
+            std::vector<ExprColumn> columns(2);
+            std::vector<std::vector<ExprValue>> values;
+            std::vector<uint8_t> packed;
+            for (size_t i = 0; i < kCount; ++i) {
+                values.push_back({});
+                for (size_t s = 0; s < 2; ++s) {
+                    const std::vector<uint8_t> c = random_value(w[s]);
+                    wave::pack_logic_codes(c, packed);
+                    const ExprWord p = expr_word_of_packed(packed.data(), w[s]);
+                    EXPECT_TRUE(same(p, expr_word_of(c))) << where << " source " << codes_text(c);
+                    columns[s].one.push_back(p.one);
+                    columns[s].bad.push_back(p.bad);
+                    values.back().push_back(ExprValue::of_bits(c));
+                }
+            }
+            std::vector<ExprColumn> out;
+            ASSERT_TRUE(evaluate_expression_columns(*e, columns, shapes, kCount, out)) << where;
+            std::vector<ExprWord> one_value;
+            for (size_t i = 0; i < kCount; ++i) {
+                const ExprValue want = evaluate_expression(*e, values[i]);
+                ASSERT_FALSE(want.is_real) << where;
+                const ExprWord wanted = expr_word_of(want.bits);
+                const ExprWord slots[2] = {{wa, columns[0].one[i], columns[0].bad[i]}, {wb, columns[1].one[i], columns[1].bad[i]}};
+                ASSERT_TRUE(evaluate_expression_words(*e, slots, one_value)) << where;
+                EXPECT_TRUE(same(one_value.back(), wanted)) << where << ": " << codes_text(values[i][0].bits) << ", "
+                                                            << codes_text(values[i][1].bits) << " -> " << codes_text(want.bits);
+                const ExprColumn& r = out[e->root()];
+                EXPECT_TRUE(same({wanted.width, r.one[i], r.bad[i]}, wanted)) << where << " in a block: "
+                                                                             << codes_text(values[i][0].bits) << ", "
+                                                                             << codes_text(values[i][1].bits);
+            }
+        }
+    }
+}
+
 struct Model {
     wave::WaveModel m = wave::new_wave_model();
     uint32_t tb = wave::add_scope(m, 0, "tb", "entity");

@@ -39,7 +39,40 @@ struct ExpressionScratch {
     std::vector<SourceChange> changes;
     std::vector<uint8_t> values, codes, packed;
     ExprScratch eval;
+    // Bit planes: of each source, of each node.
+    std::vector<ExprWord> words, word_values;
+    // Planes of a block of distinct times: of each source, of each node.
+    std::vector<ExprColumn> columns, column_values;
+    std::vector<uint64_t> times;
 };
+
+// Distinct times evaluated at once on bit planes.
+constexpr size_t kWordBlock = 4096;
+
+// Whether the expression can be evaluated on bit planes over these sources: logic sources of at
+// most 64 elements, no real value, no value wider than 64, a root that computes its elements.
+bool words_apply(const CompiledExpression& c, const wave::WaveModel& model, const std::vector<uint32_t>& sources,
+                 ExpressionScratch& x) {
+    if (c.real_result || c.width > 64 || !expression_root_computes(c.bound)) return false;
+    x.words.clear();
+    for (uint32_t t : sources) {
+        const wave::Trace& tr = model.traces[t];
+        if (tr.kind != wave::TraceKind::Logic || tr.width == 0 || tr.width > 64) return false;
+        x.words.push_back({tr.width, 0, tr.width >= 64 ? ~uint64_t{0} : (uint64_t{1} << tr.width) - 1});
+    }
+    return evaluate_expression_words(c.bound, x.words, x.word_values);
+}
+
+// The packed codes of a result's rightmost `width` elements (zeros on the left) into `out`
+// (32 bytes, zeros after them).
+void pack_word(const ExprWord& r, uint32_t width, uint8_t* out) {
+    std::memset(out, 0, 32);
+    for (uint32_t i = 0; i < width; ++i) {
+        const uint64_t bit = uint64_t{1} << (width - 1 - i);
+        const uint8_t code = (r.bad & bit) ? wave::kLogicX : (r.one & bit) ? wave::kLogic1 : wave::kLogic0;
+        out[i / 2] |= static_cast<uint8_t>(i % 2 ? code : code << 4);
+    }
+}
 
 // Elements of a packed logic value, two a byte, into `out`.
 void unpack_codes(const uint8_t* packed, uint32_t count, std::vector<uint8_t>& out) {
@@ -78,12 +111,80 @@ bool advance_expression(DerivedTrace& entry, const wave::WaveModel& model, const
         }
         entry.last_time = time;
     };
+    // The same on bit planes, a block of times at once; a result equal to the last one written
+    // is not offered again.
+    size_t filled = 0;
+    bool have_written = false;
+    uint64_t written_one = 0, written_bad = 0;
+    auto flush_words = [&] {
+        if (!filled) return;
+        evaluate_expression_columns(c.bound, x.columns, x.word_values, filled, x.column_values);
+        const ExprColumn& r = x.column_values[c.bound.root()];
+        uint8_t result[32];
+        for (size_t i = 0; i < filled; ++i) {
+            if (have_written && r.one[i] == written_one && r.bad[i] == written_bad) continue;
+            pack_word({c.width, r.one[i], r.bad[i]}, c.width, result);
+            wave::push_change(entry.trace, x.times[i], std::span<const uint8_t>(result, (c.width + 1) / 2));
+            written_one = r.one[i];
+            written_bad = r.bad[i];
+            have_written = true;
+        }
+        entry.last_time = x.times[filled - 1];
+        filled = 0;
+    };
+    // The sources' planes in `words` at `time` into the block.
+    auto add_words = [&](uint64_t time) {
+        for (size_t s = 0; s < x.words.size(); ++s) {
+            x.columns[s].one[filled] = x.words[s].one;
+            x.columns[s].bad[filled] = x.words[s].bad;
+        }
+        x.times[filled] = time;
+        if (++filled == kWordBlock) flush_words();
+    };
+    auto start_words = [&] {
+        x.columns.resize(entry.sources.size());
+        for (ExprColumn& col : x.columns) {
+            col.one.resize(kWordBlock);
+            col.bad.resize(kWordBlock);
+        }
+        x.times.resize(kWordBlock);
+        for (size_t s = 0; s < entry.sources.size(); ++s) x.words[s] = expr_word_of(entry.source_values[s].bits);
+    };
     if (entry.sources.size() == 1) {
         // One source: its changes are the distinct times, taken in place in order.
         const wave::Trace& t = model.traces[entry.sources[0]];
         if (entry.consumed[0] >= ends[0]) return true;
         if (entry.last_time && wave::trace_time_at(t, entry.consumed[0]) < *entry.last_time) return false;
         ExprValue& v = entry.source_values[0];
+        if (words_apply(c, model, entry.sources, x)) {
+            start_words();
+            // Stored pages change by change; the open part read in place.
+            const uint64_t stored = stored_len(t), open = std::max(entry.consumed[0], stored);
+            visit_changes(t, entry.consumed[0], std::min(ends[0], stored), [&](uint64_t time, const wave::TraceValue& tv) {
+                x.words[0] = expr_word_of_packed(tv.bytes.data(), tv.width);
+                add_words(time);
+            });
+            const size_t size = wave::value_size(t);
+            flush_words();
+            const uint8_t* from = t.values.data();
+            uint64_t* one = x.columns[0].one.data();
+            uint64_t* bad = x.columns[0].bad.data();
+            for (uint64_t j = open - stored, end = ends[0] - std::min(ends[0], stored); j < end;) {
+                const uint64_t block = std::min<uint64_t>(kWordBlock, end - j);
+                for (uint64_t k = 0; k < block; ++k) {
+                    const ExprWord w = expr_word_of_packed(from + (j + k) * size, t.width);
+                    one[k] = w.one;
+                    bad[k] = w.bad;
+                }
+                std::copy_n(t.times.begin() + static_cast<std::ptrdiff_t>(j), block, x.times.begin());
+                filled = block;
+                flush_words();
+                j += block;
+            }
+            visit_changes(t, ends[0] - 1, ends[0],
+                          [&](uint64_t, const wave::TraceValue& tv) { unpack_codes(tv.bytes.data(), tv.width, v.bits); });
+            return true;
+        }
         visit_changes(t, entry.consumed[0], ends[0], [&](uint64_t time, const wave::TraceValue& tv) {
             v.is_real = tv.kind == wave::TraceValueKind::Real;
             v.real = tv.real;
@@ -114,6 +215,24 @@ bool advance_expression(DerivedTrace& entry, const wave::WaveModel& model, const
     auto by_time = [](const SourceChange& a, const SourceChange& b) { return a.time < b.time; };
     if (!std::is_sorted(changes.begin(), changes.end(), by_time)) std::stable_sort(changes.begin(), changes.end(), by_time);
     if (entry.last_time && changes.front().time < *entry.last_time) return false;
+    if (words_apply(c, model, entry.sources, x)) {
+        // The last change of each source, whose codes become its value once the chunk is done.
+        std::vector<uint32_t> last(entry.sources.size(), UINT32_MAX);
+        start_words();
+        for (size_t i = 0; i < changes.size();) {
+            const uint64_t time = changes[i].time;
+            for (; i < changes.size() && changes[i].time == time; ++i) {
+                const SourceChange& ch = changes[i];
+                x.words[ch.slot] = expr_word_of_packed(values.data() + ch.offset, ch.count);
+                last[ch.slot] = static_cast<uint32_t>(i);
+            }
+            add_words(time);
+        }
+        flush_words();
+        for (size_t s = 0; s < last.size(); ++s)
+            if (last[s] != UINT32_MAX) unpack_codes(values.data() + changes[last[s]].offset, changes[last[s]].count, entry.source_values[s].bits);
+        return true;
+    }
     for (size_t i = 0; i < changes.size();) {
         const uint64_t time = changes[i].time;
         for (; i < changes.size() && changes[i].time == time; ++i) {

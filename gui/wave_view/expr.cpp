@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -691,6 +692,257 @@ const ExprValue& evaluate_expression(const Expr& e, std::span<const ExprValue> s
         if (out.is_real) out.bits.clear();
     }
     return value(e.root());
+}
+
+namespace {
+
+constexpr uint64_t word_mask(uint32_t width) { return width >= 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1; }
+
+// Planes of two elements (high: the left one) for every packed byte.
+struct PairPlanes {
+    uint8_t one[256], bad[256];
+    constexpr PairPlanes() : one{}, bad{} {
+        for (int b = 0; b < 256; ++b) {
+            const int h = kBitOf[b >> 4], l = kBitOf[b & 15];
+            one[b] = static_cast<uint8_t>((h == 1 ? 2 : 0) | (l == 1 ? 1 : 0));
+            bad[b] = static_cast<uint8_t>((h < 0 ? 2 : 0) | (l < 0 ? 1 : 0));
+        }
+    }
+};
+constexpr PairPlanes kPairPlanes;
+
+ExprWord all_x(uint32_t width) { return {width, 0, word_mask(width)}; }
+
+}  // namespace
+
+ExprWord expr_word_of(const std::vector<uint8_t>& bits) {
+    ExprWord w{static_cast<uint32_t>(bits.size()), 0, 0};
+    for (uint8_t c : bits) {
+        const int b = bit_of(c);
+        w.one = (w.one << 1) | static_cast<uint64_t>(b == 1);
+        w.bad = (w.bad << 1) | static_cast<uint64_t>(b < 0);
+    }
+    return w;
+}
+
+bool evaluate_expression_columns(const Expr& e, std::span<const ExprColumn> slots, std::span<const ExprWord> shapes,
+                                 size_t count, std::vector<ExprColumn>& v) {
+    if (v.size() < e.nodes.size()) v.resize(e.nodes.size());
+    auto column = [&](uint32_t j) -> const ExprColumn& {
+        const ExprNode& n = e.nodes[j];
+        return n.kind == ExprNode::Kind::Signal && n.slot < slots.size() ? slots[n.slot] : v[j];
+    };
+    for (size_t i = 0; i < e.nodes.size(); ++i) {
+        const ExprNode& n = e.nodes[i];
+        if (n.kind == ExprNode::Kind::Signal && n.slot < slots.size()) continue;
+        ExprColumn& out = v[i];
+        out.one.resize(count);
+        out.bad.resize(count);
+        uint64_t* o = out.one.data();
+        uint64_t* b = out.bad.data();
+        const uint64_t m = word_mask(shapes[i].width);
+        switch (n.kind) {
+            case ExprNode::Kind::Signal: case ExprNode::Kind::Bits: case ExprNode::Kind::Whole: case ExprNode::Kind::Real:
+                std::fill_n(o, count, shapes[i].one);
+                std::fill_n(b, count, shapes[i].bad);
+                break;
+            case ExprNode::Kind::Not: {
+                const uint64_t* xo = column(n.left).one.data();
+                const uint64_t* xb = column(n.left).bad.data();
+                for (size_t k = 0; k < count; ++k) {
+                    o[k] = m & ~xo[k] & ~xb[k];
+                    b[k] = xb[k];
+                }
+                break;
+            }
+            case ExprNode::Kind::Slice: {
+                if (n.high >= shapes[n.left].width) {
+                    std::fill_n(o, count, uint64_t{0});
+                    std::fill_n(b, count, m);
+                    break;
+                }
+                const uint64_t* xo = column(n.left).one.data();
+                const uint64_t* xb = column(n.left).bad.data();
+                const uint32_t low = n.low;
+                for (size_t k = 0; k < count; ++k) {
+                    o[k] = (xo[k] >> low) & m;
+                    b[k] = (xb[k] >> low) & m;
+                }
+                break;
+            }
+            case ExprNode::Kind::Negate: case ExprNode::Kind::Infix: {
+                const bool negate = n.kind == ExprNode::Kind::Negate;
+                const ExprOp op = negate ? ExprOp::Sub : n.op;
+                const ExprColumn& rc = column(negate ? n.left : n.right);
+                const uint64_t* ro = rc.one.data();
+                const uint64_t* rb = rc.bad.data();
+                const ExprColumn* lc = negate ? nullptr : &column(n.left);
+                const uint32_t lw = negate ? 1 : shapes[n.left].width, rw = shapes[negate ? n.left : n.right].width;
+                const uint64_t lm = word_mask(lw), rm = word_mask(rw);
+                auto lo = [&](size_t k) { return lc ? lc->one[k] : uint64_t{0}; };
+                auto lb = [&](size_t k) { return lc ? lc->bad[k] : uint64_t{0}; };
+                switch (op) {
+                    case ExprOp::Add: case ExprOp::Sub:
+                        for (size_t k = 0; k < count; ++k) {
+                            const uint64_t x = (lb(k) | rb[k]) ? ~uint64_t{0} : 0;
+                            const uint64_t r = op == ExprOp::Add ? lo(k) + ro[k] : lo(k) - ro[k];
+                            o[k] = r & m & ~x;
+                            b[k] = m & x;
+                        }
+                        break;
+                    case ExprOp::Eq: case ExprOp::Ne: case ExprOp::Lt: case ExprOp::Le: case ExprOp::Gt: case ExprOp::Ge:
+                        for (size_t k = 0; k < count; ++k) {
+                            const uint64_t a = lo(k), c = ro[k];
+                            bool holds;
+                            switch (op) {
+                                case ExprOp::Eq: holds = a == c; break;
+                                case ExprOp::Ne: holds = a != c; break;
+                                case ExprOp::Lt: holds = a < c; break;
+                                case ExprOp::Le: holds = a <= c; break;
+                                case ExprOp::Gt: holds = a > c; break;
+                                default: holds = a >= c; break;
+                            }
+                            const bool x = (lb(k) | rb[k]) != 0;
+                            o[k] = !x && holds;
+                            b[k] = x;
+                        }
+                        break;
+                    case ExprOp::Concat:
+                        for (size_t k = 0; k < count; ++k) {
+                            o[k] = rw >= 64 ? ro[k] : (lo(k) << rw) | ro[k];
+                            b[k] = rw >= 64 ? rb[k] : (lb(k) << rw) | rb[k];
+                        }
+                        break;
+                    default:
+                        for (size_t k = 0; k < count; ++k) {
+                            const uint64_t lz = lm & ~lo(k) & ~lb(k), rz = rm & ~ro[k] & ~rb[k];
+                            const uint64_t l0 = lz | (m & ~lm), r0 = rz | (m & ~rm);  // padded with zeros
+                            uint64_t one, zero;
+                            switch (op) {
+                                case ExprOp::And: case ExprOp::Nand: one = lo(k) & ro[k]; zero = l0 | r0; break;
+                                case ExprOp::Or: case ExprOp::Nor: one = lo(k) | ro[k]; zero = l0 & r0; break;
+                                default: {
+                                    const uint64_t bad = lb(k) | rb[k];
+                                    one = (lo(k) ^ ro[k]) & ~bad;
+                                    zero = m & ~one & ~bad;
+                                    break;
+                                }
+                            }
+                            if (op == ExprOp::Nand || op == ExprOp::Nor || op == ExprOp::Xnor) std::swap(one, zero);
+                            o[k] = one;
+                            b[k] = m & ~one & ~zero;
+                        }
+                        break;
+                }
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool expression_root_computes(const Expr& e) {
+    const ExprNode& r = e.nodes[e.root()];
+    return r.kind == ExprNode::Kind::Not || r.kind == ExprNode::Kind::Negate ||
+           (r.kind == ExprNode::Kind::Infix && r.op != ExprOp::Concat);
+}
+
+bool evaluate_expression_words(const Expr& e, std::span<const ExprWord> slots, std::vector<ExprWord>& v,
+                               bool constants_made) {
+    if (v.size() != e.nodes.size()) {
+        v.resize(e.nodes.size());
+        constants_made = false;
+    }
+    for (size_t i = 0; i < e.nodes.size(); ++i) {
+        const ExprNode& n = e.nodes[i];
+        ExprWord& out = v[i];
+        switch (n.kind) {
+            case ExprNode::Kind::Signal:
+                if (n.slot >= slots.size()) out = all_x(1);
+                else out = slots[n.slot];
+                break;
+            case ExprNode::Kind::Bits: case ExprNode::Kind::Whole:
+                if (constants_made) break;
+                if (n.bits.size() > 64 || n.bits.empty()) return false;
+                out = expr_word_of(n.bits);
+                break;
+            case ExprNode::Kind::Real: return false;
+            case ExprNode::Kind::Not: {
+                const ExprWord& x = v[n.left];
+                out = {x.width, word_mask(x.width) & ~x.one & ~x.bad, x.bad};
+                break;
+            }
+            case ExprNode::Kind::Slice: {
+                const ExprWord& x = v[n.left];
+                const uint64_t count = static_cast<uint64_t>(n.high) - n.low + 1;
+                if (count > 64) return false;
+                const uint32_t c = static_cast<uint32_t>(count);
+                if (n.high >= x.width) out = all_x(c);
+                else out = {c, (x.one >> n.low) & word_mask(c), (x.bad >> n.low) & word_mask(c)};
+                break;
+            }
+            case ExprNode::Kind::Negate: case ExprNode::Kind::Infix: {
+                const ExprWord zero{1, 0, 0};
+                const ExprWord& l = n.kind == ExprNode::Kind::Negate ? zero : v[n.left];
+                const ExprWord& r = n.kind == ExprNode::Kind::Negate ? v[n.left] : v[n.right];
+                const ExprOp op = n.kind == ExprNode::Kind::Negate ? ExprOp::Sub : n.op;
+                const uint32_t width = std::max(l.width, r.width);
+                const uint64_t m = word_mask(width);
+                const uint64_t lz = m & ~l.one & ~l.bad, rz = m & ~r.one & ~r.bad;  // known zeros, padded
+                switch (op) {
+                    case ExprOp::Add: case ExprOp::Sub:
+                        if (width > 64) return false;
+                        if (l.bad | r.bad) out = all_x(width);
+                        else out = {width, (op == ExprOp::Add ? l.one + r.one : l.one - r.one) & m, 0};
+                        break;
+                    case ExprOp::Eq: case ExprOp::Ne: case ExprOp::Lt: case ExprOp::Le: case ExprOp::Gt: case ExprOp::Ge: {
+                        if (l.bad | r.bad) {
+                            out = all_x(1);
+                            break;
+                        }
+                        const int c = l.one < r.one ? -1 : l.one > r.one ? 1 : 0;
+                        bool holds;
+                        switch (op) {
+                            case ExprOp::Eq: holds = c == 0; break;
+                            case ExprOp::Ne: holds = c != 0; break;
+                            case ExprOp::Lt: holds = c < 0; break;
+                            case ExprOp::Le: holds = c <= 0; break;
+                            case ExprOp::Gt: holds = c > 0; break;
+                            default: holds = c >= 0; break;
+                        }
+                        out = {1, holds ? 1u : 0u, 0};
+                        break;
+                    }
+                    case ExprOp::Concat: {
+                        const uint64_t w = static_cast<uint64_t>(l.width) + r.width;
+                        if (w > 64) return false;
+                        const uint32_t s = r.width;
+                        out = {static_cast<uint32_t>(w), s >= 64 ? r.one : (l.one << s) | r.one,
+                               s >= 64 ? r.bad : (l.bad << s) | r.bad};
+                        break;
+                    }
+                    default: {
+                        uint64_t one, zero;
+                        switch (op) {
+                            case ExprOp::And: case ExprOp::Nand: one = l.one & r.one; zero = lz | rz; break;
+                            case ExprOp::Or: case ExprOp::Nor: one = l.one | r.one; zero = lz & rz; break;
+                            default: {
+                                const uint64_t bad = l.bad | r.bad;
+                                one = (l.one ^ r.one) & ~bad;
+                                zero = m & ~one & ~bad;
+                                break;
+                            }
+                        }
+                        if (op == ExprOp::Nand || op == ExprOp::Nor || op == ExprOp::Xnor) std::swap(one, zero);
+                        out = {width, one, m & ~one & ~zero};
+                        break;
+                    }
+                }
+                break;
+            }
+        }
+    }
+    return true;
 }
 
 ExprValue evaluate_expression(const Expr& expr, std::span<const ExprValue> slots) {
