@@ -58,19 +58,7 @@ void apply_theme(ThemeChoice choice) {
     apply_style(current_palette());
 }
 
-// Which part of the program a command waits for, while that part is not built.
-const char* missing_part(CommandId id) {
-    using C = CommandId;
-    switch (id) {
-        default: return "this part is";
-    }
-}
-
 }  // namespace
-
-std::string not_built_notice(CommandId id) {
-    return fmt::format("{}: {} not built yet.", command(id).label, missing_part(id));
-}
 
 GuiApp::GuiApp(CreationContext& ctx, StartRequests requests, bool frame_stats)
     : impl_(std::make_unique<Impl>()),
@@ -295,7 +283,6 @@ void GuiApp::run_command(CommandId id) {
         case C::ClearTerminal:
             return;  // run_command_for_runs took them
     }
-    set_notice(not_built_notice(id));
 }
 
 void GuiApp::apply_action(const UiAction& a) {

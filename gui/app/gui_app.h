@@ -38,9 +38,6 @@ struct StartRequests {
     std::optional<std::string> setup;
 };
 
-// What the command line's notices and the not-built commands say.
-std::string not_built_notice(CommandId id);
-
 class GuiApp final : public Application {
 public:
     // build_app: restores the settings, applies the theme, installs the fonts, describes the
