@@ -677,11 +677,11 @@ std::expected<uint64_t, std::string> parse_stop_time(std::string_view text) {
     return std::unexpected(fmt::format("`{}` is not a time (such as 10 us or 250 ns)", text));
 }
 
-SimDrain drain_sim_events(SimRun& run, Terminal& terminal, size_t max_events) {
+SimDrain drain_sim_events(SimRun& run, Terminal& terminal, size_t max_events, std::chrono::nanoseconds budget) {
     SimDrain out;
     // A frame's share: the count bound, and a time bound looked at every 32 events.
     // A batch of lines counts as its lines, and the time is looked at after each.
-    const auto until = std::chrono::steady_clock::now() + kDrainBudget;
+    const auto until = std::chrono::steady_clock::now() + budget;
     size_t since_look = 0;
     for (size_t taken = 0; taken < max_events && !out.ended; ++taken) {
         if (since_look >= 32) {

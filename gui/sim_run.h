@@ -125,7 +125,8 @@ struct SimDrain {
 
 // Takes at most `max_events` waiting events without blocking: lines (and the texts of the end)
 // go to the terminal; the newest time and phase become the run's.
-SimDrain drain_sim_events(SimRun& run, Terminal& terminal, size_t max_events = kMaxEventsPerFrame);
+SimDrain drain_sim_events(SimRun& run, Terminal& terminal, size_t max_events = kMaxEventsPerFrame,
+                          std::chrono::nanoseconds budget = kDrainBudget);
 
 // A command to the thread; dropped when the thread has ended.
 void send_sim_command(SimRun& run, SimCommand command);

@@ -497,7 +497,8 @@ TEST(SimRun, DrainTakesABoundedShareAndKeepsTheNewestTimeAndPhase) {
     run.lines_in_flight->fetch_add(3);
     (void)sender.send(sim_event::Lines{std::move(batch)});
     Terminal t;
-    SimDrain first = drain_sim_events(run, t, 1002);
+    // The count bound alone: no time bound that a loaded machine could meet first.
+    SimDrain first = drain_sim_events(run, t, 1002, std::chrono::hours(1));
     EXPECT_TRUE(first.more);
     EXPECT_EQ(run.time, 1000u);
     EXPECT_EQ(run.phase, (SimPhase{Kind::Paused, 800}));
