@@ -43,7 +43,9 @@ TEST(MemoryWatchdog, CallsItsHandlerPastTheLimitUntilTurnedOff) {
     EXPECT_GT(last_used.load(), 1u);
 
     start_memory_watchdog(0, count_over, count_period);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // a check under way ends
+    // A check under way when the limit changed ends within two periods, however loaded the machine.
+    const int changed_at = periods.load();
+    ASSERT_TRUE(within_seconds(5, [&] { return periods.load() >= changed_at + 2; }));
     const int calls = over_calls.load();
     const int seen = periods.load();
     ASSERT_TRUE(within_seconds(5, [&] { return periods.load() >= seen + 3; }));
